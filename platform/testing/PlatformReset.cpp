@@ -1,0 +1,7 @@
+#include "testing/TestSupport.h"
+
+namespace qvtest {
+
+void ResetPlatformState() {}
+
+}  // namespace qvtest

@@ -1,0 +1,86 @@
+#include "helpers/ChildProcess.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+extern char** environ;
+
+namespace qvtest {
+
+namespace {
+std::map<std::string, ChildMain>& Registry() {
+  static std::map<std::string, ChildMain> registry;
+  return registry;
+}
+
+std::string SelfPath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  buf[n] = 0;
+  return buf;
+}
+}  // namespace
+
+bool RegisterChildMain(const char* name, ChildMain fn) {
+  Registry()[name] = std::move(fn);
+  return true;
+}
+
+int RunChildMain(const char* name, int argc, char** argv) {
+  auto it = Registry().find(name);
+  if (it == Registry().end()) {
+    std::fprintf(stderr, "unknown child main %s\n", name);
+    return 99;
+  }
+  std::vector<std::string> args;
+  bool after = false;
+  for (int i = 1; i < argc; ++i) {
+    if (after) args.emplace_back(argv[i]);
+    if (std::string(argv[i]).rfind("--qv-child=", 0) == 0) after = true;
+  }
+  return it->second(args);
+}
+
+pid_t StartChild(const std::string& name, const std::vector<std::string>& args) {
+  std::string self = SelfPath();
+  std::string flag = "--qv-child=" + name;
+  std::vector<char*> argv;
+  argv.push_back(self.data());
+  argv.push_back(flag.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+int WaitChild(pid_t pid, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+      return -1;
+    }
+    if (r < 0) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace qvtest

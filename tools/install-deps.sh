@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs; does nothing when all are present.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache clang lld
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
+  libsqlcipher-dev sqlcipher libcurl4-openssl-dev libmpv-dev libasound2-dev libsodium-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
+  fonts-dejavu-core
+  xvfb xauth x11-utils imagemagick ffmpeg trayer pulseaudio pulseaudio-utils libasound2-plugins
+  python3
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs every test: the headless ones first, then the x11 ones under a private Xvfb with a tray
+# host and a PulseAudio null sink. Everything started here ends with this script.
+set -uo pipefail
+BUILD_DIR=${1:-build}
+JOBS=${JOBS:-$(nproc)}
+
+SCRATCH=$(mktemp -d /tmp/quovantero-test.XXXXXX)
+chmod 700 "$SCRATCH"
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$SCRATCH"
+}
+trap cleanup EXIT
+
+# Keep every write of Qt, Mesa, PulseAudio and WebEngine inside the scratch folder.
+export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run" XDG_CACHE_HOME="$SCRATCH/cache"
+export XDG_CONFIG_HOME="$SCRATCH/config" XDG_DATA_HOME="$SCRATCH/data" TMPDIR="$SCRATCH/tmp"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QTWEBENGINE_DISABLE_SANDBOX=1
+mkdir -p "$BUILD_DIR/screenshots"
+
+cd "$BUILD_DIR" || exit 1
+status=0
+ctest -LE x11 -j "$JOBS" --output-on-failure --timeout 300 || status=1
+
+if ctest -N -L x11 | grep -q 'Total Tests: [1-9]'; then
+  display=$(( 90 + RANDOM % 400 ))
+  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$SCRATCH/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  export DISPLAY=":$display"
+  unset QT_QPA_PLATFORM
+  if command -v trayer >/dev/null; then
+    trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 24 \
+      >"$SCRATCH/trayer.log" 2>&1 &
+    PIDS+=($!)
+  fi
+  if command -v pulseaudio >/dev/null; then
+    pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
+      --load="module-null-sink sink_name=qv_null" --load="module-native-protocol-unix" \
+      >"$SCRATCH/pulse.log" 2>&1 &
+    PIDS+=($!)
+    sleep 0.5
+  fi
+  ctest -L x11 -j 2 --output-on-failure --timeout 300 || status=1
+fi
+exit $status
