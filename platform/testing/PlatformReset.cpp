@@ -1,7 +1,8 @@
+#include "system/DataRoot.h"
 #include "testing/TestSupport.h"
 
 namespace qvtest {
 
-void ResetPlatformState() {}
+void ResetPlatformState() { AfxResetDataRootState(); }
 
 }  // namespace qvtest
