@@ -1,0 +1,135 @@
+#include "system/Mutex.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "system/DataRoot.h"
+#include "core/Exceptions.h"
+#include "system/KernelObject.h"
+
+namespace {
+
+class MutexObject : public AfxKernelObject {
+ public:
+  MutexObject(std::string name, int socket) : m_name(std::move(name)), m_socket(socket) {}
+  ~MutexObject() override;
+  bool IsSignaled() const override { return m_count == 0 || m_owner == std::this_thread::get_id(); }
+  void Acquire() override {
+    m_owner = std::this_thread::get_id();
+    ++m_count;
+  }
+  std::string m_name;
+  int m_socket;
+  std::thread::id m_owner;
+  int m_count = 0;
+};
+
+std::mutex g_namesMutex;
+std::map<std::string, MutexObject*>& Names() {
+  static std::map<std::string, MutexObject*> names;
+  return names;
+}
+
+MutexObject::~MutexObject() {
+  if (m_socket >= 0) close(m_socket);
+  if (m_name.empty()) return;
+  std::lock_guard<std::mutex> lock(g_namesMutex);
+  auto it = Names().find(m_name);
+  if (it != Names().end() && it->second == this) Names().erase(it);
+}
+
+unsigned long long Fnv1a(const std::string& s) {
+  unsigned long long h = 1469598103934665603ULL;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
+// Binds the name's address; -1 when another process holds it (or sockets fail).
+int HoldName(const std::string& name, bool* taken) {
+  *taken = false;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  char id[96];
+  std::snprintf(id, sizeof id, "quovantero-mutex/%u/%016llx", (unsigned)getuid(),
+                Fnv1a(std::string(AfxGetDataRoot().GetString()) + '\n' + name));
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  size_t len = std::strlen(id);
+  std::memcpy(addr.sun_path + 1, id, len);  // sun_path[0] == 0: the abstract namespace
+  socklen_t size = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + len);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), size) != 0) {
+    *taken = errno == EADDRINUSE;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+MutexObject* FromHandle(HANDLE h) { return dynamic_cast<MutexObject*>(AfxObjectFromHandle(h)); }
+
+}  // namespace
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
+  std::string name = lpName ? lpName : "";
+  MutexObject* m = nullptr;
+  bool exists = false;
+  if (name.empty()) {
+    m = new MutexObject("", -1);
+  } else {
+    std::lock_guard<std::mutex> lock(g_namesMutex);
+    auto it = Names().find(name);
+    if (it != Names().end()) {
+      it->second->AddRef();
+      m = it->second;
+      exists = true;
+    } else {
+      bool taken = false;
+      int fd = HoldName(name, &taken);
+      if (fd < 0 && !taken) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+      }
+      exists = taken;
+      m = new MutexObject(name, fd);
+      Names()[name] = m;
+    }
+  }
+  if (bInitialOwner && !exists) {
+    std::lock_guard<std::mutex> lock(AfxKernelObject::WaitLock());
+    m->Acquire();
+  }
+  SetLastError(exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return AfxHandleFromObject(m);
+}
+
+BOOL ReleaseMutex(HANDLE hMutex) {
+  MutexObject* m = FromHandle(hMutex);
+  if (!m) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  {
+    std::lock_guard<std::mutex> lock(AfxKernelObject::WaitLock());
+    if (m->m_count == 0 || m->m_owner != std::this_thread::get_id()) {
+      SetLastError(288);  // ERROR_NOT_OWNER
+      return FALSE;
+    }
+    if (--m->m_count == 0) m->m_owner = std::thread::id();
+  }
+  AfxKernelObject::NotifyAll();
+  return TRUE;
+}
+
+CMutex::CMutex(BOOL bInitiallyOwn, LPCSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute) : CSyncObject(lpszName) {
+  m_hObject = CreateMutexA(lpsaAttribute, bInitiallyOwn, lpszName);
+  if (!m_hObject) AfxThrowMemoryException();
+}

@@ -1,0 +1,86 @@
+#include "system/Shell.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "system/Module.h"
+#include "system/Paths.h"
+
+extern char** environ;
+
+namespace {
+
+BOOL DesktopOpener(LPCSTR target) {
+  std::string program = "xdg-open";
+  std::string arg = target;
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return FALSE;
+  std::thread([pid] {
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return TRUE;
+}
+
+std::atomic<AFX_SHELL_OPENER> g_opener{DesktopOpener};
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+  return AfxCompareNoCaseN(s.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+std::string RealPath(const std::string& p) {
+  char* real = realpath(p.c_str(), nullptr);
+  if (!real) return {};
+  std::string s(real);
+  std::free(real);
+  return s;
+}
+
+// The target to hand to the opener, or an SE_ERR_* code.
+int Check(const std::string& file, std::string& target) {
+  for (unsigned char c : file)
+    if (c < 0x20 || c == 0x7F) return SE_ERR_ACCESSDENIED;
+  if (StartsWithNoCase(file, "http://") || StartsWithNoCase(file, "https://")) {
+    size_t hostStart = file.find("//") + 2;
+    if (hostStart >= file.size() || file[hostStart] == '/' || file.find(' ') != std::string::npos)
+      return SE_ERR_ACCESSDENIED;
+    target = file;
+    return 0;
+  }
+  std::string path = file;
+  if (StartsWithNoCase(path, "file://")) path = path.substr(7);
+  else if (path.find(':') != std::string::npos && path.find(':') < path.find_first_of("/\\"))
+    return SE_ERR_ACCESSDENIED;  // another scheme (mailto:, javascript:, ...)
+  path = AfxNativePath(path.c_str()).str();
+  if (path.empty() || path[0] != '/') path = AfxGetModuleFolder().str() + path;
+  std::string real = RealPath(path);
+  if (real.empty()) return SE_ERR_FNF;
+  std::string folder = RealPath(AfxGetModuleFolder().str());
+  if (folder.empty()) return SE_ERR_ACCESSDENIED;
+  if (folder.back() != '/') folder += '/';
+  if (real.compare(0, folder.size(), folder) != 0) return SE_ERR_ACCESSDENIED;
+  target = real;
+  return 0;
+}
+
+}  // namespace
+
+void AfxSetShellOpener(AFX_SHELL_OPENER opener) { g_opener.store(opener ? opener : DesktopOpener); }
+
+HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR, INT) {
+  auto code = [](int c) { return reinterpret_cast<HINSTANCE>((INT_PTR)c); };
+  if (lpOperation && *lpOperation && AfxCompareNoCase(lpOperation, "open") != 0) return code(SE_ERR_NOASSOC);
+  if (lpParameters && *lpParameters) return code(SE_ERR_ACCESSDENIED);
+  if (!lpFile || !*lpFile) return code(SE_ERR_FNF);
+  std::string target;
+  if (int err = Check(lpFile, target)) return code(err);
+  if (!g_opener.load()(target.c_str())) return code(SE_ERR_NOASSOC);
+  return code(42);
+}
