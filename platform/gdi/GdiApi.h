@@ -6,7 +6,7 @@
 // Device contexts.
 HDC CreateCompatibleDC(HDC hdc);
 HDC CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort, const void* pdm);
-#define CreateDC CreateDCA
+inline HDC CreateDC(LPCSTR d, LPCSTR v, LPCSTR p, const void* m) { return CreateDCA(d, v, p, m); }
 BOOL DeleteDC(HDC hdc);
 int SaveDC(HDC hdc);
 BOOL RestoreDC(HDC hdc, int nSavedDC);
@@ -45,7 +45,7 @@ BOOL GdiFlush();
 // Objects.
 BOOL DeleteObject(HGDIOBJ ho);
 int GetObjectA(HANDLE h, int c, LPVOID pv);
-#define GetObject GetObjectA
+inline int GetObject(HANDLE h, int c, LPVOID pv) { return GetObjectA(h, c, pv); }
 DWORD GetObjectType(HGDIOBJ h);
 HGDIOBJ GetStockObject(int i);
 HPEN CreatePen(int iStyle, int cWidth, COLORREF color);
@@ -57,9 +57,12 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* plbrush);
 HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
                   DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
                   DWORD iQuality, DWORD iPitchAndFamily, LPCSTR pszFaceName);
-#define CreateFont CreateFontA
+inline HFONT CreateFont(int h, int w, int e, int o, int wt, DWORD i, DWORD u, DWORD s, DWORD cs, DWORD op, DWORD cp,
+                        DWORD q, DWORD pf, LPCSTR face) {
+  return CreateFontA(h, w, e, o, wt, i, u, s, cs, op, cp, q, pf, face);
+}
 HFONT CreateFontIndirectA(const LOGFONTA* lplf);
-#define CreateFontIndirect CreateFontIndirectA
+inline HFONT CreateFontIndirect(const LOGFONTA* lplf) { return CreateFontIndirectA(lplf); }
 
 // Bitmaps. Compatible bitmaps are 32 bits a pixel, top-down. DIB sections keep the layout of their
 // BITMAPINFO: rows padded to 4 bytes, bottom-up when biHeight > 0, 32-bit pixels as B, G, R, unused.
@@ -78,9 +81,11 @@ LONG SetBitmapBits(HBITMAP hbm, DWORD cb, const void* pvBits);
 // Bitmap resources by id (MAKEINTRESOURCE) from the module's resources, or a .bmp file with
 // LR_LOADFROMFILE. Without LR_CREATEDIBSECTION the picture becomes a compatible bitmap.
 HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
-#define LoadImage LoadImageA
+inline HANDLE LoadImage(HINSTANCE h, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad) {
+  return LoadImageA(h, name, type, cx, cy, fuLoad);
+}
 HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
-#define LoadBitmap LoadBitmapA
+inline HBITMAP LoadBitmap(HINSTANCE h, LPCSTR name) { return LoadBitmapA(h, name); }
 
 // Palettes: kept and answered, never change a pixel.
 HPALETTE CreatePalette(const LOGPALETTE* plpal);
@@ -137,22 +142,24 @@ BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hD
 
 // Text.
 int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
-#define DrawText DrawTextA
+inline int DrawText(HDC hdc, LPCSTR s, int c, LPRECT r, UINT f) { return DrawTextA(hdc, s, c, r, f); }
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
-#define TextOut TextOutA
+inline BOOL TextOut(HDC hdc, int x, int y, LPCSTR s, int c) { return TextOutA(hdc, x, y, s, c); }
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString, UINT c,
                  const INT* lpDx);
-#define ExtTextOut ExtTextOutA
+inline BOOL ExtTextOut(HDC hdc, int x, int y, UINT o, const RECT* r, LPCSTR s, UINT c, const INT* dx) {
+  return ExtTextOutA(hdc, x, y, o, r, s, c, dx);
+}
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
-#define GetTextExtentPoint32 GetTextExtentPoint32A
+inline BOOL GetTextExtentPoint32(HDC hdc, LPCSTR s, int c, LPSIZE sz) { return GetTextExtentPoint32A(hdc, s, c, sz); }
 BOOL GetTextExtentPointA(HDC hdc, LPCSTR lpString, int c, LPSIZE lpsz);
-#define GetTextExtentPoint GetTextExtentPointA
+inline BOOL GetTextExtentPoint(HDC hdc, LPCSTR s, int c, LPSIZE sz) { return GetTextExtentPointA(hdc, s, c, sz); }
 BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRIC lptm);
-#define GetTextMetrics GetTextMetricsA
+inline BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) { return GetTextMetricsA(hdc, tm); }
 int GetTextFaceA(HDC hdc, int c, LPSTR lpName);
-#define GetTextFace GetTextFaceA
+inline int GetTextFace(HDC hdc, int c, LPSTR name) { return GetTextFaceA(hdc, c, name); }
 
 // System colours (a fixed light scheme) and their stock brushes.
 DWORD GetSysColor(int nIndex);

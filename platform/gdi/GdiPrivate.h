@@ -1,0 +1,135 @@
+// The objects behind the drawing handles. Private to platform/gdi.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "gdi/DC.h"
+#include "gdi/GdiObject.h"
+#include "gdi/GdiTypes.h"
+
+namespace qvgdi {
+
+struct GdiObj {
+  explicit GdiObj(DWORD t) : type(t) {}
+  virtual ~GdiObj();
+  DWORD type;                 // OBJ_PEN, OBJ_BRUSH, ...
+  bool stock = false;         // never deleted
+  int selected = 0;           // references from DCs (current and saved states)
+  bool deletePending = false; // DeleteObject while selected: freed when the last DC lets go
+  CGdiObject* owner = nullptr;
+  std::unique_ptr<CGdiObject> wrapper;
+};
+
+struct PenObj : GdiObj {
+  PenObj() : GdiObj(OBJ_PEN) {}
+  LOGPEN lp{};
+};
+
+struct BrushObj : GdiObj {
+  BrushObj() : GdiObj(OBJ_BRUSH) {}
+  LOGBRUSH lb{};
+  QImage pattern;  // BS_PATTERN
+};
+
+struct FontObj : GdiObj {
+  FontObj() : GdiObj(OBJ_FONT) {}
+  LOGFONTA lf{};
+  QFont font;
+};
+
+struct PaletteObj : GdiObj {
+  PaletteObj() : GdiObj(OBJ_PAL) {}
+  std::vector<PALETTEENTRY> entries;
+};
+
+struct RegionObj : GdiObj {
+  RegionObj() : GdiObj(OBJ_REGION) {}
+  QRegion region;
+};
+
+// Pixels are kept in the Windows layout: rows padded to 4 bytes, bottom-up when bottomUp.
+struct BitmapObj : GdiObj {
+  BitmapObj() : GdiObj(OBJ_BITMAP) {}
+  int width = 0;
+  int height = 0;
+  int bpp = 32;
+  bool dib = false;
+  bool bottomUp = false;
+  int stride = 0;
+  DWORD compression = BI_RGB;
+  DWORD masks[3] = {0, 0, 0};
+  std::vector<BYTE> bits;
+  std::vector<RGBQUAD> colors;  // for bpp <= 8
+  SIZE dimension{0, 0};
+  BYTE* Row(int y) { return bits.data() + (size_t)(bottomUp ? height - 1 - y : y) * stride; }
+  const BYTE* Row(int y) const { return bits.data() + (size_t)(bottomUp ? height - 1 - y : y) * stride; }
+};
+
+enum class DcKind { Memory, Painter, Image, Info };
+
+struct DcAttrs {
+  HGDIOBJ pen = nullptr;
+  HGDIOBJ brush = nullptr;
+  HGDIOBJ font = nullptr;
+  HGDIOBJ bitmap = nullptr;
+  HGDIOBJ palette = nullptr;
+  COLORREF textColor = 0x000000;
+  COLORREF bkColor = 0xFFFFFF;
+  int bkMode = OPAQUE;
+  UINT textAlign = 0;
+  int rop2 = R2_COPYPEN;
+  int stretchMode = BLACKONWHITE;
+  POINT pos{0, 0};
+  POINT vpOrg{0, 0};
+  POINT winOrg{0, 0};
+  bool hasClip = false;
+  QRegion clip;  // device coordinates
+};
+
+struct DcObj {
+  DcKind kind = DcKind::Info;
+  DcAttrs a;
+  std::vector<DcAttrs> saved;
+  QPainter* painter = nullptr;
+  QImage* image = nullptr;
+  QSize size;
+  bool screen = false;
+  CDC* owner = nullptr;
+  std::unique_ptr<CDC> wrapper;
+  ~DcObj();
+};
+
+// Handle registry.
+GdiObj* Lookup(HGDIOBJ h);
+template <class T>
+T* LookupAs(HGDIOBJ h, DWORD type) {
+  GdiObj* o = Lookup(h);
+  return o && o->type == type ? static_cast<T*>(o) : nullptr;
+}
+HGDIOBJ Register(GdiObj* obj);  // takes ownership
+void AddRef(HGDIOBJ h);
+void Release(HGDIOBJ h);
+DcObj* LookupDC(HDC h);
+HDC RegisterDC(DcObj* dc);
+HGDIOBJ StockBitmap();
+
+// Picture conversions: a top-down 32-bit copy of a bitmap (B, G, R and the fourth byte as stored for
+// 32-bit bitmaps, 0xFF otherwise) and back into the stored format.
+QImage PictureOf(const BitmapObj& bm);
+void StorePicture(BitmapObj& bm, const QImage& picture);
+BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp);
+
+inline QRgb ColorRefToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF RgbToColorRef(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
+
+QFont MakeQFont(const LOGFONTA& lf);
+
+}  // namespace qvgdi
