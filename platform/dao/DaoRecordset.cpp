@@ -170,6 +170,8 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
 
   std::string keyset = "SELECT rowid FROM " + Bracket(st->table);
   if (!q.tail.text.empty()) keyset += " " + q.tail.text;
+  // Without an order of its own, a result comes in the order the rows were added.
+  if (!q.ordered) keyset += " ORDER BY rowid";
   if (q.limit >= 0) keyset += " LIMIT " + std::to_string(q.limit);
   sqlite3_stmt* stmt = st->conn->Prepare(keyset, q.tail.params);
   while (st->conn->Step(stmt)) st->keys.push_back(qvdao::Connection::Column(stmt, 0).i);

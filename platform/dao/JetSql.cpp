@@ -278,8 +278,12 @@ bool ParseSelect(const std::string& jet, const std::vector<Value>& callerParams,
     }
   }
   Renderer r{callerParams, 0, false, jet};
+  int depth = 0;
   for (; i < t.size(); ++i) {
     if (Is(t[i], "GROUP") || Is(t[i], "HAVING") || Is(t[i], "UNION")) return false;
+    if (t[i].type == Token::Op && t[i].text == "(") ++depth;
+    if (t[i].type == Token::Op && t[i].text == ")") --depth;
+    if (depth == 0 && Is(t[i], "ORDER")) out.ordered = true;
     r.Add(out.tail, t[i]);
   }
   if (r.next != callerParams.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too many parameters.");

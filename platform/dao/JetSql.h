@@ -37,6 +37,7 @@ struct SelectQuery {
   std::vector<std::string> columns;
   Sql tail;
   long long limit = -1;
+  bool ordered = false;  // the statement has its own ORDER BY
 };
 // FALSE when the statement is not a plain SELECT over one table.
 bool ParseSelect(const std::string& jet, const std::vector<Value>& callerParams, SelectQuery& out);
