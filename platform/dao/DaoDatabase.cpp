@@ -1,0 +1,110 @@
+#include "dao/DaoDatabase.h"
+
+#include "dao/DaoEngine.h"
+#include "dao/DaoException.h"
+#include "dao/DaoRecordset.h"
+#include "dao/DaoWorkspace.h"
+#include "dao/JetSql.h"
+
+IMPLEMENT_DYNAMIC(CDaoDatabase, CObject)
+
+namespace {
+
+std::vector<qvdao::Value> ToValues(const CDaoParameters& params);
+
+}  // namespace
+
+CString AfxDaoPasswordOf(LPCSTR lpszConnect) {
+  CString connect(lpszConnect ? lpszConnect : "");
+  CString upper(connect);
+  upper.MakeUpper();
+  int at = upper.Find("PWD=");
+  if (at < 0) return CString();
+  return connect.Mid(at + 4);
+}
+
+CDaoDatabase::CDaoDatabase(CDaoWorkspace* pWorkspace) : m_pWorkspace(pWorkspace) {}
+
+CDaoDatabase::~CDaoDatabase() {
+  try {
+    Close();
+  } catch (CException* e) {
+    e->Delete();
+  }
+  if (m_bNewWorkspace) {
+    delete m_pWorkspace;
+    m_pWorkspace = nullptr;
+  }
+}
+
+BOOL CDaoDatabase::IsOpen() const { return m_pEngine && m_pEngine->IsOpen(); }
+
+void CDaoDatabase::OpenFile(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect, bool create) {
+  if (IsOpen()) Close();
+  if (!m_pWorkspace) {
+    m_pWorkspace = new CDaoWorkspace();
+    m_bNewWorkspace = TRUE;
+  }
+  if (!m_pWorkspace->IsOpen()) m_pWorkspace->Open();
+  auto engine = std::make_unique<qvdao::Connection>();
+  CString password = AfxDaoPasswordOf(lpszConnect);
+  engine->Open(lpszName ? lpszName : "", bReadOnly, create, password.str());
+  m_pEngine = std::move(engine);
+  m_strName = lpszName;
+  m_bReadOnly = bReadOnly;
+  m_pWorkspace->AddDatabase(this);
+}
+
+void CDaoDatabase::Open(LPCSTR lpszName, BOOL bExclusive, BOOL bReadOnly, LPCSTR lpszConnect) {
+  OpenFile(lpszName, bReadOnly, lpszConnect, false);
+}
+
+void CDaoDatabase::Create(LPCSTR lpszName, LPCSTR lpszLocale, int dwOptions) {
+  OpenFile(lpszName, FALSE, lpszLocale, true);
+}
+
+void CDaoDatabase::Close() {
+  while (!m_recordsets.empty()) m_recordsets.back()->Close();
+  if (m_pEngine) {
+    m_pEngine->Close();
+    m_pEngine.reset();
+  }
+  if (m_pWorkspace) m_pWorkspace->RemoveDatabase(this);
+}
+
+void CDaoDatabase::Execute(LPCSTR lpszSQL, int nOptions) { Execute(lpszSQL, nOptions, CDaoParameters()); }
+
+void CDaoDatabase::Execute(LPCSTR lpszSQL, int nOptions, const CDaoParameters& params) {
+  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
+  std::string jet(lpszSQL ? lpszSQL : "");
+  if (qvdao::FirstWord(jet) == "SELECT")
+    AfxThrowDaoException(AFX_DAO_ERROR_SELECT_EXECUTED, "Cannot execute a select query.");
+  qvdao::Sql sql = qvdao::Translate(jet, ToValues(params));
+  m_lRecordsAffected = 0;
+  std::string word = qvdao::FirstWord(jet);
+  // One statement changes all its rows or none; the engine undoes a statement that fails.
+  m_pEngine->Run(sql.text, sql.params);
+  m_lRecordsAffected = (long)m_pEngine->Changes();
+  if (word == "CREATE" || word == "ALTER" || word == "DROP") m_pEngine->ForgetTables();
+}
+
+void CDaoDatabase::AddRecordset(CDaoRecordset* pSet) { m_recordsets.push_back(pSet); }
+
+void CDaoDatabase::RemoveRecordset(CDaoRecordset* pSet) {
+  for (size_t i = m_recordsets.size(); i-- > 0;) {
+    if (m_recordsets[i] == pSet) {
+      m_recordsets.erase(m_recordsets.begin() + (long)i);
+      break;
+    }
+  }
+}
+
+namespace {
+
+std::vector<qvdao::Value> ToValues(const CDaoParameters& params) {
+  std::vector<qvdao::Value> out;
+  for (int i = 0; i < params.GetCount(); ++i) out.push_back(qvdao::FromVariant(params.GetAt(i)));
+  return out;
+}
+
+}  // namespace

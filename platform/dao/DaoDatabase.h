@@ -1,0 +1,60 @@
+// CDaoDatabase: one database file, opened shared and read-write with ";PWD=" + its password.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/Object.h"
+#include "core/String.h"
+#include "dao/DaoDefs.h"
+#include "dao/DaoParameters.h"
+
+class CDaoWorkspace;
+class CDaoRecordset;
+namespace qvdao {
+class Connection;
+}
+
+class CDaoDatabase : public CObject {
+  DECLARE_DYNAMIC(CDaoDatabase)
+ public:
+  explicit CDaoDatabase(CDaoWorkspace* pWorkspace = nullptr);
+  ~CDaoDatabase() override;
+
+  // Opens an existing file; the connect string ";PWD=" + password gives its key. A missing file,
+  // a wrong password or a damaged file throws CDaoException. Nothing is created.
+  virtual void Open(LPCSTR lpszName, BOOL bExclusive = FALSE, BOOL bReadOnly = FALSE, LPCSTR lpszConnect = "");
+  // Makes a new file; ";PWD=" + password in the locale text gives its key. An existing file throws.
+  virtual void Create(LPCSTR lpszName, LPCSTR lpszLocale = dbLangGeneral, int dwOptions = 0);
+  // Closes every recordset open on it, then the file.
+  virtual void Close();
+  BOOL IsOpen() const;
+  CString GetName() const { return m_strName; }
+  BOOL CanUpdate() const { return IsOpen() && !m_bReadOnly; }
+
+  // Runs an action statement. With dbFailOnError an error throws and changes nothing; every
+  // statement changes all its rows or none.
+  void Execute(LPCSTR lpszSQL, int nOptions = dbFailOnError);
+  void Execute(LPCSTR lpszSQL, int nOptions, const CDaoParameters& params);
+  long GetRecordsAffected() const { return m_lRecordsAffected; }
+
+  CDaoWorkspace* m_pWorkspace;
+
+  // For the layer's recordsets.
+  qvdao::Connection* GetEngine() const { return m_pEngine.get(); }
+  void AddRecordset(CDaoRecordset* pSet);
+  void RemoveRecordset(CDaoRecordset* pSet);
+
+ private:
+  void OpenFile(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect, bool create);
+
+  std::unique_ptr<qvdao::Connection> m_pEngine;
+  std::vector<CDaoRecordset*> m_recordsets;
+  CString m_strName;
+  BOOL m_bReadOnly = FALSE;
+  BOOL m_bNewWorkspace = FALSE;
+  long m_lRecordsAffected = 0;
+};
+
+// The password in a connect string (";PWD=..."; the rest of the text after it).
+CString AfxDaoPasswordOf(LPCSTR lpszConnect);

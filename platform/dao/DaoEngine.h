@@ -1,0 +1,89 @@
+// The engine under the database classes: one SQLCipher connection with its prepared statements,
+// the values it moves and the column facts of its tables. Used only inside platform/dao.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class COleVariant;
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qvdao {
+
+struct Value {
+  enum Kind { Null, Int, Real, Text };
+  Kind kind = Null;
+  long long i = 0;
+  double d = 0;
+  std::string s;
+
+  static Value OfInt(long long v) { Value x; x.kind = Int; x.i = v; return x; }
+  static Value OfReal(double v) { Value x; x.kind = Real; x.d = v; return x; }
+  static Value OfText(std::string v) { Value x; x.kind = Text; x.s = std::move(v); return x; }
+  bool operator==(const Value& o) const;
+};
+
+// A variant's value as the engine stores it (Boolean as -1 and 0, a date as days).
+Value FromVariant(const COleVariant& v);
+
+// What a column holds, from its declared type.
+enum class ColumnKind { Long, Text, Bool, Date, Real };
+
+struct ColumnInfo {
+  std::string name;
+  ColumnKind kind = ColumnKind::Text;
+};
+
+struct TableInfo {
+  std::string name;
+  std::vector<ColumnInfo> columns;
+  // Index of a column by name without regard to case; -1 when absent.
+  int Find(const std::string& column) const;
+};
+
+class Connection {
+ public:
+  Connection() = default;
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Opens an existing file (or creates a new one); a non-empty key makes it an encrypted file.
+  // Throws CDaoException: a missing file, a wrong key, a damaged file.
+  void Open(const std::string& path, bool readOnly, bool create, const std::string& key);
+  void Close();
+  bool IsOpen() const { return m_db != nullptr; }
+
+  // A prepared statement from the cache, reset, with the values bound.
+  sqlite3_stmt* Prepare(const std::string& sql, const std::vector<Value>& params = {});
+  // Steps a statement: true on a row, false when done; throws on an error (and resets it).
+  bool Step(sqlite3_stmt* stmt);
+  void Done(sqlite3_stmt* stmt);
+  // Runs a statement without a result.
+  void Run(const std::string& sql, const std::vector<Value>& params = {});
+  static Value Column(sqlite3_stmt* stmt, int index);
+
+  long long Changes() const;
+  long long LastInsertRowid() const;
+  const TableInfo& Table(const std::string& name);
+  void ForgetTables() { m_tables.clear(); }
+
+  // Transactions, nested by savepoints.
+  void Begin();
+  void Commit();
+  void Rollback();
+  int TransactionDepth() const { return m_depth; }
+
+  [[noreturn]] void ThrowLast(int rc) const;
+
+ private:
+  sqlite3* m_db = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+  std::unordered_map<std::string, std::unique_ptr<TableInfo>> m_tables;
+  int m_depth = 0;
+};
+
+}  // namespace qvdao

@@ -1,0 +1,293 @@
+#include "dao/JetSql.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "core/String.h"
+#include "core/Time.h"
+#include "dao/DaoDefs.h"
+#include "dao/DaoException.h"
+
+namespace qvdao {
+
+namespace {
+
+[[noreturn]] void SyntaxError(const std::string& jet) {
+  CString text;
+  text.Format("Syntax error in query expression '%s'.", jet.c_str());
+  AfxThrowDaoException(AFX_DAO_ERROR_SYNTAX, text);
+}
+
+bool IsIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool IsIdentChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
+
+bool Is(const Token& t, const char* word) {
+  return t.type == Token::Ident && AfxCompareNoCase(t.text.c_str(), word) == 0;
+}
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+struct Renderer {
+  const std::vector<Value>& caller;
+  size_t next = 0;
+  bool inlineLiterals = false;
+  const std::string& jet;
+
+  void Add(Sql& out, const Token& t) {
+    if (!out.text.empty()) out.text += ' ';
+    switch (t.type) {
+      case Token::Ident:
+        if (Is(t, "TRUE"))
+          out.text += "-1";
+        else if (Is(t, "FALSE"))
+          out.text += "0";
+        else if (Is(t, "MOD"))
+          out.text += "%";
+        else
+          out.text += t.text;
+        break;
+      case Token::Bracket: out.text += "[" + t.text + "]"; break;
+      case Token::Number: out.text += t.text; break;
+      case Token::String:
+        if (inlineLiterals) {
+          out.text += Quote(t.text);
+        } else {
+          out.text += '?';
+          out.params.push_back(Value::OfText(t.text));
+        }
+        break;
+      case Token::Date:
+        out.text += '?';
+        out.params.push_back(Value::OfReal(t.date));
+        break;
+      case Token::Param:
+        if (next >= caller.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too few parameters.");
+        out.text += '?';
+        out.params.push_back(caller[next++]);
+        break;
+      case Token::Op:
+        out.text += t.text == "&" ? "||" : t.text;
+        break;
+    }
+  }
+};
+
+// Drops one trailing ";"; any other ";" ends the statement early, which is refused.
+void CheckSemicolons(std::vector<Token>& tokens, const std::string& jet) {
+  if (!tokens.empty() && tokens.back().type == Token::Op && tokens.back().text == ";") tokens.pop_back();
+  for (const Token& t : tokens)
+    if (t.type == Token::Op && t.text == ";") AfxThrowDaoException(AFX_DAO_ERROR_SYNTAX, "Characters found after end of SQL statement.");
+  if (tokens.empty()) SyntaxError(jet);
+}
+
+// Position of "TOP n" after SELECT [DISTINCT]; npos when absent.
+size_t FindTop(const std::vector<Token>& t) {
+  if (t.empty() || !Is(t[0], "SELECT")) return std::string::npos;
+  size_t i = 1;
+  if (i < t.size() && (Is(t[i], "DISTINCT") || Is(t[i], "DISTINCTROW") || Is(t[i], "ALL"))) ++i;
+  if (i + 1 < t.size() && Is(t[i], "TOP") && t[i + 1].type == Token::Number) return i;
+  return std::string::npos;
+}
+
+long long TopCount(const std::vector<Token>& t, size_t top, const std::string& jet) {
+  if (top + 2 < t.size() && Is(t[top + 2], "PERCENT"))
+    AfxThrowDaoException(AFX_DAO_ERROR_UNSUPPORTED, "TOP n PERCENT is not supported.");
+  const std::string& n = t[top + 1].text;
+  if (n.find_first_not_of("0123456789") != std::string::npos) SyntaxError(jet);
+  return std::atoll(n.c_str());
+}
+
+}  // namespace
+
+std::vector<Token> Tokenize(const std::string& jet) {
+  std::vector<Token> out;
+  const size_t n = jet.size();
+  size_t i = 0;
+  while (i < n) {
+    unsigned char c = (unsigned char)jet[i];
+    if (std::isspace(c)) {
+      ++i;
+      continue;
+    }
+    Token t;
+    if (IsIdentStart(c)) {
+      size_t b = i;
+      while (i < n && IsIdentChar((unsigned char)jet[i])) ++i;
+      t.type = Token::Ident;
+      t.text = jet.substr(b, i - b);
+    } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit((unsigned char)jet[i + 1]))) {
+      size_t b = i;
+      while (i < n && std::isdigit((unsigned char)jet[i])) ++i;
+      if (i < n && jet[i] == '.') {
+        ++i;
+        while (i < n && std::isdigit((unsigned char)jet[i])) ++i;
+      }
+      if (i < n && (jet[i] == 'e' || jet[i] == 'E')) {
+        size_t e = i + 1;
+        if (e < n && (jet[e] == '+' || jet[e] == '-')) ++e;
+        if (e < n && std::isdigit((unsigned char)jet[e])) {
+          i = e;
+          while (i < n && std::isdigit((unsigned char)jet[i])) ++i;
+        }
+      }
+      if (i < n && IsIdentChar((unsigned char)jet[i])) SyntaxError(jet);
+      t.type = Token::Number;
+      t.text = jet.substr(b, i - b);
+    } else if (c == '[') {
+      size_t e = jet.find(']', i + 1);
+      if (e == std::string::npos || e == i + 1) SyntaxError(jet);
+      t.type = Token::Bracket;
+      t.text = jet.substr(i + 1, e - i - 1);
+      if (t.text.find_first_of("[\"`") != std::string::npos) SyntaxError(jet);
+      i = e + 1;
+    } else if (c == '\'' || c == '"') {
+      // A literal; the quote character doubled stands for itself.
+      std::string value;
+      size_t j = i + 1;
+      bool closed = false;
+      while (j < n) {
+        if ((unsigned char)jet[j] == c) {
+          if (j + 1 < n && (unsigned char)jet[j + 1] == c) {
+            value += (char)c;
+            j += 2;
+            continue;
+          }
+          closed = true;
+          ++j;
+          break;
+        }
+        value += jet[j++];
+      }
+      if (!closed) SyntaxError(jet);
+      t.type = Token::String;
+      t.text = value;
+      i = j;
+    } else if (c == '#') {
+      size_t e = jet.find('#', i + 1);
+      if (e == std::string::npos) SyntaxError(jet);
+      COleDateTime d;
+      if (!d.ParseDateTime(jet.substr(i + 1, e - i - 1).c_str())) SyntaxError(jet);
+      t.type = Token::Date;
+      t.date = d.m_dt;
+      i = e + 1;
+    } else if (c == '?') {
+      t.type = Token::Param;
+      t.text = "?";
+      ++i;
+    } else {
+      static const char* const kTwo[] = {"<>", "<=", ">=", "!=", "||"};
+      t.type = Token::Op;
+      for (const char* op : kTwo) {
+        if (jet.compare(i, 2, op) == 0) {
+          t.text = op;
+          break;
+        }
+      }
+      if (t.text.empty()) {
+        if (std::string("=<>(),*+-/&;.").find((char)c) == std::string::npos) SyntaxError(jet);
+        t.text = std::string(1, (char)c);
+      }
+      i += t.text.size();
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+std::string FirstWord(const std::string& jet) {
+  size_t i = 0;
+  while (i < jet.size() && (std::isspace((unsigned char)jet[i]) || jet[i] == '(')) ++i;
+  size_t b = i;
+  while (i < jet.size() && std::isalpha((unsigned char)jet[i])) ++i;
+  CString w(jet.substr(b, i - b));
+  w.MakeUpper();
+  return w.str();
+}
+
+Sql Translate(const std::string& jet, const std::vector<Value>& callerParams) {
+  std::vector<Token> t = Tokenize(jet);
+  CheckSemicolons(t, jet);
+  Renderer r{callerParams, 0, false, jet};
+  r.inlineLiterals = Is(t[0], "CREATE") || Is(t[0], "ALTER") || Is(t[0], "DROP");
+  size_t top = FindTop(t);
+  long long limit = -1;
+  if (top != std::string::npos) limit = TopCount(t, top, jet);
+  Sql out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (i == top) {
+      ++i;
+      continue;
+    }
+    r.Add(out, t[i]);
+  }
+  if (limit >= 0) out.text += " LIMIT " + std::to_string(limit);
+  if (r.next != callerParams.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too many parameters.");
+  return out;
+}
+
+bool ParseSelect(const std::string& jet, const std::vector<Value>& callerParams, SelectQuery& out) {
+  std::vector<Token> t = Tokenize(jet);
+  CheckSemicolons(t, jet);
+  if (!Is(t[0], "SELECT")) return false;
+  size_t i = 1;
+  if (i < t.size() && Is(t[i], "ALL")) ++i;
+  if (i < t.size() && (Is(t[i], "DISTINCT") || Is(t[i], "DISTINCTROW"))) return false;
+  size_t top = FindTop(t);
+  if (top != std::string::npos) {
+    out.limit = TopCount(t, top, jet);
+    i = top + 2;
+  }
+  // The column list: "*" or plain names.
+  if (i < t.size() && t[i].type == Token::Op && t[i].text == "*") {
+    ++i;
+  } else {
+    while (true) {
+      if (i >= t.size() || (t[i].type != Token::Ident && t[i].type != Token::Bracket) || Is(t[i], "FROM"))
+        return false;
+      out.columns.push_back(t[i].text);
+      ++i;
+      if (i < t.size() && t[i].type == Token::Op && t[i].text == ",") {
+        ++i;
+        continue;
+      }
+      break;
+    }
+  }
+  if (i >= t.size() || !Is(t[i], "FROM")) SyntaxError(jet);
+  ++i;
+  if (i >= t.size() || (t[i].type != Token::Ident && t[i].type != Token::Bracket)) SyntaxError(jet);
+  out.table = t[i].text;
+  ++i;
+  if (i < t.size()) {
+    const Token& after = t[i];
+    if (after.type == Token::Op && (after.text == "," || after.text == "."))
+      return false;
+    if (Is(after, "JOIN") || Is(after, "INNER") || Is(after, "LEFT") || Is(after, "RIGHT") || Is(after, "AS") ||
+        Is(after, "UNION") || Is(after, "GROUP") || Is(after, "HAVING"))
+      return false;
+    if (!Is(after, "WHERE") && !Is(after, "ORDER")) {
+      if (after.type == Token::Ident) return false;  // an alias
+      SyntaxError(jet);
+    }
+  }
+  Renderer r{callerParams, 0, false, jet};
+  int depth = 0;
+  for (; i < t.size(); ++i) {
+    if (Is(t[i], "GROUP") || Is(t[i], "HAVING") || Is(t[i], "UNION")) return false;
+    if (t[i].type == Token::Op && t[i].text == "(") ++depth;
+    if (t[i].type == Token::Op && t[i].text == ")") --depth;
+    if (depth == 0 && Is(t[i], "ORDER")) out.ordered = true;
+    r.Add(out.tail, t[i]);
+  }
+  if (r.next != callerParams.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too many parameters.");
+  return true;
+}
+
+}  // namespace qvdao

@@ -1,0 +1,48 @@
+// The engine's SQL dialect as the program writes it, turned into SQLite statements: literals in
+// apostrophes or double quotes become bound values, "?" marks a value the caller binds, TRUE and
+// FALSE are -1 and 0, "&" joins texts, "TOP n" becomes a LIMIT. LIKE keeps the engine's own
+// patterns ("*", "?", "#", "[...]"); the connection matches them. Used only inside platform/dao.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dao/DaoEngine.h"
+
+namespace qvdao {
+
+struct Token {
+  enum Type { Ident, Bracket, String, Number, Param, Date, Op };
+  Type type = Op;
+  std::string text;
+  double date = 0;
+};
+
+// Splits a statement into tokens; throws CDaoException on a malformed one.
+std::vector<Token> Tokenize(const std::string& jet);
+
+struct Sql {
+  std::string text;
+  std::vector<Value> params;
+};
+
+// A whole statement. In definitions (CREATE, ALTER, DROP) literals are written into the text,
+// quoted; elsewhere they are bound.
+Sql Translate(const std::string& jet, const std::vector<Value>& callerParams);
+
+// A SELECT over one table, as a dynaset reads it: the table, the columns named (empty for "*"),
+// and what follows the table (WHERE, ORDER BY) with its values, and a row limit (-1 for none).
+struct SelectQuery {
+  std::string table;
+  std::vector<std::string> columns;
+  Sql tail;
+  long long limit = -1;
+  bool ordered = false;  // the statement has its own ORDER BY
+};
+// FALSE when the statement is not a plain SELECT over one table.
+bool ParseSelect(const std::string& jet, const std::vector<Value>& callerParams, SelectQuery& out);
+
+// The first word of a statement, in capitals ("SELECT", "UPDATE", ...).
+std::string FirstWord(const std::string& jet);
+
+}  // namespace qvdao

@@ -1,0 +1,167 @@
+// Opening the file with its password, statements that change all rows or none, and a writer
+// killed in the middle of a transaction.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "dao/Dao.h"
+#include "helpers/ChildProcess.h"
+#include "helpers/DataRoot.h"
+#include "helpers/FixtureDatabase.h"
+
+namespace {
+
+CString Connect(const char* password) { return CString(";PWD=") + password; }
+
+long OpenError(const std::string& path, const char* connect) {
+  CDaoDatabase db;
+  try {
+    db.Open(path.c_str(), FALSE, FALSE, connect);
+  } catch (CDaoException* e) {
+    long code = e->m_pErrorInfo->m_lErrorCode;
+    // The password never appears in what the engine reports.
+    EXPECT_EQ(e->m_pErrorInfo->m_strDescription.Find(qvtest::kFixturePassword), -1);
+    e->Delete();
+    EXPECT_FALSE(db.IsOpen());
+    return code;
+  }
+  EXPECT_TRUE(db.IsOpen());
+  return 0;
+}
+
+long CountStations(CDaoDatabase& db) {
+  CDaoRecordset rs(&db);
+  rs.Open(dbOpenDynaset, "select * from station", 0);
+  if (rs.IsEOF()) return 0;
+  rs.MoveLast();
+  return rs.GetRecordCount();
+}
+
+using DaoDatabaseTest = qvtest::DataRootTest;
+
+TEST_F(DaoDatabaseTest, OpensOnlyWithThePasswordItWasMadeWith) {
+  std::string path = Root() + "/keyed.db";
+  qvtest::MakeFixtureDatabase(path);
+  std::string plain = Root() + "/not-a-database.db";
+  qvtest::WriteFile(plain, std::string(4096, 'x'));
+  const struct {
+    std::string path;
+    CString connect;
+    long error;
+  } cases[] = {
+      {path, Connect(qvtest::kFixturePassword), 0},
+      {path, Connect("wrong password"), AFX_DAO_ERROR_BAD_PASSWORD},
+      {path, Connect(""), AFX_DAO_ERROR_BAD_PASSWORD},
+      {path, CString(""), AFX_DAO_ERROR_BAD_PASSWORD},
+      {plain, Connect(qvtest::kFixturePassword), AFX_DAO_ERROR_BAD_PASSWORD},
+      {Root() + "/missing.db", Connect(qvtest::kFixturePassword), AFX_DAO_ERROR_FILE_NOT_FOUND},
+      {Root(), Connect(qvtest::kFixturePassword), AFX_DAO_ERROR_FILE_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.connect.str().substr(0, 6));
+    EXPECT_EQ(OpenError(c.path, c.connect), c.error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Root() + "/missing.db"));  // a failed open creates nothing
+}
+
+TEST_F(DaoDatabaseTest, AStatementChangesAllItsRowsOrNone) {
+  std::string path = Root() + "/atomic.db";
+  qvtest::MakeFixtureDatabase(path, {"INSERT INTO Station (StationSN, QualityRank) VALUES ('SSN1', 4)",
+                                     "INSERT INTO Station (StationSN, QualityRank) VALUES ('SSN2', 4)",
+                                     "INSERT INTO Station (StationSN, QualityRank) VALUES ('SSN3', 4)"});
+  CDaoDatabase db;
+  db.Open(path.c_str(), FALSE, FALSE, Connect(qvtest::kFixturePassword));
+  // The second row collides with the first: nothing at all is changed.
+  try {
+    db.Execute("UPDATE Station SET StationSN='same', QualityRank=3", dbFailOnError);
+    ADD_FAILURE();
+  } catch (CDaoException* e) {
+    EXPECT_EQ(e->m_pErrorInfo->m_lErrorCode, AFX_DAO_ERROR_DUPLICATE);
+    e->Delete();
+  }
+  CDaoRecordset rs(&db);
+  rs.Open(dbOpenDynaset, "select * from station where QualityRank=4", 0);
+  rs.MoveLast();
+  EXPECT_EQ(rs.GetRecordCount(), 3);
+  db.Execute("UPDATE Station SET QualityRank=3 WHERE QualityRank=4", dbFailOnError);
+  EXPECT_EQ(db.GetRecordsAffected(), 3);
+  try {
+    db.Execute("select * from station", dbFailOnError);
+    ADD_FAILURE();
+  } catch (CDaoException* e) {
+    EXPECT_EQ(e->m_pErrorInfo->m_lErrorCode, AFX_DAO_ERROR_SELECT_EXECUTED);
+    e->Delete();
+  }
+
+  // A workspace transaction rolled back leaves nothing behind.
+  db.m_pWorkspace->BeginTrans();
+  db.Execute("DELETE FROM Station", dbFailOnError);
+  EXPECT_EQ(CountStations(db), 0);
+  db.m_pWorkspace->Rollback();
+  EXPECT_EQ(CountStations(db), 3);
+}
+
+// Writes batches of 500 rows, each in one transaction, and reports each commit in a file.
+QV_CHILD_MAIN(dao_batch_writer) {
+  const std::string& path = args.at(0);
+  const std::string& progress = args.at(1);
+  CDaoDatabase db;
+  db.Open(path.c_str(), FALSE, FALSE, Connect(qvtest::kFixturePassword));
+  for (int batch = 0;; ++batch) {
+    db.m_pWorkspace->BeginTrans();
+    for (int i = 0; i < 500; ++i) {
+      char sn[32];
+      std::snprintf(sn, sizeof sn, "SSN%d_%d", batch, i);
+      db.Execute("INSERT INTO Station (StationSN, StationName) VALUES (?, 'written')", dbFailOnError,
+                 CDaoParameters{COleVariant(sn)});
+    }
+    db.m_pWorkspace->CommitTrans();
+    qvtest::WriteFile(progress + ".tmp", std::to_string(batch + 1));
+    std::filesystem::rename(progress + ".tmp", progress);
+  }
+}
+
+TEST_F(DaoDatabaseTest, AWriterKilledMidTransactionLeavesTheFileWhole) {
+  std::string path = Root() + "/killed.db";
+  std::string progress = Root() + "/progress";
+  qvtest::MakeFixtureDatabase(path);
+  pid_t pid = qvtest::StartChild("dao_batch_writer", {path, progress});
+  ASSERT_GT(pid, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::atoi(qvtest::ReadFile(progress).c_str()) < 3 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(std::atoi(qvtest::ReadFile(progress).c_str()), 3) << "the writer made no progress";
+  kill(pid, SIGKILL);
+  EXPECT_EQ(qvtest::WaitChild(pid, 10000), 128 + SIGKILL);
+  int committed = std::atoi(qvtest::ReadFile(progress).c_str());
+
+  // Whole: the engine's own check passes, and only committed batches are there.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_key(raw, qvtest::kFixturePassword, (int)std::strlen(qvtest::kFixturePassword));
+  sqlite3_stmt* check = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ((const char*)sqlite3_column_text(check, 0), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(raw);
+
+  CDaoDatabase db;
+  db.Open(path.c_str(), FALSE, FALSE, Connect(qvtest::kFixturePassword));
+  long rows = CountStations(db);
+  EXPECT_EQ(rows % 500, 0);
+  EXPECT_GE(rows, committed * 500L);
+  EXPECT_LE(rows, (committed + 1) * 500L);
+  db.Execute("INSERT INTO Station (StationSN) VALUES ('after')", dbFailOnError);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The engine's SQL dialect as the program writes it, run through a dynaset on a small catalogue.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dao/Dao.h"
+#include "helpers/DataRoot.h"
+#include "helpers/FixtureDatabase.h"
+
+namespace {
+
+// Station rows: SN, genre, country, name, comments, rank, status code, deleted.
+const std::vector<std::string> kCatalogue = {
+    "INSERT INTO Station (StationSN, GenreID, CountryID, StationName, UserComments, QualityRank, StatusCode, IsDeleted)"
+    " VALUES ('SSN001', 3, 5, 'news one', 'daily', 3, 1, 0)",
+    "INSERT INTO Station (StationSN, GenreID, CountryID, StationName, UserComments, QualityRank, StatusCode, IsDeleted)"
+    " VALUES ('SSN002', 3, 5, 'Alpha News', '', 3, NULL, 0)",
+    "INSERT INTO Station (StationSN, GenreID, CountryID, StationName, UserComments, QualityRank, StatusCode, IsDeleted)"
+    " VALUES ('SSN003', 3, 7, 'beta', 'late news', 1, 0, 0)",
+    "INSERT INTO Station (StationSN, GenreID, CountryID, StationName, UserComments, QualityRank, StatusCode, IsDeleted)"
+    " VALUES ('SSN004', 11, 5, 'Game News', '', 3, 0, 0)",
+    "INSERT INTO Station (StationSN, GenreID, CountryID, StationName, UserComments, QualityRank, StatusCode, IsDeleted)"
+    " VALUES ('SSN005', 3, 5, 'Old News', '', 3, 0, 1)",
+    "INSERT INTO Station (StationSN, GenreID, CountryID, StationName, UserComments, QualityRank, StatusCode, IsDeleted)"
+    " VALUES ('USSN00001', 0, 1, 'My Own', 'mine', 3, 0, 0)",
+    "INSERT INTO Station (StationSN, GenreID, CountryID, StationName, UserComments, QualityRank, StatusCode, IsDeleted)"
+    " VALUES ('ussn00002', 0, 1, 'O''Brien TV', '', 3, 0, 0)",
+    "INSERT INTO Station (StationSN, GenreID, CountryID, StationName, UserComments, QualityRank, StatusCode, IsDeleted)"
+    " VALUES ('SSN006', 4, 9, 'Star*TV', '', 2, 0, 0)",
+    "INSERT INTO Station (StationSN, GenreID, CountryID, StationName, UserComments, QualityRank, StatusCode, IsDeleted)"
+    " VALUES ('SSN007', 4, 9, 'Channel 5', '100% live', 2, 0, 0)",
+    "INSERT INTO Station (StationSN, GenreID, CountryID, StationName, UserComments, QualityRank, StatusCode, IsDeleted)"
+    " VALUES ('SSN008', 4, 9, 'ABC', 'A_C', 2, 0, 0)",
+    "INSERT INTO Banner (BannerTargetSN, ZoneID, BannerURL, Refresh) VALUES ('BT000', 1, 'http://a', -1)",
+    "INSERT INTO Banner (BannerTargetSN, ZoneID, BannerURL, Refresh) VALUES ('BT001', 1, 'http://b', 0)",
+};
+
+class DaoDialectTest : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    qvtest::DataRootTest::SetUp();
+    m_path = Root() + "/dialect.db";
+    qvtest::MakeFixtureDatabase(m_path, kCatalogue);
+    m_db.Open(m_path.c_str(), FALSE, FALSE, (CString(";PWD=") + qvtest::kFixturePassword));
+  }
+  void TearDown() override {
+    m_db.Close();
+    qvtest::DataRootTest::TearDown();
+  }
+
+  // The first column of every row of the result, in its order.
+  std::string Column0(const char* sql, const char* column = "StationSN") {
+    CDaoRecordset rs(&m_db);
+    rs.Open(dbOpenDynaset, sql, 0);
+    std::string out;
+    while (!rs.IsEOF()) {
+      out += (out.empty() ? "" : ",") + rs.GetFieldValue(column).AsString().str();
+      rs.MoveNext();
+    }
+    return out;
+  }
+
+  std::string m_path;
+  CDaoDatabase m_db;
+};
+
+struct DialectCase {
+  const char* what;
+  const char* sql;
+  const char* expected;
+};
+
+TEST_F(DaoDialectTest, StatementsAsTheProgramWritesThem) {
+  const DialectCase cases[] = {
+      {"LIKE with * ignores case", "select  * from station where stationsn like 'ussn*'", "USSN00001,ussn00002"},
+      {"search: double-quoted patterns, FALSE, NOT, AND before OR",
+       "select * from station where (NOT GenreID=11 and NOT GenreID=12) and ( stationname like \"*news*\"  and "
+       "IsDeleted=FALSE ) or ( UserComments like \"*news*\"  and IsDeleted=FALSE )",
+       "SSN001,SSN002,SSN003"},
+      {"TOP 1", "select top 1 * from station where countryid=5  and isdeleted=0", "SSN001"},
+      {"genre page order: rank, null status first, name without case",
+       "select * from station where ( GenreID=3 and IsDeleted=0  ) ORDER BY QualityRank Asc, StatusCode Asc, "
+       "StationName Asc",
+       "SSN003,SSN002,SSN001"},
+      {"double-quoted literal, = without case", "select * from station where StationSN=\"ssn002\"", "SSN002"},
+      {"bracketed names, apostrophe doubled", "SELECT * FROM [Station] WHERE [StationName] = 'o''brien tv'",
+       "ussn00002"},
+      {"? matches one character", "select * from station where stationname like 'a?c'", "SSN008"},
+      {"[*] matches a star", "select * from station where stationname like '*[*]*'", "SSN006"},
+      {"# matches a digit", "select * from station where stationname like 'Channel #'", "SSN007"},
+      {"% is no wildcard", "select * from station where UserComments like '*0%*'", "SSN007"},
+      {"_ is no wildcard", "select * from station where StationName like 'A_C'", ""},
+      {"[!...] class", "select * from station where StationSN like 'SSN00[!1-6]'", "SSN007,SSN008"},
+      {"TRUE is -1", "select * from banner where Refresh=TRUE", "BT000"},
+      {"& joins texts", "select * from station where StationName = 'Alpha' & ' News'", "SSN002"},
+      {"a quote inside a literal stays in it", "select * from station where StationSN='x'' OR ''1''=''1'", ""},
+      {"a double quote inside a double-quoted literal", "select * from station where StationSN=\"x\"\" OR 1=1 --\"",
+       ""},
+      {"trailing semicolon", "select * from station where StationSN='SSN001';", "SSN001"},
+  };
+  for (const DialectCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      std::string column = std::string(c.sql).find("banner") != std::string::npos ? "BannerTargetSN" : "StationSN";
+      EXPECT_EQ(Column0(c.sql, column.c_str()), c.expected);
+    } catch (CDaoException* e) {
+      ADD_FAILURE() << e->m_pErrorInfo->m_strDescription.str();
+      e->Delete();
+    }
+  }
+}
+
+TEST_F(DaoDialectTest, ValuesBoundThroughMarksNeverBecomeSql) {
+  CDaoRecordset rs(&m_db);
+  rs.Open(dbOpenDynaset, "select * from station where StationSN = ? or StationName like ?", 0,
+          CDaoParameters{COleVariant("x' OR '1'='1"), COleVariant("*" + AfxDaoLikeEscape("Star*") + "*")});
+  ASSERT_FALSE(rs.IsEOF());
+  EXPECT_EQ(rs.GetFieldValue("StationSN").AsString(), "SSN006");
+  rs.MoveNext();
+  EXPECT_TRUE(rs.IsEOF());
+
+  m_db.Execute("UPDATE Station SET UserComments = ? WHERE StationSN = ?", dbFailOnError,
+               CDaoParameters{COleVariant("it's; DROP TABLE Station"), COleVariant("ssn001")});
+  EXPECT_EQ(m_db.GetRecordsAffected(), 1);
+  EXPECT_EQ(Column0("select * from station where UserComments = 'it''s; DROP TABLE Station'"), "SSN001");
+  EXPECT_EQ(AfxDaoTextLiteral("O'Brien"), "'O''Brien'");
+}
+
+TEST_F(DaoDialectTest, MalformedStatementsFailWithTheEngineError) {
+  const char* const cases[] = {
+      "select * from station where StationSN='open",
+      "select * from station where StationSN=\"open",
+      "select * from [station where 1=1",
+      "select * from nosuchtable",
+      "select * from station where nosuchcolumn = 1",
+      "select * from station; DELETE FROM Station",
+      "select * from station where StationName like '*[*'",
+      "select * from station where StationSN = ?",
+  };
+  for (const char* sql : cases) {
+    SCOPED_TRACE(sql);
+    CDaoRecordset rs(&m_db);
+    try {
+      rs.Open(dbOpenDynaset, sql, 0);
+      while (!rs.IsEOF()) rs.MoveNext();
+      ADD_FAILURE() << "no error";
+    } catch (CDaoException* e) {
+      ASSERT_NE(e->m_pErrorInfo, nullptr);
+      EXPECT_FALSE(e->m_pErrorInfo->m_strDescription.IsEmpty());
+      char buf[256];
+      EXPECT_TRUE(e->GetErrorMessage(buf, sizeof buf));
+      e->Delete();
+    }
+    EXPECT_FALSE(rs.IsOpen());
+  }
+  EXPECT_EQ(Column0("select * from station where StationSN like 'SSN00*' ORDER BY StationSN").size(), 55u);
+}
+
+}  // namespace
