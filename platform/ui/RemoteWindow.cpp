@@ -1,0 +1,542 @@
+#include "ui/RemoteWindow.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "system/DataRoot.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A sender that never reads or a flood of connections must not cost the window more than this.
+constexpr size_t kMaxConnections = 32;
+constexpr int kListenBacklog = 16;
+// While another window holds the title, try again this often.
+constexpr int kRetryMs = 500;
+// A listener whose backlog is full is tried again for at most this long.
+constexpr int kConnectMs = 1000;
+
+void PutLE(BYTE* p, uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) p[i] = (BYTE)(v >> (8 * i));
+}
+
+uint64_t GetLE(const BYTE* p, int n) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v |= (uint64_t)p[i] << (8 * i);
+  return v;
+}
+
+// The abstract address with its leading NUL.
+std::string AbstractAddress(const CString& name) { return std::string(1, '\0') + name.GetString(); }
+
+bool MakeSockaddr(const std::string& address, sockaddr_un& sa, socklen_t& len) {
+  std::memset(&sa, 0, sizeof sa);
+  sa.sun_family = AF_UNIX;
+  if (address.size() > sizeof sa.sun_path) return false;
+  std::memcpy(sa.sun_path, address.data(), address.size());
+  len = (socklen_t)(offsetof(sockaddr_un, sun_path) + address.size());
+  return true;
+}
+
+bool PeerCredentials(int fd, ucred& cred) {
+  socklen_t len = sizeof cred;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred;
+}
+
+int RemainingMs(bool bInfinite, Clock::time_point deadline) {
+  if (bInfinite) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return 0;
+  return left > INT_MAX ? INT_MAX : (int)left;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The wire
+
+void CRemoteWindowFrame::Encode(BYTE (&out)[nSize]) const {
+  PutLE(out + 0, nMagic, 4);
+  PutLE(out + 4, nVersion, 2);
+  PutLE(out + 6, nKind, 2);
+  PutLE(out + 8, nRequestId, 8);
+  PutLE(out + 16, nMessage, 4);
+  PutLE(out + 20, 0, 4);
+  PutLE(out + 24, wParam, 8);
+  PutLE(out + 32, (uint64_t)lParam, 8);
+}
+
+BOOL CRemoteWindowFrame::Decode(const BYTE* pData, size_t nLength) {
+  if (pData == nullptr || nLength != nSize) return FALSE;
+  if (GetLE(pData + 0, 4) != nMagic || GetLE(pData + 4, 2) != nVersion) return FALSE;
+  uint16_t kind = (uint16_t)GetLE(pData + 6, 2);
+  if (kind != kindMessage && kind != kindAnswer) return FALSE;
+  if (GetLE(pData + 20, 4) != 0) return FALSE;
+  uint64_t id = GetLE(pData + 8, 8);
+  if (id == 0) return FALSE;
+  nKind = kind;
+  nRequestId = id;
+  nMessage = (UINT)GetLE(pData + 16, 4);
+  wParam = GetLE(pData + 24, 8);
+  lParam = (int64_t)GetLE(pData + 32, 8);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names and peers
+
+CString CRemoteWindow::AddressOf(LPCSTR lpszTitle) {
+  // Scoped to the user and to the data root, so that installations with their own data (and the
+  // tests, each with its own root) never hand over to each other.
+  std::string root = AfxGetDataRoot().GetString();
+  if (char* real = realpath(root.c_str(), nullptr)) {
+    root = real;
+    std::free(real);
+  }
+  std::string title = lpszTitle ? lpszTitle : "";
+  for (char& c : title) {
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  }
+  QByteArray key(root.data(), (qsizetype)root.size());
+  key.append('\0');
+  key.append(title.data(), (qsizetype)title.size());
+  QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256).left(16).toHex();
+  std::string name = "quovantero-window-" + std::to_string((unsigned long)geteuid()) + "-" +
+                     std::string(digest.constData(), (size_t)digest.size());
+  return CString(name);
+}
+
+BOOL CRemoteWindow::IsPeerOfThisUser(int fd) {
+  ucred cred{};
+  if (!PeerCredentials(fd, cred)) return FALSE;
+  return cred.uid == geteuid() ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The receiver
+
+namespace {
+
+struct Connection {
+  int fd = -1;
+  QSocketNotifier* pNotifier = nullptr;
+  int nInSlot = 0;  // inside its notifier's slot: the notifier may only be deleted later
+};
+
+}  // namespace
+
+struct CRemoteWindowPublication::Impl : std::enable_shared_from_this<CRemoteWindowPublication::Impl> {
+  CString strTitle;
+  CString strAddress;
+  REMOTEWNDPROC pfnProc;
+  bool bPublished = false;
+  int nListenFd = -1;
+  QSocketNotifier* pListenNotifier = nullptr;
+  QTimer* pRetryTimer = nullptr;
+  std::vector<std::shared_ptr<Connection>> connections;
+
+  ~Impl() { Close(); }
+
+  bool TryListen();
+  void StopListening();
+  void Close();
+  void OnAcceptable();
+  void OnReadable(const std::shared_ptr<Connection>& conn);
+  void Drop(const std::shared_ptr<Connection>& conn);
+};
+
+namespace {
+
+// Publications of this process, so that one that waits for a title gets it as soon as another
+// publication here lets it go. Used on the user-interface thread only.
+std::vector<std::weak_ptr<CRemoteWindowPublication::Impl>>& LocalPublications() {
+  static std::vector<std::weak_ptr<CRemoteWindowPublication::Impl>> list;
+  return list;
+}
+
+void WakeWaiters(const CString& address, const CRemoteWindowPublication::Impl* except) {
+  auto& list = LocalPublications();
+  list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+  std::vector<std::shared_ptr<CRemoteWindowPublication::Impl>> waiting;
+  for (auto& w : list) {
+    auto p = w.lock();
+    if (p && p.get() != except && p->bPublished && p->nListenFd < 0 && p->strAddress == address)
+      waiting.push_back(p);
+  }
+  // The first published of the waiting ones gets the title.
+  for (auto& p : waiting) {
+    if (p->TryListen()) break;
+  }
+}
+
+bool OnUiThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+bool CRemoteWindowPublication::Impl::TryListen() {
+  if (nListenFd >= 0) return true;
+  std::string address = AbstractAddress(strAddress);
+  sockaddr_un sa;
+  socklen_t len = 0;
+  int fd = -1;
+  if (MakeSockaddr(address, sa, len)) fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && (bind(fd, reinterpret_cast<sockaddr*>(&sa), len) != 0 || listen(fd, kListenBacklog) != 0)) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    // Held by another window (or no socket now): wait for it.
+    if (!pRetryTimer) {
+      pRetryTimer = new QTimer();
+      pRetryTimer->setInterval(kRetryMs);
+      std::weak_ptr<Impl> weak = weak_from_this();
+      QObject::connect(pRetryTimer, &QTimer::timeout, [weak]() {
+        if (auto self = weak.lock()) {
+          if (self->bPublished) self->TryListen();
+        }
+      });
+    }
+    pRetryTimer->start();
+    return false;
+  }
+  if (pRetryTimer) pRetryTimer->stop();
+  nListenFd = fd;
+  pListenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+  std::weak_ptr<Impl> weak = weak_from_this();
+  QObject::connect(pListenNotifier, &QSocketNotifier::activated, [weak]() {
+    if (auto self = weak.lock()) self->OnAcceptable();
+  });
+  return true;
+}
+
+void CRemoteWindowPublication::Impl::StopListening() {
+  if (pRetryTimer) pRetryTimer->stop();
+  if (nListenFd < 0) return;
+  pListenNotifier->setEnabled(false);
+  delete pListenNotifier;
+  pListenNotifier = nullptr;
+  ::close(nListenFd);
+  nListenFd = -1;
+  WakeWaiters(strAddress, this);
+}
+
+void CRemoteWindowPublication::Impl::Close() {
+  bPublished = false;
+  StopListening();
+  delete pRetryTimer;
+  pRetryTimer = nullptr;
+  auto all = connections;
+  for (auto& conn : all) Drop(conn);
+  connections.clear();
+}
+
+void CRemoteWindowPublication::Impl::OnAcceptable() {
+  for (;;) {
+    int fd = accept4(nListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;
+    }
+    // Only processes of this user may talk to the window.
+    if (!CRemoteWindow::IsPeerOfThisUser(fd) || connections.size() >= kMaxConnections) {
+      ::close(fd);
+      continue;
+    }
+    auto conn = std::make_shared<Connection>();
+    conn->fd = fd;
+    conn->pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    std::weak_ptr<Impl> weakSelf = weak_from_this();
+    std::weak_ptr<Connection> weakConn = conn;
+    QObject::connect(conn->pNotifier, &QSocketNotifier::activated, [weakSelf, weakConn]() {
+      auto self = weakSelf.lock();
+      auto c = weakConn.lock();
+      if (self && c) self->OnReadable(c);
+    });
+    connections.push_back(conn);
+  }
+}
+
+void CRemoteWindowPublication::Impl::OnReadable(const std::shared_ptr<Connection>& conn) {
+  if (conn->fd < 0) return;
+  struct InSlot {
+    Connection& c;
+    explicit InSlot(Connection& x) : c(x) { ++c.nInSlot; }
+    ~InSlot() { --c.nInSlot; }
+  } inSlot(*conn);
+  auto self = shared_from_this();  // the handler may destroy the publication
+
+  BYTE buf[CRemoteWindowFrame::nSize + 1];
+  ssize_t n = recv(conn->fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+  CRemoteWindowFrame frame;
+  // MSG_TRUNC gives the packet's real length, so a longer one is refused, not cut.
+  if (n <= 0 || !frame.Decode(buf, (size_t)n) || frame.nKind != CRemoteWindowFrame::kindMessage) {
+    Drop(conn);
+    return;
+  }
+
+  // One message at a time per sender, also while the handler runs a modal loop.
+  conn->pNotifier->setEnabled(false);
+  LRESULT result = 0;
+  REMOTEWNDPROC proc = pfnProc;
+  try {
+    if (proc) result = proc(frame.nMessage, (WPARAM)frame.wParam, (LPARAM)frame.lParam);
+  } catch (CException* e) {
+    e->Delete();
+    result = 0;
+  } catch (...) {
+    result = 0;
+  }
+  if (conn->fd < 0) return;  // dropped while the handler ran
+
+  CRemoteWindowFrame answer;
+  answer.nKind = CRemoteWindowFrame::kindAnswer;
+  answer.nRequestId = frame.nRequestId;
+  answer.nMessage = frame.nMessage;
+  answer.lParam = (int64_t)result;
+  BYTE out[CRemoteWindowFrame::nSize];
+  answer.Encode(out);
+  // A sender that gave up or never reads loses its connection rather than blocking the window.
+  if (send(conn->fd, out, sizeof out, MSG_DONTWAIT | MSG_NOSIGNAL) != (ssize_t)sizeof out) {
+    Drop(conn);
+    return;
+  }
+  conn->pNotifier->setEnabled(true);
+}
+
+void CRemoteWindowPublication::Impl::Drop(const std::shared_ptr<Connection>& conn) {
+  if (conn->pNotifier) {
+    conn->pNotifier->setEnabled(false);
+    if (conn->nInSlot > 0)
+      conn->pNotifier->deleteLater();
+    else
+      delete conn->pNotifier;
+    conn->pNotifier = nullptr;
+  }
+  if (conn->fd >= 0) {
+    ::close(conn->fd);
+    conn->fd = -1;
+  }
+  connections.erase(std::remove(connections.begin(), connections.end(), conn), connections.end());
+}
+
+CRemoteWindowPublication::CRemoteWindowPublication() : m_pImpl(std::make_shared<Impl>()) {}
+
+CRemoteWindowPublication::~CRemoteWindowPublication() { Unpublish(); }
+
+BOOL CRemoteWindowPublication::Publish(LPCSTR lpszTitle, REMOTEWNDPROC pfnProc) {
+  if (!OnUiThread()) return FALSE;
+  m_pImpl->pfnProc = std::move(pfnProc);
+  if (!m_pImpl->bPublished) {
+    m_pImpl->bPublished = true;
+    auto& list = LocalPublications();
+    list.push_back(m_pImpl);
+    m_pImpl->strTitle = lpszTitle ? lpszTitle : "";
+    m_pImpl->strAddress = CRemoteWindow::AddressOf(lpszTitle);
+    m_pImpl->TryListen();
+    return TRUE;
+  }
+  return SetTitle(lpszTitle);
+}
+
+BOOL CRemoteWindowPublication::SetTitle(LPCSTR lpszTitle) {
+  if (!m_pImpl->bPublished || !OnUiThread()) return FALSE;
+  m_pImpl->strTitle = lpszTitle ? lpszTitle : "";
+  CString address = CRemoteWindow::AddressOf(lpszTitle);
+  if (address == m_pImpl->strAddress) return TRUE;
+  m_pImpl->StopListening();
+  m_pImpl->strAddress = address;
+  m_pImpl->TryListen();
+  return TRUE;
+}
+
+void CRemoteWindowPublication::Unpublish() {
+  if (!m_pImpl->bPublished) return;
+  m_pImpl->Close();
+  auto& list = LocalPublications();
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [this](const auto& w) {
+                              auto p = w.lock();
+                              return !p || p == m_pImpl;
+                            }),
+             list.end());
+}
+
+BOOL CRemoteWindowPublication::IsPublished() const { return m_pImpl->bPublished ? TRUE : FALSE; }
+
+BOOL CRemoteWindowPublication::IsFindable() const { return m_pImpl->nListenFd >= 0 ? TRUE : FALSE; }
+
+CString CRemoteWindowPublication::GetTitle() const { return m_pImpl->strTitle; }
+
+int CRemoteWindowPublication::GetConnectionCount() const { return (int)m_pImpl->connections.size(); }
+
+// ---------------------------------------------------------------------------------------------
+// The sender
+
+namespace {
+
+std::mutex g_foundMutex;
+
+std::vector<std::unique_ptr<CRemoteWindow>>& FoundWindows() {
+  static std::vector<std::unique_ptr<CRemoteWindow>> found;
+  return found;
+}
+
+}  // namespace
+
+CRemoteWindow::CRemoteWindow(int fd, pid_t pid, const CString& address) : m_fd(fd), m_nPid(pid), m_strAddress(address) {}
+
+CRemoteWindow::~CRemoteWindow() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  CloseLocked();
+}
+
+void CRemoteWindow::CloseLocked() {
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+}
+
+CRemoteWindow* CRemoteWindow::Find(LPCSTR lpszTitle) {
+  CString name = AddressOf(lpszTitle);
+  std::string address = AbstractAddress(name);
+  sockaddr_un sa;
+  socklen_t len = 0;
+  if (!MakeSockaddr(address, sa, len)) return nullptr;
+  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+
+  auto deadline = Clock::now() + std::chrono::milliseconds(kConnectMs);
+  bool connected = false;
+  for (;;) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), len) == 0) {
+      connected = true;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      int soerr = 0;
+      socklen_t sl = sizeof soerr;
+      connected = poll(&p, 1, RemainingMs(false, deadline)) == 1 &&
+                  getsockopt(fd, SOL_SOCKET, SO_ERROR, &soerr, &sl) == 0 && soerr == 0;
+      break;
+    }
+    // EAGAIN: the window's backlog is full; it may be busy for a moment.
+    if (errno != EAGAIN || Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ucred cred{};
+  // Someone else may have taken the name; a window of another user is never spoken to.
+  if (!connected || !PeerCredentials(fd, cred) || cred.uid != geteuid() || cred.pid == getpid()) {
+    ::close(fd);
+    return nullptr;
+  }
+
+  std::lock_guard<std::mutex> lock(g_foundMutex);
+  for (auto& w : FoundWindows()) {
+    if (w->m_strAddress == name && w->m_nPid == cred.pid && w->IsAlive()) {
+      ::close(fd);
+      return w.get();
+    }
+  }
+  FoundWindows().push_back(std::unique_ptr<CRemoteWindow>(new CRemoteWindow(fd, cred.pid, name)));
+  return FoundWindows().back().get();
+}
+
+CRemoteWindow* CRemoteWindow::FromHandle(HWND hWnd) {
+  if (hWnd == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(g_foundMutex);
+  for (auto& w : FoundWindows()) {
+    if (w->GetSafeHwnd() == hWnd) return w.get();
+  }
+  return nullptr;
+}
+
+HWND CRemoteWindow::GetSafeHwnd() const { return reinterpret_cast<HWND>(const_cast<CRemoteWindow*>(this)); }
+
+BOOL CRemoteWindow::IsAlive() const {
+  std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return TRUE;  // a Send is under way; it finds out for itself
+  if (m_fd < 0) return FALSE;
+  pollfd p{m_fd, POLLRDHUP, 0};
+  if (poll(&p, 1, 0) < 0) return TRUE;
+  return (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) ? FALSE : TRUE;
+}
+
+BOOL CRemoteWindow::Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeout, LRESULT* plResult) {
+  if (plResult) *plResult = 0;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_fd < 0) return FALSE;
+  const bool bInfinite = nTimeout == INFINITE;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(bInfinite ? 0 : nTimeout);
+
+  CRemoteWindowFrame frame;
+  frame.nKind = CRemoteWindowFrame::kindMessage;
+  frame.nRequestId = ++m_nLastRequestId;
+  frame.nMessage = message;
+  frame.wParam = (uint64_t)wParam;
+  frame.lParam = (int64_t)lParam;
+  BYTE out[CRemoteWindowFrame::nSize];
+  frame.Encode(out);
+  for (;;) {
+    ssize_t n = send(m_fd, out, sizeof out, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n == (ssize_t)sizeof out) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{m_fd, POLLOUT, 0};
+      int r = poll(&p, 1, RemainingMs(bInfinite, deadline));
+      if (r > 0 && (p.revents & POLLOUT)) continue;
+      if (r < 0 && errno == EINTR) continue;
+      if (r == 0) return FALSE;  // not even taken in time; the connection stays usable
+    }
+    CloseLocked();
+    return FALSE;
+  }
+
+  for (;;) {
+    pollfd p{m_fd, POLLIN, 0};
+    int r = poll(&p, 1, RemainingMs(bInfinite, deadline));
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) return FALSE;  // silent: its answer, should it come, is skipped next time
+    if (r < 0) {
+      CloseLocked();
+      return FALSE;
+    }
+    BYTE buf[CRemoteWindowFrame::nSize + 1];
+    ssize_t n = recv(m_fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+    CRemoteWindowFrame answer;
+    if (n <= 0 || !answer.Decode(buf, (size_t)n) || answer.nKind != CRemoteWindowFrame::kindAnswer ||
+        answer.nRequestId > m_nLastRequestId) {
+      CloseLocked();  // gone, or not speaking the protocol
+      return FALSE;
+    }
+    if (answer.nRequestId < m_nLastRequestId) continue;  // late answer to an earlier message
+    if (plResult) *plResult = (LRESULT)answer.lParam;
+    return TRUE;
+  }
+}

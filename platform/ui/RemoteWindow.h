@@ -1,0 +1,117 @@
+// Windows of other processes: a top-level window of this process is published under its title so
+// that other processes of the same user find it and send it messages, each answered before the
+// sender goes on. Messages travel over local sockets in the abstract namespace; both ends check
+// that the peer runs as the same user and refuse anyone else.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "core/String.h"
+#include "core/Types.h"
+
+// Answers one message that another process sent to a published window. Runs on the
+// user-interface thread; it may run a modal loop. Its result goes back to the sender.
+typedef std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)> REMOTEWNDPROC;
+
+// One message or one answer on the wire: always exactly nSize bytes, little-endian:
+//   0 magic "QVWM"   4 version (16 bits)   6 kind (16 bits)   8 request id (64 bits)
+//  16 message (32 bits)   20 flags, zero (32 bits)   24 wParam (64 bits)
+//  32 lParam of a message, or the result of an answer (64 bits, signed)
+struct CRemoteWindowFrame {
+  static constexpr size_t nSize = 40;
+  static constexpr uint32_t nMagic = 0x4D575651u;  // "QVWM"
+  static constexpr uint16_t nVersion = 1;
+  enum Kind : uint16_t { kindMessage = 1, kindAnswer = 2 };
+
+  uint16_t nKind = kindMessage;
+  uint64_t nRequestId = 0;
+  UINT nMessage = 0;
+  uint64_t wParam = 0;
+  int64_t lParam = 0;  // the result in an answer
+
+  void Encode(BYTE (&out)[nSize]) const;
+  // FALSE for anything but a well-formed frame of a known kind; nLength is what arrived.
+  BOOL Decode(const BYTE* pData, size_t nLength);
+};
+
+// A top-level window of this process, findable by other processes under its title. Lives on the
+// thread of the Qt application (the user-interface thread). While another publication of this
+// or another process holds the same title, this one waits and takes the title over once it is
+// free: the first window published under a title is the one found.
+class CRemoteWindowPublication {
+ public:
+  CRemoteWindowPublication();
+  ~CRemoteWindowPublication();  // unpublishes and drops every connection
+  CRemoteWindowPublication(const CRemoteWindowPublication&) = delete;
+  CRemoteWindowPublication& operator=(const CRemoteWindowPublication&) = delete;
+
+  // Publishes under lpszTitle; pfnProc answers every message. FALSE when no Qt application
+  // exists or this is not its thread. A publication already made is moved to the new title.
+  BOOL Publish(LPCSTR lpszTitle, REMOTEWNDPROC pfnProc);
+  // The window's new title: findable under it from now on and no longer under the old one.
+  // Senders that found the window keep their connections, as a handle outlives a title.
+  BOOL SetTitle(LPCSTR lpszTitle);
+  // The window goes away: nobody finds it any more, and senders that found it fail from now on.
+  void Unpublish();
+
+  BOOL IsPublished() const;
+  // TRUE while this publication holds its title (FALSE while it waits for it).
+  BOOL IsFindable() const;
+  CString GetTitle() const;
+  // Senders connected now.
+  int GetConnectionCount() const;
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> m_pImpl;
+};
+
+// A window of another process of this user, found by its title; the sender's side. Usable on
+// any thread and before any Qt application exists.
+class CRemoteWindow {
+ public:
+  ~CRemoteWindow();
+  CRemoteWindow(const CRemoteWindow&) = delete;
+  CRemoteWindow& operator=(const CRemoteWindow&) = delete;
+
+  // The window another process of this user publishes under lpszTitle (letter case ignored,
+  // ASCII only), or NULL when there is none. Windows of this process are never found here.
+  // The object belongs to the layer and stays valid until the process ends; finding the
+  // same live window again gives the same object.
+  static CRemoteWindow* Find(LPCSTR lpszTitle);
+  // The object behind a handle from GetSafeHwnd, or NULL for any other handle.
+  static CRemoteWindow* FromHandle(HWND hWnd);
+  HWND GetSafeHwnd() const;
+
+  // Sends a message and waits until the window answered it, at most nTimeout milliseconds
+  // (INFINITE: until it answers or its process is gone). FALSE when the window is gone, did not
+  // answer in time or spoke out of turn; its result is then 0. A late answer to a message that
+  // timed out is skipped by the next Send.
+  BOOL Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeout, LRESULT* plResult = nullptr);
+  // FALSE once the window or its process is known to be gone.
+  BOOL IsAlive() const;
+  pid_t GetProcessId() const { return m_nPid; }
+
+  // The abstract socket name (without its leading NUL) under which windows titled lpszTitle are
+  // published by this user with this data root.
+  static CString AddressOf(LPCSTR lpszTitle);
+  // TRUE when the peer of a connected local socket runs as the user of this process.
+  static BOOL IsPeerOfThisUser(int fd);
+
+ private:
+  CRemoteWindow(int fd, pid_t pid, const CString& address);
+  void CloseLocked();
+
+  mutable std::mutex m_mutex;
+  int m_fd;
+  pid_t m_nPid;
+  CString m_strAddress;
+  uint64_t m_nLastRequestId = 0;
+};

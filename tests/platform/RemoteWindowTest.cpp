@@ -1,0 +1,629 @@
+#include "ui/RemoteWindow.h"
+
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "helpers/ChildProcess.h"
+#include "helpers/DataRoot.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr UINT kActivateInstance = 8888;
+constexpr UINT kPlayScheduledTask = 0x8000 + 88;
+constexpr UINT kClose = 0x0010;
+constexpr UINT kThrow = 0x7003;
+constexpr UINT kDestroy = 0x7004;
+constexpr uid_t kNobody = 65534;
+
+// What a test window answers, so that a sender can tell its own answer from any other.
+LRESULT AnswerTo(UINT message, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)((uint64_t)lParam ^ (uint64_t)wParam ^ message);
+}
+
+// Exit codes of the child mains.
+enum { kChildOk = 0, kChildNotFound = 10, kChildSendFailed = 11, kChildWrongAnswer = 12, kChildBadSetup = 13,
+       kChildAnswered = 14, kChildTimedOut = 15 };
+
+bool DropToNobody() {
+  if (geteuid() != 0) return false;
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0 && geteuid() == kNobody;
+}
+
+bool RawAddress(const std::string& name, sockaddr_un& sa, socklen_t& len) {
+  std::memset(&sa, 0, sizeof sa);
+  sa.sun_family = AF_UNIX;
+  if (name.size() + 1 > sizeof sa.sun_path) return false;
+  std::memcpy(sa.sun_path + 1, name.data(), name.size());
+  len = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return true;
+}
+
+int RawConnect(const std::string& name) {
+  sockaddr_un sa;
+  socklen_t len;
+  if (!RawAddress(name, sa, len)) return -1;
+  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&sa), len) != 0) {
+    close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
+std::vector<BYTE> EncodedMessage(UINT message, uint64_t id = 1) {
+  CRemoteWindowFrame f;
+  f.nKind = CRemoteWindowFrame::kindMessage;
+  f.nRequestId = id;
+  f.nMessage = message;
+  f.lParam = 5;
+  BYTE out[CRemoteWindowFrame::nSize];
+  f.Encode(out);
+  return std::vector<BYTE>(out, out + sizeof out);
+}
+
+// Runs the event loop of this process until pred holds or timeoutMs passed.
+bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!pred()) {
+    if (Clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Waits for a child while this process keeps answering its published windows.
+int PumpUntilChildExits(pid_t pid, int timeoutMs = 20000) {
+  int code = -1;
+  bool ended = PumpUntil(
+      [&] {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != pid) return false;
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+      },
+      timeoutMs);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  return code;
+}
+
+CRemoteWindow* FindWithin(const char* title, int timeoutMs = 10000) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (CRemoteWindow* w = CRemoteWindow::Find(title)) return w;
+    if (Clock::now() > deadline) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::string Line(UINT message, WPARAM wParam, LPARAM lParam) {
+  return std::to_string(message) + " " + std::to_string((unsigned long long)wParam) + " " +
+         std::to_string((long long)lParam) + "\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Child mains
+
+// The running instance: publishes args[0], writes each message it handles to args[1] before it
+// answers, and ends on WM_CLOSE.
+QV_CHILD_MAIN(remote_receiver) {
+  if (args.size() < 2) return kChildBadSetup;
+  int argc = 1;
+  char name[] = "receiver";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  std::string record = args[1];
+  CRemoteWindowPublication window;
+  bool ok = window.Publish(args[0].c_str(), [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (FILE* f = std::fopen(record.c_str(), "a")) {
+      std::fputs(Line(message, wParam, lParam).c_str(), f);
+      std::fclose(f);
+    }
+    if (message == kClose) QTimer::singleShot(0, &app, [&] { app.exit(kChildOk); });
+    return AnswerTo(message, wParam, lParam);
+  });
+  if (!ok) return kChildBadSetup;
+  QTimer::singleShot(30000, &app, [&] { app.exit(kChildTimedOut); });
+  return app.exec();
+}
+
+// A second instance: no Qt application; finds args[0] and sends each "message:wParam:lParam:answer"
+// of the other arguments, in order, each answered before the next.
+QV_CHILD_MAIN(remote_sender) {
+  if (args.empty()) return kChildBadSetup;
+  CRemoteWindowPublication none;
+  if (none.Publish("x", nullptr)) return kChildBadSetup;  // nothing can be published without Qt
+  CRemoteWindow* w = CRemoteWindow::Find(args[0].c_str());
+  if (!w) return kChildNotFound;
+  for (size_t i = 1; i < args.size(); ++i) {
+    unsigned long long message = 0, wParam = 0;
+    long long lParam = 0, expected = 0;
+    if (std::sscanf(args[i].c_str(), "%llu:%llu:%lld:%lld", &message, &wParam, &lParam, &expected) != 4)
+      return kChildBadSetup;
+    LRESULT r = -1;
+    if (!w->Send((UINT)message, (WPARAM)wParam, (LPARAM)lParam, 10000, &r)) return kChildSendFailed;
+    if (r != (LRESULT)expected) return kChildWrongAnswer;
+  }
+  return kChildOk;
+}
+
+// Another user sending to the window published at the address args[0].
+QV_CHILD_MAIN(remote_foreign_sender) {
+  if (args.empty() || !DropToNobody()) return kChildBadSetup;
+  int fd = RawConnect(args[0]);
+  if (fd < 0) return kChildBadSetup;
+  std::vector<BYTE> frame = EncodedMessage(kPlayScheduledTask);
+  send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 10000) != 1) return kChildTimedOut;
+  BYTE buf[64];
+  return recv(fd, buf, sizeof buf, 0) > 0 ? kChildAnswered : kChildOk;
+}
+
+// Another user taking the address args[0] and answering everything, until killed.
+QV_CHILD_MAIN(remote_foreign_receiver) {
+  if (args.empty() || !DropToNobody()) return kChildBadSetup;
+  sockaddr_un sa;
+  socklen_t len;
+  if (!RawAddress(args[0], sa, len)) return kChildBadSetup;
+  int lfd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (bind(lfd, reinterpret_cast<sockaddr*>(&sa), len) != 0 || listen(lfd, 8) != 0) return kChildBadSetup;
+  auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < deadline) {
+    int fd = accept(lfd, nullptr, nullptr);
+    if (fd < 0) continue;
+    std::thread([fd] {
+      BYTE buf[CRemoteWindowFrame::nSize];
+      while (recv(fd, buf, sizeof buf, 0) == (ssize_t)sizeof buf) {
+        CRemoteWindowFrame f;
+        if (!f.Decode(buf, sizeof buf)) break;
+        f.nKind = CRemoteWindowFrame::kindAnswer;
+        f.lParam = AnswerTo(f.nMessage, (WPARAM)f.wParam, (LPARAM)f.lParam);
+        f.Encode(buf);
+        send(fd, buf, sizeof buf, MSG_NOSIGNAL);
+      }
+      close(fd);
+    }).detach();
+  }
+  return kChildTimedOut;
+}
+
+std::string SenderArg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT answer) {
+  return std::to_string(message) + ":" + std::to_string((unsigned long long)wParam) + ":" +
+         std::to_string((long long)lParam) + ":" + std::to_string((long long)answer);
+}
+
+std::string SenderArg(UINT message, WPARAM wParam, LPARAM lParam) {
+  return SenderArg(message, wParam, lParam, AnswerTo(message, wParam, lParam));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The wire
+
+TEST(RemoteWindowFrameTest, CarriesFullWidthValues) {
+  struct Case {
+    UINT message;
+    uint64_t wParam;
+    int64_t lParam;
+  } cases[] = {{kActivateInstance, 0, 0}, {kPlayScheduledTask, 0, 7}, {UINT_MAX, UINT64_MAX, INT64_MIN},
+               {1, 0x0102030405060708ull, -1}};
+  for (const Case& c : cases) {
+    CRemoteWindowFrame in;
+    in.nKind = CRemoteWindowFrame::kindAnswer;
+    in.nRequestId = 0xFEDCBA9876543210ull;
+    in.nMessage = c.message;
+    in.wParam = c.wParam;
+    in.lParam = c.lParam;
+    BYTE bytes[CRemoteWindowFrame::nSize];
+    in.Encode(bytes);
+    CRemoteWindowFrame out;
+    ASSERT_TRUE(out.Decode(bytes, sizeof bytes)) << c.message;
+    EXPECT_EQ(out.nKind, in.nKind);
+    EXPECT_EQ(out.nRequestId, in.nRequestId);
+    EXPECT_EQ(out.nMessage, c.message);
+    EXPECT_EQ(out.wParam, c.wParam);
+    EXPECT_EQ(out.lParam, c.lParam);
+  }
+}
+
+TEST(RemoteWindowFrameTest, RefusesAnythingButAWellFormedFrame) {
+  struct Case {
+    const char* what;
+    size_t length;
+    size_t offset;  // byte to overwrite, or SIZE_MAX
+    BYTE value;
+    bool valid;
+  } cases[] = {
+      {"intact", 40, SIZE_MAX, 0, true},      {"one byte short", 39, SIZE_MAX, 0, false},
+      {"one byte long", 41, SIZE_MAX, 0, false}, {"empty", 0, SIZE_MAX, 0, false},
+      {"wrong magic", 40, 0, 'X', false},     {"newer version", 40, 4, 2, false},
+      {"kind 0", 40, 6, 0, false},            {"unknown kind 3", 40, 6, 3, false},
+      {"kind high byte", 40, 7, 1, false},    {"flags set", 40, 20, 1, false},
+      {"flags high bit", 40, 23, 0x80, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> bytes = EncodedMessage(kActivateInstance);
+    bytes.resize(48, 0);
+    if (c.offset != SIZE_MAX) bytes[c.offset] = c.value;
+    CRemoteWindowFrame f;
+    EXPECT_EQ(f.Decode(bytes.data(), c.length) != FALSE, c.valid) << c.what;
+  }
+  std::vector<BYTE> zeroId = EncodedMessage(kActivateInstance, 0);
+  CRemoteWindowFrame f;
+  EXPECT_FALSE(f.Decode(zeroId.data(), zeroId.size())) << "request id 0";
+  EXPECT_FALSE(f.Decode(nullptr, 40));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Between processes
+
+class RemoteWindowTest : public qvtest::DataRootTest {
+ protected:
+  std::string Record() const { return Root() + "/received.txt"; }
+  pid_t StartReceiver(const char* title) { return qvtest::StartChild("remote_receiver", {title, Record()}); }
+};
+
+TEST_F(RemoteWindowTest, NamesScopeByUserAndDataRootAndIgnoreLetterCase) {
+  CString base = CRemoteWindow::AddressOf("Quovantero");
+  EXPECT_NE(base.Find(std::to_string((unsigned long)geteuid()).c_str()), -1);
+  EXPECT_LT(base.GetLength(), 100);
+  struct Case {
+    const char* title;
+    bool same;
+  } cases[] = {{"Quovantero", true}, {"QUOVANTERO", true}, {"quovantero", true},
+               {"Quovantero ", false}, {"Quovanter", false}, {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(CRemoteWindow::AddressOf(c.title) == base, c.same) << '"' << c.title << '"';
+
+  std::string other = Root() + "/other";
+  setenv("QUOVANTERO_ROOT", other.c_str(), 1);
+  EXPECT_NE(CRemoteWindow::AddressOf("Quovantero"), base);
+  std::string same = Root() + "/.";
+  setenv("QUOVANTERO_ROOT", same.c_str(), 1);
+  EXPECT_EQ(CRemoteWindow::AddressOf("Quovantero"), base);
+  setenv("QUOVANTERO_ROOT", Root().c_str(), 1);
+}
+
+TEST_F(RemoteWindowTest, SecondInstanceHandsOverInOrderEachAnsweredBeforeTheNext) {
+  pid_t pid = StartReceiver("Quovantero");
+  ASSERT_GT(pid, 0);
+  CRemoteWindow* w = FindWithin("Quovantero");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->GetProcessId(), pid);
+  EXPECT_EQ(CRemoteWindow::FromHandle(w->GetSafeHwnd()), w);
+  EXPECT_EQ(CRemoteWindow::Find("Quovantero"), w) << "the same live window gives the same object";
+
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  } cases[] = {{kActivateInstance, 0, 0}, {kPlayScheduledTask, 0, 7}, {0x7000, ~(WPARAM)0, LLONG_MIN + 1}};
+  std::string expected;
+  for (const Case& c : cases) {
+    LRESULT r = 0;
+    ASSERT_TRUE(w->Send(c.message, c.wParam, c.lParam, 10000, &r)) << c.message;
+    EXPECT_EQ(r, AnswerTo(c.message, c.wParam, c.lParam));
+    expected += Line(c.message, c.wParam, c.lParam);
+    // The receiver handled it before the answer came back.
+    EXPECT_EQ(qvtest::ReadFile(Record()), expected);
+  }
+
+  ASSERT_TRUE(w->Send(kClose, 0, 0, 10000));
+  EXPECT_EQ(qvtest::WaitChild(pid, 10000), kChildOk);
+  EXPECT_FALSE(w->IsAlive());
+  LRESULT r = 123;
+  EXPECT_FALSE(w->Send(kActivateInstance, 0, 0, 10000, &r));
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(CRemoteWindow::Find("Quovantero"), nullptr);
+  EXPECT_EQ(CRemoteWindow::FromHandle(nullptr), nullptr);
+  EXPECT_EQ(CRemoteWindow::FromHandle(reinterpret_cast<HWND>(&r)), nullptr);
+}
+
+TEST_F(RemoteWindowTest, ReceiverKilledFailsTheSenderAtOnceAndIsNotFoundAgain) {
+  struct Case {
+    const char* what;
+    bool killWhileWaiting;
+  } cases[] = {{"killed before the send", false}, {"killed while the sender waits", true}};
+  for (const Case& c : cases) {
+    pid_t pid = StartReceiver("Quovantero");
+    ASSERT_GT(pid, 0);
+    CRemoteWindow* w = FindWithin("Quovantero");
+    ASSERT_NE(w, nullptr) << c.what;
+    std::thread killer;
+    if (c.killWhileWaiting) {
+      kill(pid, SIGSTOP);  // so that the message is surely still unanswered
+      killer = std::thread([pid] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, SIGKILL);
+      });
+    } else {
+      kill(pid, SIGKILL);
+      EXPECT_EQ(qvtest::WaitChild(pid, 10000), 128 + SIGKILL);
+    }
+    auto start = Clock::now();
+    EXPECT_FALSE(w->Send(kActivateInstance, 0, 0, 30000)) << c.what;
+    // Detected as gone, not waited out.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(15)) << c.what;
+    if (killer.joinable()) {
+      killer.join();
+      qvtest::WaitChild(pid, 10000);
+    }
+    EXPECT_FALSE(w->IsAlive()) << c.what;
+    EXPECT_EQ(CRemoteWindow::Find("Quovantero"), nullptr) << c.what;
+  }
+}
+
+TEST_F(RemoteWindowTest, SilentReceiverTimesOutAndItsLateAnswerIsNotTakenForTheNext) {
+  pid_t pid = StartReceiver("Quovantero");
+  ASSERT_GT(pid, 0);
+  CRemoteWindow* w = FindWithin("Quovantero");
+  ASSERT_NE(w, nullptr);
+  kill(pid, SIGSTOP);
+  LRESULT r = 99;
+  EXPECT_FALSE(w->Send(kPlayScheduledTask, 0, 41, 300, &r));
+  EXPECT_EQ(r, 0);
+  EXPECT_TRUE(w->IsAlive());
+  kill(pid, SIGCONT);
+  ASSERT_TRUE(w->Send(kPlayScheduledTask, 0, 42, 10000, &r));
+  EXPECT_EQ(r, AnswerTo(kPlayScheduledTask, 0, 42));
+  // The message that timed out was still delivered, before the next one.
+  EXPECT_EQ(qvtest::ReadFile(Record()), Line(kPlayScheduledTask, 0, 41) + Line(kPlayScheduledTask, 0, 42));
+  ASSERT_TRUE(w->Send(kClose, 0, 0, 10000));
+  EXPECT_EQ(qvtest::WaitChild(pid, 10000), kChildOk);
+}
+
+// This process as the running instance, second instances as children.
+class PublishedWindowTest : public RemoteWindowTest {
+ protected:
+  struct Received {
+    int window;
+    UINT message;
+    LPARAM lParam;
+  };
+  std::vector<Received> m_received;
+
+  REMOTEWNDPROC Recorder(int window) {
+    return [this, window](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      m_received.push_back({window, message, lParam});
+      if (message == kThrow) throw new CSimpleException("handler failed");
+      return AnswerTo(message, wParam, lParam);
+    };
+  }
+
+  int RunSender(const std::vector<std::string>& args) {
+    pid_t pid = qvtest::StartChild("remote_sender", args);
+    return pid > 0 ? PumpUntilChildExits(pid) : -1;
+  }
+};
+
+TEST_F(PublishedWindowTest, SecondInstancesReachTheWindowUnderItsCurrentTitleOnly) {
+  CRemoteWindowPublication window;
+  ASSERT_TRUE(window.Publish("Quovantero", Recorder(1)));
+  EXPECT_TRUE(window.IsFindable());
+  EXPECT_EQ(CRemoteWindow::Find("Quovantero"), nullptr) << "a window of this process is not found here";
+
+  EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, 0), SenderArg(kPlayScheduledTask, 0, 7),
+                       SenderArg(kThrow, 0, 1, 0), SenderArg(kPlayScheduledTask, 0, 8)}),
+            kChildOk);
+  ASSERT_EQ(m_received.size(), 4u);
+  EXPECT_EQ(m_received[0].message, kActivateInstance);
+  EXPECT_EQ(m_received[1].lParam, 7);
+  EXPECT_EQ(m_received[2].message, kThrow);
+  EXPECT_EQ(m_received[3].lParam, 8);
+  EXPECT_TRUE(PumpUntil([&] { return window.GetConnectionCount() == 0; })) << "a sender that ended is let go";
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* title;
+    int code;
+  } cases[] = {
+      {"title changed: old title", [&] { window.SetTitle("Quovantero - paused"); }, "Quovantero", kChildNotFound},
+      {"title changed: new title", [] {}, "Quovantero - paused", kChildOk},
+      {"window gone", [&] { window.Unpublish(); }, "Quovantero - paused", kChildNotFound},
+      {"published again", [&] { window.Publish("Quovantero", Recorder(1)); }, "Quovantero", kChildOk},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(RunSender({c.title, SenderArg(kActivateInstance, 0, 0)}), c.code) << c.what;
+  }
+  bool offThread = true;
+  std::thread([&] {
+    CRemoteWindowPublication other;
+    offThread = other.Publish("Quovantero 2", nullptr);
+  }).join();
+  EXPECT_FALSE(offThread) << "published only on the thread of the Qt application";
+}
+
+TEST_F(PublishedWindowTest, FirstPublishedWindowKeepsTheTitleUntilItGoesAway) {
+  auto first = std::make_unique<CRemoteWindowPublication>();
+  CRemoteWindowPublication second;
+  ASSERT_TRUE(first->Publish("Quovantero", Recorder(1)));
+  ASSERT_TRUE(second.Publish("Quovantero", Recorder(2)));
+  EXPECT_TRUE(first->IsFindable());
+  EXPECT_TRUE(second.IsPublished());
+  EXPECT_FALSE(second.IsFindable());
+
+  EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, 1)}), kChildOk);
+  first.reset();
+  EXPECT_TRUE(second.IsFindable()) << "the waiting window takes the title over at once";
+  EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, 2)}), kChildOk);
+  ASSERT_EQ(m_received.size(), 2u);
+  EXPECT_EQ(m_received[0].window, 1);
+  EXPECT_EQ(m_received[1].window, 2);
+}
+
+TEST_F(PublishedWindowTest, WindowDestroyedWhileHandlingFailsItsSenderCleanly) {
+  auto window = std::make_unique<CRemoteWindowPublication>();
+  ASSERT_TRUE(window->Publish("Quovantero", [&](UINT message, WPARAM, LPARAM) -> LRESULT {
+    m_received.push_back({1, message, 0});
+    if (message == kDestroy) window.reset();
+    return 5;
+  }));
+  EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, 0, 5), SenderArg(kDestroy, 0, 0, 5),
+                       SenderArg(kActivateInstance, 0, 0, 5)}),
+            kChildSendFailed);
+  EXPECT_EQ(window, nullptr);
+  EXPECT_EQ(m_received.size(), 2u);
+  QCoreApplication::processEvents();  // the notifiers let go later are deleted here
+  EXPECT_EQ(RunSender({"Quovantero"}), kChildNotFound);
+}
+
+TEST_F(PublishedWindowTest, OtherSendersAreServedWhileAHandlerRunsAModalLoop) {
+  CRemoteWindowPublication window;
+  bool innerHandled = false;
+  pid_t inner = -1;
+  ASSERT_TRUE(window.Publish("Quovantero", [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    m_received.push_back({1, message, lParam});
+    if (lParam == 1) {
+      // Like a message box on the first message: the second instance's message comes meanwhile.
+      inner = qvtest::StartChild("remote_sender", {"Quovantero", SenderArg(kPlayScheduledTask, 0, 2)});
+      QEventLoop loop;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (innerHandled) loop.quit();
+      });
+      poll.start(5);
+      QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+      loop.exec();
+    } else {
+      innerHandled = true;
+    }
+    return AnswerTo(message, wParam, lParam);
+  }));
+  EXPECT_EQ(RunSender({"Quovantero", SenderArg(kPlayScheduledTask, 0, 1)}), kChildOk);
+  ASSERT_GT(inner, 0);
+  EXPECT_EQ(PumpUntilChildExits(inner), kChildOk);
+  ASSERT_EQ(m_received.size(), 2u);
+  EXPECT_EQ(m_received[0].lParam, 1);
+  EXPECT_EQ(m_received[1].lParam, 2);
+}
+
+TEST_F(PublishedWindowTest, MalformedFramesCloseTheConnectionUnanswered) {
+  CRemoteWindowPublication window;
+  ASSERT_TRUE(window.Publish("Quovantero", Recorder(1)));
+  std::string address = CRemoteWindow::AddressOf("Quovantero").GetString();
+  std::vector<BYTE> valid = EncodedMessage(kActivateInstance);
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    bool answered;
+  } cases[] = {
+      {"one byte short", std::vector<BYTE>(valid.begin(), valid.end() - 1), false},
+      {"one byte long", [&] { auto b = valid; b.push_back(0); return b; }(), false},
+      {"far too long", std::vector<BYTE>(4096, 0x41), false},
+      {"wrong magic", [&] { auto b = valid; b[1] ^= 0xFF; return b; }(), false},
+      {"an answer, not a message", [&] { auto b = valid; b[6] = CRemoteWindowFrame::kindAnswer; return b; }(), false},
+      {"flags set", [&] { auto b = valid; b[21] = 1; return b; }(), false},
+      {"well formed", valid, true},
+  };
+  for (const Case& c : cases) {
+    m_received.clear();
+    int fd = RawConnect(address);
+    ASSERT_GE(fd, 0) << c.what;
+    ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), (ssize_t)c.bytes.size()) << c.what;
+    ssize_t n = -1;
+    BYTE buf[64];
+    ASSERT_TRUE(PumpUntil([&] {
+      n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      return n >= 0;
+    })) << c.what;
+    EXPECT_EQ(n, c.answered ? (ssize_t)CRemoteWindowFrame::nSize : 0) << c.what;
+    EXPECT_EQ(m_received.size(), c.answered ? 1u : 0u) << c.what;
+    close(fd);
+  }
+}
+
+TEST_F(PublishedWindowTest, ConnectionsBeyondTheLimitAreRefused) {
+  CRemoteWindowPublication window;
+  ASSERT_TRUE(window.Publish("Quovantero", Recorder(1)));
+  std::string address = CRemoteWindow::AddressOf("Quovantero").GetString();
+  std::vector<int> fds;
+  for (int i = 0; i < 40; ++i) {
+    int fd = RawConnect(address);
+    if (fd >= 0) fds.push_back(fd);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(fds.size(), 40u);
+  ASSERT_TRUE(PumpUntil([&] { return window.GetConnectionCount() == 32; }));
+  int closed = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    closed = 0;
+    for (int fd : fds) {
+      pollfd p{fd, POLLRDHUP, 0};
+      if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLRDHUP))) ++closed;
+    }
+    return closed == 8;
+  }));
+  for (int fd : fds) close(fd);
+  EXPECT_TRUE(PumpUntil([&] { return window.GetConnectionCount() == 0; }));
+  EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, 0)}), kChildOk);
+}
+
+TEST_F(PublishedWindowTest, PeersOfAnotherUserAreRefusedBothWays) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+  EXPECT_TRUE(CRemoteWindow::IsPeerOfThisUser(sv[0]));
+  close(sv[0]);
+  close(sv[1]);
+  int pipefd[2];
+  ASSERT_EQ(pipe(pipefd), 0);
+  EXPECT_FALSE(CRemoteWindow::IsPeerOfThisUser(pipefd[0])) << "not a socket";
+  close(pipefd[0]);
+  close(pipefd[1]);
+  if (geteuid() != 0) GTEST_SKIP() << "another user needs root to start";
+
+  // Another user sends to our window: refused unanswered, never handled.
+  CRemoteWindowPublication window;
+  ASSERT_TRUE(window.Publish("Quovantero", Recorder(1)));
+  pid_t sender = qvtest::StartChild("remote_foreign_sender", {CRemoteWindow::AddressOf("Quovantero").GetString()});
+  ASSERT_GT(sender, 0);
+  EXPECT_EQ(PumpUntilChildExits(sender), kChildOk);
+  EXPECT_TRUE(m_received.empty());
+  window.Unpublish();
+
+  // Another user holds the name: not found, so a second instance sends it nothing.
+  std::string address = CRemoteWindow::AddressOf("Quovantero").GetString();
+  pid_t squatter = qvtest::StartChild("remote_foreign_receiver", {address});
+  ASSERT_GT(squatter, 0);
+  bool listening = PumpUntil([&] {
+    int fd = RawConnect(address);
+    if (fd >= 0) close(fd);
+    return fd >= 0;
+  });
+  EXPECT_TRUE(listening);
+  EXPECT_EQ(CRemoteWindow::Find("Quovantero"), nullptr);
+  CRemoteWindowPublication blocked;
+  ASSERT_TRUE(blocked.Publish("Quovantero", Recorder(2)));
+  EXPECT_FALSE(blocked.IsFindable());
+  kill(squatter, SIGKILL);
+  qvtest::WaitChild(squatter, 10000);
+  // Once the name is free again the window takes it.
+  EXPECT_TRUE(PumpUntil([&] { return blocked.IsFindable() != FALSE; }));
+}
+
+}  // namespace
