@@ -257,6 +257,17 @@ void CRemoteWindowPublication::Impl::OnAcceptable() {
     int fd = accept4(nListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Out of descriptors: the pending sender stays queued; look again later instead of
+        // spinning on a listener that stays readable.
+        pListenNotifier->setEnabled(false);
+        std::weak_ptr<Impl> weak = weak_from_this();
+        QTimer::singleShot(kRetryMs, [weak]() {
+          if (auto self = weak.lock()) {
+            if (self->pListenNotifier) self->pListenNotifier->setEnabled(true);
+          }
+        });
+      }
       return;
     }
     // Only processes of this user may talk to the window.

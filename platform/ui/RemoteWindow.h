@@ -90,11 +90,15 @@ class CRemoteWindow {
   static CRemoteWindow* FromHandle(HWND hWnd);
   HWND GetSafeHwnd() const;
 
+  // Long enough for a window that is busy starting up, short enough that a hung one does not
+  // keep the sender for good.
+  static constexpr UINT nDefaultTimeout = 10000;
+
   // Sends a message and waits until the window answered it, at most nTimeout milliseconds
   // (INFINITE: until it answers or its process is gone). FALSE when the window is gone, did not
   // answer in time or spoke out of turn; its result is then 0. A late answer to a message that
   // timed out is skipped by the next Send.
-  BOOL Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeout, LRESULT* plResult = nullptr);
+  BOOL Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeout = nDefaultTimeout, LRESULT* plResult = nullptr);
   // FALSE once the window or its process is known to be gone.
   BOOL IsAlive() const;
   pid_t GetProcessId() const { return m_nPid; }
