@@ -193,6 +193,8 @@ QV_CHILD_MAIN(remote_foreign_receiver) {
   if (!RawAddress(args[0], sa, len)) return kChildBadSetup;
   int lfd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (bind(lfd, reinterpret_cast<sockaddr*>(&sa), len) != 0 || listen(lfd, 8) != 0) return kChildBadSetup;
+  timeval tick{1, 0};  // so that the deadline is seen even when nobody connects
+  setsockopt(lfd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
   auto deadline = Clock::now() + std::chrono::seconds(30);
   while (Clock::now() < deadline) {
     int fd = accept(lfd, nullptr, nullptr);
