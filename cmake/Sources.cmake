@@ -9,6 +9,8 @@ file(GLOB QV_PLATFORM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/web/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/media/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/mixer/*.cpp)
+# The entry code goes into the program only; the tests have their own main.
+list(FILTER QV_PLATFORM_SOURCES EXCLUDE REGEX ".*/platform/ui/AppMain\\.cpp$")
 add_library(qv_platform STATIC ${QV_PLATFORM_SOURCES})
 target_include_directories(qv_platform PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(qv_platform PUBLIC Threads::Threads Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
@@ -42,6 +44,8 @@ add_library(qv_program STATIC ${QV_PROGRAM_SOURCES} ${QV_GENERATED_RESOURCE_SOUR
 target_include_directories(qv_program PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(qv_program PUBLIC qv_platform)
 
-add_executable(quovantero ${CMAKE_SOURCE_DIR}/shell/main.cpp)
-target_link_libraries(quovantero PRIVATE qv_program)
+add_executable(quovantero ${CMAKE_SOURCE_DIR}/platform/ui/AppMain.cpp)
+# Whole archive: the application object and the resource tables register themselves from static
+# objects that nothing else references.
+target_link_libraries(quovantero PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,qv_program>")
 set_target_properties(quovantero PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,0 +1,4 @@
+// The program's entry point: hands over to the application object. Only the program links it.
+#include "ui/WinApp.h"
+
+int main(int argc, char** argv) { return AfxWinMain(argc, argv); }

@@ -1,0 +1,21 @@
+// The window layer in one include.
+#pragma once
+
+#include "ui/Button.h"
+#include "ui/ClientDC.h"
+#include "ui/CmdTarget.h"
+#include "ui/ComboBox.h"
+#include "ui/CommandLineInfo.h"
+#include "ui/Cursor.h"
+#include "ui/DataExchange.h"
+#include "ui/Dialog.h"
+#include "ui/Edit.h"
+#include "ui/Menu.h"
+#include "ui/MessageBox.h"
+#include "ui/Messages.h"
+#include "ui/PaintDC.h"
+#include "ui/Static.h"
+#include "ui/WaitCursor.h"
+#include "ui/WinApp.h"
+#include "ui/WindowDC.h"
+#include "ui/Wnd.h"

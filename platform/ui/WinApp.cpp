@@ -1,0 +1,230 @@
+#include "ui/WinApp.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "ui/Cursor.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowImpl.h"
+
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+int __argc = 0;
+char** __argv = nullptr;
+
+namespace {
+
+CWinApp* g_app = nullptr;
+std::atomic<bool> g_quit{false};
+std::atomic<int> g_quitCode{0};
+std::vector<QEventLoop*> g_loops;
+
+int LayerMessageBox(LPCSTR lpszText, UINT nType) { return AfxMessageBox(lpszText, nType); }
+
+}  // namespace
+
+namespace qvui {
+
+bool QuitPending(int* pCode) {
+  if (pCode) *pCode = g_quitCode.load();
+  return g_quit.load();
+}
+
+void ClearQuit() {
+  g_quit = false;
+  g_quitCode = 0;
+}
+
+void WakeModalLoops() {
+  for (QEventLoop* l : g_loops) l->exit(0);
+}
+
+// Runs a nested loop for as long as keepRunning says; a WM_QUIT ends it. Returns FALSE (0) when
+// it ended because of WM_QUIT.
+int RunModalLoop(const std::function<bool()>& keepRunning) {
+  if (!QCoreApplication::instance()) return 0;
+  while (keepRunning() && !g_quit.load()) {
+    QEventLoop loop;
+    g_loops.push_back(&loop);
+    // Wake up now and then so that a condition set from outside the event queue is seen.
+    QTimer wake;
+    QObject::connect(&wake, &QTimer::timeout, &loop, [&] {
+      if (!keepRunning() || g_quit.load()) loop.exit(0);
+    });
+    wake.start(50);
+    if (keepRunning() && !g_quit.load()) loop.exec();
+    g_loops.erase(std::find(g_loops.begin(), g_loops.end(), &loop));
+  }
+  return g_quit.load() ? 0 : 1;
+}
+
+}  // namespace qvui
+
+void PostQuitMessage(int nExitCode) {
+  g_quitCode = nExitCode;
+  // The quit comes after what was posted before it.
+  if (QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+          g_quit = true;
+          qvui::WakeModalLoops();
+        },
+        Qt::QueuedConnection);
+  } else {
+    g_quit = true;
+  }
+}
+
+// ---- CCommandLineInfo -------------------------------------------------------------------------
+
+void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) {
+  if (!bFlag && m_strFileName.IsEmpty()) {
+    m_strFileName = pszParam;
+    m_nShellCommand = FileOpen;
+  }
+}
+
+// ---- CWinApp ----------------------------------------------------------------------------------
+
+CWinApp::CWinApp(LPCSTR lpszAppName) {
+  if (lpszAppName) {
+    m_strAppName = lpszAppName;
+    m_pszAppName = m_strAppName;
+  }
+  g_app = this;
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd() {
+  CWinApp* app = AfxGetApp();
+  return app ? app->GetMainWnd() : nullptr;
+}
+
+LPCSTR AfxGetAppName() {
+  CWinApp* app = AfxGetApp();
+  return app && app->m_pszAppName ? app->m_pszAppName : "";
+}
+
+int CWinApp::Run() {
+  qvui::RunModalLoop([] { return true; });
+  return ExitInstance();
+}
+
+int CWinApp::ExitInstance() {
+  int code = 0;
+  qvui::QuitPending(&code);
+  return code;
+}
+
+BOOL CWinApp::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
+  for (HWND h = pMsg->hwnd; h;) {
+    CWnd* p = CWnd::FromHandlePermanent(h);
+    if (p && p->PreTranslateMessage(pMsg)) return TRUE;
+    if (h == hWndStop) break;
+    QvWindow* w = qvui::Lookup(h);
+    if (!w || !(w->style & WS_CHILD)) break;
+    h = w->parent;
+  }
+  return FALSE;
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
+  if (!pMsg->hwnd) return FALSE;
+  return WalkPreTranslateTree(nullptr, pMsg);
+}
+
+void CWinApp::DoWaitCursor(int nCode) { AfxDoWaitCursor(nCode); }
+
+void CWinApp::SetRegistryKey(LPCSTR lpszRegistryKey) {
+  m_strRegistryKey = lpszRegistryKey ? lpszRegistryKey : "";
+  m_pszRegistryKey = m_strRegistryKey;
+  m_strProfileName = m_pszAppName ? m_pszAppName : "";
+  m_pszProfileName = m_strProfileName;
+}
+
+void CWinApp::SetRegistryKey(UINT nIDRegistryKey) {
+  CString s;
+  s.LoadString(nIDRegistryKey);
+  SetRegistryKey(s);
+}
+
+UINT CWinApp::GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault) {
+  auto it = m_profile.find(std::string("i:") + lpszSection + "\\" + lpszEntry);
+  return it == m_profile.end() ? (UINT)nDefault : (UINT)std::strtol(it->second.c_str(), nullptr, 10);
+}
+
+BOOL CWinApp::WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue) {
+  m_profile[std::string("i:") + lpszSection + "\\" + lpszEntry] = std::to_string(nValue);
+  return TRUE;
+}
+
+CString CWinApp::GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault) {
+  auto it = m_profile.find(std::string("s:") + lpszSection + "\\" + lpszEntry);
+  return it == m_profile.end() ? CString(lpszDefault) : CString(it->second);
+}
+
+BOOL CWinApp::WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue) {
+  std::string key = std::string("s:") + lpszSection + "\\" + (lpszEntry ? lpszEntry : "");
+  if (!lpszValue)
+    m_profile.erase(key);
+  else
+    m_profile[key] = lpszValue;
+  return TRUE;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+  for (int i = 1; i < __argc; ++i) {
+    const char* p = __argv[i];
+    BOOL flag = (p[0] == '-' || p[0] == '/');
+    if (flag) ++p;
+    rCmdInfo.ParseParam(p, flag, i == __argc - 1);
+  }
+}
+
+HCURSOR CWinApp::LoadCursor(UINT nIDResource) const { return ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource)); }
+HCURSOR CWinApp::LoadCursor(LPCSTR lpszResourceName) const { return ::LoadCursorA(AfxGetResourceHandle(), lpszResourceName); }
+HCURSOR CWinApp::LoadStandardCursor(LPCSTR lpszCursorName) const { return ::LoadCursorA(nullptr, lpszCursorName); }
+HICON CWinApp::LoadIcon(UINT nIDResource) const { return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource)); }
+HICON CWinApp::LoadStandardIcon(LPCSTR lpszIconName) const { return ::LoadIconA(nullptr, lpszIconName); }
+
+// ---- the entry code ---------------------------------------------------------------------------
+
+int AfxWinMain(int argc, char** argv) {
+  __argc = argc;
+  __argv = argv;
+  CWinApp* app = AfxGetApp();
+  if (!app) {
+    std::fprintf(stderr, "no application object\n");
+    return 1;
+  }
+  QApplication qapp(argc, argv);
+  AfxSetMessageBoxHandler(LayerMessageBox);
+  if (!app->m_pszExeName && argc > 0) app->m_pszExeName = argv[0];
+  int code = 0;
+  try {
+    if (!app->InitApplication() || !app->InitInstance()) {
+      if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) app->m_pMainWnd->DestroyWindow();
+      code = app->ExitInstance();
+    } else {
+      code = app->Run();
+    }
+  } catch (CException* e) {
+    e->ReportError();
+    e->Delete();
+    code = 1;
+  }
+  AfxSetMessageBoxHandler(nullptr);
+  return code;
+}

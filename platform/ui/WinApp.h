@@ -1,0 +1,82 @@
+// CWinApp: the application object with its start, message loop and end, and its profile.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "core/String.h"
+#include "ui/CmdTarget.h"
+#include "ui/CommandLineInfo.h"
+
+class CWnd;
+
+// The command line as the entry code received it.
+extern int __argc;
+extern char** __argv;
+
+class CWinApp : public CCmdTarget {
+  DECLARE_DYNAMIC(CWinApp)
+ public:
+  // The one application object registers itself; it is built before the entry code runs, so the
+  // constructor touches no window.
+  explicit CWinApp(LPCSTR lpszAppName = nullptr);
+  ~CWinApp() override;
+
+  CWnd* m_pMainWnd = nullptr;
+  LPCSTR m_pszAppName = nullptr;
+  LPCSTR m_pszExeName = nullptr;
+  LPCSTR m_pszRegistryKey = nullptr;
+  LPCSTR m_pszProfileName = nullptr;
+  HINSTANCE m_hInstance = nullptr;
+  LPSTR m_lpCmdLine = nullptr;
+  int m_nCmdShow = SW_SHOWNORMAL;
+
+  virtual BOOL InitApplication() { return TRUE; }
+  virtual BOOL InitInstance() { return TRUE; }
+  // The message loop: runs until WM_QUIT, then returns ExitInstance().
+  virtual int Run();
+  // Returns the code WM_QUIT carried.
+  virtual int ExitInstance();
+  virtual BOOL PreTranslateMessage(MSG* pMsg);
+  virtual BOOL OnIdle(LONG lCount) { return FALSE; }
+  virtual void DoWaitCursor(int nCode);
+  virtual CWnd* GetMainWnd() { return m_pMainWnd; }
+
+  // Walks from the message's window up to its top-level window (or hWndStop) asking each
+  // object's PreTranslateMessage.
+  static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
+
+  // The per-user profile under HKEY_CURRENT_USER\Software\<key>\<application name>.
+  void SetRegistryKey(LPCSTR lpszRegistryKey);
+  void SetRegistryKey(UINT nIDRegistryKey);
+  LPCSTR GetRegistryKey() const { return m_pszRegistryKey; }
+  UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+  BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+  CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
+  BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
+
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+
+  HCURSOR LoadCursor(UINT nIDResource) const;
+  HCURSOR LoadCursor(LPCSTR lpszResourceName) const;
+  HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const;
+  HICON LoadIcon(UINT nIDResource) const;
+  HICON LoadStandardIcon(LPCSTR lpszIconName) const;
+
+  int m_nWaitCursorCount = 0;
+
+ private:
+  CString m_strAppName;
+  CString m_strRegistryKey;
+  CString m_strProfileName;
+  // Until the registry-backed profile is in place the values live here for the run.
+  std::map<std::string, std::string> m_profile;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+LPCSTR AfxGetAppName();
+
+// The entry code: creates the Qt application, runs InitInstance and Run of the application
+// object and returns the process's exit code.
+int AfxWinMain(int argc, char** argv);
