@@ -1,5 +1,5 @@
-// The class library's standard message box, shown through the layer's message-box handler
-// (core/Exceptions.h), which the window system replaces with its own box.
+// The class library's standard message box; the window system defines it (a real dialog)
+// and routes the core message-box hook to it.
 #pragma once
 
 #include "core/Exceptions.h"

@@ -6,6 +6,6 @@
 // Shows the box modally over hWnd (or the active window) and returns the button chosen.
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 inline int MessageBox(HWND h, LPCSTR t, LPCSTR c, UINT u) { return MessageBoxA(h, t, c, u); }
-// The box captioned with the application's name, over its main window.
-int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
-int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
+// AfxMessageBox (declared with the system layer) is the box captioned with the application's
+// name, over its main window.
+#include "system/MessageBox.h"
