@@ -2,7 +2,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/FreeHelpers.h"
-#include "system/WindowsFolder.h"
+#include "system/SpecialFolders.h"
 
 namespace {
 

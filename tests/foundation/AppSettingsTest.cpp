@@ -12,7 +12,7 @@
 #include "foundation/RegistryKey.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
-#include "system/WindowsFolder.h"
+#include "system/SpecialFolders.h"
 #include "testing/OsVersionSeam.h"
 
 namespace {

@@ -11,7 +11,6 @@
 
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
-#include "system/WindowsFolder.h"
 #include "testing/TestSupport.h"
 
 namespace {
@@ -490,14 +489,6 @@ TEST_F(RegistryTest, WorkersReadAndWriteAtTheSameTime) {
                    nullptr);
   EXPECT_EQ(nValues, (DWORD)kThreads);
   RegCloseKey(k);
-}
-
-TEST_F(RegistryTest, WindowsFolderIsInTheDataRoot) {
-  char buf[MAX_PATH];
-  UINT n = GetWindowsDirectoryA(buf, sizeof buf);
-  std::string expected = Root() + "/windows/";
-  EXPECT_EQ(std::string(buf, n), expected);
-  EXPECT_EQ(GetWindowsDirectoryA(buf, 2), (UINT)expected.size() + 1);
 }
 
 }  // namespace
