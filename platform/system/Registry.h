@@ -124,6 +124,8 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesire
 LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
                      REGSAM samDesired, const LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
                      LPDWORD lpdwDisposition);
+// Writes the key's hive when it has changes not yet on disk (atomically, so they survive a crash
+// of the process; only RegFlushKey also survives a crash of the machine).
 LONG RegCloseKey(HKEY hKey);
 // Copies the stored bytes as they are, whatever the type (no terminator is added). With lpData
 // NULL and lpcbData set, only the size is given; a buffer too small gives ERROR_MORE_DATA with the
