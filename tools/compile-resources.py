@@ -607,6 +607,8 @@ class Parser:
         self.options({'LANGUAGE': lambda: setattr(self, 'language', self.language_value()),
                       'CHARACTERISTICS': self.number, 'VERSION': self.number})
         while not self.is_word('END'):
+            if self.peek() is None:
+                raise ResourceError('END of STRINGTABLE expected before the end of the script')
             where = self.where()
             sid = self.number()
             self.comma()
@@ -682,11 +684,12 @@ class Parser:
                  'FILEOS': 0x40004, 'FILETYPE': 1, 'FILESUBTYPE': 0}
 
         def version():
+            where = self.where()
             parts = [self.number()]
             while self.comma():
                 parts.append(self.number())
             if len(parts) > 4:
-                raise ResourceError('%s: a version has at most four parts' % self.where())
+                raise ResourceError('%s: a version has at most four parts' % where)
             parts += [0] * (4 - len(parts))
             parts = [v & 0xFFFF for v in parts]
             return ((parts[0] << 16) | parts[1], (parts[2] << 16) | parts[3])
