@@ -1,5 +1,6 @@
 #include "system/Process.h"
 
+#include <cstring>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -20,6 +20,7 @@
 #include "system/Resources.h"
 #include "testing/OsVersionSeam.h"
 #include "testing/ShellSeam.h"
+#include "ui/ModalHook.h"
 
 namespace {
 
@@ -182,21 +183,23 @@ TEST_F(PurgeFolderTest, ClearFileAttributesMakesAReadOnlyFileWritable) {
 
 namespace {
 std::vector<std::string> g_boxes;
-int RecordBox(LPCSTR text, UINT type) {
-  g_boxes.emplace_back(text);
-  return IDOK;
+BOOL AnswerBox(const AFX_MODAL_REQUEST& request, INT_PTR* pResult) {
+  if (request.kind != AfxModalMessageBox) return FALSE;
+  g_boxes.push_back(request.strText.str());
+  *pResult = IDOK;
+  return TRUE;
 }
 }  // namespace
 
 TEST(FreeHelpersTest, ShellOpenReportsWhatItCannotOpen) {
   qvtest::ShellRecorder shell;
-  AfxSetMessageBoxHandler(RecordBox);
+  AfxSetModalAnswerHook(AnswerBox);
   g_boxes.clear();
   CString missing = GetModuleFolder() + "HelpFiles\\missing.html";
   EXPECT_FALSE(ShellOpen(missing));
   EXPECT_FALSE(ShellOpen("mailto:someone@127.0.0.1"));
   EXPECT_TRUE(ShellOpen("http://127.0.0.1:9/page"));
-  AfxSetMessageBoxHandler(nullptr);
+  AfxSetModalAnswerHook(nullptr);
   EXPECT_EQ(g_boxes, (std::vector<std::string>{" Unable to load" + missing.str() + ".",
                                                " Unable to load" "mailto:someone@127.0.0.1."}));
   EXPECT_EQ(shell.Opened(), (std::vector<std::string>{"http://127.0.0.1:9/page"}));

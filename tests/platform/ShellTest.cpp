@@ -22,6 +22,8 @@ TEST(ShellTest, OpensOnlyWebAddressesAndFilesOfTheProgramFolder) {
       {"HTTPS://127.0.0.1/a?b=c&d", 42, "HTTPS://127.0.0.1/a?b=c&d"},
       {self, 42, self},
       {"file://" + self, 42, self},
+      {"file://" + folder + "quovantero%5Ftests", 42, self},  // percent-encoded
+      {"file://" + self + "%00.html", SE_ERR_ACCESSDENIED, ""},
       {"quovantero_tests", 42, self},                        // relative to the program folder
       {folder + "..\\tests\\quovantero_tests", 42, self},   // backslashes, resolved
       {folder + "missing.html", SE_ERR_FNF, ""},
