@@ -1,11 +1,11 @@
 #include "system/Process.h"
 
-#include <cstring>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
