@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   fonts-dejavu-core
   xvfb xauth x11-utils imagemagick ffmpeg trayer pulseaudio pulseaudio-utils libasound2-plugins
-  python3
+  python3 xdg-utils
 )
 
 missing=()

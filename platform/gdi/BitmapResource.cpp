@@ -11,6 +11,7 @@
 #include "gdi/GdiApi.h"
 #include "gdi/GdiInternal.h"
 #include "gdi/GdiPrivate.h"
+#include "system/Resources.h"
 
 namespace qvgdi {
 
@@ -147,12 +148,24 @@ void UnregisterBitmapResource(UINT id) {
   Table().erase(id);
 }
 
-BOOL FindBitmapResource(HINSTANCE, UINT id, const BYTE** ppData, DWORD* pcbData) {
-  std::lock_guard<std::mutex> lock(TableMutex());
-  auto it = Table().find(id);
-  if (it == Table().end() || it->second.empty()) return FALSE;
-  if (ppData) *ppData = it->second.data();
-  if (pcbData) *pcbData = (DWORD)it->second.size();
+BOOL FindBitmapResource(HINSTANCE hInst, UINT id, const BYTE** ppData, DWORD* pcbData) {
+  {
+    std::lock_guard<std::mutex> lock(TableMutex());
+    auto it = Table().find(id);
+    if (it != Table().end() && !it->second.empty()) {
+      if (ppData) *ppData = it->second.data();
+      if (pcbData) *pcbData = (DWORD)it->second.size();
+      return TRUE;
+    }
+  }
+  // The compiled resource tables: the given module, else the current resource module and then
+  // the program's own.
+  HRSRC found = FindResourceA(hInst ? hInst : AfxGetResourceHandle(), MAKEINTRESOURCE(id), RT_BITMAP);
+  if (!found && !hInst) found = FindResourceA(AfxGetProgramResourceModule(), MAKEINTRESOURCE(id), RT_BITMAP);
+  const AFX_RESOURCE_ENTRY* e = AfxGetResourceEntry(found);
+  if (!e || !e->pData || e->cbData == 0) return FALSE;
+  if (ppData) *ppData = e->pData;
+  if (pcbData) *pcbData = e->cbData;
   return TRUE;
 }
 

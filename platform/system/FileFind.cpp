@@ -1,5 +1,7 @@
 #include "system/FileFind.h"
 
+#include <cstring>
+
 #include "system/Paths.h"
 
 BOOL CFileFind::FindFile(LPCSTR pstrName, DWORD) {

@@ -10,12 +10,18 @@
 #include "core/String.h"
 
 // Resource names and types: a small number through MAKEINTRESOURCE, or a text.
+#ifndef MAKEINTRESOURCE
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#define MAKEINTRESOURCE(i) MAKEINTRESOURCEA(i)
+#endif
+#ifndef IS_INTRESOURCE
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
+#endif
 
 #define RT_CURSOR MAKEINTRESOURCE(1)
+#ifndef RT_BITMAP
 #define RT_BITMAP MAKEINTRESOURCE(2)
+#endif
 #define RT_ICON MAKEINTRESOURCE(3)
 #define RT_MENU MAKEINTRESOURCE(4)
 #define RT_DIALOG MAKEINTRESOURCE(5)

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -35,6 +37,24 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
   return AfxCompareNoCaseN(s.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
+// "%20" and the like of a file address, back to bytes; a NUL is refused.
+bool PercentDecode(std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit((unsigned char)s[i + 1]) &&
+        std::isxdigit((unsigned char)s[i + 2])) {
+      char c = (char)std::stoi(s.substr(i + 1, 2), nullptr, 16);
+      if (c == 0) return false;
+      out += c;
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  s = out;
+  return true;
+}
+
 std::string RealPath(const std::string& p) {
   char* real = realpath(p.c_str(), nullptr);
   if (!real) return {};
@@ -55,8 +75,10 @@ int Check(const std::string& file, std::string& target) {
     return 0;
   }
   std::string path = file;
-  if (StartsWithNoCase(path, "file://")) path = path.substr(7);
-  else if (path.find(':') != std::string::npos && path.find(':') < path.find_first_of("/\\"))
+  if (StartsWithNoCase(path, "file://")) {
+    path = path.substr(7);
+    if (!PercentDecode(path)) return SE_ERR_ACCESSDENIED;
+  } else if (path.find(':') != std::string::npos && path.find(':') < path.find_first_of("/\\"))
     return SE_ERR_ACCESSDENIED;  // another scheme (mailto:, javascript:, ...)
   path = AfxNativePath(path.c_str()).str();
   if (path.empty() || path[0] != '/') path = AfxGetModuleFolder().str() + path;

@@ -82,10 +82,6 @@ DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
   return CopyOut(AfxGetDataFolder("temp"), lpBuffer, nBufferLength);
 }
 
-UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) {
-  return CopyOut(AfxGetSpecialFolder(CSIDL_WINDOWS), lpBuffer, uSize);
-}
-
 UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize) {
   return CopyOut(AfxGetSpecialFolder(CSIDL_SYSTEM), lpBuffer, uSize);
 }

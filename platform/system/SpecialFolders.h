@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/String.h"
+#include "system/WindowsFolder.h"
 
 #define CSIDL_DESKTOP 0x0000
 #define CSIDL_PROGRAMS 0x0002
@@ -39,5 +40,4 @@ CString AfxGetSpecialFolder(int csidl);
 
 // The length copied (without the NUL), or the size needed when the buffer is too small.
 DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
-UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);
 UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);
