@@ -82,7 +82,9 @@ TEST(XmlDocumentParse, RecordsSpreadOverSegmentsStayValid) {
   ASSERT_TRUE(doc.EnterElement());
   int n = 0;
   while (doc.FindElement("r")) {
-    if (n % 10000 == 0 || n == kCount - 1) ASSERT_STREQ(doc.GetCurrentText(), std::to_string(n).c_str());
+    if (n % 10000 == 0 || n == kCount - 1) {
+      ASSERT_STREQ(doc.GetCurrentText(), std::to_string(n).c_str());
+    }
     ++n;
   }
   EXPECT_EQ(n, kCount);
