@@ -34,8 +34,12 @@ BOOL SkipBlanks(const char* s, int n, int& pos) {
 }
 
 // Advances to the character c; TRUE when found (pos is at it), else pos is the end.
-BOOL FindChar(const char* s, int n, char c, int& pos) {
+inline BOOL FindChar(const char* s, int n, char c, int& pos) {
   if (pos < 0) pos = 0;
+  // Most delimiters are a few bytes away: look there before paying for a memchr call.
+  const int nNear = pos + 16 < n ? pos + 16 : n;
+  for (; pos < nNear; ++pos)
+    if (s[pos] == c) return TRUE;
   if (pos >= n) {
     pos = n;
     return FALSE;
@@ -271,7 +275,17 @@ int CXmlDocument::ParseElement(int iParent, int nDepth) {
     Rec(iPos).nStartTagBegin = pos;
     Rec(iParent).nEndTagBegin = pos;
     token.m_nNext = pos + 1;
-    if (!token.Next()) return SetParseError("Abrupt end within tag");
+    // The usual start tag: a name right after the "<" (what Next would read, without its set-up).
+    if (pos + 1 < n && !IsStop(s[pos + 1]) && s[pos + 1] != '"' && s[pos + 1] != '\'') {
+      int e = pos + 2;
+      while (e < n && !IsStop(s[e])) ++e;
+      token.m_bQuoted = FALSE;
+      token.m_nStart = pos + 1;
+      token.m_nEnd = e - 1;
+      token.m_nNext = e;
+    } else if (!token.Next()) {
+      return SetParseError("Abrupt end within tag");
+    }
     if (token.m_bQuoted) return SetParseError("Tag starts with quote");
     const char c = token.First();
     if (c == '!' || c == '?') {
@@ -313,13 +327,27 @@ int CXmlDocument::ParseElement(int iParent, int nDepth) {
     Rec(iPos).nEndTagBegin = Rec(iChild).nEndTagEnd + 1;
     iChild = ParseElement(iPos, nDepth + 1);
   }
-  const CString strName(s + nNameStart, nNameLength);
   if (iChild < 0) return -1;
 
   int pos = Rec(iPos).nEndTagBegin;
-  if (!FindChar(s, n, '<', pos)) return SetParseError("End tag of %s element not found", strName);
+  if (!FindChar(s, n, '<', pos))
+    return SetParseError("End tag of %s element not found", CString(s + nNameStart, nNameLength));
   Rec(iPos).nEndTagBegin = pos;
-  CXmlToken end(s, n, pos + 1);
+  // The usual end tag: "</" and the very name, then ">".
+  if (pos + 2 + nNameLength < n && s[pos + 1] == '/' && s[pos + 2 + nNameLength] == '>' &&
+      std::memcmp(s + pos + 2, s + nNameStart, (size_t)nNameLength) == 0) {
+    Rec(iPos).nEndTagEnd = pos + 2 + nNameLength;
+    return iPos;
+  }
+  return CheckEndTag(iPos, nNameStart, nNameLength);
+}
+
+// The end tag in full: tokens after its "<", quoted ones stepped over.
+int CXmlDocument::CheckEndTag(int iPos, int nNameStart, int nNameLength) {
+  const char* s = m_strDoc.GetString();
+  const int n = m_strDoc.GetLength();
+  const CString strName(s + nNameStart, nNameLength);
+  CXmlToken end(s, n, Rec(iPos).nEndTagBegin + 1);
   int nCount = 0;
   while (end.Next()) {
     ++nCount;

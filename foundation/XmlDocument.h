@@ -179,6 +179,7 @@ class CXmlDocument {
 
   BOOL ParseDocument();
   int ParseElement(int iParent, int nDepth);
+  int CheckEndTag(int iPos, int nNameStart, int nNameLength);
   int ParseNode(int& nPos) const;
   int SetParseError(const char* pszFormat, const char* pszName = nullptr);
   int FindSiblingByName(int iParent, int iCurrent, const char* pszName) const;
