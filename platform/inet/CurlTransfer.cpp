@@ -148,7 +148,9 @@ void CCurlTransfer::Start() {
   m_bAdded = TRUE;
   // The final answer's status is known once its body starts or the transfer is over.
   while (!m_bDone && m_buffer.size() == m_nOffset) Pump();
-  if (m_bDone && m_result != CURLE_OK) ThrowFailure();
+  // A transfer that failed after part of the body arrived hands out that part first; the
+  // failure comes with the read that finds nothing more.
+  if (m_bDone && m_result != CURLE_OK && m_buffer.size() == m_nOffset) ThrowFailure();
   const long status = StatusCode();
   if (status < 200 || status > 299) {
     CString message;

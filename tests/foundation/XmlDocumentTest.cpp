@@ -88,6 +88,18 @@ TEST(XmlDocumentParse, RecordsSpreadOverSegmentsStayValid) {
     ++n;
   }
   EXPECT_EQ(n, kCount);
+
+  CXmlDocument copy;
+  copy.CopyFrom(doc);
+  copy.ResetPos();
+  ASSERT_TRUE(copy.FindElement("rows"));
+  ASSERT_TRUE(copy.EnterElement());
+  for (n = 0; copy.FindElement("r"); ++n) {
+    if (n == 70000) {
+      EXPECT_STREQ(copy.GetCurrentText(), "70000");
+    }
+  }
+  EXPECT_EQ(n, kCount);
 }
 
 class XmlDocumentFile : public qvtest::DataRootTest {};

@@ -100,7 +100,7 @@ TEST_F(InetTest, StatusOtherThan2xxIsAFailure) {
 
 TEST_F(InetTest, BinaryBodyArrivesWhole) {
   std::string bytes;
-  for (int i = 0; i < 300000; ++i) bytes += (char)((i * 7919) & 0xFF);
+  for (unsigned i = 0; i < 300000; ++i) bytes += (char)((i * 7919u) & 0xFF);
   const std::string path = Root() + "/blob.bin";
   qvtest::WriteFile(path, bytes);
   m_server.ServeFile("/blob.bin", path);
@@ -209,7 +209,13 @@ TEST_F(InetTest, RequestsCarryTheAgentAndTheCacheFlags) {
 TEST_F(InetTest, AClosedSessionOpensNothing) {
   CInternetSession session;
   session.Close();
-  EXPECT_THROW(session.OpenURL(m_server.Url("/").c_str()), CInternetException*);
+  try {
+    delete session.OpenURL(m_server.Url("/").c_str());
+    ADD_FAILURE() << "a closed session opened an address";
+  } catch (CInternetException* e) {
+    e->Delete();
+  }
+  EXPECT_EQ(m_server.RequestCount(), 0u);
 }
 
 TEST(InetConnectedState, FlagsAgreeWithTheResult) {
