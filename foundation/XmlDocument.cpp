@@ -429,6 +429,12 @@ BOOL CXmlDocument::LoadFromFile(const char* pszPath) {
   if (std::fseek(f, 0, SEEK_END) == 0) {
     const long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
+    // Offsets are 32-bit: a text they cannot reach is refused.
+    if (size >= 0x7FFFFFFFL) {
+      std::fclose(f);
+      m_strError = std::strerror(EFBIG);
+      return FALSE;
+    }
     if (size > 0) {
       bytes.resize((size_t)size);
       bytes.resize(std::fread(bytes.data(), 1, (size_t)size, f));
