@@ -2,8 +2,13 @@
 // the line reader and what the requests carry.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
 
 #include <chrono>
 #include <memory>
@@ -204,6 +209,39 @@ TEST_F(InetTest, RequestsCarryTheAgentAndTheCacheFlags) {
   EXPECT_EQ(requests[1].Header("Pragma"), "no-cache");
   EXPECT_EQ(requests[2].Header("User-Agent"), "Agent/1.0");
   EXPECT_EQ(requests[2].Header("X-Test"), "yes");
+}
+
+// A TLS server on loopback whose certificate no authority signed: the fetch must refuse it.
+TEST_F(InetTest, HttpsCertificatesAreVerified) {
+  const std::string key = Root() + "/key.pem", cert = Root() + "/cert.pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                           "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert + "' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate";
+  const int port = RefusedPort();
+  const std::string accept = "127.0.0.1:" + std::to_string(port);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execlp("openssl", "openssl", "s_server", "-quiet", "-www", "-accept", accept.c_str(), "-cert", cert.c_str(),
+             "-key", key.c_str(), (char*)nullptr);
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  bool listening = false;
+  for (int i = 0; i < 100 && !listening; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons((uint16_t)port);
+    listening = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const DWORD err = listening ? Fetch("https://127.0.0.1:" + std::to_string(port) + "/") : 0;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(listening);
+  EXPECT_EQ(err, (DWORD)ERROR_INTERNET_INVALID_CA);
 }
 
 TEST_F(InetTest, AClosedSessionOpensNothing) {
