@@ -1,6 +1,12 @@
 // A small HTTP/1.1 server for tests: listens on 127.0.0.1 on a port of its own, answers each
 // connection in a thread of its own with what the test set up, and records every request.
 // It stops when destroyed, and at the latest after its lifetime, so a hung test cannot keep it.
+//
+//   qvtest::HttpTestServer server;
+//   server.Serve("/update", qvtest::HttpResponse::Text("<r version='2'/>", "text/xml"));
+//   server.Serve("/old", qvtest::HttpResponse::Redirect("/update"));
+//   ... fetch server.Url("/old") ...
+//   EXPECT_EQ(server.Requests()[0].target, "/old");
 #pragma once
 
 #include <atomic>
