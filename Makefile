@@ -38,7 +38,7 @@ bench: build
 fuzz: deps
 	@if [ ! -f build-fuzz/build.ninja ]; then \
 	  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo; fi
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target qv_fuzz
 	@bash tools/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
