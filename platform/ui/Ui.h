@@ -15,6 +15,7 @@
 #include "ui/Messages.h"
 #include "ui/PaintDC.h"
 #include "ui/Static.h"
+#include "ui/ToolTipCtrl.h"
 #include "ui/WaitCursor.h"
 #include "ui/WinApp.h"
 #include "ui/WindowDC.h"
