@@ -10,6 +10,8 @@
 #include "ui/DataExchange.h"
 #include "ui/Dialog.h"
 #include "ui/Edit.h"
+#include "ui/HeaderCtrl.h"
+#include "ui/ListCtrl.h"
 #include "ui/Menu.h"
 #include "ui/MessageBox.h"
 #include "ui/Messages.h"

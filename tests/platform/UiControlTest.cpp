@@ -1,6 +1,7 @@
 // Standard controls on real windows: tool tips, combo boxes, edits, buttons that are disabled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,37 @@ class CCommandLog : public CWnd {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     commands.push_back({LOWORD(wParam), HIWORD(wParam)});
     return CWnd::OnCommand(wParam, lParam);
+  }
+};
+
+// A list whose own double-click handler runs before the view's notifications.
+class CStationLikeList : public CListCtrl {
+ public:
+  int doubleClicks = 0;
+
+ protected:
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point) {
+    ++doubleClicks;
+    CListCtrl::OnLButtonDblClk(nFlags, point);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CStationLikeList, CListCtrl)
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+class CNotifyLog : public CWnd {
+ public:
+  std::vector<std::pair<UINT, int>> notes;  // code, item
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    auto* nm = reinterpret_cast<NMITEMACTIVATE*>(lParam);
+    if (nm->hdr.code == LVN_ITEMCHANGED) {
+      if (nm->uNewState & LVIS_SELECTED) notes.push_back({nm->hdr.code, nm->iItem});
+    } else {
+      notes.push_back({nm->hdr.code, nm->iItem});
+    }
+    return CWnd::OnNotify(wParam, lParam, pResult);
   }
 };
 
@@ -101,6 +133,54 @@ TEST_F(UiControlTest, DisabledButtonsDoNotClick) {
   qvtest::MouseRelease(&button, 150, 150);
   EXPECT_EQ(host.commands.size(), 1u);
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST(UiListTest, ReportListKeepsRowsAndNotifiesItsParent) {
+  qvtest::ResetUiState();
+  CNotifyLog parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  CStationLikeList list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 380, 280), &parent, 1025));
+  list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  EXPECT_EQ(list.InsertColumn(0, "Name", LVCFMT_LEFT, 200), 0);
+  EXPECT_EQ(list.InsertColumn(1, "Status", LVCFMT_LEFT, 100), 1);
+  const char* names[] = {"Alpha TV", "Beta News", "Gamma Music"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(list.InsertItem(i, names[i]), i);
+    list.SetItemText(i, 1, i == 1 ? "Live" : "Dead");
+    list.SetItemData(i, 100 + i);
+  }
+  EXPECT_EQ(list.GetItemCount(), 3);
+  EXPECT_EQ(list.GetItemText(1, 1), "Live");
+  EXPECT_EQ(list.GetItemData(2), 102u);
+  ASSERT_NE(list.GetHeaderCtrl(), nullptr);
+  EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 2);
+
+  list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 2);
+  POSITION pos = list.GetFirstSelectedItemPosition();
+  EXPECT_EQ(list.GetNextSelectedItem(pos), 2);
+  EXPECT_EQ(pos, nullptr);
+  ASSERT_FALSE(parent.notes.empty());
+  EXPECT_EQ(parent.notes.back(), std::make_pair((UINT)LVN_ITEMCHANGED, 2));
+
+  CRect row;
+  ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
+  EXPECT_EQ(list.HitTest(CPoint(row.left + 5, row.top + 2)), 0);
+  parent.notes.clear();
+  qvtest::MouseClick(&list, row.left + 5, row.top + 2);
+  qvtest::MouseClick(&list, row.left + 5, row.top + 2);
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 0);
+  EXPECT_EQ(list.doubleClicks, 1);
+  auto has = [&](UINT code) {
+    return std::count(parent.notes.begin(), parent.notes.end(), std::make_pair(code, 0)) > 0;
+  };
+  EXPECT_TRUE(has(NM_CLICK));
+  EXPECT_TRUE(has(NM_DBLCLK));
+  EXPECT_TRUE(has(LVN_ITEMCHANGED));
+  list.DeleteAllItems();
+  EXPECT_EQ(list.GetItemCount(), 0);
+  qvtest::ResetUiState();
 }
 
 }  // namespace
