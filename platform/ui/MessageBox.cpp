@@ -94,3 +94,5 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
   s.LoadString(nIDPrompt);
   return AfxMessageBox(s, nType, 0);
 }
+
+int AfxWindowMessageBox(LPCSTR lpszText, UINT nType) { return AfxMessageBox(lpszText, nType, 0); }

@@ -9,3 +9,6 @@ inline int MessageBox(HWND h, LPCSTR t, LPCSTR c, UINT u) { return MessageBoxA(h
 // AfxMessageBox (declared with the system layer) is the box captioned with the application's
 // name, over its main window.
 #include "system/MessageBox.h"
+// The same box as the core message-box hook (AfxSetMessageBoxHandler), so that
+// CException::ReportError shows it once the window system runs.
+int AfxWindowMessageBox(LPCSTR lpszText, UINT nType);
