@@ -10,6 +10,7 @@
 
 #include "gdi/Gdi.h"
 #include "gdi/GdiInternal.h"
+#include "helpers/Bitmaps.h"
 
 namespace {
 
@@ -41,32 +42,7 @@ struct Dib {
   COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
 };
 
-// A BMP file image: 8 bits a pixel with a palette, or 24 bits; rows as stored (bottom-up when
-// height > 0).
-std::vector<BYTE> MakeBmp(int w, int h, int bpp, const std::vector<RGBQUAD>& palette,
-                          const std::vector<std::vector<BYTE>>& rowsAsStored, DWORD headerSize = 40) {
-  int stride = ((w * bpp + 31) / 32) * 4;
-  int colors = bpp <= 8 ? (int)palette.size() : 0;
-  int entry = headerSize == 12 ? 3 : 4;
-  DWORD off = 14 + headerSize + colors * entry;
-  std::vector<BYTE> out(off + (size_t)stride * std::abs(h), 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&out[at], &v, 2); };
-  out[0] = 'B', out[1] = 'M';
-  put32(2, (uint32_t)out.size());
-  put32(10, off);
-  put32(14, headerSize);
-  if (headerSize == 12) {
-    put16(18, (uint16_t)w), put16(20, (uint16_t)h), put16(22, 1), put16(24, (uint16_t)bpp);
-  } else {
-    put32(18, (uint32_t)w), put32(22, (uint32_t)h), put16(26, 1), put16(28, (uint16_t)bpp);
-    put32(46, (uint32_t)colors);
-  }
-  for (int i = 0; i < colors; ++i) std::memcpy(&out[14 + headerSize + i * entry], &palette[i], entry);
-  for (size_t y = 0; y < rowsAsStored.size(); ++y)
-    std::memcpy(&out[off + y * stride], rowsAsStored[y].data(), rowsAsStored[y].size());
-  return out;
-}
+using qvtest::MakeBmp;
 
 TEST(GdiDibSection, PixelsAreBgrRowsBottomUpUnlessHeightIsNegative) {
   struct Case {
