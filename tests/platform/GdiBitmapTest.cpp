@@ -71,6 +71,32 @@ TEST(GdiDibSection, PixelsAreBgrRowsBottomUpUnlessHeightIsNegative) {
   }
 }
 
+TEST(GdiDibSection, DrawingLooksTheSameBottomUpAndTopDown) {
+  Dib up(40, 20), down(40, -20);
+  CFont font;
+  font.CreatePointFont(90, "Verdana");
+  for (Dib* d : {&up, &down}) {
+    d->Fill(RGB(255, 255, 255));
+    CFont* old = d->dc.SelectObject(&font);
+    d->dc.SetBkMode(TRANSPARENT);
+    d->dc.TextOut(1, 1, CString("Ag"));
+    d->dc.MoveTo(0, 19);
+    d->dc.LineTo(39, 0);
+    d->dc.SelectObject(old);
+  }
+  int inked = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      ASSERT_EQ(up.At(x, y), down.At(x, y)) << x << "," << y;
+      inked += up.At(x, y) != RGB(255, 255, 255);
+    }
+  EXPECT_GT(inked, 20);
+  // The text is upright: its ink starts near the top.
+  bool topInk = false;
+  for (int x = 0; x < 20; ++x) topInk |= up.At(x, 3) != RGB(255, 255, 255);
+  EXPECT_TRUE(topInk);
+}
+
 TEST(GdiDibSection, TwentyFourBitRowsArePaddedToFourBytes) {
   Dib d(3, 2, 24);
   d.Fill(RGB(1, 2, 3));

@@ -179,6 +179,33 @@ TEST(SkinBitmapLoad, ReadyBitmapsDrawAndShortHeadersNever) {
   EXPECT_FALSE(missing.IsReady());
 }
 
+TEST(SkinBitmapLoad, SkinsComeFromTheProgramAndStripsFromTheCurrentResourceModule) {
+  static const std::vector<BYTE> own = MakeBmp24(1, 1, {RGB(10, 10, 10)});
+  static const std::vector<BYTE> language = MakeBmp24(1, 1, {RGB(200, 200, 200)});
+  static const AFX_RESOURCE_ENTRY ownEntry{2, nullptr, 7401, nullptr, 0, own.data(), (DWORD)own.size(), nullptr};
+  static const AFX_RESOURCE_ENTRY langEntry{2, nullptr, 7401, nullptr, 0, language.data(), (DWORD)language.size(),
+                                            nullptr};
+  static const AFX_RESOURCE_TABLE ownTable{0, nullptr, 0, &ownEntry, 1};
+  static const AFX_RESOURCE_TABLE langTable{0, nullptr, 0, &langEntry, 1};
+  static const bool registered = AfxRegisterResourceTable(&ownTable);
+  ASSERT_TRUE(registered);
+  HINSTANCE lang = AfxCreateResourceModule("QuovanteroDEU.dll", &langTable);
+  HINSTANCE previous = AfxGetResourceHandle();
+  AfxSetResourceHandle(lang);
+  {
+    CSkinBitmap skin;
+    ASSERT_NE(skin.LoadFromResource(7401), nullptr);
+    Target t(1, 1);
+    skin.Draw(&t.dc, 0, 0);
+    EXPECT_EQ(t.dc.GetPixel(0, 0), RGB(10, 10, 10));
+    CSkinImageStrip strip(7401, 0, 0, FALSE);
+    ASSERT_EQ(strip.GetFrameCount(), 1);
+    EXPECT_EQ(strip.GetMemDC()->GetPixel(0, 0), RGB(200, 200, 200));
+  }
+  AfxSetResourceHandle(previous);
+  AfxFreeResourceModule(lang);
+}
+
 TEST(SkinImageStrip, FramesFollowTheImageShape) {
   std::vector<COLORREF> wide(100 * 20), tall(20 * 100);
   for (int x = 0; x < 100; ++x)
