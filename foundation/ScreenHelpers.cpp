@@ -1,9 +1,6 @@
 #include "foundation/ScreenHelpers.h"
 
-#if __has_include("ui/Wnd.h")
 #include "ui/Wnd.h"
-#define QV_HAVE_WND 1
-#endif
 
 void GetScreenResolution(int& width, int& height) {
   CDC dc;
@@ -33,7 +30,6 @@ void GetFontBaseUnits(SIZE& size, CDC* pDC) {
 
 void GetFontBaseUnits(SIZE& size, CWnd* pWnd) {
   size = SIZE{0, 0};
-#ifdef QV_HAVE_WND
   if (!pWnd) return;
   CDC* pDC = pWnd->GetDC();
   if (!pDC) return;
@@ -42,9 +38,6 @@ void GetFontBaseUnits(SIZE& size, CWnd* pWnd) {
   GetFontBaseUnits(size, pDC);
   if (pOld) pDC->SelectObject(pOld);
   pWnd->ReleaseDC(pDC);
-#else
-  (void)pWnd;
-#endif
 }
 
 int GetFontBaseUnitsPacked(int& width, int& height, CWnd* pWnd) {

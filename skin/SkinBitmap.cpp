@@ -8,31 +8,17 @@
 #include "foundation/ScreenHelpers.h"
 #include "system/Module.h"
 
-#if __has_include("ui/Wnd.h")
 #include "ui/MessageBox.h"
 #include "ui/Wnd.h"
-#define QV_HAVE_WND 1
-#endif
 
 namespace {
 
 // The window's region copied into rgn; empty when the window has none.
 void CopyWindowRegion(CWnd* pWnd, CRgn& rgn) {
-#ifdef QV_HAVE_WND
   if (pWnd) ::GetWindowRgn(pWnd->GetSafeHwnd(), (HRGN)rgn.m_hObject);
-#else
-  (void)pWnd;
-  (void)rgn;
-#endif
 }
 
-void ShowCannotOpen(LPCTSTR lpszPath) {
-#ifdef QV_HAVE_WND
-  ::MessageBoxA(nullptr, lpszPath, "can not open file", MB_OK);
-#else
-  (void)lpszPath;
-#endif
-}
+void ShowCannotOpen(LPCTSTR lpszPath) { ::MessageBoxA(nullptr, lpszPath, "can not open file", MB_OK); }
 
 }  // namespace
 

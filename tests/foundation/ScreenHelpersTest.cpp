@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ScreenHelpers.h"
+#include "ui/Wnd.h"
 
 namespace {
 
@@ -20,6 +21,29 @@ TEST(ScreenHelpers, DialogFontHasBaseUnitsSixByThirteen) {
   ScaleRectToFont(r, 4, 6, 13, units);
   EXPECT_EQ(r, CRect(12, 26, 120, 52));
   dc.SelectObject(old);
+}
+
+TEST(ScreenHelpers, BaseUnitsComeFromTheWindowsFont) {
+  CFont dialogFont, bigFont;
+  dialogFont.CreatePointFont(80, "MS Sans Serif");
+  bigFont.CreatePointFont(160, "MS Sans Serif");
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "units", WS_POPUP, 0, 0, 100, 50, nullptr, nullptr));
+  wnd.SetFont(&dialogFont, FALSE);
+  SIZE units{0, 0};
+  GetFontBaseUnits(units, &wnd);
+  EXPECT_EQ(units.cx, 6);
+  EXPECT_EQ(units.cy, 13);
+  int w = 0, h = 0;
+  EXPECT_EQ(GetFontBaseUnitsPacked(w, h, &wnd), MAKELONG(6, 13));
+  // A label measured in a font twice as large shrinks to the 6 x 13 grid.
+  wnd.SetFont(&bigFont, FALSE);
+  GetFontBaseUnits(units, &wnd);
+  EXPECT_GT(units.cy, 20);
+  CRect r(0, 0, units.cx * 10, units.cy * 2);
+  ScaleRectToFont(r, 4, 6, 13, &wnd);
+  EXPECT_EQ(r, CRect(0, 0, 60, 26));
+  wnd.DestroyWindow();
 }
 
 TEST(ScreenHelpers, ScaleRectToFontModes) {

@@ -7,6 +7,7 @@
 #include "helpers/Bitmaps.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SkinImageStrip.h"
+#include "ui/Wnd.h"
 
 namespace {
 
@@ -204,6 +205,31 @@ TEST(SkinBitmapLoad, SkinsComeFromTheProgramAndStripsFromTheCurrentResourceModul
   }
   AfxSetResourceHandle(previous);
   AfxFreeResourceModule(lang);
+}
+
+TEST(SkinBitmapDraw, ClippedDrawingFollowsTheWindowsRegion) {
+  const COLORREF A = RGB(200, 10, 10);
+  Resource res(7201, MakeBmp24(2, 2, {A, A, A, A}));
+  CSkinBitmap skin;
+  ASSERT_NE(skin.LoadFromResource(7201), nullptr);
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "clip", WS_POPUP, 0, 0, 2, 2, nullptr, nullptr));
+  {
+    Target t(2, 2);
+    skin.DrawClipped(&t.dc, CRect(0, 0, 2, 2), &wnd);
+    EXPECT_EQ(t.dc.GetPixel(0, 0), RGB(1, 2, 3)) << "a window without a region gets nothing";
+  }
+  wnd.SetWindowRgn(CreateRectRgn(1, 0, 2, 2), FALSE);
+  {
+    Target t(2, 2);
+    skin.DrawClipped(&t.dc, CRect(0, 0, 2, 2), &wnd);
+    EXPECT_EQ(t.dc.GetPixel(0, 0), RGB(1, 2, 3));
+    EXPECT_EQ(t.dc.GetPixel(1, 1), A);
+    // The clipping ends with the drawing.
+    t.dc.FillSolidRect(0, 0, 1, 1, RGB(9, 9, 9));
+    EXPECT_EQ(t.dc.GetPixel(0, 0), RGB(9, 9, 9));
+  }
+  wnd.DestroyWindow();
 }
 
 TEST(SkinImageStrip, FramesFollowTheImageShape) {
