@@ -906,22 +906,13 @@ bool ReadPixels(DcObj* src, const QRect& r, QImage* out) {
     if (!b) return false;
     QRect in = r.intersected(QRect(0, 0, b->width, b->height));
     if (in.isEmpty()) return true;
-    if (b->bpp == 32) {
-      for (int y = in.top(); y <= in.bottom(); ++y)
-        std::memcpy(out->scanLine(y - r.top()) + (in.left() - r.left()) * 4, b->Row(y) + in.left() * 4,
-                    (size_t)in.width() * 4);
-    } else {
-      QImage pic = PictureOf(*b);
-      if (b->bpp == 1 && !b->dib) {
-        // A monochrome device bitmap is coloured by the target's text (0) and background (1) colours.
-        for (int y = 0; y < pic.height(); ++y) {
-          auto* q = reinterpret_cast<QRgb*>(pic.scanLine(y));
-          for (int x = 0; x < pic.width(); ++x) q[x] = (q[x] & 0xFFFFFF) ? 0x01FFFFFFu : 0x00000000u;
-        }
-      }
-      QPainter p(out);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.drawImage(in.topLeft() - r.topLeft(), pic, in);
+    const bool monoDevice = b->bpp == 1 && !b->dib;
+    for (int y = in.top(); y <= in.bottom(); ++y) {
+      QRgb* d = reinterpret_cast<QRgb*>(out->scanLine(y - r.top())) + (in.left() - r.left());
+      ConvertRow(*b, y, in.left(), in.width(), d);
+      // A monochrome device bitmap is coloured by the target's text (0) and background (1) colours.
+      if (monoDevice)
+        for (int i = 0; i < in.width(); ++i) d[i] = (d[i] & 0xFFFFFF) ? 0x01FFFFFFu : 0x00000000u;
     }
     return true;
   }
@@ -1093,6 +1084,18 @@ BOOL Transfer2(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int 
         if (in.isEmpty()) return TRUE;
         dr = QRect(dr.topLeft() + (in.topLeft() - sr.topLeft()), in.size());
         sr = in;
+      }
+    }
+    // A plain copy from a bitmap goes straight into a 32-bit target, row by row.
+    BitmapObj* sb = SelectedBitmap(src);
+    BitmapObj* db = SelectedBitmap(dst);
+    if (!stretch && t.op == Op::Rop && t.rop == SRCCOPY && sb && sb->bpp != 1 && sb != db) {
+      Surface s;
+      if (OpenSurface(dst, s) && !s.writeBack) {
+        const QPoint delta = sr.topLeft() - dr.topLeft();
+        for (const QRect& r : Writable(dst, dr))
+          for (int y = r.top(); y <= r.bottom(); ++y) ConvertRow(*sb, y + delta.y(), r.left() + delta.x(), r.width(), s.Row(y) + r.left());
+        return TRUE;
       }
     }
     if (!ReadPixels(src, sr, &pic)) return FALSE;

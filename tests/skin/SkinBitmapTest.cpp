@@ -82,7 +82,8 @@ TEST(SkinRegion, RunsOfVisiblePixelsTopRowFirst) {
     ASSERT_NE(h, nullptr);
     QRegion expected;
     for (const QRect& r : c.expected) expected += r;
-    EXPECT_EQ(Rgn(h), expected);
+    QRegion got = Rgn(h);
+    EXPECT_TRUE(got.xored(expected).isEmpty()) << got.boundingRect().width() << "x" << got.boundingRect().height();
     ::DeleteObject(hbm);
   }
   EXPECT_EQ(BitmapToRegion(nullptr, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE), nullptr);
