@@ -213,6 +213,45 @@ QImage TitleClose(State s) {
   return Cut(art);
 }
 
+enum class Glyph { Close, Minimise, Menu };
+
+// The small title buttons of a window: close (red when hot), minimise and menu.
+QImage TitleButton(Glyph glyph, State s) {
+  if (glyph == Glyph::Close) return TitleClose(s);
+  const int w = 19, h = 15;
+  QImage art = Canvas(w, h);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor top = s == State::Normal ? QColor(62, 68, 84) : s == State::Hover ? kAccent : kAccentDark;
+  QColor bottom = s == State::Normal ? QColor(46, 51, 63) : s == State::Hover ? kAccentDark : kAccentDark.darker(125);
+  Panel(p, QRectF(0, 0, w, h), 4, top, bottom, QColor(20, 22, 28));
+  qreal o = s == State::Pressed ? 0.5 : 0;
+  p.setPen(QPen(QColor(245, 245, 248), 1.6, Qt::SolidLine, Qt::RoundCap));
+  if (glyph == Glyph::Minimise) {
+    p.drawLine(QPointF(6 + o, 10 + o), QPointF(13 + o, 10 + o));
+  } else {
+    for (int i = 0; i < 3; ++i) p.drawLine(QPointF(6 + o, 4.5 + 3 * i + o), QPointF(13 + o, 4.5 + 3 * i + o));
+  }
+  p.end();
+  return Cut(art);
+}
+
+// A page inside the frame: a dark well with softly rounded corners.
+QImage Page(int w, int h) {
+  QImage art = Canvas(w, h);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  Panel(p, QRectF(0, 0, w, h), 6, QColor(27, 30, 38), QColor(17, 19, 24), QColor(48, 54, 68));
+  QLinearGradient sheen(0, 0, 0, 60);
+  sheen.setColorAt(0, QColor(255, 255, 255, 14));
+  sheen.setColorAt(1, QColor(255, 255, 255, 0));
+  QPainterPath inner;
+  inner.addRoundedRect(QRectF(1.5, 1.5, w - 3, 60), 5, 5);
+  p.fillPath(inner, sheen);
+  p.end();
+  return Cut(art);
+}
+
 QImage CheckBox(bool checked) {
   const int n = 16;
   QImage art = Canvas(n, n);
@@ -333,9 +372,15 @@ int main(int argc, char** argv) {
       {505, "button_close.bmp", [] { return Button(80, 27, "Close", State::Normal, false); }},
       {507, "button_close_hover.bmp", [] { return Button(80, 27, "Close", State::Hover, false); }},
       {506, "button_close_down.bmp", [] { return Button(80, 27, "Close", State::Pressed, false); }},
-      {375, "title_close.bmp", [] { return TitleClose(State::Normal); }},
-      {377, "title_close_hover.bmp", [] { return TitleClose(State::Hover); }},
-      {376, "title_close_down.bmp", [] { return TitleClose(State::Pressed); }},
+      {375, "title_close.bmp", [] { return TitleButton(Glyph::Close, State::Normal); }},
+      {377, "title_close_hover.bmp", [] { return TitleButton(Glyph::Close, State::Hover); }},
+      {376, "title_close_down.bmp", [] { return TitleButton(Glyph::Close, State::Pressed); }},
+      {378, "title_minimise.bmp", [] { return TitleButton(Glyph::Minimise, State::Normal); }},
+      {380, "title_minimise_hover.bmp", [] { return TitleButton(Glyph::Minimise, State::Hover); }},
+      {379, "title_minimise_down.bmp", [] { return TitleButton(Glyph::Minimise, State::Pressed); }},
+      {696, "title_menu.bmp", [] { return TitleButton(Glyph::Menu, State::Normal); }},
+      {698, "title_menu_hover.bmp", [] { return TitleButton(Glyph::Menu, State::Hover); }},
+      {697, "title_menu_down.bmp", [] { return TitleButton(Glyph::Menu, State::Pressed); }},
       {302, "check_off.bmp", [] { return CheckBox(false); }},
       {303, "check_on.bmp", [] { return CheckBox(true); }},
       {482, "slider_thumb.bmp", [] { return Thumb(); }},
@@ -343,6 +388,9 @@ int main(int argc, char** argv) {
       {483, "slider_channel_filled.bmp", [] { return Channel(80, 12, true); }},
       {174, "frame_normal.bmp", [] { return Window(1000, 600, false); }},
       {173, "frame_compact.bmp", [] { return Window(1000, 600, true); }},
+      {194, "page.bmp", [] { return Page(991, 429); }},
+      {402, "page_host.bmp", [] { return Page(991, 429); }},
+      {704, "page_compact.bmp", [] { return Page(480, 360); }},
   };
   QFile manifest(out + "/skins.txt");
   if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
