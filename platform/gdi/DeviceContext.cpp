@@ -1281,9 +1281,11 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
   QString s = Text(lpString, (int)c);
   QFont font = FontOfDC(dc);
   QFontMetrics fm(font);
+  // The rectangle is taken with its corners in either order.
+  const QRect box = lprect ? NormRect(lprect->left, lprect->top, lprect->right, lprect->bottom) : QRect();
   return Paint(dc, [&](QPainter& p) {
-    if (lprect && (options & ETO_OPAQUE)) p.fillRect(RectOf(lprect), C(dc->a.bkColor));
-    if (lprect && (options & ETO_CLIPPED)) p.setClipRect(RectOf(lprect), Qt::IntersectClip);
+    if (lprect && (options & ETO_OPAQUE)) p.fillRect(box, C(dc->a.bkColor));
+    if (lprect && (options & ETO_CLIPPED)) p.setClipRect(box, Qt::IntersectClip);
     p.setFont(font);
     if (!s.isEmpty()) DrawTextAt(dc, p, x, y, s, fm, dc->a.textAlign & ~TA_UPDATECP);
   });

@@ -355,6 +355,18 @@ TEST(GdiShapes, RectanglesAndLinesLeaveOutTheirEndEdges) {
   d.dc.SelectStockObject(WHITE_BRUSH);
 }
 
+TEST(GdiShapes, Draw3dRectPaintsAllFourEdges) {
+  Dib d(4, 4);
+  d.Fill(RGB(0, 0, 0));
+  d.dc.Draw3dRect(0, 0, 4, 4, RGB(255, 255, 255), RGB(128, 128, 128));
+  EXPECT_EQ(d.At(0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(d.At(0, 2), RGB(255, 255, 255));
+  EXPECT_EQ(d.At(3, 1), RGB(128, 128, 128));
+  EXPECT_EQ(d.At(1, 3), RGB(128, 128, 128));
+  EXPECT_EQ(d.At(3, 3), RGB(128, 128, 128));
+  EXPECT_EQ(d.At(1, 1), RGB(0, 0, 0));
+}
+
 TEST(GdiColours, ColorRefIsRedInTheLowByte) {
   EXPECT_EQ(RGB(120, 255, 0), 0x0000FF78u);
   QColor c = qvgdi::ToQColor(RGB(120, 255, 0));
