@@ -39,43 +39,43 @@ BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp) {
   return b;
 }
 
-QImage PictureOf(const BitmapObj& bm) {
-  QImage out(bm.width, bm.height, QImage::Format_RGB32);
+void ConvertRow(const BitmapObj& bm, int y, int x0, int n, QRgb* d) {
+  const BYTE* s = bm.Row(y);
   const bool is565 = bm.bpp == 16 && bm.compression == BI_BITFIELDS && bm.masks[1] == 0x07E0;
-  for (int y = 0; y < bm.height; ++y) {
-    const BYTE* s = bm.Row(y);
-    auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
-    switch (bm.bpp) {
-      case 32:
-        std::memcpy(d, s, (size_t)bm.width * 4);
-        break;
-      case 24:
-        for (int x = 0; x < bm.width; ++x) d[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
-        break;
-      case 16:
-        for (int x = 0; x < bm.width; ++x) {
-          unsigned v = s[2 * x] | (s[2 * x + 1] << 8);
-          int r, g, b;
-          if (is565) {
-            r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-            d[x] = qRgb(r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2);
-          } else {
-            r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-            d[x] = qRgb(r << 3 | r >> 2, g << 3 | g >> 2, b << 3 | b >> 2);
-          }
-        }
-        break;
-      default: {
-        for (int x = 0; x < bm.width; ++x) {
-          unsigned idx;
-          if (bm.bpp == 8) idx = s[x];
-          else if (bm.bpp == 4) idx = (s[x / 2] >> ((x & 1) ? 0 : 4)) & 15;
-          else idx = (s[x / 8] >> (7 - (x & 7))) & 1;
-          d[x] = idx < bm.colors.size() ? Quad(bm.colors[idx]) : qRgb(0, 0, 0);
+  switch (bm.bpp) {
+    case 32:
+      std::memcpy(d, s + (size_t)x0 * 4, (size_t)n * 4);
+      break;
+    case 24:
+      for (int i = 0, x = x0; i < n; ++i, ++x) d[i] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
+      break;
+    case 16:
+      for (int i = 0, x = x0; i < n; ++i, ++x) {
+        unsigned v = s[2 * x] | (s[2 * x + 1] << 8);
+        int r, g, b;
+        if (is565) {
+          r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+          d[i] = qRgb(r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2);
+        } else {
+          r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+          d[i] = qRgb(r << 3 | r >> 2, g << 3 | g >> 2, b << 3 | b >> 2);
         }
       }
-    }
+      break;
+    default:
+      for (int i = 0, x = x0; i < n; ++i, ++x) {
+        unsigned idx;
+        if (bm.bpp == 8) idx = s[x];
+        else if (bm.bpp == 4) idx = (s[x / 2] >> ((x & 1) ? 0 : 4)) & 15;
+        else idx = (s[x / 8] >> (7 - (x & 7))) & 1;
+        d[i] = idx < bm.colors.size() ? Quad(bm.colors[idx]) : qRgb(0, 0, 0);
+      }
   }
+}
+
+QImage PictureOf(const BitmapObj& bm) {
+  QImage out(bm.width, bm.height, QImage::Format_RGB32);
+  for (int y = 0; y < bm.height; ++y) ConvertRow(bm, y, 0, bm.width, reinterpret_cast<QRgb*>(out.scanLine(y)));
   return out;
 }
 

@@ -69,13 +69,15 @@ struct Surface {
   }
 };
 
-bool OpenSurface(DcObj* dc, Surface& s) {
+// For painting, a bottom-up bitmap is drawn on a top-down copy, so that text and shapes are
+// rasterised exactly as on any other surface.
+bool OpenSurface(DcObj* dc, Surface& s, bool forPainting = false) {
   if (dc->kind == DcKind::Memory) {
     BitmapObj* b = SelectedBitmap(dc);
     if (!b) return false;
     s.bm = b;
     s.w = b->width, s.h = b->height;
-    if (b->bpp == 32) {
+    if (b->bpp == 32 && !(forPainting && b->bottomUp)) {
       s.base = b->bits.data();
       s.stride = b->stride;
       s.flip = b->bottomUp;
@@ -117,13 +119,9 @@ bool Paint(DcObj* dc, F&& fn) {
   switch (dc->kind) {
     case DcKind::Memory: {
       Surface s;
-      if (!OpenSurface(dc, s)) return false;
+      if (!OpenSurface(dc, s, true)) return false;
       QImage img(s.base, s.w, s.h, s.stride, QImage::Format_RGB32);
       QPainter p(&img);
-      if (s.flip) {
-        p.translate(0, s.h);
-        p.scale(1, -1);
-      }
       Setup(dc, p);
       fn(p);
       p.end();
@@ -908,22 +906,13 @@ bool ReadPixels(DcObj* src, const QRect& r, QImage* out) {
     if (!b) return false;
     QRect in = r.intersected(QRect(0, 0, b->width, b->height));
     if (in.isEmpty()) return true;
-    if (b->bpp == 32) {
-      for (int y = in.top(); y <= in.bottom(); ++y)
-        std::memcpy(out->scanLine(y - r.top()) + (in.left() - r.left()) * 4, b->Row(y) + in.left() * 4,
-                    (size_t)in.width() * 4);
-    } else {
-      QImage pic = PictureOf(*b);
-      if (b->bpp == 1 && !b->dib) {
-        // A monochrome device bitmap is coloured by the target's text (0) and background (1) colours.
-        for (int y = 0; y < pic.height(); ++y) {
-          auto* q = reinterpret_cast<QRgb*>(pic.scanLine(y));
-          for (int x = 0; x < pic.width(); ++x) q[x] = (q[x] & 0xFFFFFF) ? 0x01FFFFFFu : 0x00000000u;
-        }
-      }
-      QPainter p(out);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.drawImage(in.topLeft() - r.topLeft(), pic, in);
+    const bool monoDevice = b->bpp == 1 && !b->dib;
+    for (int y = in.top(); y <= in.bottom(); ++y) {
+      QRgb* d = reinterpret_cast<QRgb*>(out->scanLine(y - r.top())) + (in.left() - r.left());
+      ConvertRow(*b, y, in.left(), in.width(), d);
+      // A monochrome device bitmap is coloured by the target's text (0) and background (1) colours.
+      if (monoDevice)
+        for (int i = 0; i < in.width(); ++i) d[i] = (d[i] & 0xFFFFFF) ? 0x01FFFFFFu : 0x00000000u;
     }
     return true;
   }
@@ -1095,6 +1084,18 @@ BOOL Transfer2(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int 
         if (in.isEmpty()) return TRUE;
         dr = QRect(dr.topLeft() + (in.topLeft() - sr.topLeft()), in.size());
         sr = in;
+      }
+    }
+    // A plain copy from a bitmap goes straight into a 32-bit target, row by row.
+    BitmapObj* sb = SelectedBitmap(src);
+    BitmapObj* db = SelectedBitmap(dst);
+    if (!stretch && t.op == Op::Rop && t.rop == SRCCOPY && sb && sb->bpp != 1 && sb != db) {
+      Surface s;
+      if (OpenSurface(dst, s) && !s.writeBack) {
+        const QPoint delta = sr.topLeft() - dr.topLeft();
+        for (const QRect& r : Writable(dst, dr))
+          for (int y = r.top(); y <= r.bottom(); ++y) ConvertRow(*sb, y + delta.y(), r.left() + delta.x(), r.width(), s.Row(y) + r.left());
+        return TRUE;
       }
     }
     if (!ReadPixels(src, sr, &pic)) return FALSE;
@@ -1280,9 +1281,11 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
   QString s = Text(lpString, (int)c);
   QFont font = FontOfDC(dc);
   QFontMetrics fm(font);
+  // The rectangle is taken with its corners in either order.
+  const QRect box = lprect ? NormRect(lprect->left, lprect->top, lprect->right, lprect->bottom) : QRect();
   return Paint(dc, [&](QPainter& p) {
-    if (lprect && (options & ETO_OPAQUE)) p.fillRect(RectOf(lprect), C(dc->a.bkColor));
-    if (lprect && (options & ETO_CLIPPED)) p.setClipRect(RectOf(lprect), Qt::IntersectClip);
+    if (lprect && (options & ETO_OPAQUE)) p.fillRect(box, C(dc->a.bkColor));
+    if (lprect && (options & ETO_CLIPPED)) p.setClipRect(box, Qt::IntersectClip);
     p.setFont(font);
     if (!s.isEmpty()) DrawTextAt(dc, p, x, y, s, fm, dc->a.textAlign & ~TA_UPDATECP);
   });

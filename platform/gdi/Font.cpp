@@ -70,10 +70,18 @@ QFont MakeQFont(const LOGFONTA& lf) {
 
 QFont FontFromLogFont(const LOGFONTA& lf) { return MakeQFont(lf); }
 
+const QFont& FontObj::Font() {
+  if (!made) {
+    font = MakeQFont(lf);
+    made = true;
+  }
+  return font;
+}
+
 QFont FontOf(HFONT hfont) {
   auto* f = LookupAs<FontObj>(hfont, OBJ_FONT);
   if (!f) f = LookupAs<FontObj>(GetStockObject(SYSTEM_FONT), OBJ_FONT);
-  return f->font;
+  return f->Font();
 }
 
 }  // namespace qvgdi
@@ -83,7 +91,6 @@ HFONT CreateFontIndirectA(const LOGFONTA* lplf) {
   auto* f = new FontObj;
   f->lf = *lplf;
   f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
-  f->font = MakeQFont(f->lf);
   return (HFONT)Register(f);
 }
 

@@ -112,7 +112,6 @@ HGDIOBJ MakeStockFont(const char* face, LONG height, LONG weight) {
   f->lf.lfHeight = height;
   f->lf.lfWeight = weight;
   std::strncpy(f->lf.lfFaceName, face, LF_FACESIZE - 1);
-  f->font = MakeQFont(f->lf);
   f->stock = true;
   return Register(f);
 }

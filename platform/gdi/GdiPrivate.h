@@ -42,7 +42,12 @@ struct BrushObj : GdiObj {
 struct FontObj : GdiObj {
   FontObj() : GdiObj(OBJ_FONT) {}
   LOGFONTA lf{};
+  // Made on first use: fonts can be created before the Qt application exists.
+  const QFont& Font();
+
+ private:
   QFont font;
+  bool made = false;
 };
 
 struct PaletteObj : GdiObj {
@@ -124,6 +129,8 @@ HGDIOBJ StockBitmap();
 // Picture conversions: a top-down 32-bit copy of a bitmap (B, G, R and the fourth byte as stored for
 // 32-bit bitmaps, 0xFF otherwise) and back into the stored format.
 QImage PictureOf(const BitmapObj& bm);
+// n pixels of row y from x0 as 32-bit words.
+void ConvertRow(const BitmapObj& bm, int y, int x0, int n, QRgb* out);
 void StorePicture(BitmapObj& bm, const QImage& picture);
 BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp);
 

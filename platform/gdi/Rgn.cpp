@@ -34,6 +34,21 @@ QRegion UnionOf(const std::vector<QRect>& rects, size_t lo, size_t hi) {
   return UnionOf(rects, lo, mid).united(UnionOf(rects, mid, hi));
 }
 
+// Rectangles already in the banded form Qt keeps (sorted by top then left, one height a band,
+// bands apart, no two touching in a band) can be handed over whole.
+bool Banded(const std::vector<QRect>& rects) {
+  for (size_t i = 1; i < rects.size(); ++i) {
+    const QRect& a = rects[i - 1];
+    const QRect& b = rects[i];
+    if (b.top() == a.top()) {
+      if (b.height() != a.height() || b.left() <= a.left() + a.width()) return false;
+    } else if (b.top() < a.top() + a.height()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 HRGN NewRegion(const QRegion& r) {
   auto* o = new RegionObj;
   o->region = r;
@@ -101,6 +116,11 @@ HRGN ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpData) {
     if (lpx) q.translate((int)lpx->eDx, (int)lpx->eDy);
     rects.push_back(q);
   }
+  if (!rects.empty() && Banded(rects)) {
+    QRegion r;
+    r.setRects(rects.data(), (int)rects.size());
+    return NewRegion(r);
+  }
   return NewRegion(UnionOf(rects, 0, rects.size()));
 }
 
@@ -159,7 +179,8 @@ BOOL EqualRgn(HRGN hrgn1, HRGN hrgn2) {
   RegionObj* a = R(hrgn1);
   RegionObj* b = R(hrgn2);
   if (!a || !b) return ERROR;
-  return a->region == b->region;
+  // Equal areas, whatever rectangles make them up.
+  return a->region.xored(b->region).isEmpty();
 }
 
 BOOL SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom) {
