@@ -3,7 +3,7 @@
 #include "foundation/Constants.h"
 #include "foundation/FreeHelpers.h"
 #include "foundation/RegistryKey.h"
-#include "system/MessageBox.h"
+#include "ui/MessageBox.h"
 #include "system/SpecialFolders.h"
 
 namespace {
@@ -19,9 +19,10 @@ CString PathAppend(const CString& folder, LPCSTR name) {
   return out + name;
 }
 
-// The standard system box with no owner, captioned "Error Notification" once the window system
-// gives the box hook a caption.
-void ShowErrorNotification(const CString& text) { AfxGetMessageBoxHandler()(text, MB_OK | MB_ICONERROR); }
+// The standard system box with no owner.
+void ShowErrorNotification(const CString& text) {
+  MessageBoxA(NULL, text, "Error Notification", MB_OK | MB_ICONERROR);
+}
 
 }  // namespace
 

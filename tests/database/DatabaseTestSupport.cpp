@@ -7,32 +7,33 @@
 #include "foundation/RegistryKey.h"
 #include "helpers/FixtureDatabase.h"
 #include "system/SpecialFolders.h"
+#include "testing/ModalAnswers.h"
 
 namespace qvtest {
 
 namespace {
-
-int RecordBox(LPCSTR text, UINT type) {
-  DatabasePartsTest::Boxes().push_back({text ? text : "", type});
-  return IDOK;
+size_t g_boxesSeen = 0;
 }
 
-}  // namespace
-
+// The message boxes asked through the modal seam since the last look; a test may clear them.
 std::vector<ShownBox>& DatabasePartsTest::Boxes() {
   static std::vector<ShownBox> boxes;
+  const auto& asked = ModalAnswers::Asked();
+  for (; g_boxesSeen < asked.size(); ++g_boxesSeen)
+    if (asked[g_boxesSeen].kind == AfxModalMessageBox)
+      boxes.push_back({asked[g_boxesSeen].text, asked[g_boxesSeen].type});
   return boxes;
 }
 
 void DatabasePartsTest::SetUp() {
   DataRootTest::SetUp();
+  ModalAnswers::Reset();
+  g_boxesSeen = 0;
   Boxes().clear();
-  AfxSetMessageBoxHandler(RecordBox);
   setenv("QUOVANTERO_DB_PASSWORD", kFixturePassword, 1);
 }
 
 void DatabasePartsTest::TearDown() {
-  AfxSetMessageBoxHandler(nullptr);
   unsetenv("QUOVANTERO_DB_PASSWORD");
   DataRootTest::TearDown();
 }
