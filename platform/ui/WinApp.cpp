@@ -1,5 +1,7 @@
 #include "ui/WinApp.h"
 
+#include "system/AppProfile.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
