@@ -22,6 +22,7 @@
 #include "testing/ProgramPathSeam.h"
 #include "ui/CmdTarget.h"
 #include "ui/Menu.h"
+#include "ui/ModalHook.h"
 
 namespace {
 
@@ -34,9 +35,12 @@ struct Box {
 };
 std::vector<Box> g_boxes;
 
-int CaptureBox(LPCSTR text, UINT type) {
-  g_boxes.push_back({text ? text : "", type});
-  return IDOK;
+// Answers every message box at once and keeps what it said.
+BOOL CaptureBox(const AFX_MODAL_REQUEST& request, INT_PTR* pResult) {
+  if (request.kind != AfxModalMessageBox) return FALSE;
+  g_boxes.push_back({request.strText.GetString(), request.nType});
+  *pResult = IDOK;
+  return TRUE;
 }
 
 // Sets an environment variable for the life of the object.
@@ -113,8 +117,7 @@ class LanguageSupportTest : public qvtest::DataRootTest {
     std::filesystem::create_directories(m_folder);
     m_program = std::make_unique<qvtest::ScopedProgramPath>(m_folder + "quovantero");
     AfxSetProfileRegistryKey("Tessmark", "Quovantero");
-    m_previousHandler = AfxGetMessageBoxHandler();
-    AfxSetMessageBoxHandler(CaptureBox);
+    AfxSetModalAnswerHook(CaptureBox);
     g_boxes.clear();
     m_env.emplace_back(std::make_unique<ScopedEnv>("LC_ALL", "C"));
     m_env.emplace_back(std::make_unique<ScopedEnv>("LC_MESSAGES", nullptr));
@@ -122,7 +125,7 @@ class LanguageSupportTest : public qvtest::DataRootTest {
   }
   void TearDown() override {
     AfxSetResourceHandle(AfxGetProgramResourceModule());
-    AfxSetMessageBoxHandler(m_previousHandler);
+    AfxSetModalAnswerHook(nullptr);
     AfxSetProfileRegistryKey("", "");
     m_env.clear();
     m_program.reset();
@@ -135,7 +138,6 @@ class LanguageSupportTest : public qvtest::DataRootTest {
 
   std::string m_folder;
   std::unique_ptr<qvtest::ScopedProgramPath> m_program;
-  AFX_MESSAGE_BOX_HANDLER m_previousHandler = nullptr;
   std::vector<std::unique_ptr<ScopedEnv>> m_env;
 };
 
