@@ -1,7 +1,5 @@
 #include "ui/WinApp.h"
 
-#include "system/AppProfile.h"
-
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
