@@ -235,11 +235,3 @@ void CAppSettings::ReadSystemDrive() {
   if (length == 0 || length > MAX_PATH) return;
   m_strSystemDrive = CString(folder).Left(2);
 }
-
-// ---------------------------------------------------------------------------------------------
-// Placeholders until the Run entry and the sibling paths are built: "valueFour" is loaded by the
-// common rule without touching the Run entry, and the radio player path stays empty.
-
-void CAppSettings::ReadStartWithWindows() { LoadValue(SETTING_VALUE_FOUR, valueFour); }
-
-void CAppSettings::ReadRadioPlayerPath() { m_strRadioPlayerPath.Empty(); }

@@ -4,6 +4,8 @@
 // written just before a crash is there at the next start.
 #pragma once
 
+#include <functional>
+
 #include "core/Afx.h"
 #include "system/Registry.h"
 
@@ -66,9 +68,58 @@ class CAppSettings : public CObject {
   void ReadValueSixteen();
   void ReadSystemDrive();
 
-  // Link targets, help page, Run entry, first run and sibling paths.
+  // Link targets, help page, Run entry, first run and sibling paths (AppSettingsLinks.cpp).
   void ReadStartWithWindows();
   void ReadRadioPlayerPath();
+
+  // The Banner rows the link targets are read from: keys and addresses in parallel, FALSE when
+  // they cannot be read. The main dialog points it at its database manager.
+  typedef std::function<BOOL(CStringArray& keys, CStringArray& urls)> BannerSource;
+  void SetBannerSource(BannerSource source) { m_bannerSource = std::move(source); }
+  // Fills the link targets from the Banner rows; always TRUE (without rows they stay as they are).
+  BOOL LoadUrlTable();
+  // Each reloads the table first while it is marked dirty.
+  CString GetBT000Url();
+  CString GetBT001Url();
+  CString GetBT002Url();
+  CString GetBT004Url();
+  CString GetBT005Url();
+  CString GetBT006Url();
+  CString GetBT007Url();
+  CString GetBT008Url();
+  CString GetBT011Url();
+  CString GetBT013Url();
+  CString GetBT016Url();
+  CString GetBT017Url();
+  CString GetBT018Url();
+  CString GetBT019Url();
+  CString GetHelpFilePath() const { return m_strHelpFilePath; }
+  void OpenHelpFile();
+  void OpenBT000Url();
+  void OpenBT008Url();
+  void OpenBT004Url();
+  // The start with the desktop session: the Run value and its autostart entry.
+  BOOL AddRunEntry();
+  BOOL RemoveRunEntry();
+  BOOL HasRunEntry();
+  BOOL SetStartWithWindows(int on);
+  // Answered once per object; SetFirstRun changes the stored flag only.
+  BOOL IsFirstRun();
+  void SetFirstRun(BOOL bFirst);
+  CString GetRadioPlayerPath() const { return m_strRadioPlayerPath; }
+  void SetRadioPlayerPath(CString strPath);
+  // The cross-promotion target: the help page when the sibling product is there (FALSE), else
+  // its web page (TRUE); opened with the shell when bOpen is set.
+  BOOL OpenPromotion(BOOL bOpen);
+
+  // Media player detection (AppSettingsPlayers.cpp): from the registry alone.
+  BOOL IsWmpInstalled();
+  BOOL IsRealPlayerInstalled();
+  long GetQuickTimeVersion();
+  // The version rules, on a version text as the registry holds it ("12,0,7601,17").
+  static int GetVersionMajor(const CString& strVersion);
+  static BOOL IsUsableWmpVersion(const CString& strVersion);
+  static BOOL IsUsableRealPlayerVersion(const CString& strVersion);
 
   // Checkpoints and options, named after their registry values.
   int load_program_steps;
@@ -95,6 +146,7 @@ class CAppSettings : public CObject {
   CString m_strHelpFilePath;
   CString m_strRadioPlayerPath;
   int m_nFirstRun;
+  BannerSource m_bannerSource;
 
  private:
   // Reads one value of the product key into nMember; when that fails, writes the member's
