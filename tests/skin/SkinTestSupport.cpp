@@ -1,6 +1,10 @@
 #include "skin/SkinTestSupport.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QWidget>
 
 #include "gdi/BitmapResource.h"
@@ -45,6 +49,29 @@ AFX_DIALOG_ITEM ButtonItem(UINT id, short x, short y, short cx, short cy) {
 
 AFX_DIALOG_ITEM StaticItem(UINT id, LPCSTR text, DWORD style, short x, short y, short cx, short cy) {
   return AFX_DIALOG_ITEM{"STATIC", text, 0, id, WS_CHILD | WS_VISIBLE | style, 0, x, y, cx, cy, 0};
+}
+
+void MouseDoubleClick(CWnd* pWnd, int x, int y) {
+  QWidget* w = qvui::WidgetOf(pWnd->GetSafeHwnd());
+  if (!w) return;
+  QWidget* top = w->window();
+  top->winId();
+  QWindow* win = top->windowHandle();
+  QPointF local = QPointF(w->mapTo(top, QPoint(x, y)));
+  QPointF global = QPointF(win->mapToGlobal(local.toPoint()));
+  QCursor::setPos(global.toPoint());
+  const struct {
+    QEvent::Type type;
+    Qt::MouseButtons buttons;
+  } steps[] = {{QEvent::MouseButtonPress, Qt::LeftButton},
+               {QEvent::MouseButtonRelease, Qt::NoButton},
+               {QEvent::MouseButtonPress, Qt::LeftButton},
+               {QEvent::MouseButtonDblClick, Qt::LeftButton},
+               {QEvent::MouseButtonRelease, Qt::NoButton}};
+  for (const auto& s : steps) {
+    QMouseEvent e(s.type, local, local, global, Qt::LeftButton, s.buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(win, &e);
+  }
 }
 
 COLORREF GrabPixel(CWnd* pWnd, int x, int y) {

@@ -38,6 +38,10 @@ struct DialogTemplate {
 AFX_DIALOG_ITEM ButtonItem(UINT id, short x, short y, short cx, short cy);
 AFX_DIALOG_ITEM StaticItem(UINT id, LPCSTR text, DWORD style, short x, short y, short cx, short cy);
 
+// A double click as the window system delivers it: press, release, press with the double-click
+// event, release.
+void MouseDoubleClick(CWnd* pWnd, int x, int y);
+
 // The colour of a window's pixel as drawn by the window system (its own painting plus children).
 COLORREF GrabPixel(CWnd* pWnd, int x, int y);
 
