@@ -1,6 +1,8 @@
 #include "skin/SkinTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
@@ -80,6 +82,39 @@ COLORREF GrabPixel(CWnd* pWnd, int x, int y) {
   QImage img = w->grab(QRect(x, y, 1, 1)).toImage().convertToFormat(QImage::Format_RGB32);
   QRgb p = img.pixel(0, 0);
   return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+}  // namespace qvtest
+
+namespace qvtest {
+
+GrabbedWindow::GrabbedWindow(CWnd* pWnd) {
+  QWidget* w = qvui::WidgetOf(pWnd->GetSafeHwnd());
+  if (!w) return;
+  QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  m_width = img.width();
+  m_height = img.height();
+  m_pixels.resize((size_t)m_width * m_height);
+  for (int y = 0; y < m_height; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < m_width; ++x) m_pixels[(size_t)y * m_width + x] = RGB(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
+  }
+}
+
+COLORREF GrabbedWindow::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return CLR_INVALID;
+  return m_pixels[(size_t)y * m_width + x];
+}
+
+bool GrabbedWindow::Save(const char* path) const {
+  QImage img(m_width, m_height, QImage::Format_RGB32);
+  for (int y = 0; y < m_height; ++y)
+    for (int x = 0; x < m_width; ++x) {
+      COLORREF c = At(x, y);
+      img.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+  QDir().mkpath(QFileInfo(QString::fromUtf8(path)).absolutePath());
+  return img.save(QString::fromUtf8(path), "PNG");
 }
 
 }  // namespace qvtest
