@@ -104,6 +104,8 @@ bool SendInput(QvWindow* w, UINT message, WPARAM wParam, LPARAM lParam, bool* pQ
 }
 
 bool MouseEvent(QvWindow* w, QWidget* widget, QMouseEvent* me) {
+  // A disabled window takes no mouse input; Qt hands the event to its parent.
+  if (w->style & WS_DISABLED) return false;
   QPoint p = me->position().toPoint();
   UINT flags = MouseFlags(me->buttons(), me->modifiers());
   LPARAM lp = MAKELPARAM(p.x(), p.y());

@@ -1,0 +1,195 @@
+#include "skin/QuovantaMessageDlg.h"
+
+#include "foundation/FreeHelpers.h"
+#include "resource.h"
+#include "shell/MainDialog.h"
+#include "skin/SkinBitmap.h"
+#include "ui/Cursor.h"
+#include "ui/DataExchange.h"
+#include "ui/WinApp.h"
+
+namespace {
+
+constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kSmallWidth = 350, kSmallHeight = 180;
+constexpr int kLargeWidth = 430, kLargeHeight = 235;
+// Texts longer than this get the larger text box.
+constexpr int kShortTextLength = 120;
+
+bool LargeSkin(int style) { return style >= 1 && style <= 9; }
+bool UpgradeStyle(int style) { return style >= 1 && style <= 5; }
+
+CString LoadText(UINT nID) {
+  CString s;
+  s.LoadString(nID);
+  return s;
+}
+
+void Place(CWnd& wnd, int x, int y) { wnd.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }
+void Place(CWnd& wnd, int x, int y, int cx, int cy) { wnd.SetWindowPos(nullptr, x, y, cx, cy, SWP_NOZORDER); }
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CQuovantaMessageDlg, CSkinableDialog)
+
+BEGIN_MESSAGE_MAP(CQuovantaMessageDlg, CSkinableDialog)
+  ON_WM_MOUSEMOVE()
+  ON_STN_CLICKED(IDC_MEDIA_PLAYER_LINK, OnMediaPlayerLink)
+  ON_STN_CLICKED(IDC_REAL_PLAYER_LINK, OnRealPlayerLink)
+END_MESSAGE_MAP()
+
+CQuovantaMessageDlg::CQuovantaMessageDlg(CWnd* pParent, CString strText, int y, int x, int nStyle)
+    : CSkinableDialog(IDD_QUOVANTA_MESSAGE, pParent),
+      m_strText(std::move(strText)),
+      m_nY(y),
+      m_nX(x),
+      m_nStyle(nStyle),
+      m_bConfirmed(FALSE) {}
+
+CQuovantaMessageDlg::~CQuovantaMessageDlg() = default;
+
+void CQuovantaMessageDlg::DoDataExchange(CDataExchange* pDX) {
+  CSkinableDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_MESSAGE_TEXT, m_textLabel);
+  DDX_Control(pDX, IDC_DONT_PROMPT_CAPTION, m_checkCaption);
+  DDX_Control(pDX, IDC_MEDIA_PLAYER_LINK, m_mediaPlayerLink);
+  DDX_Control(pDX, IDC_REAL_PLAYER_LINK, m_realPlayerLink);
+}
+
+void CQuovantaMessageDlg::SetUpLink(CSkinLabel& link, UINT nTextID) {
+  link.SetTransparentBackground(TRUE)
+      .SetFaceName("Verdana", DEFAULT_CHARSET)
+      .SetLinkMode(TRUE, TRUE)
+      .SetUnderline(TRUE)
+      .SetLinkCursor(::LoadCursor(nullptr, IDC_HAND))
+      .SetTextColor(kWhite)
+      .SetPointSize(9);
+  if (nTextID) link.SetLabelText(LoadText(nTextID));
+}
+
+BOOL CQuovantaMessageDlg::OnInitDialog() {
+  CSkinableDialog::OnInitDialog();
+
+  const BOOL large = LargeSkin(m_nStyle);
+  SetSkin(large ? IDB_MESSAGE_LARGE : IDB_MESSAGE_SMALL, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+  if (m_nX > 0 && m_nY > 0)
+    SetWindowPos(nullptr, m_nX, m_nY, large ? kLargeWidth : kSmallWidth, large ? kLargeHeight : kSmallHeight,
+                 SWP_NOZORDER);
+
+  m_okButton.CreateFromResources("", kButtonStyle, IDB_OK_NORMAL, IDB_OK_HOVER, IDB_OK_PRESSED, IDB_OK_NORMAL,
+                                 SKIN_TRANSPARENT_COLOR, this, IDC_MESSAGE_OK, SKIN_COLOR_TOLERANCE);
+  m_closeButton.CreateFromResources("", kButtonStyle, IDB_CLOSE_NORMAL, IDB_CLOSE_HOVER, IDB_CLOSE_PRESSED,
+                                    IDB_CLOSE_NORMAL, SKIN_TRANSPARENT_COLOR, this, IDC_MESSAGE_CLOSE,
+                                    SKIN_COLOR_TOLERANCE);
+  m_titleCloseButton.CreateFromResources("", kButtonStyle, IDB_TITLE_CLOSE, IDB_TITLE_CLOSE_HOVER,
+                                         IDB_TITLE_CLOSE_PRESSED, IDB_TITLE_CLOSE, SKIN_TRANSPARENT_COLOR, this,
+                                         IDC_MESSAGE_CLOSE, SKIN_COLOR_TOLERANCE);
+  m_okButton.ShowWindow(SW_SHOW);
+  m_closeButton.ShowWindow(SW_SHOW);
+  m_titleCloseButton.ShowWindow(SW_SHOW);
+  Place(m_okButton, 87, 190);
+  Place(m_closeButton, 205, 190);
+
+  m_mediaPlayerLink.ShowWindow(SW_HIDE);
+  m_realPlayerLink.ShowWindow(SW_HIDE);
+  SetUpLink(m_mediaPlayerLink, 0);
+  SetUpLink(m_realPlayerLink, 0);
+
+  m_textLabel.SetTransparentBackground(TRUE)
+      .SetFaceName("Verdana", DEFAULT_CHARSET)
+      .SetTextColor(kWhite)
+      .SetPointSize(9);
+  Place(m_textLabel, 50, 45, 320, 42);
+
+  // The "do not prompt" check box: made and placed, but nothing shows it or reads it.
+  m_checkOff.CreateFromResources("", kButtonStyle, IDB_CHECK_OFF, IDB_CHECK_OFF, IDB_CHECK_OFF, IDB_CHECK_OFF,
+                                 SKIN_TRANSPARENT_COLOR, this, IDC_DONT_PROMPT_OFF, SKIN_COLOR_TOLERANCE);
+  m_checkOn.CreateFromResources("", kButtonStyle, IDB_CHECK_ON, IDB_CHECK_ON, IDB_CHECK_ON, IDB_CHECK_ON,
+                                SKIN_TRANSPARENT_COLOR, this, IDC_DONT_PROMPT_ON, SKIN_COLOR_TOLERANCE);
+  Place(m_checkOff, 35, 119);
+  Place(m_checkOn, 35, 119);
+  m_checkOff.ShowWindow(SW_HIDE);
+  m_checkOn.ShowWindow(SW_HIDE);
+  m_checkCaption.SetTransparentBackground(TRUE)
+      .SetFaceName("Verdana", DEFAULT_CHARSET)
+      .SetPointSize(9)
+      .SetTextColor(kWhite)
+      .SetLabelText(LoadText(IDS_DONT_PROMPT_AGAIN));
+  Place(m_checkCaption, 58, 118, 240, 18);
+  m_checkCaption.ShowWindow(SW_HIDE);
+
+  if (UpgradeStyle(m_nStyle)) {
+    UINT text = m_nStyle <= 2 ? IDS_UPGRADE_MEDIA_PLAYER : m_nStyle == 3 ? IDS_UPGRADE_REAL_PLAYER
+                                                                          : IDS_UPGRADE_MEDIA_PLAYERS;
+    m_textLabel.SetLabelText(LoadText(text));
+    const BOOL both = m_nStyle >= 4;
+    if (m_nStyle != 3) {
+      Place(m_mediaPlayerLink, both ? 90 : 75, both ? 96 : 118, 320, 23);
+      m_mediaPlayerLink.SetLabelText(LoadText(IDS_MEDIA_PLAYER_LINK));
+      m_mediaPlayerLink.ShowWindow(SW_SHOW);
+    }
+    if (m_nStyle >= 3) {
+      Place(m_realPlayerLink, both ? 90 : 75, both ? 139 : 118, 320, 23);
+      m_realPlayerLink.SetLabelText(LoadText(IDS_REAL_PLAYER_LINK));
+      m_realPlayerLink.ShowWindow(SW_SHOW);
+    }
+  } else {
+    m_textLabel.SetLabelText(m_strText);
+    if (m_strText.GetLength() > kShortTextLength) Place(m_textLabel, 45, 48, 280, 100);
+    else Place(m_textLabel, 59, 61, 250, 60);
+    if (m_nStyle == 10) {
+      Place(m_okButton, 141, 146);
+      m_closeButton.ShowWindow(SW_HIDE);
+    } else {
+      Place(m_okButton, 87, 146);
+      Place(m_closeButton, 205, 146);
+    }
+  }
+  Place(m_titleCloseButton, 323, 5);
+  return TRUE;
+}
+
+BOOL CQuovantaMessageDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  const HWND hWnd = m_hWnd;
+  if (id == IDC_MESSAGE_OK && HIWORD(wParam) == BN_CLICKED) {
+    m_bConfirmed = TRUE;
+    if (m_nStyle == 1 || m_nStyle == 2 || m_nStyle == 4 || m_nStyle == 5) OnMediaPlayerLink();
+    if (m_nStyle == 3 || m_nStyle == 4 || m_nStyle == 5) OnRealPlayerLink();
+    OnOK();
+  } else if (id == IDC_MESSAGE_CLOSE && HIWORD(wParam) == BN_CLICKED) {
+    OnCancel();
+  }
+  if (!::IsWindow(hWnd)) return TRUE;
+  return CSkinableDialog::OnCommand(wParam, lParam);
+}
+
+void CQuovantaMessageDlg::OnOK() {
+  // Enter alone never confirms the box.
+  if (m_bConfirmed) CSkinableDialog::OnOK();
+  else CSkinableDialog::OnCancel();
+}
+
+void CQuovantaMessageDlg::OnCancel() { CSkinableDialog::OnCancel(); }
+
+void CQuovantaMessageDlg::OpenPage(UINT nAddressID) {
+  ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+  ShellOpen(LoadText(nAddressID));
+  ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  CWnd* pMain = AfxGetMainWnd();
+  if (pMain && pMain->IsKindOf(RUNTIME_CLASS(CMainDialog)))
+    static_cast<CMainDialog*>(pMain)->ShowMainWindow(FALSE, FALSE);
+}
+
+void CQuovantaMessageDlg::OnMediaPlayerLink() {
+  OpenPage(m_nStyle == 1 || m_nStyle == 4 ? IDS_MEDIA_PLAYER_DOWNLOAD_NOXP : IDS_MEDIA_PLAYER_DOWNLOAD);
+  if (m_nStyle == 1 || m_nStyle == 2) CSkinableDialog::OnOK();
+}
+
+void CQuovantaMessageDlg::OnRealPlayerLink() {
+  OpenPage(IDS_REAL_PLAYER_DOWNLOAD);
+  if (m_nStyle == 3) CSkinableDialog::OnOK();
+}
+
+void CQuovantaMessageDlg::OnMouseMove(UINT nFlags, CPoint point) { CSkinableDialog::OnMouseMove(nFlags, point); }

@@ -1,0 +1,216 @@
+// Skinned dialogs seen through the X server's own pixels: the window is cut to its skin's
+// shape (the root window shows through every key-coloured pixel), and the message box as the
+// user sees it, saved as screenshots.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QRadialGradient>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gdi/BitmapResource.h"
+#include "helpers/Bitmaps.h"
+#include "skin/QuovantaMessageDlg.h"
+#include "skin/SkinBitmap.h"
+#include "skin/SkinableDialog.h"
+#include "testing/ModalAnswers.h"
+#include "ui/Ui.h"
+
+namespace {
+
+constexpr UINT IDB_SHAPE_SKIN = 60901;
+constexpr int kW = 260, kH = 180;
+const std::string kShots = QV_BINARY_DIR "/screenshots/";
+
+QImage GrabScreen() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// A skin of our own: a rounded body with a round hole and a bite out of one corner, a gradient
+// inside, and pixels just off the key (kept) and inside the tolerance band (cut) along a row.
+std::vector<COLORREF> ShapeSkin() {
+  std::vector<COLORREF> px((size_t)kW * kH);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const double dx = std::max(0, std::max(18 - x, x - (kW - 19))), dy = std::max(0, std::max(18 - y, y - (kH - 19)));
+      bool outside = dx * dx + dy * dy > 18 * 18;
+      bool hole = (x - 180) * (x - 180) + (y - 90) * (y - 90) < 30 * 30;
+      bool bite = x > kW - 50 && y < 40 && (x - kW) * (x - kW) + y * y < 50 * 50;
+      COLORREF c = RGB(30 + x / 4, 40 + y / 4, 70 + (x + y) / 8);
+      if (outside || hole || bite) c = RGB(255, 0, 255);
+      // Near the key: 8 off in every channel is still the key, 9 off is not.
+      if (y == 140 && x >= 40 && x < 60) c = RGB(247, 8, 247);
+      if (y == 140 && x >= 60 && x < 80) c = RGB(246, 9, 246);
+      px[(size_t)y * kW + x] = c;
+    }
+  }
+  return px;
+}
+
+bool IsCut(COLORREF c) {
+  return std::abs((int)GetRValue(c) - 255) <= 8 && GetGValue(c) <= 8 && std::abs((int)GetBValue(c) - 255) <= 8;
+}
+
+class CShapeDialog : public CSkinableDialog {
+ public:
+  CShapeDialog() : CSkinableDialog(0, nullptr) {
+    m_tmpl.cx = 200;
+    m_tmpl.cy = 100;
+    m_tmpl.dwStyle = WS_POPUP | DS_SETFONT;
+    m_tmpl.pszCaption = "";
+    m_tmpl.pszFontFace = "Verdana";
+    m_tmpl.wPointSize = 9;
+  }
+  BOOL Make() { return CreateIndirect(&m_tmpl, nullptr); }
+
+ private:
+  AFX_DIALOG_TEMPLATE m_tmpl{};
+};
+
+// A desktop to put the message box on for its screenshots.
+class Backdrop : public QWidget {
+ public:
+  Backdrop() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, QColor(18, 32, 58));
+    g.setColorAt(1, QColor(52, 22, 66));
+    p.fillRect(rect(), g);
+    QRadialGradient glow(width() * 0.3, height() * 0.25, width() * 0.6);
+    glow.setColorAt(0, QColor(90, 140, 220, 70));
+    glow.setColorAt(1, QColor(90, 140, 220, 0));
+    p.fillRect(rect(), glow);
+  }
+};
+
+// The pixels of a bitmap resource of the program, top row first.
+std::vector<COLORREF> ResourcePixels(UINT id, int* w, int* h) {
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+  std::vector<COLORREF> px;
+  if (!qvgdi::FindBitmapResource(nullptr, id, &data, &size)) return px;
+  QImage img = QImage::fromData(data, (int)size, "BMP").convertToFormat(QImage::Format_RGB32);
+  *w = img.width();
+  *h = img.height();
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      QRgb p = img.pixel(x, y);
+      px.push_back(RGB(qRed(p), qGreen(p), qBlue(p)));
+    }
+  return px;
+}
+
+TEST(SkinnedDialog, IsCutToItsSkinsShapeOnTheRealScreen) {
+  ASSERT_NE(QGuiApplication::platformName(), "offscreen");
+  struct Case {
+    const char* what;
+    UINT id;
+    const char* shot;
+  } cases[] = {
+      {"a hole, a bite and pixels at the edge of the key band", IDB_SHAPE_SKIN, "skinned-dialog-shape.png"},
+      {"the small message box skin", 504, "skinned-dialog.png"},
+  };
+  qvgdi::RegisterBitmapResource(IDB_SHAPE_SKIN, qvtest::MakeBmp24(kW, kH, ShapeSkin()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int w = 0, h = 0;
+    const std::vector<COLORREF> skin = ResourcePixels(c.id, &w, &h);
+    ASSERT_FALSE(skin.empty());
+    const int x0 = 80, y0 = 70;
+    QImage before = GrabScreen();
+    ASSERT_FALSE(before.isNull());
+
+    CShapeDialog dlg;
+    ASSERT_TRUE(dlg.Make());
+    ASSERT_TRUE(dlg.SetSkin(c.id, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
+    dlg.SetWindowPos(nullptr, x0, y0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOWNA);
+    QImage after;
+    const COLORREF probe = skin[(size_t)(h / 2) * w + w / 3];
+    auto painted = [&] {
+      after = GrabScreen();
+      return after.pixel(x0 + w / 3, y0 + h / 2) == qRgb(GetRValue(probe), GetGValue(probe), GetBValue(probe));
+    };
+    ASSERT_TRUE(qvtest::PumpUntil(painted, 5000));
+    qvtest::Pump(200);
+    after = GrabScreen();
+    QDir().mkpath(QString::fromStdString(kShots));
+    after.copy(x0 - 20, y0 - 20, w + 40, h + 40).save(QString::fromStdString(kShots + c.shot));
+
+    int cut = 0, wrongCut = 0, wrongKept = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        COLORREF px = skin[(size_t)y * w + x];
+        QRgb now = after.pixel(x0 + x, y0 + y);
+        if (IsCut(px)) {
+          ++cut;
+          if (now != before.pixel(x0 + x, y0 + y)) ++wrongCut;
+        } else if (now != qRgb(GetRValue(px), GetGValue(px), GetBValue(px))) {
+          ++wrongKept;
+        }
+      }
+    }
+    EXPECT_GT(cut, 100);
+    EXPECT_EQ(wrongCut, 0);
+    EXPECT_EQ(wrongKept, 0);
+    dlg.DestroyWindow();
+    qvtest::Pump(100);
+  }
+  qvgdi::UnregisterBitmapResource(IDB_SHAPE_SKIN);
+}
+
+TEST(SkinnedDialog, MessageBoxScreenshots) {
+  ASSERT_NE(QGuiApplication::platformName(), "offscreen");
+  qvtest::ResetUiState();
+  struct Case {
+    int style;
+    const char* text;
+    const char* file;
+    int w, h;
+  } cases[] = {
+      {0, "The selected channel could not be found. Your database may be out of date. Kindly update the channel "
+          "database by clicking on the 'Globe' button on the bottom bar.",
+       "messagebox-style0.png", 350, 180},
+      {1, "", "messagebox-style1.png", 430, 235},
+  };
+  Backdrop backdrop;
+  backdrop.setGeometry(40, 40, 560, 360);
+  backdrop.show();
+  qvtest::Pump(200);
+  const QImage desk = GrabScreen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const int x = 40 + (560 - c.w) / 2, y = 40 + (360 - c.h) / 2;
+    CQuovantaMessageDlg box(nullptr, c.text, y, x, c.style);
+    bool saved = false;
+    qvtest::ModalAnswers::RunWith([&](CWnd* dlg) {
+      qvtest::Pump(300);
+      QImage shot = GrabScreen();
+      CRect rc;
+      dlg->GetWindowRect(&rc);
+      EXPECT_EQ(rc.TopLeft(), CPoint(x, y));
+      // A corner of the box is cut away: the backdrop shows there.
+      EXPECT_EQ(shot.pixel(x, y), desk.pixel(x, y));
+      EXPECT_NE(shot.pixel(x + c.w / 2, y + c.h / 2), desk.pixel(x + c.w / 2, y + c.h / 2));
+      saved = shot.copy(40, 40, 560, 360).save(QString::fromStdString(kShots + c.file));
+      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(16022, BN_CLICKED));
+    });
+    EXPECT_EQ(box.DoModal(), IDCANCEL);
+    EXPECT_TRUE(saved);
+  }
+}
+
+}  // namespace
