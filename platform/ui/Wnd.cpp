@@ -25,6 +25,7 @@
 #include "ui/WinApp.h"
 #include "ui/DataExchange.h"
 #include "ui/WindowImpl.h"
+#include "ui/WindowPublication.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -221,6 +222,7 @@ void DestroyRecord(QvWindow* w) {
     g_capture = nullptr;
   }
   if (g_focus == w->hwnd) g_focus = nullptr;
+  UnpublishWindow(w);
   Dispatch(w, WM_DESTROY, 0, 0);
   // Children and owned pop-ups go with their window.
   for (QvWindow* other : AllWindows())
@@ -460,6 +462,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   if (w->style & WS_DISABLED) widget->setEnabled(false);
   widget->hide();
   if (parent && (w->style & WS_CHILD)) parent->children.push_back(w->hwnd);
+  if (!(w->style & WS_CHILD)) PublishIfMainWindow(w);
 
   CREATESTRUCT csCopy = cs;
   if (Dispatch(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&csCopy)) == -1) {
@@ -1384,6 +1387,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (IsTopLevel(w)) w->widget->setWindowTitle(QString::fromUtf8(w->text.GetString()));
         w->widget->update();
       }
+      RetitlePublished(w);
       return TRUE;
     case WM_GETTEXT: {
       LPSTR buf = reinterpret_cast<LPSTR>(lParam);
@@ -1465,7 +1469,13 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return r;
   }
   QvWindow* w = Lookup(hWnd);
-  return w ? Dispatch(w, Msg, wParam, lParam) : 0;
+  if (!w) {
+    // A window of another process, found by FindWindowA.
+    LRESULT r = 0;
+    SendRemoteMessage(hWnd, Msg, wParam, lParam, &r);
+    return r;
+  }
+  return Dispatch(w, Msg, wParam, lParam);
 }
 
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -1784,6 +1794,8 @@ HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
     if (lpWindowName && w->text != lpWindowName) continue;
     return w->hwnd;
   }
+  // Then the windows other processes of this user published under that title.
+  if (!lpClassName && lpWindowName) return FindRemoteWindow(lpWindowName);
   return nullptr;
 }
 
