@@ -1,11 +1,13 @@
 // The standard message box, a real dialog of the window system.
 #pragma once
 
+#include "system/MessageBox.h"
 #include "ui/Messages.h"
 
 // Shows the box modally over hWnd (or the active window) and returns the button chosen.
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 inline int MessageBox(HWND h, LPCSTR t, LPCSTR c, UINT u) { return MessageBoxA(h, t, c, u); }
-// The box captioned with the application's name, over its main window.
-int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
-int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
+// The layer's message-box handler once the window system runs: AfxMessageBox and
+// CException::ReportError show this box, captioned with the application's name, over the
+// application's main window when it is visible.
+int AfxWindowMessageBox(LPCSTR lpszText, UINT nType);
