@@ -120,9 +120,17 @@ void MouseClick(CWnd* pWnd, int x, int y) {
   MouseRelease(pWnd, x, y);
 }
 
-void KeyPress(CWnd* pWnd, int qtKey) {
+void KeyPress(CWnd* pWnd, UINT vk) {
   QWidget* w = qvui::WidgetOf(pWnd->m_hWnd);
   if (!w) return;
+  int qtKey = 0;
+  switch (vk) {
+    case VK_RETURN: qtKey = Qt::Key_Return; break;
+    case VK_ESCAPE: qtKey = Qt::Key_Escape; break;
+    case VK_SPACE: qtKey = Qt::Key_Space; break;
+    case VK_TAB: qtKey = Qt::Key_Tab; break;
+    default: qtKey = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') ? (int)vk : 0;
+  }
   QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
   QCoreApplication::sendEvent(w, &press);
   QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);

@@ -44,7 +44,8 @@ void MousePress(CWnd* pWnd, int x, int y, bool right = false);
 void MouseRelease(CWnd* pWnd, int x, int y, bool right = false);
 void MouseMove(CWnd* pWnd, int x, int y, bool leftDown = false);
 void MouseClick(CWnd* pWnd, int x, int y);
-void KeyPress(CWnd* pWnd, int qtKey);
+// A key pressed and released on the window that has the focus there (a virtual-key code).
+void KeyPress(CWnd* pWnd, UINT vk);
 // Runs the event loop until the condition holds or the time is over; returns the condition.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 2000);
 void Pump(int ms = 0);
