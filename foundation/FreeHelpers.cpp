@@ -6,9 +6,17 @@
 #include <mutex>
 #include <vector>
 
+#include "system/File.h"
+#include "system/FileFind.h"
 #include "system/Files.h"
+#include "system/FormatMessage.h"
+#include "system/Locale.h"
+#include "system/MessageBox.h"
 #include "system/Module.h"
 #include "system/OsVersion.h"
+#include "system/Resources.h"
+#include "system/Shell.h"
+#include "system/SpecialFolders.h"
 #include "system/Tick.h"
 
 CString IntToString(int value) {
@@ -114,4 +122,174 @@ BOOL IsAllDigits(const CString& text) {
   for (int i = 0; i < text.GetLength(); ++i)
     if (text[i] < '0' || text[i] > '9') return FALSE;
   return TRUE;
+}
+
+BOOL ShellOpen(const CString& target) {
+  // The owner window has no part in opening here, so none is passed.
+  HINSTANCE result = ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_SHOW);
+  if ((INT_PTR)result > 32) return TRUE;
+  AfxMessageBox(" Unable to load" + target + ".", MB_OK);
+  return FALSE;
+}
+
+void ClearFileAttributes(const CString& path) {
+  CFileStatus status;
+  if (!CFile::GetStatus(path, status)) AfxThrowFileException(CFileException::fileNotFound, -1, path);
+  status.m_attribute = CFile::normal;
+  CFile::SetStatus(path, status);
+}
+
+void PurgeFolder(const CString& folder) {
+  CString last = folder.Right(1);
+  CString pattern = (last == "\\" || last == "/") ? folder + "*.*" : folder + "\\*.*";
+  CFileFind finder;
+  BOOL more = finder.FindFile(pattern);
+  while (more) {
+    more = finder.FindNextFile();
+    if (finder.IsDots()) continue;
+    if (finder.GetFileName().CompareNoCase("index.dat") == 0) continue;
+    CString path = finder.GetFilePath();
+    // Anyone who can write into the folder could plant a link to elsewhere: remove the link,
+    // never what it points at. The attributes are read again just before descending, so an
+    // entry swapped for a link after the listing is not followed either.
+    DWORD now = GetFileAttributesA(path);
+    if (now == INVALID_FILE_ATTRIBUTES) continue;
+    if (finder.IsReparsePoint() || (now & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      if (now & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveDirectoryA(path);
+      else
+        DeleteFileA(path);
+      continue;
+    }
+    if (finder.IsDirectory()) {
+      PurgeFolder(path);
+      RemoveDirectoryA(path);  // fails, and leaves it, when something was kept inside
+      continue;
+    }
+    try {
+      if (finder.IsHidden()) ClearFileAttributes(path);
+      if (finder.IsReadOnly()) ClearFileAttributes(path);
+    } catch (CFileException* e) {
+      // A file whose attributes cannot be reset stays; the purge goes on.
+      e->Delete();
+      continue;
+    }
+    DeleteFileA(path);
+  }
+}
+
+BOOL IsUserIdleFor(int seconds) {
+  // The time of the last input comes from an optional system function looked up at the call.
+  typedef BOOL (*GetLastInputInfoProc)(void*);
+  HMODULE user = LoadLibraryA("user32.dll");
+  if (!user) return FALSE;
+  auto proc = reinterpret_cast<GetLastInputInfoProc>(GetProcAddress(user, "GetLastInputInfo"));
+  if (!proc) return FALSE;
+  struct {
+    UINT cbSize;
+    DWORD dwTime;
+  } info = {sizeof info, 0};
+  if (!proc(&info)) return FALSE;
+  return (GetTickCount() - info.dwTime) / 1000 > (DWORD)seconds;
+}
+
+int GetFileModifiedTime(const CString& path) {
+  if (path.IsEmpty()) return -1;
+  try {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead)) return -1;
+    CFileStatus status;
+    if (!file.GetStatus(status)) return -1;
+    return (int)status.m_mtime.GetTime();
+  } catch (CFileException* e) {
+    e->Delete();
+    return -1;
+  }
+}
+
+void ListSubfolders(const CString& folder, CStringList* list) {
+  if (!list) return;
+  CFileFind finder;
+  BOOL more = finder.FindFile(folder + "\\*.*");
+  while (more) {
+    more = finder.FindNextFile();
+    if (finder.IsDirectory() && !finder.IsDots()) list->AddTail(finder.GetFileName());
+  }
+}
+
+CString GetSystemErrorText(DWORD error) {
+  if (((error >> 16) & 0x1FFF) == 8) error &= 0xFFFF;
+  char buffer[1024];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                           LANG_USER_DEFAULT, buffer, sizeof buffer, nullptr);
+  CString text;
+  if (n == 0)
+    text.Format("[Could not find a description for error # %#x.]\n", (unsigned)error);
+  else
+    text = CString(buffer, (int)n);
+  return text;
+}
+
+BOOL IsFlashInstalled() {
+  // Placeholder until the registry is there: no Flash runtime registers itself here.
+  return FALSE;
+}
+
+int GetSystemTimestampSpan() {
+  int code = 0;
+  CString name;
+  if (!GetWindowsVersion(code, name)) return -1;
+  const char* first = nullptr;
+  const char* second = nullptr;
+  if (code >= 1 && code <= 3) {
+    first = "\\system.ini";
+    second = "\\system.dat";
+  } else if (code == 6) {
+    first = "\\bootstat.dat";
+    second = "\\0.log";
+  } else {
+    // Code 5 compares the last write times of two registry keys; a placeholder until the
+    // registry is there.
+    return -1;
+  }
+  char windows[MAX_PATH];
+  if (GetWindowsDirectoryA(windows, sizeof windows) == 0) return -1;
+  int a = GetFileModifiedTime(CString(windows) + first);
+  int b = GetFileModifiedTime(CString(windows) + second);
+  if (a == b) return -1;
+  return a > b ? a - b : b - a;
+}
+
+BOOL CheckIdeTimingMode(int expected, int channel, BOOL& matches) {
+  int code = 0;
+  CString name;
+  if (!GetWindowsVersion(code, name) || (code != 5 && code != 6)) return FALSE;
+  // The timing modes live in the IDE controller's class key: a placeholder until the registry
+  // is there, reading as if the key were absent.
+  return FALSE;
+}
+
+CString LoadTextResource(UINT id, LPCSTR type) {
+  HINSTANCE module = AfxGetResourceHandle();
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCE(id), type);
+  if (!found) return CString();
+  HGLOBAL loaded = LoadResource(module, found);
+  const char* data = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  if (!data) return CString();
+  DWORD size = SizeofResource(module, found);
+  return CString(data, (int)strnlen(data, size));
+}
+
+CString LoadStringResource(UINT id) {
+  // The current resource module first, then the program's own.
+  LPCSTR text = AfxFindStringResource(AfxGetResourceHandle(), id);
+  if (!text) text = AfxFindStringResource(AfxGetInstanceHandle(), id);
+  return CString(text);
+}
+
+BOOL Is64BitWindows() {
+  char folder[MAX_PATH];
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_SYSTEMX86, nullptr, 0, folder))) return FALSE;
+  CString path(folder);
+  return path.Find("SysWOW64", 1) >= 1;
 }

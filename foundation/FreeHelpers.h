@@ -11,9 +11,27 @@ BOOL FileExists(const CString& path);
 CString GetModulePath();
 CString GetModuleFolder();
 BOOL GetWindowsVersion(int& code, CString& name);
+// Opens a document or an address with the shell; shows " Unable to load<target>." when that
+// fails.
+BOOL ShellOpen(const CString& target);
+// Empties a folder tree, keeping every "index.dat" and the folder itself; best effort. A
+// symbolic link inside is removed itself, never followed.
+void PurgeFolder(const CString& folder);
+// Sets a file's attributes to normal; throws CFileException when it cannot.
+void ClearFileAttributes(const CString& path);
 
 // Not called by the program.
 int RandomInRange(int first, int last);
 BOOL IsTickCountBefore(DWORD tick);
 CString GetModuleFileNameOnly();
 BOOL IsAllDigits(const CString& text);
+BOOL IsUserIdleFor(int seconds);
+int GetFileModifiedTime(const CString& path);
+void ListSubfolders(const CString& folder, CStringList* list);
+CString GetSystemErrorText(DWORD error);
+BOOL IsFlashInstalled();
+int GetSystemTimestampSpan();
+BOOL CheckIdeTimingMode(int expected, int channel, BOOL& matches);
+CString LoadTextResource(UINT id, LPCSTR type);
+CString LoadStringResource(UINT id);
+BOOL Is64BitWindows();

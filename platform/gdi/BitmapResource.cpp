@@ -147,12 +147,26 @@ void UnregisterBitmapResource(UINT id) {
   Table().erase(id);
 }
 
-BOOL FindBitmapResource(HINSTANCE, UINT id, const BYTE** ppData, DWORD* pcbData) {
-  std::lock_guard<std::mutex> lock(TableMutex());
-  auto it = Table().find(id);
-  if (it == Table().end() || it->second.empty()) return FALSE;
-  if (ppData) *ppData = it->second.data();
-  if (pcbData) *pcbData = (DWORD)it->second.size();
+BOOL FindBitmapResource(HINSTANCE hInst, UINT id, const BYTE** ppData, DWORD* pcbData) {
+  {
+    std::lock_guard<std::mutex> lock(TableMutex());
+    auto it = Table().find(id);
+    if (it != Table().end() && !it->second.empty()) {
+      if (ppData) *ppData = it->second.data();
+      if (pcbData) *pcbData = (DWORD)it->second.size();
+      return TRUE;
+    }
+  }
+  // The module's compiled resource tables; no module means the current resource module.
+  HMODULE module = hInst ? hInst : AfxGetResourceHandle();
+  HRSRC res = FindResourceA(module, MAKEINTRESOURCE(id), RT_BITMAP);
+  if (!res) return FALSE;
+  HGLOBAL data = LoadResource(module, res);
+  const void* p = data ? LockResource(data) : nullptr;
+  DWORD size = SizeofResource(module, res);
+  if (!p || size == 0) return FALSE;
+  if (ppData) *ppData = static_cast<const BYTE*>(p);
+  if (pcbData) *pcbData = size;
   return TRUE;
 }
 

@@ -8,8 +8,9 @@
 
 namespace qvgdi {
 
-// Until the resource tables are wired in, the layer keeps its own table filled by
-// RegisterBitmapResource; the data is a .bmp file image or a packed DIB (header, colours, bits).
+// Bitmap data by id: first the layer's own table filled by RegisterBitmapResource, then the
+// RT_BITMAP resources of the module (the current resource module when NULL). The data is a .bmp
+// file image or a packed DIB (header, colours, bits).
 void RegisterBitmapResource(UINT id, std::vector<BYTE> data);
 void UnregisterBitmapResource(UINT id);
 BOOL FindBitmapResource(HINSTANCE hInst, UINT id, const BYTE** ppData, DWORD* pcbData);

@@ -69,13 +69,15 @@ struct Surface {
   }
 };
 
-bool OpenSurface(DcObj* dc, Surface& s) {
+// For painting, a bottom-up bitmap is drawn on a top-down copy, so that text and shapes are
+// rasterised exactly as on any other surface.
+bool OpenSurface(DcObj* dc, Surface& s, bool forPainting = false) {
   if (dc->kind == DcKind::Memory) {
     BitmapObj* b = SelectedBitmap(dc);
     if (!b) return false;
     s.bm = b;
     s.w = b->width, s.h = b->height;
-    if (b->bpp == 32) {
+    if (b->bpp == 32 && !(forPainting && b->bottomUp)) {
       s.base = b->bits.data();
       s.stride = b->stride;
       s.flip = b->bottomUp;
@@ -117,13 +119,9 @@ bool Paint(DcObj* dc, F&& fn) {
   switch (dc->kind) {
     case DcKind::Memory: {
       Surface s;
-      if (!OpenSurface(dc, s)) return false;
+      if (!OpenSurface(dc, s, true)) return false;
       QImage img(s.base, s.w, s.h, s.stride, QImage::Format_RGB32);
       QPainter p(&img);
-      if (s.flip) {
-        p.translate(0, s.h);
-        p.scale(1, -1);
-      }
       Setup(dc, p);
       fn(p);
       p.end();

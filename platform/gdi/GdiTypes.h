@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Types.h"
+#include "system/Resources.h"
 
 #pragma pack(push, 2)
 struct BITMAPFILEHEADER {
@@ -164,18 +165,6 @@ struct BLENDFUNCTION {
   BYTE SourceConstantAlpha;
   BYTE AlphaFormat;
 };
-
-// Resource ids and types.
-#ifndef MAKEINTRESOURCE
-#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTRESOURCE(i) MAKEINTRESOURCEA(i)
-#endif
-#ifndef IS_INTRESOURCE
-#define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
-#endif
-#ifndef RT_BITMAP
-#define RT_BITMAP MAKEINTRESOURCE(2)
-#endif
 
 // Image loading.
 #define IMAGE_BITMAP 0

@@ -8,7 +8,7 @@
 using namespace qvgdi;
 
 HPALETTE CreatePalette(const LOGPALETTE* plpal) {
-  if (!plpal || plpal->palVersion != 0x300 || plpal->palNumEntries == 0) return nullptr;
+  if (!plpal || plpal->palVersion != 0x300) return nullptr;
   auto* p = new PaletteObj;
   p->entries.assign(plpal->palPalEntry, plpal->palPalEntry + plpal->palNumEntries);
   return (HPALETTE)Register(p);

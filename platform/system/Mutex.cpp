@@ -53,14 +53,15 @@ unsigned long long Fnv1a(const std::string& s) {
   return h;
 }
 
-// Binds the name's address; -1 when another process holds it (or sockets fail).
+// Binds the address of a name (data root and mutex name); -1 when another process holds it
+// (or sockets fail).
 int HoldName(const std::string& name, bool* taken) {
   *taken = false;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   char id[96];
   std::snprintf(id, sizeof id, "quovantero-mutex/%u/%016llx", (unsigned)getuid(),
-                Fnv1a(std::string(AfxGetDataRoot().GetString()) + '\n' + name));
+                Fnv1a(name));
   sockaddr_un addr = {};
   addr.sun_family = AF_UNIX;
   size_t len = std::strlen(id);
@@ -79,7 +80,8 @@ MutexObject* FromHandle(HANDLE h) { return dynamic_cast<MutexObject*>(AfxObjectF
 }  // namespace
 
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
-  std::string name = lpName ? lpName : "";
+  // Names are scoped to the data root, in this process as between processes.
+  std::string name = lpName && *lpName ? std::string(AfxGetDataRoot().GetString()) + '\n' + lpName : "";
   MutexObject* m = nullptr;
   bool exists = false;
   if (name.empty()) {

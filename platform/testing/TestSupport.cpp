@@ -1,5 +1,9 @@
 #include "testing/TestSupport.h"
 
+#include "core/Exceptions.h"
+#include "testing/ModalAnswers.h"
+#include "ui/MessageBox.h"
+
 #include <QApplication>
 #include <memory>
 #include <vector>
@@ -12,8 +16,14 @@ std::unique_ptr<QApplication> g_app;
 
 void CreateApplication(int& argc, char** argv) {
   if (!g_app) g_app = std::make_unique<QApplication>(argc, argv);
+  // Modal questions are answered by the tests; the boxes of the layer's errors too.
+  ModalAnswers::Install();
+  AfxSetMessageBoxHandler(AfxWindowMessageBox);
 }
 
-void DestroyApplication() { g_app.reset(); }
+void DestroyApplication() {
+  AfxSetMessageBoxHandler(nullptr);
+  g_app.reset();
+}
 
 }  // namespace qvtest

@@ -83,14 +83,16 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   return (uType & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
 }
 
-int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
+int AfxWindowMessageBox(LPCSTR lpszText, UINT nType) {
   CWnd* main = AfxGetMainWnd();
   HWND owner = main && main->IsWindowVisible() ? main->m_hWnd : nullptr;
   return MessageBoxA(owner, lpszText, AfxGetAppName(), nType);
 }
 
+int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) { return AfxWindowMessageBox(lpszText, nType); }
+
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
   CString s;
   s.LoadString(nIDPrompt);
-  return AfxMessageBox(s, nType, 0);
+  return AfxWindowMessageBox(s, nType);
 }

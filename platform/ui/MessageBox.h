@@ -1,6 +1,7 @@
 // The standard message box, a real dialog of the window system.
 #pragma once
 
+#include "system/MessageBox.h"
 #include "ui/Messages.h"
 
 // Shows the box modally over hWnd (or the active window) and returns the button chosen.
@@ -9,3 +10,7 @@ inline int MessageBox(HWND h, LPCSTR t, LPCSTR c, UINT u) { return MessageBoxA(h
 // AfxMessageBox (declared with the system layer) is the box captioned with the application's
 // name, over its main window.
 #include "system/MessageBox.h"
+// The layer's message-box handler once the window system runs: AfxMessageBox and
+// CException::ReportError show this box, captioned with the application's name, over the
+// application's main window when it is visible.
+int AfxWindowMessageBox(LPCSTR lpszText, UINT nType);

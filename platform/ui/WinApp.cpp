@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "system/AppProfile.h"
 #include "ui/Cursor.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowImpl.h"
@@ -25,7 +26,6 @@ std::atomic<bool> g_quit{false};
 std::atomic<int> g_quitCode{0};
 std::vector<QEventLoop*> g_loops;
 
-int LayerMessageBox(LPCSTR lpszText, UINT nType) { return AfxMessageBox(lpszText, nType); }
 
 }  // namespace
 
@@ -152,6 +152,7 @@ void CWinApp::SetRegistryKey(LPCSTR lpszRegistryKey) {
   m_pszRegistryKey = m_strRegistryKey;
   m_strProfileName = m_pszAppName ? m_pszAppName : "";
   m_pszProfileName = m_strProfileName;
+  AfxSetProfileRegistryKey(m_strRegistryKey, m_strProfileName);
 }
 
 void CWinApp::SetRegistryKey(UINT nIDRegistryKey) {
@@ -161,27 +162,19 @@ void CWinApp::SetRegistryKey(UINT nIDRegistryKey) {
 }
 
 UINT CWinApp::GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault) {
-  auto it = m_profile.find(std::string("i:") + lpszSection + "\\" + lpszEntry);
-  return it == m_profile.end() ? (UINT)nDefault : (UINT)std::strtol(it->second.c_str(), nullptr, 10);
+  return AfxGetProfileInt(lpszSection, lpszEntry, nDefault);
 }
 
 BOOL CWinApp::WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue) {
-  m_profile[std::string("i:") + lpszSection + "\\" + lpszEntry] = std::to_string(nValue);
-  return TRUE;
+  return AfxWriteProfileInt(lpszSection, lpszEntry, nValue);
 }
 
 CString CWinApp::GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault) {
-  auto it = m_profile.find(std::string("s:") + lpszSection + "\\" + lpszEntry);
-  return it == m_profile.end() ? CString(lpszDefault) : CString(it->second);
+  return AfxGetProfileString(lpszSection, lpszEntry, lpszDefault);
 }
 
 BOOL CWinApp::WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue) {
-  std::string key = std::string("s:") + lpszSection + "\\" + (lpszEntry ? lpszEntry : "");
-  if (!lpszValue)
-    m_profile.erase(key);
-  else
-    m_profile[key] = lpszValue;
-  return TRUE;
+  return AfxWriteProfileString(lpszSection, lpszEntry, lpszValue);
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
@@ -210,7 +203,7 @@ int AfxWinMain(int argc, char** argv) {
     return 1;
   }
   QApplication qapp(argc, argv);
-  AfxSetMessageBoxHandler(LayerMessageBox);
+  AfxSetMessageBoxHandler(AfxWindowMessageBox);
   if (!app->m_pszExeName && argc > 0) app->m_pszExeName = argv[0];
   int code = 0;
   try {

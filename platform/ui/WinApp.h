@@ -1,9 +1,6 @@
 // CWinApp: the application object with its start, message loop and end, and its profile.
 #pragma once
 
-#include <map>
-#include <string>
-
 #include "core/String.h"
 #include "ui/CmdTarget.h"
 #include "ui/CommandLineInfo.h"
@@ -69,8 +66,6 @@ class CWinApp : public CCmdTarget {
   CString m_strAppName;
   CString m_strRegistryKey;
   CString m_strProfileName;
-  // Until the registry-backed profile is in place the values live here for the run.
-  std::map<std::string, std::string> m_profile;
 };
 
 CWinApp* AfxGetApp();

@@ -4,7 +4,22 @@
 
 #include <climits>
 
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "helpers/DataRoot.h"
+#include "system/Files.h"
+#include "system/MessageBox.h"
+#include "system/Tick.h"
+#include "system/Resources.h"
 #include "testing/OsVersionSeam.h"
+#include "testing/ShellSeam.h"
 
 namespace {
 
@@ -94,6 +109,159 @@ TEST(FreeHelpersTest, IsAllDigitsAndRandomInRange) {
   EXPECT_EQ(RandomInRange(5, 4), 5);   // first = last + 1
   EXPECT_EQ(RandomInRange(9, 2), 9);   // reversed: no modulo by a negative span
   EXPECT_EQ(RandomInRange(7, 7), 7);
+}
+
+namespace fs = std::filesystem;
+
+class PurgeFolderTest : public qvtest::DataRootTest {
+ protected:
+  // A cache with what must stay, read-only and hidden files, and links planted to the outside.
+  std::string MakeCacheWithPlantedLinks() {
+    std::string cache = Root() + "/cache";
+    qvtest::WriteFile(cache + "/index.dat", "keep");
+    qvtest::WriteFile(cache + "/readonly.bin", "x");
+    chmod((cache + "/readonly.bin").c_str(), 0444);
+    qvtest::WriteFile(cache + "/.hidden", "x");
+    qvtest::WriteFile(cache + "/sub/INDEX.DAT", "keep");
+    qvtest::WriteFile(cache + "/sub/page.htm", "x");
+    qvtest::WriteFile(cache + "/sub2/deep/file", "x");
+    qvtest::WriteFile(cache + "/Index.Dat.old", "x");
+    fs::create_directories(cache + "/empty");
+    qvtest::WriteFile(Root() + "/outside/sentinel", "must survive");
+    fs::create_directory_symlink(Root() + "/outside", cache + "/folderlink");
+    fs::create_symlink(Root() + "/outside/sentinel", cache + "/filelink");
+    fs::create_symlink(Root() + "/nowhere", cache + "/danglinglink");
+    return cache;
+  }
+
+  std::vector<std::string> Remaining(const std::string& folder) {
+    std::vector<std::string> names;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+      names.push_back(fs::relative(it->path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(PurgeFolderTest, KeepsIndexFilesAndNeverFollowsALinkOutOfTheFolder) {
+  struct Case {
+    const char* suffix;  // how the caller spells the folder
+  } cases[] = {{""}, {"\\"}, {"/"}};
+  for (const Case& c : cases) {
+    std::string cache = MakeCacheWithPlantedLinks();
+    std::string spelled = cache + c.suffix;
+    std::replace(spelled.begin() + Root().size(), spelled.end(), '/', '\\');  // "...\cache\"
+    PurgeFolder(spelled.c_str());
+    EXPECT_EQ(Remaining(cache), (std::vector<std::string>{"index.dat", "sub", "sub/INDEX.DAT"})) << spelled;
+    EXPECT_EQ(qvtest::ReadFile(Root() + "/outside/sentinel"), "must survive");
+    fs::remove_all(cache);
+  }
+}
+
+TEST_F(PurgeFolderTest, MissingFolderIsLeftAlone) {
+  PurgeFolder((Root() + "/no-such-folder").c_str());
+  EXPECT_FALSE(fs::exists(Root() + "/no-such-folder"));
+}
+
+TEST_F(PurgeFolderTest, ClearFileAttributesMakesAReadOnlyFileWritable) {
+  std::string file = Root() + "/ro.txt";
+  qvtest::WriteFile(file, "x");
+  chmod(file.c_str(), 0444);
+  EXPECT_EQ(GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+  ClearFileAttributes(file.c_str());
+  EXPECT_EQ(GetFileAttributesA(file.c_str()), FILE_ATTRIBUTE_NORMAL);
+  bool thrown = false;
+  try {
+    ClearFileAttributes((Root() + "/missing").c_str());
+  } catch (CFileException* e) {
+    thrown = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(thrown);
+}
+
+namespace {
+std::vector<std::string> g_boxes;
+int RecordBox(LPCSTR text, UINT type) {
+  g_boxes.emplace_back(text);
+  return IDOK;
+}
+}  // namespace
+
+TEST(FreeHelpersTest, ShellOpenReportsWhatItCannotOpen) {
+  qvtest::ShellRecorder shell;
+  AfxSetMessageBoxHandler(RecordBox);
+  g_boxes.clear();
+  CString missing = GetModuleFolder() + "HelpFiles\\missing.html";
+  EXPECT_FALSE(ShellOpen(missing));
+  EXPECT_FALSE(ShellOpen("mailto:someone@127.0.0.1"));
+  EXPECT_TRUE(ShellOpen("http://127.0.0.1:9/page"));
+  AfxSetMessageBoxHandler(nullptr);
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{" Unable to load" + missing.str() + ".",
+                                               " Unable to load" "mailto:someone@127.0.0.1."}));
+  EXPECT_EQ(shell.Opened(), (std::vector<std::string>{"http://127.0.0.1:9/page"}));
+}
+
+TEST_F(PurgeFolderTest, FileModifiedTimeAndSubfolders) {
+  std::string file = Root() + "/dated.txt";
+  qvtest::WriteFile(file, "x");
+  struct timeval tv[2] = {{1000000000, 0}, {1234567890, 0}};
+  ASSERT_EQ(utimes(file.c_str(), tv), 0);
+  EXPECT_EQ(GetFileModifiedTime(file.c_str()), 1234567890);
+  EXPECT_EQ(GetFileModifiedTime(""), -1);
+  EXPECT_EQ(GetFileModifiedTime((Root() + "/missing").c_str()), -1);
+
+  fs::create_directories(Root() + "/list/b");
+  fs::create_directories(Root() + "/list/a");
+  qvtest::WriteFile(Root() + "/list/file", "x");
+  CStringList names;
+  ListSubfolders((Root() + "/list").c_str(), &names);
+  std::vector<std::string> got;
+  for (POSITION pos = names.GetHeadPosition(); pos;) got.push_back(names.GetNext(pos).str());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(FreeHelpersTest, SystemErrorTextNamesKnownCodesAndReportsUnknownOnes) {
+  struct Case {
+    DWORD code;
+    const char* text;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
+      {0x80080005u, "Access is denied.\r\n"},  // facility 8: reduced to its low 16 bits
+      {0x80070005u, "[Could not find a description for error # 0x80070005.]\n"},
+      {12345, "[Could not find a description for error # 0x3039.]\n"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(GetSystemErrorText(c.code), c.text) << c.code;
+}
+
+TEST(FreeHelpersTest, ResourceHelpersReadTheCurrentModuleAndFallBackForStrings) {
+  static const BYTE text[] = {'h', 'e', 'l', 'l', 'o', 0, 'x'};
+  static const AFX_RESOURCE_ENTRY entries[] = {{0, "TEXT", 7, nullptr, 0x0409, text, sizeof text, nullptr}};
+  static const AFX_STRING_ENTRY strings[] = {{553, "Suchkriterien?"}};
+  static const AFX_RESOURCE_TABLE table = {0x0407, strings, 1, entries, 1};
+  HINSTANCE module = AfxCreateResourceModule("/tmp/textmodule.dll", &table);
+  HINSTANCE program = AfxGetResourceHandle();
+  EXPECT_STREQ(LoadTextResource(7, "TEXT"), "");
+  AfxSetResourceHandle(module);
+  EXPECT_STREQ(LoadTextResource(7, "TEXT"), "hello");
+  EXPECT_STREQ(LoadTextResource(8, "TEXT"), "");
+  EXPECT_STREQ(LoadStringResource(553), "Suchkriterien?");
+  EXPECT_STREQ(LoadStringResource(554), "Loading program failed! Please try again.");
+  EXPECT_STREQ(LoadStringResource(60000), "");
+  AfxSetResourceHandle(program);
+  AfxFreeResourceModule(module);
+}
+
+TEST(FreeHelpersTest, WindowsOnlyProbesAnswerNo) {
+  EXPECT_FALSE(Is64BitWindows());
+  EXPECT_FALSE(IsFlashInstalled());
+  EXPECT_FALSE(IsUserIdleFor(0));
+  BOOL matches = TRUE;
+  EXPECT_FALSE(CheckIdeTimingMode(7, 12, matches));
+  EXPECT_EQ(GetSystemTimestampSpan(), -1);
+  EXPECT_TRUE(IsTickCountBefore(GetTickCount() + 100000));
+  EXPECT_FALSE(IsTickCountBefore(0));
 }
 
 }  // namespace

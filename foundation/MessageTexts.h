@@ -1,0 +1,92 @@
+// The texts of the program's messages: string-table entries of the current resource module,
+// plain or composed with the caller's values. A missing entry gives an empty text.
+#pragma once
+
+#include "core/String.h"
+
+CString MsgSupportUrl();
+CString MsgRealMediaInitFailed();
+CString MsgWindowsMediaInitFailed();
+CString MsgSearchCriteriaEmpty();
+CString MsgFillGroupName();
+CString MsgProceedSaveChanges();
+CString MsgSaveGroupNameFailed();
+CString MsgDiscardChanges();
+CString MsgFavouritesLoadFailed();
+CString MsgCategoryLoadFailed();
+CString MsgCountryLoadFailed();
+CString MsgGenreLoadFailed();
+CString MsgLanguageLoadFailed();
+CString MsgStationTypesLoadFailed();
+CString MsgNoGroupSelected();
+CString MsgGroupNotEmpty();
+CString MsgProceedDeletion();
+CString MsgDuplicateGroupMatch();
+CString MsgNoGroupFound();
+CString MsgDuplicateName();
+CString MsgMyFavouritesLoadFailed();
+CString MsgSaveTaskFailed();
+CString MsgNothingPlaying();
+CString MsgConnectionOffline();
+CString MsgStationNotInDatabase();
+CString MsgMultipleStationRecords();
+CString MsgInvalidUrl();
+CString MsgChannelNotFound();
+CString MsgStopCurrentStream();
+CString MsgRecordingUnavailable();
+CString MsgRecordingComplete();
+CString MsgStopRecording();
+CString MsgRecordingStopping();
+CString MsgDiscardTask();
+CString MsgSaveScheduleFailed();
+CString MsgTaskRunning();
+CString MsgNoTaskSelected();
+CString MsgCreateDirectory();
+CString MsgOverwriteFile();
+CString MsgFillSearchCriteria();
+CString MsgLoadingProgramFailed();
+CString MsgMainContainerFailed();
+CString MsgNoChannelSelected();
+CString MsgChannelNotInDatabase();
+CString MsgDeleteChannel();
+CString MsgRemoveFavourite();
+CString MsgRemoveFromHistory();
+CString MsgNoMatchingRecords();
+CString MsgDiscardStationChanges();
+CString MsgDiscardStationInfo();
+CString MsgSaveStationFailed();
+CString MsgStationDatabaseFailed();
+CString MsgFillStationName();
+CString MsgFillStreamUrl();
+CString MsgStreamUrlFormat();
+CString MsgUnsupportedPlayer();
+CString MsgBandwidthNumeric();
+CString MsgProceedSave();
+CString MsgSaveChannelFailed();
+CString MsgOptionStartWithWindows();
+CString MsgOptionStartWithExplorer();
+CString MsgOptionAlwaysOnTop();
+CString MsgOptionHideAtStart();
+CString MsgOptionPromptScheduledPlay();
+CString MsgOptionPromptScheduledRecord();
+CString MsgOptionPromptSwitchMedia();
+CString MsgOptionUpdateNow();
+CString MsgOptionOnlineHelp();
+CString MsgOptionAbout();
+CString MsgOptionHidePointer();
+CString MsgReportThanks();
+CString MsgNewDatabaseVersion();
+CString MsgOptionLiveUpdate();
+
+CString MsgLocalFileMissing(const CString& file);
+CString MsgPlayScheduledChannel(const CString& name);
+CString MsgChannelAddedToGroup(const CString& name, const CString& group);
+CString MsgAddToGroupFailed(const CString& name, const CString& group);
+CString MsgAlreadyInGroup(const CString& name, const CString& group);
+CString MsgChannelAddedToOtherGroup(const CString& name, const CString& group);
+CString MsgPlayChannelQuestion(const CString& name);
+CString MsgChannelUnavailable(const CString& name);
+CString MsgNotRecordable(const CString& name);
+CString MsgRecordingLimit(const CString& number);
+// Modes 1 to 8; any other mode gives an empty text.
+CString MsgListModeTitle(int mode);

@@ -1,0 +1,53 @@
+// CSkinableDialog: the base of the program's skinned dialogs. The window's shape and background
+// come from one bitmap whose key-coloured pixels are cut away; pressing on the surface and
+// moving the mouse drags the whole window.
+#pragma once
+
+#include "core/Afx.h"
+#include "gdi/Gdi.h"
+#include "ui/Dialog.h"
+
+class CSkinBitmap;
+
+class CSkinableDialog : public CDialog {
+  DECLARE_DYNAMIC(CSkinableDialog)
+ public:
+  CSkinableDialog(UINT nIDTemplate, CWnd* pParentWnd);
+  ~CSkinableDialog() override;
+
+  BOOL SetSkin(const UINT& nBitmapID, COLORREF crKey, COLORREF crTolerance);
+  BOOL SetSkinSized(int cx, int cy, const UINT& nBitmapID, COLORREF crKey);
+  BOOL SetSkinFromFile(LPCTSTR lpszPath, COLORREF crKey, COLORREF crTolerance);
+  void SetSkinCursor(HCURSOR hCursor);
+  void DrawRegionOutline(int x, int y);
+  BOOL RealizeSkinPalette();
+  void SetDragging(BOOL bDragging) { m_bDragging = bDragging; }
+  BOOL GetDragging() const { return m_bDragging; }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+
+  afx_msg void OnPaint();
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+
+  CSkinBitmap* m_pSkinBitmap;
+  // The bitmap the skin object loaded; the skin object owns it.
+  HBITMAP m_hSkinBitmap;
+  BOOL m_bDragging;
+  int m_nAnchorX;
+  int m_nAnchorY;
+  CDC m_drawDC;
+  HCURSOR m_hCursor;
+  // The region last given to the window; the window owns it.
+  HRGN m_hWindowRgn;
+
+ private:
+  // Steps shared by the skin setters: the skin object holds the new bitmap; the window is cut
+  // to its shape and sized cx x cy, or to the shape's box when cx is negative.
+  BOOL ApplySkin(HBITMAP hBitmap, COLORREF crKey, COLORREF crTolerance, int cx, int cy);
+
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,370 @@
+// Bitmaps and DIB sections: pixel layout, loading stored bitmaps, block transfers.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cstring>
+#include <vector>
+
+#include "gdi/Gdi.h"
+#include "gdi/GdiInternal.h"
+#include "helpers/Bitmaps.h"
+
+namespace {
+
+// A 32-bit DIB section selected into its own memory DC.
+struct Dib {
+  CDC dc;
+  HBITMAP hbm = nullptr;
+  BYTE* bits = nullptr;
+  HGDIOBJ old = nullptr;
+  int w, h;
+  Dib(int width, int height, int bpp = 32) : w(width), h(height) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = (WORD)bpp;
+    void* p = nullptr;
+    hbm = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<BYTE*>(p);
+    dc.CreateCompatibleDC(nullptr);
+    old = dc.SelectObject((HGDIOBJ)hbm);
+  }
+  ~Dib() {
+    dc.SelectObject(old);
+    DeleteObject(hbm);
+  }
+  void Fill(COLORREF c) { dc.FillSolidRect(0, 0, w, std::abs(h), c); }
+  COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
+};
+
+using qvtest::MakeBmp;
+
+TEST(GdiDibSection, PixelsAreBgrRowsBottomUpUnlessHeightIsNegative) {
+  struct Case {
+    int height;
+    int memoryRowOfTop;  // where picture row 0 lies in memory
+  } cases[] = {{2, 1}, {-2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    Dib d(3, c.height);
+    ASSERT_NE(d.bits, nullptr);
+    d.Fill(RGB(0, 0, 0));
+    d.dc.SetPixel(1, 0, RGB(10, 20, 30));
+    const BYTE* px = d.bits + c.memoryRowOfTop * 12 + 4;
+    EXPECT_EQ(px[0], 30);  // blue
+    EXPECT_EQ(px[1], 20);  // green
+    EXPECT_EQ(px[2], 10);  // red
+    // Bytes written by the program read back as the same colour.
+    BYTE* other = d.bits + (1 - c.memoryRowOfTop) * 12;
+    other[0] = 0x56, other[1] = 0x34, other[2] = 0x12;
+    EXPECT_EQ(d.At(0, 1), RGB(0x12, 0x34, 0x56));
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObject(d.hbm, sizeof(ds), &ds), (int)sizeof(DIBSECTION));
+    EXPECT_EQ(ds.dsBm.bmWidthBytes, 12);
+    EXPECT_EQ(ds.dsBm.bmBitsPixel, 32);
+    EXPECT_EQ(ds.dsBm.bmBits, d.bits);
+  }
+}
+
+TEST(GdiDibSection, DrawingLooksTheSameBottomUpAndTopDown) {
+  Dib up(40, 20), down(40, -20);
+  CFont font;
+  font.CreatePointFont(90, "Verdana");
+  for (Dib* d : {&up, &down}) {
+    d->Fill(RGB(255, 255, 255));
+    CFont* old = d->dc.SelectObject(&font);
+    d->dc.SetBkMode(TRANSPARENT);
+    d->dc.TextOut(1, 1, CString("Ag"));
+    d->dc.MoveTo(0, 19);
+    d->dc.LineTo(39, 0);
+    d->dc.SelectObject(old);
+  }
+  int inked = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      ASSERT_EQ(up.At(x, y), down.At(x, y)) << x << "," << y;
+      inked += up.At(x, y) != RGB(255, 255, 255);
+    }
+  EXPECT_GT(inked, 20);
+  // The text is upright: its ink starts near the top.
+  bool topInk = false;
+  for (int x = 0; x < 20; ++x) topInk |= up.At(x, 3) != RGB(255, 255, 255);
+  EXPECT_TRUE(topInk);
+}
+
+TEST(GdiDibSection, TwentyFourBitRowsArePaddedToFourBytes) {
+  Dib d(3, 2, 24);
+  d.Fill(RGB(1, 2, 3));
+  BITMAP bm{};
+  ::GetObject(d.hbm, sizeof(bm), &bm);
+  EXPECT_EQ(bm.bmWidthBytes, 12);
+  // The bottom row first; bytes 9 to 11 of each row are padding.
+  EXPECT_EQ(d.bits[0], 3);
+  EXPECT_EQ(d.bits[8], 1);
+  EXPECT_EQ(d.bits[12], 3);
+}
+
+TEST(GdiBitBlt, RasterOperationsCombineSourceDestinationAndBrush) {
+  const COLORREF S = RGB(0xF0, 0x0F, 0xAA), Dst = RGB(0x3C, 0x3C, 0x55), P = RGB(0x11, 0x22, 0x33);
+  struct Case {
+    DWORD rop;
+    COLORREF expected;
+  } cases[] = {
+      {SRCCOPY, S},
+      {SRCAND, S & Dst},
+      {SRCPAINT, S | Dst},
+      {SRCINVERT, S ^ Dst},
+      {NOTSRCCOPY, ~S & 0xFFFFFF},
+      {DSTINVERT, ~Dst & 0xFFFFFF},
+      {SRCERASE, S & ~Dst & 0xFFFFFF},
+      {BLACKNESS, 0},
+      {WHITENESS, 0xFFFFFF},
+      {PATCOPY, P},
+      {PATINVERT, P ^ Dst},
+      {MERGECOPY, S & P},
+  };
+  Dib src(1, 1), dst(1, 1);
+  src.Fill(S);
+  CBrush brush(P);
+  dst.dc.SelectObject(&brush);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.rop);
+    dst.Fill(Dst);
+    EXPECT_TRUE(dst.dc.BitBlt(0, 0, 1, 1, &src.dc, 0, 0, c.rop));
+    EXPECT_EQ(dst.At(0, 0), c.expected);
+  }
+  dst.dc.SelectStockObject(WHITE_BRUSH);
+}
+
+TEST(GdiBitBlt, CopiesBetweenBottomUpAndTopDownWithoutFlipping) {
+  Dib bottomUp(2, 2), topDown(2, -2);
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  CBitmap ddb;
+  ddb.CreateCompatibleBitmap(&mem, 2, 2);
+  CBitmap* old = mem.SelectObject(&ddb);
+  bottomUp.Fill(0);
+  bottomUp.dc.SetPixel(0, 0, RGB(255, 0, 0));
+  bottomUp.dc.SetPixel(1, 1, RGB(0, 0, 255));
+  for (CDC* target : {&topDown.dc, &mem}) {
+    target->BitBlt(0, 0, 2, 2, &bottomUp.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(target->GetPixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(target->GetPixel(1, 1), RGB(0, 0, 255));
+    EXPECT_EQ(target->GetPixel(1, 0), RGB(0, 0, 0));
+  }
+  // A source offset and a destination offset.
+  bottomUp.Fill(RGB(9, 9, 9));
+  bottomUp.dc.BitBlt(1, 0, 1, 1, &mem, 0, 0, SRCCOPY);
+  EXPECT_EQ(bottomUp.At(1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(bottomUp.At(0, 0), RGB(9, 9, 9));
+  mem.SelectObject(old);
+}
+
+TEST(GdiBitBlt, MonochromeSourceTakesTargetTextAndBackgroundColours) {
+  CDC mono;
+  mono.CreateCompatibleDC(nullptr);
+  // Rows padded to 2 bytes, most significant bit first: row 0 sets pixel 1, row 1 pixel 0.
+  BYTE raw[4] = {0x40, 0, 0x80, 0};
+  CBitmap mask;
+  ASSERT_TRUE(mask.CreateBitmap(2, 2, 1, 1, raw));
+  CBitmap* old = mono.SelectObject(&mask);
+  Dib dst(2, 2);
+  dst.dc.SetTextColor(RGB(1, 2, 3));
+  dst.dc.SetBkColor(RGB(200, 100, 50));
+  dst.dc.BitBlt(0, 0, 2, 2, &mono, 0, 0, SRCCOPY);
+  EXPECT_EQ(dst.At(0, 0), RGB(1, 2, 3));      // 0 bit: text colour
+  EXPECT_EQ(dst.At(1, 0), RGB(200, 100, 50));  // 1 bit: background colour
+  EXPECT_EQ(dst.At(0, 1), RGB(200, 100, 50));
+  mono.SelectObject(old);
+}
+
+TEST(GdiStretchBlt, NearestPixelsAndMirroring) {
+  Dib src(2, 1), dst(4, 2);
+  src.dc.SetPixel(0, 0, RGB(255, 0, 0));
+  src.dc.SetPixel(1, 0, RGB(0, 255, 0));
+  dst.dc.SetStretchBltMode(COLORONCOLOR);
+  ASSERT_TRUE(dst.dc.StretchBlt(0, 0, 4, 2, &src.dc, 0, 0, 2, 1, SRCCOPY));
+  EXPECT_EQ(dst.At(0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(dst.At(1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(dst.At(2, 0), RGB(0, 255, 0));
+  EXPECT_EQ(dst.At(3, 1), RGB(0, 255, 0));
+  // A negative source width mirrors.
+  ASSERT_TRUE(dst.dc.StretchBlt(0, 0, 4, 2, &src.dc, 2, 0, -2, 1, SRCCOPY));
+  EXPECT_EQ(dst.At(0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(dst.At(3, 0), RGB(255, 0, 0));
+}
+
+TEST(GdiTransparentBlt, KeyColouredPixelsLeaveTheTargetAlone) {
+  Dib src(3, 1), dst(6, 1);
+  src.dc.SetPixel(0, 0, RGB(255, 0, 255));
+  src.dc.SetPixel(1, 0, RGB(10, 20, 30));
+  src.dc.SetPixel(2, 0, RGB(254, 0, 255));  // one off the key: copied
+  dst.Fill(RGB(7, 7, 7));
+  ASSERT_TRUE(dst.dc.TransparentBlt(0, 0, 6, 1, &src.dc, 0, 0, 3, 1, RGB(255, 0, 255)));
+  EXPECT_EQ(dst.At(0, 0), RGB(7, 7, 7));
+  EXPECT_EQ(dst.At(1, 0), RGB(7, 7, 7));
+  EXPECT_EQ(dst.At(2, 0), RGB(10, 20, 30));
+  EXPECT_EQ(dst.At(3, 0), RGB(10, 20, 30));
+  EXPECT_EQ(dst.At(4, 0), RGB(254, 0, 255));
+}
+
+TEST(GdiAlphaBlend, ConstantAndPerPixelAlpha) {
+  Dib src(1, 1), dst(1, 1);
+  struct Case {
+    BYTE alpha;
+    BYTE format;
+    DWORD srcPixel;  // B, G, R, A as a little-endian word
+    COLORREF dstColor;
+    int expectedRed;
+  } cases[] = {
+      {255, 0, 0x00FF0000u, RGB(0, 0, 0), 255},
+      {0, 0, 0x00FF0000u, RGB(100, 0, 0), 100},
+      {128, 0, 0x00FF0000u, RGB(0, 0, 0), 128},
+      {128, 0, 0x00000000u, RGB(200, 0, 0), 100},
+      // Premultiplied source red 128 at alpha 128 over red 200: 128 + 200 * 127 / 255.
+      {255, AC_SRC_ALPHA, 0x80800000u, RGB(200, 0, 0), 128 + 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.alpha) << "/" << int(c.format));
+    std::memcpy(src.bits, &c.srcPixel, 4);
+    dst.Fill(c.dstColor);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, c.alpha, c.format};
+    ASSERT_TRUE(dst.dc.AlphaBlend(0, 0, 1, 1, &src.dc, 0, 0, 1, 1, bf));
+    EXPECT_NEAR(GetRValue(dst.At(0, 0)), c.expectedRed, 1);
+  }
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, 0};
+  EXPECT_FALSE(dst.dc.AlphaBlend(0, 0, 1, 1, &src.dc, 0, 0, 2, 1, bf)) << "source outside its bitmap";
+}
+
+TEST(GdiPainterDC, TransfersOnAWidgetPainterUseItsRasterOperations) {
+  QPixmap target(2, 1);
+  target.fill(QColor(0x3C, 0x3C, 0x55));
+  Dib src(2, 1);
+  src.dc.SetPixel(0, 0, RGB(0xF0, 0x0F, 0xAA));
+  src.dc.SetPixel(1, 0, RGB(255, 0, 255));
+  {
+    QPainter p(&target);
+    CDC dc;
+    ASSERT_TRUE(dc.Attach(qvgdi::CreatePainterDC(&p, QSize(2, 1))));
+    EXPECT_TRUE(dc.BitBlt(0, 0, 1, 1, &src.dc, 0, 0, SRCAND));
+    EXPECT_TRUE(dc.TransparentBlt(1, 0, 1, 1, &src.dc, 1, 0, 1, 1, RGB(255, 0, 255)));
+    dc.FillSolidRect(0, 0, 0, 0, RGB(1, 1, 1));
+  }
+  QImage img = target.toImage();
+  EXPECT_EQ(qvgdi::ToColorRef(img.pixelColor(0, 0)), RGB(0x30, 0x0C, 0x00));
+  EXPECT_EQ(qvgdi::ToColorRef(img.pixelColor(1, 0)), RGB(0x3C, 0x3C, 0x55));
+}
+
+TEST(GdiLoadImage, KeepsStoredDepthAsDibSectionAndConvertsOtherwise) {
+  // 2 x 2, 8 bits: bottom row index 0 (red), top row index 1 (blue).
+  std::vector<RGBQUAD> pal = {{0, 0, 255, 0}, {255, 0, 0, 0}};
+  auto bmp = MakeBmp(2, 2, 8, pal, {{0, 0}, {1, 1}});
+  qvgdi::RegisterBitmapResource(9001, bmp);
+  HBITMAP dib = (HBITMAP)LoadImage(nullptr, MAKEINTRESOURCE(9001), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  HBITMAP ddb = LoadBitmap(nullptr, MAKEINTRESOURCE(9001));
+  ASSERT_NE(dib, nullptr);
+  ASSERT_NE(ddb, nullptr);
+  BITMAP a{}, b{};
+  GetObject(dib, sizeof(a), &a);
+  GetObject(ddb, sizeof(b), &b);
+  EXPECT_EQ(a.bmBitsPixel, 8);
+  EXPECT_EQ(b.bmBitsPixel, 32);
+  for (HBITMAP h : {dib, ddb}) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = dc.SelectObject((HGDIOBJ)h);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
+    dc.SelectObject(old);
+    DeleteObject(h);
+  }
+  EXPECT_EQ(LoadBitmap(nullptr, MAKEINTRESOURCE(9002)), nullptr);
+  qvgdi::UnregisterBitmapResource(9001);
+}
+
+TEST(GdiLoadImage, HeaderSizesAndHostileData) {
+  std::vector<RGBQUAD> pal = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  auto core = MakeBmp(2, 1, 1, pal, {{0x40}}, 12);
+  BITMAPINFOHEADER h{};
+  ASSERT_TRUE(qvgdi::ReadBmpHeader(core.data(), core.size(), &h, nullptr));
+  EXPECT_EQ(h.biSize, 12u);
+  HBITMAP hb = qvgdi::BitmapFromBmpData(core.data(), core.size(), TRUE);
+  ASSERT_NE(hb, nullptr);
+  DeleteObject(hb);
+  // Truncated pixel data, a huge width and a colour count beyond the data all fail cleanly.
+  auto good = MakeBmp(4, 4, 24, {}, {});
+  std::vector<BYTE> truncated(good.begin(), good.end() - 10);
+  EXPECT_EQ(qvgdi::BitmapFromBmpData(truncated.data(), truncated.size(), TRUE), nullptr);
+  auto wide = good;
+  uint32_t big = 0x7FFFFFFF;
+  std::memcpy(&wide[18], &big, 4);
+  EXPECT_EQ(qvgdi::BitmapFromBmpData(wide.data(), wide.size(), TRUE), nullptr);
+  auto colours = MakeBmp(2, 1, 8, pal, {{1, 0}});
+  std::memcpy(&colours[46], &big, 4);
+  EXPECT_EQ(qvgdi::BitmapFromBmpData(colours.data(), colours.size(), TRUE), nullptr);
+}
+
+TEST(GdiObjects, SelectionReturnsThePreviousObjectAndSaveDCRestoresIt) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CPen red(PS_SOLID, 1, RGB(255, 0, 0)), blue(PS_SOLID, 1, RGB(0, 0, 255));
+  CPen* stock = dc.SelectObject(&red);
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(stock->m_hObject, GetStockObject(BLACK_PEN));
+  EXPECT_EQ(dc.SelectObject(&blue), &red);
+  int saved = dc.SaveDC();
+  dc.SelectObject(&red);
+  dc.SetTextColor(RGB(1, 2, 3));
+  ASSERT_TRUE(dc.RestoreDC(saved));
+  EXPECT_EQ(dc.GetCurrentPen(), &blue);
+  EXPECT_EQ(dc.GetTextColor(), RGB(0, 0, 0));
+  // A selected object outlives DeleteObject until the DC lets it go.
+  HPEN temp = CreatePen(PS_SOLID, 1, RGB(9, 9, 9));
+  dc.SelectObject((HGDIOBJ)temp);
+  EXPECT_TRUE(DeleteObject(temp));
+  EXPECT_TRUE(qvgdi::IsValidObject(temp));
+  dc.SelectObject(stock);
+  EXPECT_FALSE(qvgdi::IsValidObject(temp));
+}
+
+TEST(GdiShapes, RectanglesAndLinesLeaveOutTheirEndEdges) {
+  Dib d(6, 6);
+  d.Fill(RGB(255, 255, 255));
+  CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+  CBrush brush(RGB(0, 0, 255));
+  d.dc.SelectObject(&pen);
+  d.dc.SelectObject(&brush);
+  d.dc.Rectangle(0, 0, 4, 4);
+  EXPECT_EQ(d.At(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(d.At(3, 3), RGB(255, 0, 0));
+  EXPECT_EQ(d.At(1, 1), RGB(0, 0, 255));
+  EXPECT_EQ(d.At(4, 4), RGB(255, 255, 255));
+  d.Fill(RGB(255, 255, 255));
+  d.dc.MoveTo(0, 5);
+  d.dc.LineTo(5, 5);
+  EXPECT_EQ(d.At(0, 5), RGB(255, 0, 0));
+  EXPECT_EQ(d.At(4, 5), RGB(255, 0, 0));
+  EXPECT_EQ(d.At(5, 5), RGB(255, 255, 255));
+  EXPECT_EQ(d.dc.GetCurrentPosition(), CPoint(5, 5));
+  d.dc.SelectStockObject(BLACK_PEN);
+  d.dc.SelectStockObject(WHITE_BRUSH);
+}
+
+TEST(GdiColours, ColorRefIsRedInTheLowByte) {
+  EXPECT_EQ(RGB(120, 255, 0), 0x0000FF78u);
+  QColor c = qvgdi::ToQColor(RGB(120, 255, 0));
+  EXPECT_EQ(c.red(), 120);
+  EXPECT_EQ(c.green(), 255);
+  EXPECT_EQ(c.blue(), 0);
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), qvgdi::ToColorRef(qvgdi::ToQColor(GetSysColor(COLOR_BTNFACE))));
+  COLORREF brushColour = 0;
+  EXPECT_TRUE(qvgdi::BrushColor(GetSysColorBrush(COLOR_WINDOW), &brushColour));
+  EXPECT_EQ(brushColour, GetSysColor(COLOR_WINDOW));
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The skin pictures the build draws: sizes, shapes and a clean key colour.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "gdi/GdiInternal.h"
+#include "skin/SkinBitmap.h"
+
+namespace {
+
+struct Entry {
+  int id;
+  std::string file;
+  int w, h;
+};
+
+std::vector<Entry> Manifest() {
+  std::vector<Entry> out;
+  std::ifstream in(std::string(QV_BINARY_DIR) + "/skins/skins.txt");
+  Entry e;
+  while (in >> e.id >> e.file >> e.w >> e.h) out.push_back(e);
+  return out;
+}
+
+HBITMAP Load(const Entry& e) {
+  std::string path = std::string(QV_BINARY_DIR) + "/skins/" + e.file;
+  return (HBITMAP)LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+}
+
+TEST(SkinPictures, EveryPictureHasItsSizeAndOnlyExactKeyPixelsAreCut) {
+  auto entries = Manifest();
+  ASSERT_GE(entries.size(), 18u);
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.file);
+    HBITMAP hbm = Load(e);
+    ASSERT_NE(hbm, nullptr);
+    BITMAP bm{};
+    GetObject(hbm, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmWidth, e.w);
+    EXPECT_EQ(bm.bmHeight, e.h);
+    EXPECT_EQ(bm.bmBitsPixel, 24);
+    // The tolerant cut and the exact cut agree: no pixel lies near magenta without being magenta.
+    HRGN tolerant = BitmapToRegion(hbm, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+    HRGN exact = BitmapToRegion(hbm, SKIN_TRANSPARENT_COLOR, 0);
+    ASSERT_NE(tolerant, nullptr);
+    EXPECT_TRUE(EqualRgn(tolerant, exact));
+    RECT box{};
+    GetRgnBox(tolerant, &box);
+    EXPECT_EQ(box.right - box.left, e.w);
+    EXPECT_EQ(box.bottom - box.top, e.h);
+    DeleteObject(tolerant);
+    DeleteObject(exact);
+    DeleteObject(hbm);
+  }
+}
+
+TEST(SkinPictures, WindowsAndButtonsHaveRoundedCornersCutAway) {
+  for (const Entry& e : Manifest()) {
+    if (e.id == 713 || e.id == 483) continue;  // slider channels fill their rectangle
+    SCOPED_TRACE(e.file);
+    HBITMAP hbm = Load(e);
+    HRGN r = BitmapToRegion(hbm, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+    EXPECT_FALSE(PtInRegion(r, 0, 0));
+    EXPECT_FALSE(PtInRegion(r, e.w - 1, e.h - 1));
+    EXPECT_TRUE(PtInRegion(r, e.w / 2, e.h / 2));
+    DeleteObject(r);
+    DeleteObject(hbm);
+  }
+  // The large box's title is a tab: right of it, above the body, the desktop shows through.
+  for (const Entry& e : Manifest()) {
+    if (e.id != 512) continue;
+    HBITMAP hbm = Load(e);
+    HRGN r = BitmapToRegion(hbm, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+    EXPECT_FALSE(PtInRegion(r, 400, 10));
+    EXPECT_TRUE(PtInRegion(r, 330, 10));
+    DeleteObject(r);
+    DeleteObject(hbm);
+  }
+}
+
+}  // namespace

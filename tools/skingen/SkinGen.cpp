@@ -1,0 +1,360 @@
+// Draws the program's skin bitmaps: dialog backgrounds, buttons and small pictures, in a dark look,
+// magenta (255, 0, 255) wherever a window is cut away. Usage: qv_skingen <output folder>
+// Writes one 24-bit .bmp a picture and skins.txt with "id file width height" lines.
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QColor kKey(255, 0, 255);
+const QColor kEdge(14, 16, 21);        // what shapes are smoothed against
+const QColor kBodyTop(37, 41, 51);
+const QColor kBodyBottom(22, 25, 31);
+const QColor kTitleTop(48, 53, 66);
+const QColor kTitleBottom(33, 37, 46);
+const QColor kBorder(64, 71, 88);
+const QColor kAccent(47, 140, 255);
+const QColor kAccentDark(28, 96, 196);
+const QColor kText(236, 240, 246);
+
+// A picture drawn on transparency, then laid on the key colour: a pixel at least half covered is
+// the shape (smoothed against the dark edge colour, never against magenta), the rest is the key.
+QImage Cut(const QImage& art) {
+  QImage out(art.size(), QImage::Format_RGB32);
+  for (int y = 0; y < art.height(); ++y) {
+    const QRgb* s = reinterpret_cast<const QRgb*>(art.constScanLine(y));
+    QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < art.width(); ++x) {
+      QRgb p = s[x];
+      int a = qAlpha(p);
+      if (a < 128) {
+        d[x] = kKey.rgb();
+        continue;
+      }
+      // Premultiplied source over the edge colour.
+      int r = qRed(p) + kEdge.red() * (255 - a) / 255;
+      int g = qGreen(p) + kEdge.green() * (255 - a) / 255;
+      int b = qBlue(p) + kEdge.blue() * (255 - a) / 255;
+      // Keep every shape pixel clear of the key band.
+      if (std::abs(r - 255) <= 8 && g <= 8 && std::abs(b - 255) <= 8) g = 9;
+      d[x] = qRgb(std::min(r, 255), std::min(g, 255), std::min(b, 255));
+    }
+  }
+  return out;
+}
+
+QImage Canvas(int w, int h) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  return img;
+}
+
+QFont Face(int px, int weight = QFont::Normal) {
+  QFont f("DejaVu Sans");
+  f.setPixelSize(px);
+  f.setWeight(QFont::Weight(weight));
+  f.setHintingPreference(QFont::PreferFullHinting);
+  return f;
+}
+
+void Panel(QPainter& p, const QRectF& r, qreal radius, const QColor& top, const QColor& bottom, const QColor& border) {
+  QPainterPath path;
+  path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  QLinearGradient g(r.topLeft(), r.bottomLeft());
+  g.setColorAt(0, top);
+  g.setColorAt(1, bottom);
+  p.fillPath(path, g);
+  p.setPen(QPen(border, 1));
+  p.drawPath(path);
+}
+
+// The title glyph: a small play triangle in a ring, and the program's name.
+void Brand(QPainter& p, int x, int y) {
+  QRadialGradient rg(QPointF(x + 7, y + 6), 9);
+  rg.setColorAt(0, kAccent.lighter(130));
+  rg.setColorAt(1, kAccentDark);
+  p.setPen(Qt::NoPen);
+  p.setBrush(rg);
+  p.drawEllipse(QRectF(x, y, 15, 15));
+  QPainterPath tri;
+  tri.moveTo(x + 6, y + 4);
+  tri.lineTo(x + 11.5, y + 7.5);
+  tri.lineTo(x + 6, y + 11);
+  tri.closeSubpath();
+  p.fillPath(tri, Qt::white);
+  p.setFont(Face(12, QFont::Bold));
+  p.setPen(kText);
+  p.drawText(QPointF(x + 21, y + 12), "Quovantero");
+}
+
+void InfoBadge(QPainter& p, const QRectF& r) {
+  QRadialGradient rg(r.center() - QPointF(r.width() / 5, r.height() / 5), r.width() * 0.7);
+  rg.setColorAt(0, kAccent.lighter(125));
+  rg.setColorAt(1, kAccentDark);
+  p.setPen(QPen(QColor(255, 255, 255, 40), 1));
+  p.setBrush(rg);
+  p.drawEllipse(r);
+  p.setPen(Qt::white);
+  p.setFont(Face((int)(r.height() * 0.62), QFont::Bold));
+  p.drawText(r, Qt::AlignCenter, "i");
+}
+
+// A message box: a title bar of the given width (tab when narrower than the box), the body, a
+// separator above the button row.
+QImage MessageBox(int w, int h, int titleWidth, int separatorY, const QRectF& badge) {
+  QImage art = Canvas(w, h);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const int titleH = 26;
+  const qreal radius = 11;
+  QPainterPath shape;
+  if (titleWidth >= w) {
+    shape.addRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), radius, radius);
+  } else {
+    QPainterPath tab, body;
+    tab.addRoundedRect(QRectF(0.5, 0.5, titleWidth - 1, titleH + radius * 2), radius, radius);
+    body.addRoundedRect(QRectF(0.5, titleH, w - 1, h - titleH - 0.5), radius, radius);
+    shape = tab.united(body).simplified();
+  }
+  QLinearGradient g(0, 0, 0, h);
+  g.setColorAt(0, kBodyTop);
+  g.setColorAt(1, kBodyBottom);
+  p.fillPath(shape, g);
+  // Title bar.
+  p.save();
+  p.setClipPath(shape);
+  QLinearGradient tg(0, 0, 0, titleH);
+  tg.setColorAt(0, kTitleTop);
+  tg.setColorAt(1, kTitleBottom);
+  p.fillRect(QRectF(0, 0, titleWidth, titleH), tg);
+  p.fillRect(QRectF(0, titleH - 1, titleWidth, 1), QColor(0, 0, 0, 90));
+  QLinearGradient accent(0, 0, titleWidth, 0);
+  accent.setColorAt(0, kAccent);
+  accent.setColorAt(0.6, QColor(kAccent.red(), kAccent.green(), kAccent.blue(), 90));
+  accent.setColorAt(1, QColor(kAccent.red(), kAccent.green(), kAccent.blue(), 0));
+  p.fillRect(QRectF(0, titleH, titleWidth, 2), accent);
+  // A soft glow behind the text area.
+  QRadialGradient glow(QPointF(w * 0.55, h * 0.42), w * 0.55);
+  glow.setColorAt(0, QColor(60, 90, 140, 38));
+  glow.setColorAt(1, QColor(60, 90, 140, 0));
+  p.fillRect(QRectF(0, titleH + 2, w, h), glow);
+  // Separator and the button row's darker band.
+  p.fillRect(QRectF(0, separatorY + 1, w, h - separatorY), QColor(0, 0, 0, 46));
+  p.fillRect(QRectF(14, separatorY, w - 28, 1), QColor(255, 255, 255, 22));
+  p.restore();
+  p.setPen(QPen(kBorder, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(shape);
+  Brand(p, 10, 5);
+  InfoBadge(p, badge);
+  p.end();
+  return Cut(art);
+}
+
+enum class State { Normal, Hover, Pressed };
+
+QImage Button(int w, int h, const QString& label, State s, bool primary) {
+  QImage art = Canvas(w, h);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  QColor top, bottom, border;
+  if (primary) {
+    top = s == State::Pressed ? kAccentDark.darker(115) : s == State::Hover ? kAccent.lighter(115) : kAccent;
+    bottom = s == State::Pressed ? kAccentDark.darker(130) : s == State::Hover ? kAccentDark.lighter(110) : kAccentDark;
+    border = kAccentDark.darker(140);
+  } else {
+    top = s == State::Pressed ? QColor(36, 40, 49) : s == State::Hover ? QColor(70, 78, 96) : QColor(58, 64, 79);
+    bottom = s == State::Pressed ? QColor(44, 49, 60) : s == State::Hover ? QColor(50, 56, 69) : QColor(40, 45, 56);
+    border = QColor(24, 27, 34);
+  }
+  QRectF r(0, 0, w, h);
+  Panel(p, r, 7, top, bottom, border);
+  if (s != State::Pressed) {
+    QPainterPath shine;
+    shine.addRoundedRect(r.adjusted(1.5, 1.5, -1.5, -h / 2.0), 6, 6);
+    p.fillPath(shine, QColor(255, 255, 255, s == State::Hover ? 34 : 24));
+  }
+  p.setFont(Face(12, QFont::DemiBold));
+  p.setPen(QColor(0, 0, 0, 110));
+  QRectF tr = r.translated(0, s == State::Pressed ? 1 : 0);
+  p.drawText(tr.translated(0, 1), Qt::AlignCenter, label);
+  p.setPen(kText);
+  p.drawText(tr, Qt::AlignCenter, label);
+  p.end();
+  return Cut(art);
+}
+
+QImage TitleClose(State s) {
+  const int w = 19, h = 15;
+  QImage art = Canvas(w, h);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor top = s == State::Normal ? QColor(62, 68, 84) : s == State::Hover ? QColor(232, 80, 70) : QColor(170, 48, 40);
+  QColor bottom = s == State::Normal ? QColor(46, 51, 63) : s == State::Hover ? QColor(200, 58, 50) : QColor(140, 36, 30);
+  Panel(p, QRectF(0, 0, w, h), 4, top, bottom, QColor(20, 22, 28));
+  qreal o = s == State::Pressed ? 0.5 : 0;
+  p.setPen(QPen(QColor(245, 245, 248), 1.6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(6.5 + o, 4.5 + o), QPointF(12.5 + o, 10.5 + o));
+  p.drawLine(QPointF(12.5 + o, 4.5 + o), QPointF(6.5 + o, 10.5 + o));
+  p.end();
+  return Cut(art);
+}
+
+QImage CheckBox(bool checked) {
+  const int n = 16;
+  QImage art = Canvas(n, n);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (checked) Panel(p, QRectF(0, 0, n, n), 4, kAccent, kAccentDark, kAccentDark.darker(140));
+  else Panel(p, QRectF(0, 0, n, n), 4, QColor(30, 33, 41), QColor(44, 49, 60), QColor(90, 98, 118));
+  if (checked) {
+    QPainterPath tick;
+    tick.moveTo(4, 8.5);
+    tick.lineTo(7, 11.5);
+    tick.lineTo(12.5, 4.5);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(tick);
+  }
+  p.end();
+  return Cut(art);
+}
+
+// The slider thumb: three frames of 9 x 12 side by side (normal, hover, pressed).
+QImage Thumb() {
+  const int fw = 9, fh = 12;
+  QImage art = Canvas(fw * 3, fh);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (int i = 0; i < 3; ++i) {
+    QRectF r(i * fw + 0.5, 0.5, fw - 1, fh - 1);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, i == 0 ? QColor(232, 236, 242) : i == 1 ? QColor(255, 255, 255) : QColor(190, 200, 214));
+    g.setColorAt(1, i == 0 ? QColor(170, 178, 192) : i == 1 ? kAccent.lighter(140) : kAccent);
+    QPainterPath path;
+    path.addRoundedRect(r, 3.5, 3.5);
+    p.fillPath(path, g);
+    p.setPen(QPen(QColor(20, 22, 28), 1));
+    p.drawPath(path);
+  }
+  p.end();
+  return Cut(art);
+}
+
+// A slider channel: the empty or the filled part, a groove with rounded ends.
+QImage Channel(int w, int h, bool filled) {
+  QImage art = Canvas(w, h);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  QRectF groove(0.5, h / 2.0 - 2.5, w - 1, 5);
+  QPainterPath path;
+  path.addRoundedRect(groove, 2.5, 2.5);
+  // The channel's own background (the control bar's colour) fills the whole picture.
+  p.fillRect(QRectF(0, 0, w, h), QColor(26, 29, 36));
+  QLinearGradient g(groove.topLeft(), groove.bottomLeft());
+  if (filled) {
+    g.setColorAt(0, kAccent.lighter(120));
+    g.setColorAt(1, kAccentDark);
+  } else {
+    g.setColorAt(0, QColor(12, 13, 17));
+    g.setColorAt(1, QColor(48, 53, 64));
+  }
+  p.fillPath(path, g);
+  p.end();
+  return Cut(art);
+}
+
+// A main window skin: rounded, a title band with the brand, a content well.
+QImage Window(int w, int h, bool compact) {
+  QImage art = Canvas(w, h);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 14, 14);
+  QLinearGradient g(0, 0, 0, h);
+  g.setColorAt(0, kBodyTop);
+  g.setColorAt(1, kBodyBottom);
+  p.fillPath(shape, g);
+  p.save();
+  p.setClipPath(shape);
+  QLinearGradient tg(0, 0, 0, 40);
+  tg.setColorAt(0, kTitleTop);
+  tg.setColorAt(1, kTitleBottom);
+  p.fillRect(QRectF(0, 0, w, compact ? 22 : 40), tg);
+  p.fillRect(QRectF(0, compact ? 22 : 40, w, 2), kAccent);
+  QRectF well = compact ? QRectF(4, 22, 480, 360) : QRectF(4, 125, 991, 429);
+  QPainterPath wp;
+  wp.addRoundedRect(well.adjusted(-1, -1, 1, 1), 6, 6);
+  p.fillPath(wp, QColor(10, 11, 14));
+  p.restore();
+  p.setPen(QPen(kBorder, 1));
+  p.drawPath(shape);
+  Brand(p, 14, compact ? 3 : 12);
+  p.end();
+  return Cut(art);
+}
+
+struct Picture {
+  int id;
+  const char* file;
+  std::function<QImage()> draw;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(out);
+  const Picture pictures[] = {
+      {504, "msgbox_small.bmp", [] { return MessageBox(350, 180, 350, 137, QRectF(17, 63, 30, 30)); }},
+      {512, "msgbox_large.bmp", [] { return MessageBox(430, 235, 350, 181, QRectF(12, 47, 28, 28)); }},
+      {508, "button_ok.bmp", [] { return Button(80, 27, "OK", State::Normal, true); }},
+      {503, "button_ok_hover.bmp", [] { return Button(80, 27, "OK", State::Hover, true); }},
+      {509, "button_ok_down.bmp", [] { return Button(80, 27, "OK", State::Pressed, true); }},
+      {505, "button_close.bmp", [] { return Button(80, 27, "Close", State::Normal, false); }},
+      {507, "button_close_hover.bmp", [] { return Button(80, 27, "Close", State::Hover, false); }},
+      {506, "button_close_down.bmp", [] { return Button(80, 27, "Close", State::Pressed, false); }},
+      {375, "title_close.bmp", [] { return TitleClose(State::Normal); }},
+      {377, "title_close_hover.bmp", [] { return TitleClose(State::Hover); }},
+      {376, "title_close_down.bmp", [] { return TitleClose(State::Pressed); }},
+      {302, "check_off.bmp", [] { return CheckBox(false); }},
+      {303, "check_on.bmp", [] { return CheckBox(true); }},
+      {482, "slider_thumb.bmp", [] { return Thumb(); }},
+      {713, "slider_channel.bmp", [] { return Channel(80, 12, false); }},
+      {483, "slider_channel_filled.bmp", [] { return Channel(80, 12, true); }},
+      {174, "frame_normal.bmp", [] { return Window(1000, 600, false); }},
+      {173, "frame_compact.bmp", [] { return Window(1000, 600, true); }},
+  };
+  QFile manifest(out + "/skins.txt");
+  if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+  QTextStream list(&manifest);
+  for (const Picture& pic : pictures) {
+    QImage img = pic.draw().convertToFormat(QImage::Format_RGB888);
+    const QString path = out + "/" + pic.file;
+    if (!img.save(path, "BMP")) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+      return 1;
+    }
+    list << pic.id << ' ' << pic.file << ' ' << img.width() << ' ' << img.height() << '\n';
+  }
+  return 0;
+}
