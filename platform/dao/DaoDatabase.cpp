@@ -5,6 +5,7 @@
 #include "dao/DaoRecordset.h"
 #include "dao/DaoWorkspace.h"
 #include "dao/JetSql.h"
+#include "system/Paths.h"
 
 IMPLEMENT_DYNAMIC(CDaoDatabase, CObject)
 
@@ -48,7 +49,7 @@ void CDaoDatabase::OpenFile(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect,
   if (!m_pWorkspace->IsOpen()) m_pWorkspace->Open();
   auto engine = std::make_unique<qvdao::Connection>();
   CString password = AfxDaoPasswordOf(lpszConnect);
-  engine->Open(lpszName ? lpszName : "", bReadOnly, create, password.str());
+  engine->Open(AfxNativePath(lpszName ? lpszName : "").str(), bReadOnly, create, password.str());
   m_pEngine = std::move(engine);
   m_strName = lpszName;
   m_bReadOnly = bReadOnly;

@@ -216,8 +216,10 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
       Run("PRAGMA journal_mode=WAL");
       Run("PRAGMA synchronous=NORMAL");
     }
-    Run("PRAGMA case_sensitive_like=OFF");
-    sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LikeFunction, nullptr,
+    // Room for a whole catalogue of decrypted pages, so a search does not decrypt it again.
+    Run("PRAGMA cache_size=-65536");
+    // "x LIKE p ESCAPE e": the engine's patterns with classes, digits or literal "%" and "_".
+    sqlite3_create_function(m_db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LikeFunction, nullptr,
                             nullptr);
   } catch (...) {
     Close();
@@ -309,7 +311,20 @@ Value Connection::Column(sqlite3_stmt* stmt, int index) {
   }
 }
 
+long long Connection::ColumnInt(sqlite3_stmt* stmt, int index) { return sqlite3_column_int64(stmt, index); }
+
+void Connection::StepAllInts(sqlite3_stmt* stmt, std::vector<long long>& out) {
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) out.push_back(sqlite3_column_int64(stmt, 0));
+  if (rc != SQLITE_DONE) ThrowLast(sqlite3_reset(stmt));
+  Done(stmt);
+}
+
 long long Connection::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
+long long Connection::WriteStamp() const {
+  return (m_db ? sqlite3_total_changes(m_db) : 0) + (m_transactionEvents << 32);
+}
 
 long long Connection::LastInsertRowid() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
@@ -355,6 +370,7 @@ void Connection::Begin() {
 }
 
 void Connection::Commit() {
+  ++m_transactionEvents;
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
   if (m_depth == 0)
@@ -364,6 +380,7 @@ void Connection::Commit() {
 }
 
 void Connection::Rollback() {
+  ++m_transactionEvents;
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
   if (m_depth == 0) {

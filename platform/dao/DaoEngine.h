@@ -65,8 +65,13 @@ class Connection {
   // Runs a statement without a result.
   void Run(const std::string& sql, const std::vector<Value>& params = {});
   static Value Column(sqlite3_stmt* stmt, int index);
+  static long long ColumnInt(sqlite3_stmt* stmt, int index);
+  // Every row's first column as a number (a keyset).
+  void StepAllInts(sqlite3_stmt* stmt, std::vector<long long>& out);
 
   long long Changes() const;
+  // Moves whenever this connection may have changed data (rows written, a transaction ended).
+  long long WriteStamp() const;
   long long LastInsertRowid() const;
   const TableInfo& Table(const std::string& name);
   void ForgetTables() { m_tables.clear(); }
@@ -84,6 +89,7 @@ class Connection {
   std::unordered_map<std::string, sqlite3_stmt*> m_cache;
   std::unordered_map<std::string, std::unique_ptr<TableInfo>> m_tables;
   int m_depth = 0;
+  long long m_transactionEvents = 0;
 };
 
 }  // namespace qvdao

@@ -1,6 +1,7 @@
 #include "dao/DaoRecordset.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,7 @@ struct RecordsetState {
   bool readOnly = false;
   std::string table;
   std::vector<ColumnInfo> cols;
+  std::string selectFrom;
   std::string readSql;
 
   std::vector<long long> keys;
@@ -37,6 +39,12 @@ struct RecordsetState {
   long added = 0;
   long holes = 0;
   std::vector<Value> row;
+
+  // Rows read ahead for the moves that follow, with what they were read under.
+  std::unordered_map<long long, std::vector<Value>> ahead;
+  long long aheadStamp = -1;
+  std::chrono::steady_clock::time_point aheadTime;
+  std::string aheadSql;
 
   int editMode = dbEditNone;
   std::vector<std::pair<int, Value>> pending;
@@ -166,7 +174,8 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   }
   std::string list;
   for (const qvdao::ColumnInfo& c : st->cols) list += (list.empty() ? "" : ", ") + Bracket(c.name);
-  st->readSql = "SELECT " + list + " FROM " + Bracket(st->table) + " WHERE rowid = ?";
+  st->selectFrom = list + " FROM " + Bracket(st->table);
+  st->readSql = "SELECT " + st->selectFrom + " WHERE rowid = ?";
 
   std::string keyset = "SELECT rowid FROM " + Bracket(st->table);
   if (!q.tail.text.empty()) keyset += " " + q.tail.text;
@@ -174,8 +183,7 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   if (!q.ordered) keyset += " ORDER BY rowid";
   if (q.limit >= 0) keyset += " LIMIT " + std::to_string(q.limit);
   sqlite3_stmt* stmt = st->conn->Prepare(keyset, q.tail.params);
-  while (st->conn->Step(stmt)) st->keys.push_back(qvdao::Connection::Column(stmt, 0).i);
-  st->conn->Done(stmt);
+  st->conn->StepAllInts(stmt, st->keys);
   st->hole.assign(st->keys.size(), 0);
 
   m_strSQL = sql;
@@ -229,15 +237,60 @@ void CDaoRecordset::Requery() {
   Open(type, sql, options, params);
 }
 
-void CDaoRecordset::ReadCurrent() {
+namespace {
+
+// How many rows a forward move reads at once, and how long rows read ahead stay current for
+// changes made by other connections (changes made through this one end them at once).
+constexpr size_t kReadAhead = 40;
+constexpr auto kReadAheadLife = std::chrono::milliseconds(100);
+
+}  // namespace
+
+// Reads the current row: from the rows read ahead while they are current, else from the file,
+// together with the rows that follow it.
+void CDaoRecordset::ReadCurrent(bool fresh, bool ahead) {
   qvdao::RecordsetState& st = *m_pState;
-  sqlite3_stmt* stmt = st.conn->Prepare(st.readSql, {Value::OfInt(st.keys[(size_t)st.cur])});
-  bool found = st.conn->Step(stmt);
+  const long long key = st.keys[(size_t)st.cur];
+  const auto now = std::chrono::steady_clock::now();
+  bool found = false;
   st.row.clear();
-  if (found) {
-    for (size_t i = 0; i < st.cols.size(); ++i) st.row.push_back(qvdao::Connection::Column(stmt, (int)i));
+  auto hit = st.ahead.find(key);
+  if (!fresh && hit != st.ahead.end() && st.aheadStamp == st.conn->WriteStamp() && now - st.aheadTime < kReadAheadLife) {
+    st.row = std::move(hit->second);
+    st.ahead.erase(hit);
+    found = true;
+  } else {
+    st.ahead.clear();
+    std::vector<Value> keys{Value::OfInt(key)};
+    for (size_t i = (size_t)st.cur + 1; ahead && !fresh && i < st.keys.size() && keys.size() < kReadAhead; ++i)
+      if (!st.hole[i]) keys.push_back(Value::OfInt(st.keys[i]));
+    const std::string* sql = &st.readSql;
+    if (keys.size() > 1) {
+      while (keys.size() < kReadAhead) keys.push_back(Value::OfInt(key));
+      if (st.aheadSql.empty()) {
+        st.aheadSql = "SELECT rowid, " + st.selectFrom + " WHERE rowid IN (?";
+        for (size_t i = 1; i < kReadAhead; ++i) st.aheadSql += ", ?";
+        st.aheadSql += ")";
+      }
+      sql = &st.aheadSql;
+    }
+    sqlite3_stmt* stmt = st.conn->Prepare(*sql, keys);
+    const int first = sql == &st.readSql ? 0 : 1;
+    while (st.conn->Step(stmt)) {
+      std::vector<Value> row;
+      for (size_t i = 0; i < st.cols.size(); ++i) row.push_back(qvdao::Connection::Column(stmt, (int)i + first));
+      long long rowid = first ? qvdao::Connection::Column(stmt, 0).i : key;
+      if (rowid == key) {
+        st.row = std::move(row);
+        found = true;
+      } else {
+        st.ahead.emplace(rowid, std::move(row));
+      }
+    }
+    st.conn->Done(stmt);
+    st.aheadStamp = st.conn->WriteStamp();
+    st.aheadTime = now;
   }
-  st.conn->Done(stmt);
   if (!found) {
     st.hole[(size_t)st.cur] = 1;
     ++st.holes;
@@ -250,7 +303,7 @@ void CDaoRecordset::ReadCurrent() {
 }
 
 // Makes the first row that still exists from index on (moving by step) current.
-bool CDaoRecordset::Land(long index, int step) {
+bool CDaoRecordset::Land(long index, int step, bool ahead) {
   qvdao::RecordsetState& st = *m_pState;
   const long n = (long)st.keys.size();
   while (index >= 0 && index < n) {
@@ -258,7 +311,7 @@ bool CDaoRecordset::Land(long index, int step) {
     if (!st.hole[(size_t)index]) {
       st.cur = index;
       st.bof = st.eof = false;
-      ReadCurrent();
+      ReadCurrent(false, ahead);
       if (!st.hole[(size_t)index]) return true;
     }
     index += step;
@@ -296,7 +349,7 @@ void CDaoRecordset::MoveNext() {
   RequireOpen();
   if (m_pState->eof) NoCurrentRecord();
   m_pState->editMode = dbEditNone;
-  Land(m_pState->bof ? 0 : m_pState->cur + 1, 1);
+  Land(m_pState->bof ? 0 : m_pState->cur + 1, 1, true);
 }
 
 void CDaoRecordset::MovePrev() {
@@ -311,7 +364,7 @@ void CDaoRecordset::Move(long lRows) {
   if (m_pState->keys.empty()) NoCurrentRecord();
   if (lRows == 0) {
     RequireCurrent();
-    ReadCurrent();
+    ReadCurrent(true);
     return;
   }
   long from = m_pState->bof ? -1 : m_pState->eof ? (long)m_pState->keys.size() : m_pState->cur;
@@ -361,7 +414,7 @@ BOOL CDaoRecordset::Find(LPCSTR lpszFilter, int direction) {
   long best = -1;
   sqlite3_stmt* stmt = st.conn->Prepare(sql.text, sql.params);
   while (st.conn->Step(stmt)) {
-    auto it = st.posOf.find(qvdao::Connection::Column(stmt, 0).i);
+    auto it = st.posOf.find(qvdao::Connection::ColumnInt(stmt, 0));
     if (it == st.posOf.end() || st.hole[(size_t)it->second]) continue;
     long p = it->second;
     switch (direction) {
@@ -395,7 +448,7 @@ void CDaoRecordset::AddNew() {
 void CDaoRecordset::Edit() {
   RequireCurrent();
   if (m_pState->readOnly) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Cannot update. Database or object is read-only.");
-  ReadCurrent();
+  ReadCurrent(true);
   if (m_pState->hole[(size_t)m_pState->cur]) RecordDeleted();
   m_pState->editMode = dbEditInProgress;
   m_pState->pending.clear();
@@ -406,7 +459,7 @@ void CDaoRecordset::CancelUpdate() {
   qvdao::RecordsetState& st = *m_pState;
   st.editMode = dbEditNone;
   st.pending.clear();
-  if (!st.bof && !st.eof && !st.hole[(size_t)st.cur]) ReadCurrent();
+  if (!st.bof && !st.eof && !st.hole[(size_t)st.cur]) ReadCurrent(true);
 }
 
 void CDaoRecordset::Update() {
@@ -464,7 +517,7 @@ void CDaoRecordset::Update() {
   }
   st.editMode = dbEditNone;
   st.pending.clear();
-  if (!st.bof && !st.eof && !st.hole[(size_t)st.cur]) ReadCurrent();
+  if (!st.bof && !st.eof && !st.hole[(size_t)st.cur]) ReadCurrent(true);
 }
 
 void CDaoRecordset::Delete() {

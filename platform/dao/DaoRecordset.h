@@ -93,8 +93,8 @@ class CDaoRecordset : public CObject {
  private:
   void RequireOpen() const;
   void RequireCurrent() const;
-  void ReadCurrent();
-  bool Land(long index, int step);
+  void ReadCurrent(bool fresh = false, bool ahead = false);
+  bool Land(long index, int step, bool ahead = false);
   BOOL Find(LPCSTR lpszFilter, int direction);
   int ColumnOf(LPCSTR lpszName) const;
   std::unique_ptr<qvdao::RecordsetState> m_pState;

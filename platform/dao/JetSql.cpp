@@ -34,14 +34,48 @@ std::string Quote(const std::string& s) {
   return out + "'";
 }
 
+// A pattern with only "*" and "?" becomes the engine's own LIKE pattern; any other pattern keeps
+// the Jet form and goes to the connection's Jet matcher (LIKE with an ESCAPE argument).
+void AddPattern(Sql& out, const Value& pattern) {
+  if (pattern.kind != Value::Text) {
+    out.text += '?';
+    out.params.push_back(pattern);
+    return;
+  }
+  if (pattern.s.find_first_of("%_#[") == std::string::npos) {
+    std::string p = pattern.s;
+    for (char& c : p) {
+      if (c == '*') c = '%';
+      else if (c == '?') c = '_';
+    }
+    out.text += '?';
+    out.params.push_back(Value::OfText(p));
+    return;
+  }
+  out.text += "? ESCAPE 'jet'";
+  out.params.push_back(pattern);
+}
+
 struct Renderer {
   const std::vector<Value>& caller;
   size_t next = 0;
   bool inlineLiterals = false;
   const std::string& jet;
+  bool afterLike = false;
 
   void Add(Sql& out, const Token& t) {
     if (!out.text.empty()) out.text += ' ';
+    bool like = afterLike;
+    afterLike = Is(t, "LIKE");
+    if (like && !inlineLiterals && (t.type == Token::String || t.type == Token::Param)) {
+      if (t.type == Token::Param) {
+        if (next >= caller.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too few parameters.");
+        AddPattern(out, caller[next++]);
+      } else {
+        AddPattern(out, Value::OfText(t.text));
+      }
+      return;
+    }
     switch (t.type) {
       case Token::Ident:
         if (Is(t, "TRUE"))

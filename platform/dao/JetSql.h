@@ -1,7 +1,8 @@
 // The engine's SQL dialect as the program writes it, turned into SQLite statements: literals in
 // apostrophes or double quotes become bound values, "?" marks a value the caller binds, TRUE and
 // FALSE are -1 and 0, "&" joins texts, "TOP n" becomes a LIMIT. LIKE keeps the engine's own
-// patterns ("*", "?", "#", "[...]"); the connection matches them. Used only inside platform/dao.
+// patterns ("*", "?", "#", "[...]"): plain ones become SQLite patterns, the others go to the
+// connection's own matcher. Used only inside platform/dao.
 #pragma once
 
 #include <string>

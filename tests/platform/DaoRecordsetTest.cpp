@@ -196,6 +196,17 @@ TEST_F(DaoRecordsetTest, MembershipIsFixedAndRowsAreReadAfresh) {
   m_db.Execute("INSERT INTO Station (StationSN, StationName) VALUES ('SSN000', 'First')", dbFailOnError);
   all.MoveNext();
   EXPECT_EQ(all.GetFieldValue("StationName").AsString(), "Renamed");
+  // Rows read ahead by the last move still show every change made since, and no rolled-back one.
+  m_db.Execute("UPDATE Station SET StationName='Renamed 3' WHERE StationSN='SSN003'", dbFailOnError);
+  all.MoveNext();
+  EXPECT_EQ(all.GetFieldValue("StationName").AsString(), "Renamed 3");
+  m_db.m_pWorkspace->BeginTrans();
+  m_db.Execute("UPDATE Station SET StationName='Undone' WHERE StationSN IN ('SSN004', 'SSN005')", dbFailOnError);
+  all.MoveNext();
+  EXPECT_EQ(all.GetFieldValue("StationName").AsString(), "Undone");
+  m_db.m_pWorkspace->Rollback();
+  all.MoveNext();
+  EXPECT_EQ(all.GetFieldValue("StationName").AsString(), "Name 005");
   all.MoveLast();
   EXPECT_EQ(all.GetRecordCount(), 10);
   all.MoveFirst();

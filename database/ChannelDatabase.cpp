@@ -1,0 +1,106 @@
+#include "database/ChannelDatabase.h"
+
+#include "foundation/Constants.h"
+#include "foundation/FreeHelpers.h"
+#include "foundation/RegistryKey.h"
+#include "system/MessageBox.h"
+#include "system/SpecialFolders.h"
+
+namespace {
+
+const char kDatabaseFileName[] = "Quovantero.dll";
+const char kDatabasePathValue[] = "DB Path";
+const char kErrorIntro[] = "Please inform us of the error message below. \n\n";
+
+// Joins a folder and a file name with one separator between them.
+CString PathAppend(const CString& folder, LPCSTR name) {
+  CString out(folder);
+  if (!out.IsEmpty() && out[out.GetLength() - 1] != '/' && out[out.GetLength() - 1] != '\\') out += '/';
+  return out + name;
+}
+
+// The standard system box with no owner, captioned "Error Notification" once the window system
+// gives the box hook a caption.
+void ShowErrorNotification(const CString& text) { AfxGetMessageBoxHandler()(text, MB_OK | MB_ICONERROR); }
+
+}  // namespace
+
+CChannelDatabase::CChannelDatabase() {
+  m_pWorkspace = new CDaoWorkspace();
+  m_strPath = kDatabaseFileName;
+  CRegistryKey key;
+  if (!key.Open(HKEY_LOCAL_MACHINE, PRODUCT_KEY, KEY_QUERY_VALUE)) return;
+  CString folder;
+  if (key.QueryStringValue(folder, kDatabasePathValue) && !folder.IsEmpty()) {
+    m_strPath = folder + "\\" + kDatabaseFileName;
+  } else {
+    char common[MAX_PATH] = {0};
+    if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common)))
+      m_strPath = PathAppend(common, kDatabaseFileName);
+    else
+      m_strPath = GetModuleFolder() + kDatabaseFileName;
+  }
+  key.Close();
+}
+
+CChannelDatabase::~CChannelDatabase() {
+  try {
+    if (m_pWorkspace && m_pWorkspace->IsOpen()) m_pWorkspace->Close();
+    delete m_pWorkspace;
+    m_pWorkspace = nullptr;
+    if (IsOpen()) Close();
+  } catch (CException* e) {
+    e->Delete();
+  }
+}
+
+BOOL CChannelDatabase::EnsureOpen() {
+  if (IsOpen()) return TRUE;
+  try {
+    Open(m_strPath, FALSE, FALSE, CString(";PWD=") + GetDatabasePassword());
+    // The layer never ends the engine on its own at exit; the manager's destructor does.
+    return TRUE;
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+}
+
+BOOL CChannelDatabase::OpenRecordset(CDaoRecordset* pSet, CString strSQL) {
+  if (!pSet || strSQL.IsEmpty()) return FALSE;
+  try {
+    if (pSet->IsOpen()) pSet->Close();
+    pSet->Open(dbOpenDynaset, strSQL, 0);
+    return TRUE;
+  } catch (CDaoException* e) {
+    ReportDaoError(e);
+    e->Delete();
+    return FALSE;
+  }
+}
+
+BOOL CChannelDatabase::OpenTable(CDaoRecordset* pSet, CString strTableName) {
+  return OpenRecordset(pSet, "SELECT * FROM [" + strTableName + "]");
+}
+
+BOOL CChannelDatabase::CloseDatabase() {
+  if (!IsOpen()) return TRUE;
+  try {
+    if (m_pWorkspace && m_pWorkspace->IsOpen()) m_pWorkspace->Close();
+    Close();
+    return TRUE;
+  } catch (CDaoException* e) {
+    ReportDaoError(e);
+    e->Delete();
+    return FALSE;
+  }
+}
+
+void CChannelDatabase::ReportDaoError(CDaoException* e) {
+  CString description;
+  if (e && e->m_pErrorInfo) description = e->m_pErrorInfo->m_strDescription;
+  if (description.IsEmpty()) description = "An unknown database engine error occurred.";
+  if (description.CompareNoCase(m_strLastError) == 0) return;
+  m_strLastError = description;
+  ShowErrorNotification(kErrorIntro + description);
+}

@@ -1,0 +1,23 @@
+// CChannelDatabase: the channel database file, found once, opened on demand, and the recordsets
+// run on it. Engine errors met while opening a recordset are shown once per distinct text.
+#pragma once
+
+#include "dao/Dao.h"
+
+class CChannelDatabase : public CDaoDatabase {
+ public:
+  CChannelDatabase();
+  ~CChannelDatabase() override;
+
+  BOOL EnsureOpen();
+  BOOL OpenRecordset(CDaoRecordset* pSet, CString strSQL);
+  BOOL OpenTable(CDaoRecordset* pSet, CString strTableName);
+  BOOL CloseDatabase();
+  void ReportDaoError(CDaoException* e);
+
+  const CString& GetPath() const { return m_strPath; }
+
+ private:
+  CString m_strPath;
+  CString m_strLastError;
+};
