@@ -1,0 +1,43 @@
+#include "foundation/XmlWebDocument.h"
+
+#include <memory>
+
+#include "inet/Afxinet.h"
+
+CXmlWebDocument::CXmlWebDocument() { ResetPos(); }
+
+CXmlWebDocument::CXmlWebDocument(const CString& strURL) : CXmlWebDocument() { LoadFromUrl(strURL); }
+
+CXmlWebDocument::~CXmlWebDocument() { m_strRawText.Empty(); }
+
+BOOL CXmlWebDocument::LoadFromUrl(const CString& strURL) {
+  m_strRawText.Empty();
+  BOOL bResult = FALSE;
+  CInternetSession session(nullptr, 1, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  try {
+    // Every request must reach the server: station reports repeat the same address, and an
+    // update check must never see a stale answer.
+    std::unique_ptr<CInternetFile> file(
+        session.OpenURL(strURL, 1, INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_RELOAD | INTERNET_FLAG_DONT_CACHE));
+    if (file) {
+      std::string raw;
+      CString strLine;
+      try {
+        while (file->ReadString(strLine)) raw += strLine.str();
+      } catch (...) {
+        m_strRawText = CString(std::move(raw));
+        throw;
+      }
+      file->Close();
+      m_strRawText = CString(std::move(raw));
+      bResult = ParseText(m_strRawText) && !m_strRawText.IsEmpty();
+    }
+  } catch (CException* e) {
+    e->Delete();
+    bResult = FALSE;
+  } catch (const std::bad_alloc&) {
+    bResult = FALSE;
+  }
+  session.Close();
+  return bResult;
+}

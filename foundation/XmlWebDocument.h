@@ -1,0 +1,19 @@
+// CXmlWebDocument: an XML document fetched over HTTP; it also keeps the body as it arrived,
+// without its carriage returns and line feeds, for callers that read the page itself.
+#pragma once
+
+#include "foundation/XmlDocument.h"
+
+class CXmlWebDocument : public CXmlDocument {
+ public:
+  CXmlWebDocument();
+  explicit CXmlWebDocument(const CString& strURL);
+  ~CXmlWebDocument() override;
+
+  // Fetches the address and parses the body; TRUE when the body is not empty and well-formed.
+  // Never throws. A failed fetch leaves the previous document as it was.
+  BOOL LoadFromUrl(const CString& strURL);
+
+  // The body of the last fetch, its lines joined with nothing between them.
+  CString m_strRawText;
+};

@@ -1,0 +1,63 @@
+// CCurlTransfer: one GET on a libcurl easy handle driven through a multi handle, so that the
+// body can be read piece by piece while the transfer goes on. Internal to the inet layer.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+#include "core/String.h"
+
+class CCurlTransfer {
+ public:
+  struct Options {
+    std::string strAgent;
+    DWORD dwAccessType = 0;
+    std::string strProxyName;
+    std::string strHeaders;  // "Name: value" lines separated by CR LF
+    BOOL bNoCache = FALSE;
+    BOOL bFollowRedirects = TRUE;
+    DWORD dwConnectTimeoutMs = 0;
+    DWORD dwReceiveTimeoutMs = 0;
+    DWORD dwTotalTimeoutMs = 0;
+    DWORD_PTR dwContext = 0;
+  };
+
+  CCurlTransfer(const char* pszURL, const Options& options);
+  ~CCurlTransfer();
+  CCurlTransfer(const CCurlTransfer&) = delete;
+  CCurlTransfer& operator=(const CCurlTransfer&) = delete;
+
+  // Runs the request until its final status is known; throws CInternetException* when the
+  // request failed or the status is not 2xx.
+  void Start();
+  // Up to nCount bytes of the body, 0 at its end; throws CInternetException* on a failed transfer.
+  size_t Read(void* pBuf, size_t nCount);
+  // Next byte, -1 at the end.
+  int ReadByte() {
+    if (m_nOffset < m_buffer.size()) return (unsigned char)m_buffer[m_nOffset++];
+    return Fill() ? (unsigned char)m_buffer[m_nOffset++] : -1;
+  }
+
+  long StatusCode() const;
+  CString EffectiveURL() const;
+
+ private:
+  static size_t OnWrite(char* ptr, size_t size, size_t nmemb, void* userdata);
+  // One round of the transfer; waits a little for the socket when nothing happened.
+  void Pump();
+  // Makes sure at least one unread byte is buffered; FALSE at the end of the body.
+  BOOL Fill();
+  [[noreturn]] void ThrowFailure() const;
+
+  CURL* m_pEasy = nullptr;
+  CURLM* m_pMulti = nullptr;
+  curl_slist* m_pHeaders = nullptr;
+  std::string m_buffer;
+  size_t m_nOffset = 0;
+  BOOL m_bDone = FALSE;
+  BOOL m_bAdded = FALSE;
+  CURLcode m_result = CURLE_OK;
+  DWORD_PTR m_dwContext = 0;
+  char m_szError[CURL_ERROR_SIZE] = {};
+};

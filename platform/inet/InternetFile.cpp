@@ -1,0 +1,46 @@
+#include "inet/InternetFile.h"
+
+#include "inet/CurlTransfer.h"
+
+IMPLEMENT_DYNAMIC(CInternetFile, CObject)
+
+CInternetFile::CInternetFile(std::unique_ptr<CCurlTransfer> transfer, LPCSTR pstrURL, DWORD_PTR dwContext)
+    : m_pTransfer(std::move(transfer)), m_strURL(pstrURL), m_dwContext(dwContext) {}
+
+CInternetFile::~CInternetFile() { Close(); }
+
+void CInternetFile::Close() { m_pTransfer.reset(); }
+
+int CInternetFile::ReadByte() { return m_pTransfer ? m_pTransfer->ReadByte() : -1; }
+
+UINT CInternetFile::Read(void* lpBuf, UINT nCount) {
+  if (!m_pTransfer || !lpBuf) return 0;
+  return (UINT)m_pTransfer->Read(lpBuf, nCount);
+}
+
+BOOL CInternetFile::ReadString(CString& rString) {
+  rString.Empty();
+  std::string line;
+  int c = ReadByte();
+  if (c < 0) return FALSE;
+  for (; c >= 0; c = ReadByte()) {
+    if (c == '\n') break;
+    if (c == '\r' || c == 0) continue;
+    line += (char)c;
+  }
+  rString = CString(std::move(line));
+  return TRUE;
+}
+
+LPSTR CInternetFile::ReadString(LPSTR pstr, UINT nMax) {
+  if (!pstr || nMax == 0) return nullptr;
+  UINT n = 0;
+  while (n + 1 < nMax) {
+    const int c = ReadByte();
+    if (c < 0) break;
+    pstr[n++] = (char)c;
+    if (c == '\n') break;
+  }
+  pstr[n] = '\0';
+  return n ? pstr : nullptr;
+}

@@ -1,0 +1,41 @@
+// CInternetFile: the body of an answer, read in blocks (Read) or as text lines (ReadString).
+#pragma once
+
+#include <memory>
+
+#include "core/Object.h"
+#include "core/String.h"
+#include "inet/WinInet.h"
+
+class CCurlTransfer;
+
+class CInternetFile : public CObject {
+  DECLARE_DYNAMIC(CInternetFile)
+ public:
+  ~CInternetFile() override;
+  CInternetFile(const CInternetFile&) = delete;
+  CInternetFile& operator=(const CInternetFile&) = delete;
+
+  // Up to nCount bytes of the body; 0 at its end. Throws CInternetException* when the
+  // transfer fails on the way (time-out, connection lost, body cut short).
+  virtual UINT Read(void* lpBuf, UINT nCount);
+  // The next line without its line feed; every carriage return and NUL byte is dropped.
+  // FALSE at the end of the body when nothing was left.
+  virtual BOOL ReadString(CString& rString);
+  // Up to nMax - 1 bytes, stopping after a line feed (kept) as fgets does; NULL at the end.
+  virtual LPSTR ReadString(LPSTR pstr, UINT nMax);
+  virtual void Close();
+
+  CString GetFileURL() const { return m_strURL; }
+  DWORD_PTR GetContext() const { return m_dwContext; }
+
+ protected:
+  friend class CInternetSession;
+  CInternetFile(std::unique_ptr<CCurlTransfer> transfer, LPCSTR pstrURL, DWORD_PTR dwContext);
+  // Next byte of the body, -1 at its end.
+  int ReadByte();
+
+  std::unique_ptr<CCurlTransfer> m_pTransfer;
+  CString m_strURL;
+  DWORD_PTR m_dwContext;
+};

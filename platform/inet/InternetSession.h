@@ -1,0 +1,43 @@
+// CInternetSession: the settings of a series of requests (agent, proxy, flags, time-outs) and
+// OpenURL, which starts a GET and hands back the answer's file object.
+#pragma once
+
+#include "core/String.h"
+#include "inet/HttpFile.h"
+#include "inet/InternetException.h"
+#include "inet/WinInet.h"
+
+class CInternetSession : public CObject {
+  DECLARE_DYNAMIC(CInternetSession)
+ public:
+  explicit CInternetSession(LPCSTR pstrAgent = nullptr, DWORD_PTR dwContext = 1,
+                            DWORD dwAccessType = PRE_CONFIG_INTERNET_ACCESS, LPCSTR pstrProxyName = nullptr,
+                            LPCSTR pstrProxyBypass = nullptr, DWORD dwFlags = 0);
+  ~CInternetSession() override;
+  CInternetSession(const CInternetSession&) = delete;
+  CInternetSession& operator=(const CInternetSession&) = delete;
+
+  // Opens an http or https address: follows redirects, verifies certificates, and returns the
+  // answer once its status is known. Throws CInternetException* when the address cannot be
+  // reached, the scheme is another, or the status is not 2xx.
+  CInternetFile* OpenURL(LPCSTR pstrURL, DWORD_PTR dwContext = 1, DWORD dwFlags = INTERNET_FLAG_TRANSFER_ASCII,
+                         LPCSTR pstrHeaders = nullptr, DWORD dwHeadersLength = (DWORD)-1);
+  virtual void Close();
+
+  BOOL SetOption(DWORD dwOption, DWORD dwValue, DWORD dwFlags = 0);
+  BOOL QueryOption(DWORD dwOption, DWORD& dwValue) const;
+
+  DWORD_PTR GetContext() const { return m_dwContext; }
+  CString GetAgent() const { return m_strAgent; }
+
+ private:
+  CString m_strAgent;
+  DWORD_PTR m_dwContext;
+  DWORD m_dwAccessType;
+  CString m_strProxyName;
+  DWORD m_dwFlags;
+  DWORD m_dwConnectTimeout;
+  DWORD m_dwReceiveTimeout;
+  DWORD m_dwTotalTimeout;
+  BOOL m_bOpen = TRUE;
+};

@@ -1,0 +1,73 @@
+#include "inet/WinInet.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+std::atomic<DWORD> g_dwConnectTimeout{INTERNET_DEFAULT_CONNECT_TIMEOUT_MS};
+std::atomic<DWORD> g_dwReceiveTimeout{INTERNET_DEFAULT_RECEIVE_TIMEOUT_MS};
+std::atomic<DWORD> g_dwTotalTimeout{INTERNET_DEFAULT_TOTAL_TIMEOUT_MS};
+
+std::atomic<DWORD>* DefaultFor(DWORD dwOption) {
+  switch (dwOption) {
+    case INTERNET_OPTION_CONNECT_TIMEOUT: return &g_dwConnectTimeout;
+    case INTERNET_OPTION_RECEIVE_TIMEOUT:
+    case INTERNET_OPTION_DATA_RECEIVE_TIMEOUT: return &g_dwReceiveTimeout;
+    case INTERNET_OPTION_TOTAL_TIMEOUT: return &g_dwTotalTimeout;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void AfxGetInternetDefaults(DWORD& dwConnect, DWORD& dwReceive, DWORD& dwTotal) {
+  dwConnect = g_dwConnectTimeout.load();
+  dwReceive = g_dwReceiveTimeout.load();
+  dwTotal = g_dwTotalTimeout.load();
+}
+
+BOOL InternetSetOption(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength) {
+  std::atomic<DWORD>* target = DefaultFor(dwOption);
+  if (hInternet || !target || !lpBuffer || dwBufferLength < sizeof(DWORD)) return FALSE;
+  DWORD value;
+  std::memcpy(&value, lpBuffer, sizeof value);
+  target->store(value);
+  return TRUE;
+}
+
+BOOL InternetQueryOption(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, LPDWORD lpdwBufferLength) {
+  std::atomic<DWORD>* source = DefaultFor(dwOption);
+  if (hInternet || !source || !lpdwBufferLength) return FALSE;
+  if (!lpBuffer || *lpdwBufferLength < sizeof(DWORD)) {
+    *lpdwBufferLength = sizeof(DWORD);
+    return FALSE;
+  }
+  const DWORD value = source->load();
+  std::memcpy(lpBuffer, &value, sizeof value);
+  *lpdwBufferLength = sizeof(DWORD);
+  return TRUE;
+}
+
+BOOL InternetGetConnectedState(LPDWORD lpdwFlags, DWORD dwReserved) {
+  DWORD dwFlags = 0;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) == 0) {
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+      if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_RUNNING))
+        continue;
+      const int family = a->ifa_addr->sa_family;
+      if (family == AF_INET || family == AF_INET6) {
+        dwFlags = INTERNET_CONNECTION_LAN | INTERNET_CONNECTION_CONFIGURED;
+        break;
+      }
+    }
+    freeifaddrs(list);
+  }
+  if (lpdwFlags) *lpdwFlags = dwFlags;
+  return dwFlags != 0;
+}

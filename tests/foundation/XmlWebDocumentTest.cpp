@@ -1,0 +1,168 @@
+// The HTTP text fetch against loopback servers.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "foundation/XmlWebDocument.h"
+#include "helpers/DataRoot.h"
+#include "helpers/HttpTestServer.h"
+#include "inet/WinInet.h"
+
+namespace {
+
+using qvtest::HttpResponse;
+using qvtest::HttpTestServer;
+
+class XmlWebDocumentTest : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    qvtest::DataRootTest::SetUp();
+    DWORD len = sizeof(DWORD);
+    InternetQueryOption(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &m_receive, &len);
+    InternetQueryOption(nullptr, INTERNET_OPTION_TOTAL_TIMEOUT, &m_total, &len);
+    DWORD receive = 1000, total = 3000;
+    InternetSetOption(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
+    InternetSetOption(nullptr, INTERNET_OPTION_TOTAL_TIMEOUT, &total, sizeof total);
+  }
+  void TearDown() override {
+    InternetSetOption(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &m_receive, sizeof m_receive);
+    InternetSetOption(nullptr, INTERNET_OPTION_TOTAL_TIMEOUT, &m_total, sizeof m_total);
+    qvtest::DataRootTest::TearDown();
+  }
+  // Loads a document the later failures must leave readable.
+  void LoadPrevious(CXmlWebDocument& doc) {
+    m_server.Serve("/previous", HttpResponse::Text("<prev>kept</prev>", "text/xml"));
+    ASSERT_TRUE(doc.LoadFromUrl(m_server.Url("/previous").c_str()));
+  }
+  static void ExpectPrevious(CXmlWebDocument& doc) {
+    doc.ResetPos();
+    ASSERT_TRUE(doc.FindElement("prev"));
+    EXPECT_STREQ(doc.GetCurrentText(), "kept");
+  }
+
+  HttpTestServer m_server;
+  DWORD m_receive = 0, m_total = 0;
+};
+
+struct BodyCase {
+  const char* name;
+  HttpResponse response;
+  bool result;
+  const char* raw;
+};
+
+TEST_F(XmlWebDocumentTest, BodiesAndTheirResults) {
+  const BodyCase cases[] = {
+      {"lines joined without CR and LF", HttpResponse::Text("<a>\r\nx\ny</a>\r\n"), true, "<a>xy</a>"},
+      {"carriage return inside a line", HttpResponse::Text("<a>one\rtwo</a>"), true, "<a>onetwo</a>"},
+      {"words of two lines run together", HttpResponse::Text("<list><ref\r\nhref='x'/></list>"), true,
+       "<list><refhref='x'/></list>"},
+      {"an HTML page", HttpResponse::Text("<html>\n<head><meta charset=utf-8></head>\n<body>hi</body>\n</html>\n", "text/html"),
+       false, "<html><head><meta charset=utf-8></head><body>hi</body></html>"},
+      {"a playlist", HttpResponse::Text("[Reference]\r\nRef1=http://127.0.0.1/a\r\n"), false,
+       "[Reference]Ref1=http://127.0.0.1/a"},
+      {"an empty answer", HttpResponse::Text(""), false, ""},
+      {"only line breaks", HttpResponse::Text("\r\n\r\n"), false, ""},
+      {"an error status with XML", HttpResponse::Status(500, "<error>x</error>"), false, ""},
+      {"not found", HttpResponse::Status(404, "<html>gone</html>"), false, ""},
+  };
+  for (const BodyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_server.Serve("/doc", c.response);
+    CXmlWebDocument doc;
+    EXPECT_EQ(doc.LoadFromUrl(m_server.Url("/doc").c_str()), c.result ? TRUE : FALSE);
+    EXPECT_STREQ(doc.m_strRawText, c.raw);
+  }
+}
+
+TEST_F(XmlWebDocumentTest, ARedirectIsFollowed) {
+  m_server.Serve("/new", HttpResponse::Text("<r v='2'/>"));
+  m_server.Serve("/old", HttpResponse::Redirect("/new"));
+  CXmlWebDocument doc(m_server.Url("/old").c_str());
+  ASSERT_TRUE(doc.FindElement("r"));
+  EXPECT_STREQ(doc.GetCurrentAttribute("v"), "2");
+}
+
+TEST_F(XmlWebDocumentTest, FailuresKeepThePreviousDocument) {
+  int port;
+  {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    port = ntohs(addr.sin_port);
+  }
+  m_server.Serve("/stalled", HttpResponse::Stalled());
+  HttpResponse cut = HttpResponse::Text("<a>\nline one\nline two\n</a>");
+  cut.truncateAfter = 13;
+  m_server.Serve("/cut", cut);
+  const struct {
+    const char* name;
+    std::string url;
+    const char* raw;
+  } cases[] = {
+      {"refused port", "http://127.0.0.1:" + std::to_string(port) + "/x", ""},
+      {"stalled server", m_server.Url("/stalled"), ""},
+      {"cut body", m_server.Url("/cut"), "<a>line one"},
+      {"other scheme", "file:///etc/hostname", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CXmlWebDocument doc;
+    LoadPrevious(doc);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(doc.LoadFromUrl(c.url.c_str()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_STREQ(doc.m_strRawText, c.raw);
+    ExpectPrevious(doc);
+  }
+}
+
+TEST_F(XmlWebDocumentTest, RepeatedRequestsAllReachTheServer) {
+  m_server.Serve("/report", HttpResponse::Text(""));
+  CXmlWebDocument doc;
+  for (int i = 0; i < 3; ++i) doc.LoadFromUrl(m_server.Url("/report?stationSN=SSN1&origin=1").c_str());
+  const auto requests = m_server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.target, "/report?stationSN=SSN1&origin=1");
+    EXPECT_EQ(r.Header("Cache-Control"), "no-cache");
+  }
+}
+
+TEST_F(XmlWebDocumentTest, TwoThreadsFetchAtOnce) {
+  HttpResponse a = HttpResponse::Text("<a>\r\n<n>first</n>\r\n</a>");
+  a.delayMs = 20;
+  HttpResponse b = HttpResponse::Text("<b><n>second</n></b>");
+  b.delayMs = 20;
+  m_server.Serve("/a", a);
+  m_server.Serve("/b", b);
+  std::atomic<int> good{0};
+  auto worker = [&](const std::string& url, const char* root, const char* text) {
+    CXmlWebDocument doc;
+    for (int i = 0; i < 10; ++i) {
+      doc.ResetPos();
+      if (doc.LoadFromUrl(url.c_str()) && doc.FindElement(root) && doc.EnterElement() && doc.FindElement("n") &&
+          doc.GetCurrentText() == text)
+        ++good;
+    }
+  };
+  std::thread t1(worker, m_server.Url("/a"), "a", "first");
+  std::thread t2(worker, m_server.Url("/b"), "b", "second");
+  t1.join();
+  t2.join();
+  EXPECT_EQ(good.load(), 20);
+  EXPECT_EQ(m_server.RequestCount(), 20u);
+}
+
+}  // namespace

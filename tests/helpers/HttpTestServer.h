@@ -1,0 +1,94 @@
+// A small HTTP/1.1 server for tests: listens on 127.0.0.1 on a port of its own, answers each
+// connection in a thread of its own with what the test set up, and records every request.
+// It stops when destroyed, and at the latest after its lifetime, so a hung test cannot keep it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace qvtest {
+
+struct HttpRequest {
+  std::string method;
+  std::string target;  // path and query as sent
+  std::string path;    // target without the query
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // The value of a header (name without regard to case), "" when absent.
+  std::string Header(const std::string& name) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  int delayMs = 0;                    // wait before the status line
+  int bodyChunkDelayMs = 0;           // send the body in pieces with this pause between them
+  size_t bodyChunkSize = 1024;
+  bool stall = false;                 // read the request, then answer nothing until the server stops
+  size_t truncateAfter = std::string::npos;  // announce the whole body, close after this many bytes
+
+  static HttpResponse Text(std::string body, std::string contentType = "text/plain");
+  static HttpResponse Status(int status, std::string body = std::string());
+  static HttpResponse Redirect(const std::string& location, int status = 302);
+  static HttpResponse Stalled();
+};
+
+class HttpTestServer {
+ public:
+  explicit HttpTestServer(std::chrono::seconds lifetime = std::chrono::seconds(120));
+  ~HttpTestServer();
+  HttpTestServer(const HttpTestServer&) = delete;
+  HttpTestServer& operator=(const HttpTestServer&) = delete;
+
+  int Port() const { return m_port; }
+  // "http://127.0.0.1:<port>" followed by the path.
+  std::string Url(const std::string& path = "/") const;
+
+  // Answers requests whose target, or else whose path, equals the key.
+  void Serve(const std::string& pathOrTarget, const HttpResponse& response);
+  // Answers with the bytes of a file, read when the request comes.
+  void ServeFile(const std::string& path, const std::string& filePath, const std::string& contentType = "application/octet-stream");
+  // The answer for anything not set up (by default 404).
+  void SetDefault(const HttpResponse& response);
+
+  std::vector<HttpRequest> Requests() const;
+  size_t RequestCount() const;
+  // Waits until at least n requests came; FALSE after the time-out.
+  bool WaitForRequests(size_t n, std::chrono::milliseconds timeout) const;
+
+  // Closes the listening socket and every connection, and joins the threads.
+  void Stop();
+
+ private:
+  void AcceptLoop();
+  void HandleConnection(int fd);
+  HttpResponse Lookup(const HttpRequest& request);
+  // Sleeps up to ms, waking early when the server stops; false when it stopped.
+  bool Pause(int ms);
+
+  int m_listenFd = -1;
+  int m_wakeFd = -1;
+  int m_port = 0;
+  std::chrono::steady_clock::time_point m_deadline;
+  std::atomic<bool> m_stopping{false};
+  std::thread m_acceptThread;
+
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_changed;
+  std::map<std::string, HttpResponse> m_routes;
+  std::map<std::string, std::pair<std::string, std::string>> m_files;
+  HttpResponse m_default;
+  std::vector<HttpRequest> m_requests;
+  std::vector<std::thread> m_connections;
+  std::vector<int> m_openFds;
+};
+
+}  // namespace qvtest
