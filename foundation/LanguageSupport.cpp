@@ -11,6 +11,9 @@
 #include "system/Module.h"
 #include "system/Resources.h"
 #include "system/VersionInfo.h"
+#include "ui/CmdTarget.h"
+#include "ui/Menu.h"
+#include "ui/WinApp.h"
 
 namespace {
 
@@ -35,8 +38,12 @@ CString ProgramPathWithoutExtension() {
   return dot > slash ? path.Left(dot) : path;
 }
 
-// The application's name, the insert %1 of the restart text.
-CString ApplicationName() { return CString(PRODUCT_NAME); }
+// The application's name, the insert %1 of the restart text (the product name until the
+// application object exists).
+CString ApplicationName() {
+  LPCSTR name = AfxGetAppName();
+  return CString(name && *name ? name : PRODUCT_NAME);
+}
 
 bool IsValidUtf8(const CString& text) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text.GetString());
@@ -208,24 +215,27 @@ CString CLanguageSupport::GetLanguageName(LANGID wLanguage) {
   return unknown;
 }
 
-void CLanguageSupport::GetLanguageMenuItems(CStringArray& captions, UINT& nCheckedID) const {
-  captions.RemoveAll();
-  nCheckedID = 0;
-  for (INT_PTR i = 0; i < m_languages.GetSize(); ++i) {
-    captions.Add(GetLanguageName(m_languages[i]));
-    if (m_chosenLanguage != 0 && m_languages[i] == m_chosenLanguage) nCheckedID = LANGUAGE_MENU_FIRST_ID + (UINT)i;
-  }
-}
-
 void CLanguageSupport::CreateLanguageMenu(CCmdUI* pCmdUI, UINT nFirstID) {
   EnumLanguages();
-  CStringArray captions;
-  UINT checked = 0;
-  GetLanguageMenuItems(captions, checked);
-  // Placeholder until the window layer's menus exist: the pop-up with these items (and the radio
-  // check on `checked`) becomes the sub-menu of pCmdUI's item there.
-  (void)pCmdUI;
+  // The commands always start at LANGUAGE_MENU_FIRST_ID, which is what OnLanguageCommand expects.
   (void)nFirstID;
+  CMenu popup;
+  if (!popup.CreatePopupMenu()) return;
+  const UINT count = (UINT)m_languages.GetSize();
+  UINT checked = 0;
+  for (UINT i = 0; i < count; ++i) {
+    popup.AppendMenu(MF_STRING, LANGUAGE_MENU_FIRST_ID + i, GetLanguageName(m_languages[(INT_PTR)i]));
+    if (m_chosenLanguage != 0 && m_languages[(INT_PTR)i] == m_chosenLanguage) checked = LANGUAGE_MENU_FIRST_ID + i;
+  }
+  if (checked) popup.CheckMenuRadioItem(LANGUAGE_MENU_FIRST_ID, LANGUAGE_MENU_FIRST_ID + count - 1, checked, MF_BYCOMMAND);
+
+  // The pop-up belongs to the item once it is attached.
+  MENUITEMINFOA info = {};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_SUBMENU;
+  info.hSubMenu = popup.Detach();
+  if (!pCmdUI || !pCmdUI->m_pMenu || !SetMenuItemInfoA(pCmdUI->m_pMenu->m_hMenu, pCmdUI->m_nID, FALSE, &info))
+    DestroyMenu(info.hSubMenu);
 }
 
 void CLanguageSupport::OnLanguageCommand(UINT nID, BOOL bReload) {

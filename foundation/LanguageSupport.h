@@ -37,11 +37,9 @@ class CLanguageSupport {
   void EnumLanguages();
   static CString GetLanguageName(LANGID wLanguage);
 
-  // Builds the language pop-up for the updated menu item (the list is rebuilt first).
+  // Rebuilds the list and makes the language pop-up the sub-menu of the updated menu item: item
+  // i has the id LANGUAGE_MENU_FIRST_ID + i, and the chosen language's item the radio check.
   void CreateLanguageMenu(CCmdUI* pCmdUI, UINT nFirstID);
-  // The pop-up's items from the current list: each caption in list order (item i has the id
-  // LANGUAGE_MENU_FIRST_ID + i), and the id that carries the radio check (0 when none does).
-  void GetLanguageMenuItems(CStringArray& captions, UINT& nCheckedID) const;
   // Saves the language of a pop-up item and reloads (bReload) or asks the user to restart.
   void OnLanguageCommand(UINT nID, BOOL bReload);
 

@@ -1,5 +1,7 @@
 #include "ui/WinApp.h"
 
+#include "system/AppProfile.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -152,6 +154,8 @@ void CWinApp::SetRegistryKey(LPCSTR lpszRegistryKey) {
   m_pszRegistryKey = m_strRegistryKey;
   m_strProfileName = m_pszAppName ? m_pszAppName : "";
   m_pszProfileName = m_strProfileName;
+  // The profile lives in the registry, under HKEY_CURRENT_USER\Software\<key>\<application name>.
+  AfxSetProfileRegistryKey(m_strRegistryKey, m_strProfileName);
 }
 
 void CWinApp::SetRegistryKey(UINT nIDRegistryKey) {
@@ -161,27 +165,19 @@ void CWinApp::SetRegistryKey(UINT nIDRegistryKey) {
 }
 
 UINT CWinApp::GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault) {
-  auto it = m_profile.find(std::string("i:") + lpszSection + "\\" + lpszEntry);
-  return it == m_profile.end() ? (UINT)nDefault : (UINT)std::strtol(it->second.c_str(), nullptr, 10);
+  return AfxGetProfileInt(lpszSection, lpszEntry, nDefault);
 }
 
 BOOL CWinApp::WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue) {
-  m_profile[std::string("i:") + lpszSection + "\\" + lpszEntry] = std::to_string(nValue);
-  return TRUE;
+  return AfxWriteProfileInt(lpszSection, lpszEntry, nValue);
 }
 
 CString CWinApp::GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault) {
-  auto it = m_profile.find(std::string("s:") + lpszSection + "\\" + lpszEntry);
-  return it == m_profile.end() ? CString(lpszDefault) : CString(it->second);
+  return AfxGetProfileString(lpszSection, lpszEntry, lpszDefault);
 }
 
 BOOL CWinApp::WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue) {
-  std::string key = std::string("s:") + lpszSection + "\\" + (lpszEntry ? lpszEntry : "");
-  if (!lpszValue)
-    m_profile.erase(key);
-  else
-    m_profile[key] = lpszValue;
-  return TRUE;
+  return AfxWriteProfileString(lpszSection, lpszEntry, lpszValue);
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {

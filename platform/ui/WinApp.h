@@ -69,8 +69,6 @@ class CWinApp : public CCmdTarget {
   CString m_strAppName;
   CString m_strRegistryKey;
   CString m_strProfileName;
-  // Until the registry-backed profile is in place the values live here for the run.
-  std::map<std::string, std::string> m_profile;
 };
 
 CWinApp* AfxGetApp();

@@ -20,6 +20,8 @@
 #include "system/Registry.h"
 #include "system/Resources.h"
 #include "testing/ProgramPathSeam.h"
+#include "ui/CmdTarget.h"
+#include "ui/Menu.h"
 
 namespace {
 
@@ -73,6 +75,36 @@ CString CurrentText(UINT id) {
   return s;
 }
 
+constexpr UINT kLanguageItem = 32799;
+
+struct PopUp {
+  std::vector<std::string> captions;
+  UINT checked = 0;
+};
+
+// Has the language pop-up built for the item "Language" of menu, as the tray's update handler
+// does, and reads back what the pop-up shows.
+PopUp BuildPopUp(CLanguageSupport& language, CMenu& menu) {
+  CCmdUI state;
+  state.m_pMenu = &menu;
+  state.m_nID = kLanguageItem;
+  language.CreateLanguageMenu(&state, LANGUAGE_MENU_FIRST_ID);
+  PopUp shown;
+  EXPECT_TRUE(menu.GetMenuState(kLanguageItem, MF_BYCOMMAND) & MF_POPUP);
+  HMENU sub = ::GetSubMenu(menu.m_hMenu, 0);
+  for (int i = 0; i < ::GetMenuItemCount(sub); ++i) {
+    EXPECT_EQ(::GetMenuItemID(sub, i), LANGUAGE_MENU_FIRST_ID + (UINT)i);
+    char text[256] = {};
+    ::GetMenuStringA(sub, (UINT)i, text, sizeof text, MF_BYPOSITION);
+    shown.captions.push_back(text);
+    if (::GetMenuState(sub, (UINT)i, MF_BYPOSITION) & MF_CHECKED) {
+      EXPECT_EQ(shown.checked, 0u) << "two items checked";
+      shown.checked = LANGUAGE_MENU_FIRST_ID + (UINT)i;
+    }
+  }
+  return shown;
+}
+
 class LanguageSupportTest : public qvtest::DataRootTest {
  protected:
   void SetUp() override {
@@ -110,13 +142,12 @@ class LanguageSupportTest : public qvtest::DataRootTest {
 TEST_F(LanguageSupportTest, WithoutSatellitesOnlyTheOwnLanguageIsOfferedAndChoosingItAsksForARestart) {
   CLanguageSupport language;
   ASSERT_EQ(language.m_ownLanguage, 0x0409) << "the program's version block names its language";
-  language.EnumLanguages();
-  CStringArray captions;
-  UINT checked = 1;
-  language.GetLanguageMenuItems(captions, checked);
-  ASSERT_EQ(captions.GetSize(), 1);
-  EXPECT_STREQ(captions[0], "English");
-  EXPECT_EQ(checked, 0u);
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, kLanguageItem, "Language");
+  PopUp shown = BuildPopUp(language, menu);
+  EXPECT_EQ(shown.captions, std::vector<std::string>{"English"});
+  EXPECT_EQ(shown.checked, 0u);
 
   language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID, FALSE);
   EXPECT_EQ(SavedLanguage(), 0x0409);
@@ -160,13 +191,14 @@ TEST_F(LanguageSupportTest, TheRestartTextComesFromTheChosenFileAndTheTextsInUse
 TEST_F(LanguageSupportTest, AFileLabelledAustrianIsFoundThroughThePrimaryLanguage) {
   WriteSatellite("DEU", Satellite(0x0C07, "Bitte %1 neu starten (AT).", "Kein Sender (AT)!"));
   CLanguageSupport language;
-  language.EnumLanguages();
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, kLanguageItem, "Language");
+  PopUp shown = BuildPopUp(language, menu);
   ASSERT_EQ(language.m_languages.GetSize(), 2);
   EXPECT_EQ(language.m_languages[1], 0x0C07);
-  CStringArray captions;
-  UINT checked = 0;
-  language.GetLanguageMenuItems(captions, checked);
-  EXPECT_EQ(captions[1], CLanguageSupport::GetLanguageName(0x0C07));
+  ASSERT_EQ(shown.captions.size(), 2u);
+  EXPECT_EQ(shown.captions[1], CLanguageSupport::GetLanguageName(0x0C07).GetString());
 
   // There is no DEA file: the primary language German names the DEU file, which loads.
   language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID + 1, FALSE);
@@ -202,14 +234,18 @@ TEST_F(LanguageSupportTest, OnlyTheChosenLanguageCarriesTheRadioCheckAndTheLastD
       {0x0409, LANGUAGE_MENU_FIRST_ID},
       {0x0416, 0},
   };
+  // One menu for every case: the item keeps its command id once it has a pop-up, and each new
+  // pop-up replaces the one before.
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, kLanguageItem, "Language");
   for (const Case& c : cases) {
     language.m_chosenLanguage = c.chosen;
-    CStringArray captions;
-    UINT checked = 12345;
-    language.GetLanguageMenuItems(captions, checked);
-    EXPECT_EQ(captions.GetSize(), 4);
-    EXPECT_EQ(checked, c.checked) << "chosen " << c.chosen;
+    PopUp shown = BuildPopUp(language, menu);
+    EXPECT_EQ(shown.captions.size(), 4u);
+    EXPECT_EQ(shown.checked, c.checked) << "chosen " << c.chosen;
   }
+  EXPECT_EQ(menu.GetMenuItemCount(), 1u);
 }
 
 TEST_F(LanguageSupportTest, ACommandOutsideTheListIsIgnored) {
