@@ -27,6 +27,7 @@ add_library(qv_platform_testing STATIC ${QV_PLATFORM_TESTING_SOURCES})
 target_link_libraries(qv_platform_testing PUBLIC qv_platform GTest::gtest)
 
 include(cmake/Resources.cmake OPTIONAL)
+include(cmake/ProgramFiles.cmake)
 
 file(GLOB QV_PROGRAM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/foundation/*.cpp

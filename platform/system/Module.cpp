@@ -7,11 +7,13 @@
 #include <string>
 
 #include "system/Paths.h"
+#include "system/ResourceFile.h"
 #include "system/Resources.h"
 
 namespace {
 
-std::atomic<AFX_LIBRARY_LOADER> g_loader{nullptr};
+// Libraries are resource files read as data (satellite language files); nothing is ever run.
+std::atomic<AFX_LIBRARY_LOADER> g_loader{AfxLoadResourceFile};
 
 }  // namespace
 

@@ -18,8 +18,8 @@ HINSTANCE AfxGetInstanceHandle();
 CString AfxGetModuleFolder();
 
 // Libraries: the system libraries the program probes for optional functions do not exist here,
-// so they report missing (NULL, ERROR_MOD_NOT_FOUND). Resource modules (satellite language
-// files) are loaded through the loader a later piece installs.
+// so they report missing (NULL, ERROR_MOD_NOT_FOUND). A library that is a resource file
+// (system/ResourceFile.h: a satellite language file) loads as a resource module, as data.
 typedef HMODULE (*AFX_LIBRARY_LOADER)(LPCSTR lpLibFileName);
 void AfxSetLibraryLoader(AFX_LIBRARY_LOADER loader);
 HMODULE LoadLibraryA(LPCSTR lpLibFileName);

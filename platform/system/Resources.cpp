@@ -18,6 +18,7 @@ namespace {
 struct ResourceModule {
   std::string path;
   std::vector<const AFX_RESOURCE_TABLE*> tables;
+  std::shared_ptr<const void> owner;  // the storage of tables read from a file
 };
 
 std::string ProgramPath() {
@@ -114,13 +115,25 @@ bool AfxRegisterResourceTable(const AFX_RESOURCE_TABLE* pTable) {
 HINSTANCE AfxGetProgramResourceModule() { return ToHandle(&Modules().program); }
 
 HINSTANCE AfxCreateResourceModule(LPCSTR lpszPath, const AFX_RESOURCE_TABLE* pTable) {
+  return AfxCreateResourceModule(lpszPath, pTable, nullptr);
+}
+
+HINSTANCE AfxCreateResourceModule(LPCSTR lpszPath, const AFX_RESOURCE_TABLE* pTable,
+                                  std::shared_ptr<const void> pOwner) {
   InstallStringLoader();
   Registry& r = Modules();
   std::lock_guard<std::mutex> lock(r.mutex);
   ResourceModule& m = r.others.emplace_back();
   m.path = AfxNativePath(lpszPath).str();
   if (pTable) m.tables.push_back(pTable);
+  m.owner = std::move(pOwner);
   return ToHandle(&m);
+}
+
+void AfxSetProgramModulePath(LPCSTR lpszPath) {
+  Registry& r = Modules();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.program.path = lpszPath && *lpszPath ? AfxNativePath(lpszPath).str() : ProgramPath();
 }
 
 BOOL AfxFreeResourceModule(HINSTANCE hModule) {

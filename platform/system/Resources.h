@@ -7,6 +7,8 @@
 // string loading (CString::LoadString) reads from the current one only.
 #pragma once
 
+#include <memory>
+
 #include "core/String.h"
 
 // Resource names and types: a small number through MAKEINTRESOURCE, or a text.
@@ -168,7 +170,13 @@ HINSTANCE AfxGetProgramResourceModule();
 // AfxFreeResourceModule (or FreeLibrary); a freed module that is current gives way to the
 // program's own.
 HINSTANCE AfxCreateResourceModule(LPCSTR lpszPath, const AFX_RESOURCE_TABLE* pTable);
+// The same for tables whose storage pOwner holds: it is released when the module is freed.
+HINSTANCE AfxCreateResourceModule(LPCSTR lpszPath, const AFX_RESOURCE_TABLE* pTable,
+                                  std::shared_ptr<const void> pOwner);
 BOOL AfxFreeResourceModule(HINSTANCE hModule);
+// Gives the program's own module another file path ("" or NULL: the program file again). Only the
+// tests' program-folder seam calls it, so that each test can have a program folder of its own.
+void AfxSetProgramModulePath(LPCSTR lpszPath);
 // The file of a module ("" for an unknown handle); the module whose file has that path or file
 // name (NULL when none).
 CString AfxGetResourceModulePath(HINSTANCE hModule);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "system/Module.h"
+
 // The block: "QVVI", its size, the fixed information, then the nodes of the tree, each as
 // WORD node size (with its children), WORD value size, WORD value type (0 numbers, 1 text,
 // 2 none), WORD key size (with its NUL), the key, the value and the children, each part
@@ -55,12 +57,7 @@ WORD Get16(const BYTE* p) {
   return w;
 }
 
-const AFX_VERSION_INFO* FindInfo(LPCSTR path) {
-  HINSTANCE module = AfxFindResourceModule(path);
-  if (!module) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-  }
+const AFX_VERSION_INFO* FindInfo(HINSTANCE module) {
   HRSRC res = FindResourceA(module, MAKEINTRESOURCE(1), RT_VERSION);
   const AFX_RESOURCE_ENTRY* e = AfxGetResourceEntry(res);
   if (!e || !e->pStructured) {
@@ -68,6 +65,32 @@ const AFX_VERSION_INFO* FindInfo(LPCSTR path) {
     return nullptr;
   }
   return static_cast<const AFX_VERSION_INFO*>(e->pStructured);
+}
+
+// The serialised version block of a file: of a loaded module, else of a resource file that is
+// read for the question and let go again (as data, like the system does).
+bool ReadBlock(LPCSTR path, std::vector<BYTE>& block) {
+  if (!path || !*path) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  HINSTANCE module = AfxFindResourceModule(path);
+  bool temporary = false;
+  if (!module) {
+    module = LoadLibraryA(path);
+    if (!module) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return false;
+    }
+    temporary = true;
+  }
+  const AFX_VERSION_INFO* info = FindInfo(module);
+  if (info) {
+    block.resize(AfxVersionBlockSize(info));
+    AfxWriteVersionBlock(info, block.data());
+  }
+  if (temporary) FreeLibrary(module);
+  return info != nullptr;
 }
 
 }  // namespace
@@ -88,19 +111,18 @@ void AfxWriteVersionBlock(const AFX_VERSION_INFO* pInfo, BYTE* pOut) {
 
 DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
   if (lpdwHandle) *lpdwHandle = 0;
-  const AFX_VERSION_INFO* info = FindInfo(lptstrFilename);
-  return info ? AfxVersionBlockSize(info) : 0;
+  std::vector<BYTE> block;
+  return ReadBlock(lptstrFilename, block) ? (DWORD)block.size() : 0;
 }
 
 BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
-  const AFX_VERSION_INFO* info = FindInfo(lptstrFilename);
-  if (!info || !lpData) return FALSE;
-  DWORD size = AfxVersionBlockSize(info);
-  if (dwLen < size) {
+  std::vector<BYTE> block;
+  if (!lpData || !ReadBlock(lptstrFilename, block)) return FALSE;
+  if (dwLen < block.size()) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  AfxWriteVersionBlock(info, static_cast<BYTE*>(lpData));
+  std::memcpy(lpData, block.data(), block.size());
   return TRUE;
 }
 

@@ -1,6 +1,6 @@
 // Version information of a module's file, from the version block the resource compiler builds
-// (values from the build). A file is found among the loaded resource modules by its path; any
-// other file has no version information.
+// (values from the build). A file is found among the loaded resource modules by its path, else
+// read as a resource file (system/ResourceFile.h); any other file has no version information.
 #pragma once
 
 #include "system/Resources.h"

@@ -60,7 +60,8 @@ QvMenuItem* Find(HMENU h, UINT uPosition, UINT uFlags, QvMenu** pOwner = nullptr
   }
   for (size_t i = 0; i < m->items.size(); ++i) {
     QvMenuItem& it = m->items[i];
-    if (!(it.flags & MF_POPUP) && !(it.flags & MF_SEPARATOR) && it.id == uPosition) {
+    // An item that was given a sub-menu later keeps its command id.
+    if (!(it.flags & MF_SEPARATOR) && it.id == uPosition && (!(it.flags & MF_POPUP) || it.id != (UINT)-1)) {
       if (pOwner) *pOwner = m;
       if (pIndex) *pIndex = i;
       return &it;
@@ -298,6 +299,40 @@ BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos) {
   return TRUE;
 }
 
+BOOL CheckMenuRadioItem(HMENU hMenu, UINT uFirst, UINT uLast, UINT uCheck, UINT uFlags) {
+  QvMenu* owner = nullptr;
+  size_t index = 0;
+  if (!Find(hMenu, uCheck, uFlags, &owner, &index)) return FALSE;
+  const bool byPosition = (uFlags & MF_BYPOSITION) != 0;
+  for (size_t i = 0; i < owner->items.size(); ++i) {
+    QvMenuItem& it = owner->items[i];
+    UINT key = byPosition ? (UINT)i : it.id;
+    if (key < uFirst || key > uLast || (it.flags & MF_SEPARATOR) || (!byPosition && it.sub)) continue;
+    it.flags &= ~(MF_CHECKED | MFT_RADIOCHECK);
+  }
+  owner->items[index].flags |= MF_CHECKED | MFT_RADIOCHECK;
+  return TRUE;
+}
+
+BOOL SetMenuItemInfoA(HMENU hMenu, UINT uItem, BOOL fByPosition, LPCMENUITEMINFOA lpmii) {
+  if (!lpmii) return FALSE;
+  QvMenuItem* it = Find(hMenu, uItem, fByPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+  if (!it) return FALSE;
+  if (lpmii->fMask & MIIM_SUBMENU) {
+    if (lpmii->hSubMenu && !Of(lpmii->hSubMenu)) return FALSE;
+    if (it->sub && it->sub != lpmii->hSubMenu) DestroyMenu(it->sub);
+    it->sub = lpmii->hSubMenu;
+    if (it->sub) it->flags |= MF_POPUP;
+    else it->flags &= ~MF_POPUP;
+  }
+  if (lpmii->fMask & MIIM_ID) it->id = lpmii->wID;
+  if (lpmii->fMask & MIIM_STATE)
+    it->flags = (it->flags & ~(MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_DEFAULT)) |
+                (lpmii->fState & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_DEFAULT));
+  if ((lpmii->fMask & MIIM_STRING) && lpmii->dwTypeData) it->text = lpmii->dwTypeData;
+  return TRUE;
+}
+
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*) {
   if (!Of(hMenu) || !IsWindow(hWnd)) return FALSE;
   ::SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELPARAM(0, FALSE));
@@ -404,6 +439,9 @@ int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
   return rString.GetLength();
 }
 BOOL CMenu::SetDefaultItem(UINT uItem, BOOL fByPos) { return ::SetMenuDefaultItem(m_hMenu, uItem, fByPos); }
+BOOL CMenu::CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags) {
+  return ::CheckMenuRadioItem(m_hMenu, nIDFirst, nIDLast, nIDItem, nFlags);
+}
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect) {
   return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, pWnd ? pWnd->m_hWnd : nullptr, lpRect);
 }

@@ -31,6 +31,30 @@ class CWnd;
 #define MFS_CHECKED MF_CHECKED
 #define MFS_DEFAULT MF_DEFAULT
 
+#define MFT_RADIOCHECK 0x00000200u
+
+// SetMenuItemInfoA: the members named by fMask are set.
+#define MIIM_STATE 0x00000001u
+#define MIIM_ID 0x00000002u
+#define MIIM_SUBMENU 0x00000004u
+#define MIIM_STRING 0x00000040u
+
+struct MENUITEMINFOA {
+  UINT cbSize;
+  UINT fMask;
+  UINT fType;
+  UINT fState;
+  UINT wID;
+  HMENU hSubMenu;
+  HBITMAP hbmpChecked;
+  HBITMAP hbmpUnchecked;
+  ULONG_PTR dwItemData;
+  LPSTR dwTypeData;
+  UINT cch;
+  HBITMAP hbmpItem;
+};
+typedef const MENUITEMINFOA* LPCMENUITEMINFOA;
+
 #define TPM_LEFTBUTTON 0x0000u
 #define TPM_RIGHTBUTTON 0x0002u
 #define TPM_LEFTALIGN 0x0000u
@@ -66,6 +90,13 @@ UINT GetMenuItemID(HMENU hMenu, int nPos);
 int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);
 inline int GetMenuString(HMENU m, UINT i, LPSTR s, int n, UINT f) { return GetMenuStringA(m, i, s, n, f); }
 BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos);
+// Checks the item uCheck with a radio mark and clears the check of every other item from
+// uFirst to uLast (commands, or positions with MF_BYPOSITION) in the menu that holds uCheck.
+BOOL CheckMenuRadioItem(HMENU hMenu, UINT uFirst, UINT uLast, UINT uCheck, UINT uFlags);
+// MIIM_SUBMENU makes the item open hSubMenu, which then belongs to the item (a sub-menu it had
+// before is destroyed); MIIM_STATE, MIIM_ID and MIIM_STRING set those. The item keeps its id.
+BOOL SetMenuItemInfoA(HMENU hMenu, UINT uItem, BOOL fByPosition, LPCMENUITEMINFOA lpmii);
+#define SetMenuItemInfo SetMenuItemInfoA
 // Shows the menu at (x, y) on the screen for hWnd. With TPM_RETURNCMD the chosen command (0 for
 // none) is the result; without it the command is posted to hWnd as WM_COMMAND.
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect);
@@ -106,5 +137,6 @@ class CMenu : public CObject {
   int GetMenuString(UINT nIDItem, LPSTR lpString, int nMaxCount, UINT nFlags) const;
   int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
   BOOL SetDefaultItem(UINT uItem, BOOL fByPos = FALSE);
+  BOOL CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags);
   BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
 };

@@ -1,0 +1,335 @@
+// Language support: the language pop-up's items, the saved choice, the restart text from the
+// chosen language's file and the fallbacks, on real satellite files in a program folder of the
+// test's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/LanguageSupport.h"
+#include "helpers/DataRoot.h"
+#include "helpers/ResourceFileWriter.h"
+#include "system/AppProfile.h"
+#include "system/MessageBox.h"
+#include "system/Locale.h"
+#include "system/Module.h"
+#include "system/Registry.h"
+#include "system/Resources.h"
+#include "testing/ProgramPathSeam.h"
+#include "ui/CmdTarget.h"
+#include "ui/Menu.h"
+
+namespace {
+
+using qvtest::ResourceFileBytes;
+using qvtest::ResourceFileContent;
+
+struct Box {
+  std::string text;
+  UINT type;
+};
+std::vector<Box> g_boxes;
+
+int CaptureBox(LPCSTR text, UINT type) {
+  g_boxes.push_back({text ? text : "", type});
+  return IDOK;
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (m_old) setenv(m_name.c_str(), m_old->c_str(), 1);
+    else unsetenv(m_name.c_str());
+  }
+
+ private:
+  std::string m_name;
+  std::optional<std::string> m_old;
+};
+
+ResourceFileContent Satellite(WORD label, const char* restartText, const char* noChannelText) {
+  ResourceFileContent c;
+  c.language = c.translation = label;
+  c.strings = {{507, restartText}, {556, noChannelText}};
+  return c;
+}
+
+CString OwnText(UINT id) {
+  LPCSTR s = AfxFindStringResource(AfxGetProgramResourceModule(), id);
+  return CString(s ? s : "");
+}
+
+CString CurrentText(UINT id) {
+  CString s;
+  s.LoadString(id);
+  return s;
+}
+
+constexpr UINT kLanguageItem = 32799;
+
+struct PopUp {
+  std::vector<std::string> captions;
+  UINT checked = 0;
+};
+
+// Has the language pop-up built for the item "Language" of menu, as the tray's update handler
+// does, and reads back what the pop-up shows.
+PopUp BuildPopUp(CLanguageSupport& language, CMenu& menu) {
+  CCmdUI state;
+  state.m_pMenu = &menu;
+  state.m_nID = kLanguageItem;
+  language.CreateLanguageMenu(&state, LANGUAGE_MENU_FIRST_ID);
+  PopUp shown;
+  EXPECT_TRUE(menu.GetMenuState(kLanguageItem, MF_BYCOMMAND) & MF_POPUP);
+  HMENU sub = ::GetSubMenu(menu.m_hMenu, 0);
+  for (int i = 0; i < ::GetMenuItemCount(sub); ++i) {
+    EXPECT_EQ(::GetMenuItemID(sub, i), LANGUAGE_MENU_FIRST_ID + (UINT)i);
+    char text[256] = {};
+    ::GetMenuStringA(sub, (UINT)i, text, sizeof text, MF_BYPOSITION);
+    shown.captions.push_back(text);
+    if (::GetMenuState(sub, (UINT)i, MF_BYPOSITION) & MF_CHECKED) {
+      EXPECT_EQ(shown.checked, 0u) << "two items checked";
+      shown.checked = LANGUAGE_MENU_FIRST_ID + (UINT)i;
+    }
+  }
+  return shown;
+}
+
+class LanguageSupportTest : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    m_folder = Root() + "/prog/";
+    std::filesystem::create_directories(m_folder);
+    m_program = std::make_unique<qvtest::ScopedProgramPath>(m_folder + "quovantero");
+    AfxSetProfileRegistryKey("Tessmark", "Quovantero");
+    m_previousHandler = AfxGetMessageBoxHandler();
+    AfxSetMessageBoxHandler(CaptureBox);
+    g_boxes.clear();
+    m_env.emplace_back(std::make_unique<ScopedEnv>("LC_ALL", "C"));
+    m_env.emplace_back(std::make_unique<ScopedEnv>("LC_MESSAGES", nullptr));
+    m_env.emplace_back(std::make_unique<ScopedEnv>("LANG", nullptr));
+  }
+  void TearDown() override {
+    AfxSetResourceHandle(AfxGetProgramResourceModule());
+    AfxSetMessageBoxHandler(m_previousHandler);
+    AfxSetProfileRegistryKey("", "");
+    m_env.clear();
+    m_program.reset();
+    DataRootTest::TearDown();
+  }
+  void WriteSatellite(const char* abbreviation, const ResourceFileContent& content) {
+    qvtest::WriteFile(m_folder + "quovantero" + abbreviation + ".dll", ResourceFileBytes(content));
+  }
+  int SavedLanguage() { return (int)AfxGetProfileInt("", "LanguageId", -1); }
+
+  std::string m_folder;
+  std::unique_ptr<qvtest::ScopedProgramPath> m_program;
+  AFX_MESSAGE_BOX_HANDLER m_previousHandler = nullptr;
+  std::vector<std::unique_ptr<ScopedEnv>> m_env;
+};
+
+TEST_F(LanguageSupportTest, WithoutSatellitesOnlyTheOwnLanguageIsOfferedAndChoosingItAsksForARestart) {
+  CLanguageSupport language;
+  ASSERT_EQ(language.m_ownLanguage, 0x0409) << "the program's version block names its language";
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, kLanguageItem, "Language");
+  PopUp shown = BuildPopUp(language, menu);
+  EXPECT_EQ(shown.captions, std::vector<std::string>{"English"});
+  EXPECT_EQ(shown.checked, 0u);
+
+  language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID, FALSE);
+  EXPECT_EQ(SavedLanguage(), 0x0409);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, "Please restart Quovantero.");
+  EXPECT_EQ(g_boxes[0].type, (UINT)MB_ICONINFORMATION);
+  EXPECT_EQ(AfxGetResourceHandle(), AfxGetProgramResourceModule());
+}
+
+TEST_F(LanguageSupportTest, TheRestartTextComesFromTheChosenFileAndTheTextsInUseComeBack) {
+  WriteSatellite("DEU", Satellite(0x0407, "Bitte starten Sie %1 neu.", "Kein Sender!"));
+  CLanguageSupport language;
+  language.EnumLanguages();
+  ASSERT_EQ(language.m_languages.GetSize(), 2);
+  ASSERT_EQ(language.m_languages[1], 0x0407);
+
+  // Nothing chosen before: the program's own texts are in use before and after.
+  language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID + 1, FALSE);
+  EXPECT_EQ(SavedLanguage(), 0x0407);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, "Bitte starten Sie Quovantero neu.");
+  EXPECT_EQ(AfxGetResourceHandle(), AfxGetProgramResourceModule());
+  EXPECT_EQ(language.m_hSatellite, nullptr);
+  EXPECT_EQ(language.m_chosenLanguage, 0);
+  EXPECT_EQ(CurrentText(556), OwnText(556));
+  EXPECT_EQ(AfxFindResourceModule((m_folder + "quovanteroDEU.dll").c_str()), nullptr) << "the file stays loaded";
+
+  // German in use: asking for English shows the own text and leaves German in use.
+  language.m_chosenLanguage = 0x0407;
+  ASSERT_TRUE(language.TryLanguage());
+  ASSERT_EQ(CurrentText(556), "Kein Sender!");
+  g_boxes.clear();
+  language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID, FALSE);
+  EXPECT_EQ(SavedLanguage(), 0x0409);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, "Please restart Quovantero.");
+  EXPECT_EQ(language.m_chosenLanguage, 0x0407);
+  EXPECT_EQ(CurrentText(556), "Kein Sender!");
+}
+
+TEST_F(LanguageSupportTest, AFileLabelledAustrianIsFoundThroughThePrimaryLanguage) {
+  WriteSatellite("DEU", Satellite(0x0C07, "Bitte %1 neu starten (AT).", "Kein Sender (AT)!"));
+  CLanguageSupport language;
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, kLanguageItem, "Language");
+  PopUp shown = BuildPopUp(language, menu);
+  ASSERT_EQ(language.m_languages.GetSize(), 2);
+  EXPECT_EQ(language.m_languages[1], 0x0C07);
+  ASSERT_EQ(shown.captions.size(), 2u);
+  EXPECT_EQ(shown.captions[1], CLanguageSupport::GetLanguageName(0x0C07).GetString());
+
+  // There is no DEA file: the primary language German names the DEU file, which loads.
+  language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID + 1, FALSE);
+  EXPECT_EQ(SavedLanguage(), 0x0C07);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, "Bitte Quovantero neu starten (AT).");
+
+  language.m_chosenLanguage = 0x0C07;
+  ASSERT_TRUE(language.TryLanguage());
+  EXPECT_EQ(AfxGetResourceModulePath(language.m_hSatellite), CString((m_folder + "quovanteroDEU.dll").c_str()));
+  EXPECT_EQ(PRIMARYLANGID(language.m_chosenLanguage), LANG_GERMAN);
+  EXPECT_EQ(CurrentText(556), "Kein Sender (AT)!");
+}
+
+TEST_F(LanguageSupportTest, OnlyTheChosenLanguageCarriesTheRadioCheckAndTheLastDuplicateWins) {
+  WriteSatellite("DEU", Satellite(0x0407, "a", "b"));
+  WriteSatellite("DES", Satellite(0x0407, "c", "d"));
+  WriteSatellite("FRA", Satellite(0x040C, "e", "f"));
+  CLanguageSupport language;
+  language.EnumLanguages();
+  ASSERT_EQ(language.m_languages.GetSize(), 4);
+  INT_PTR lastGerman = -1;
+  for (INT_PTR i = 0; i < language.m_languages.GetSize(); ++i)
+    if (language.m_languages[i] == 0x0407) lastGerman = i;
+
+  struct Case {
+    LANGID chosen;
+    UINT checked;
+  };
+  const Case cases[] = {
+      {0, 0},  // nothing chosen: no check, also not on the own language
+      {0x0407, LANGUAGE_MENU_FIRST_ID + (UINT)lastGerman},
+      {0x0409, LANGUAGE_MENU_FIRST_ID},
+      {0x0416, 0},
+  };
+  // One menu for every case: the item keeps its command id once it has a pop-up, and each new
+  // pop-up replaces the one before.
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, kLanguageItem, "Language");
+  for (const Case& c : cases) {
+    language.m_chosenLanguage = c.chosen;
+    PopUp shown = BuildPopUp(language, menu);
+    EXPECT_EQ(shown.captions.size(), 4u);
+    EXPECT_EQ(shown.checked, c.checked) << "chosen " << c.chosen;
+  }
+  EXPECT_EQ(menu.GetMenuItemCount(), 1u);
+}
+
+TEST_F(LanguageSupportTest, ACommandOutsideTheListIsIgnored) {
+  WriteSatellite("DEU", Satellite(0x0407, "a", "b"));
+  CLanguageSupport language;
+  language.EnumLanguages();
+  const INT_PTR count = language.m_languages.GetSize();
+  for (UINT id : {LANGUAGE_MENU_FIRST_ID - 1, LANGUAGE_MENU_FIRST_ID + (UINT)count, LANGUAGE_MENU_LAST_ID, 0u}) {
+    language.OnLanguageCommand(id, FALSE);
+    language.OnLanguageCommand(id, TRUE);
+  }
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_EQ(SavedLanguage(), -1);
+  EXPECT_EQ(AfxGetResourceHandle(), AfxGetProgramResourceModule());
+}
+
+TEST_F(LanguageSupportTest, TheBestLanguageIsTheSavedChoiceThenTheUsersThenTheOwn) {
+  struct Case {
+    const char* what;
+    int saved;  // -1: none saved
+    const char* locale;
+    const char* file;  // "good", "damaged" or "" for none
+    const char* noChannelText;
+    LANGID chosen;
+  };
+  const Case cases[] = {
+      {"saved German", 0x0407, "C", "good", "Kein Sender!", 0x0407},
+      {"the user's German", -1, "de_DE.UTF-8", "good", "Kein Sender!", 0x0407},
+      {"the user's Austrian German", -1, "de_AT.UTF-8", "good", "Kein Sender!", 0x0007},
+      {"saved French without a file", 0x040C, "C", "good", nullptr, 0x0409},
+      {"a damaged German file", -1, "de_DE.UTF-8", "damaged", nullptr, 0x0409},
+      {"no file", 0x0407, "de_DE.UTF-8", "", nullptr, 0x0409},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(m_folder + "quovanteroDEU.dll");
+    if (std::string(c.file) == "good") WriteSatellite("DEU", Satellite(0x0407, "x", "Kein Sender!"));
+    if (std::string(c.file) == "damaged") qvtest::WriteFile(m_folder + "quovanteroDEU.dll", "QVRF\x01\x00\x07\x04garbage");
+    HKEY app = AfxGetAppRegistryKey();
+    ASSERT_NE(app, nullptr);
+    RegDeleteValueA(app, "LanguageId");
+    RegCloseKey(app);
+    if (c.saved >= 0) AfxWriteProfileInt("", "LanguageId", c.saved);
+    ScopedEnv locale("LC_ALL", c.locale);
+
+    CLanguageSupport language;
+    EXPECT_TRUE(language.LoadBestLanguage()) << c.what;
+    EXPECT_EQ(language.m_chosenLanguage, c.chosen) << c.what;
+    EXPECT_EQ(CurrentText(556), c.noChannelText ? CString(c.noChannelText) : OwnText(556)) << c.what;
+  }
+}
+
+TEST_F(LanguageSupportTest, LanguageNamesAreNativeThenEnglishThenTheNumber) {
+  struct Case {
+    LANGID language;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0x0407, "Deutsch"},
+      {0x0C07, "Deutsch"},
+      {0x040C, "fran\xC3\xA7" "ais"},
+      {0x0409, "English"},
+      {0x7777, "30583 - ???"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(CLanguageSupport::GetLanguageName(c.language), c.name) << c.language;
+}
+
+#ifdef QV_BINARY_DIR
+// The German file the build puts beside the program translates every text of the program.
+TEST(ShippedSatelliteTest, TheGermanFileTranslatesEveryTextOfTheProgram) {
+  const std::string path = std::string(QV_BINARY_DIR) + "/quovanteroDEU.dll";
+  ASSERT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_EQ(CLanguageSupport::GetModuleLanguage(path.c_str()), 0x0407);
+  HMODULE module = LoadLibraryA(path.c_str());
+  ASSERT_NE(module, nullptr);
+  int own = 0;
+  for (UINT id = 0; id <= 0xFFFF; ++id) {
+    if (!AfxFindStringResource(AfxGetProgramResourceModule(), id)) continue;
+    ++own;
+    LPCSTR german = AfxFindStringResource(module, id);
+    EXPECT_TRUE(german && *german) << "string " << id << " has no German text";
+  }
+  EXPECT_GT(own, 80);
+  FreeLibrary(module);
+}
+#endif
+
+}  // namespace
