@@ -178,6 +178,19 @@ bool BridgeEvent(QWidget* widget, QEvent* e) {
   QvWindow* w = FromWidget(widget);
   if (!w || w->destroyed || !w->wnd) return false;
   HWND hwnd = w->hwnd;
+  // A disabled window takes no input; Qt passes it on as the system does.
+  if (!widget->isEnabled()) {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: return false;
+      default: break;
+    }
+  }
   switch (e->type()) {
     case QEvent::Paint: {
       if (IsNative(w)) return false;

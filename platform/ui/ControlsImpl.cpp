@@ -14,6 +14,7 @@
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/Edit.h"
+#include "ui/ListCtrl.h"
 #include "ui/Static.h"
 #include "ui/WindowImpl.h"
 
@@ -424,6 +425,7 @@ QvKind KindOfClass(LPCSTR className) {
   if (c.CompareNoCase("Static") == 0) return QvKind::Static;
   if (c.CompareNoCase("Edit") == 0) return QvKind::Edit;
   if (c.CompareNoCase("ComboBox") == 0) return QvKind::ComboBox;
+  if (c.CompareNoCase("SysListView32") == 0) return QvKind::ListView;
   return QvKind::Plain;
 }
 
@@ -433,6 +435,7 @@ CWnd* NewStandIn(QvKind kind) {
     case QvKind::Static: return new CStatic;
     case QvKind::Edit: return new CEdit;
     case QvKind::ComboBox: return new CComboBox;
+    case QvKind::ListView: return new CListCtrl;
     default: return new CWnd;
   }
 }
@@ -465,6 +468,7 @@ QWidget* CreateControlWidget(QvWindow* w, QWidget* parent) {
         QObject::connect(cb, &QComboBox::editTextChanged, [h](const QString&) { NotifyParent(Lookup(h), CBN_EDITCHANGE); });
       return cb;
     }
+    case QvKind::ListView: return CreateListViewWidget(w, parent);
     case QvKind::Static: {
       auto* s = new QvOwnWidget(parent);
       s->setAttribute(Qt::WA_TransparentForMouseEvents, !(w->style & SS_NOTIFY));
@@ -485,6 +489,7 @@ LRESULT ControlDefault(QvWindow* w, UINT message, WPARAM wParam, LPARAM lParam, 
     case QvKind::Static: return StaticDefault(w, message, wParam, lParam, pHandled);
     case QvKind::Edit: return EditDefault(w, message, wParam, lParam, pHandled);
     case QvKind::ComboBox: return ComboDefault(w, message, wParam, lParam, pHandled);
+    case QvKind::ListView: return ListViewDefault(w, message, wParam, lParam, pHandled);
     default: return 0;
   }
 }

@@ -96,3 +96,5 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
   s.LoadString(nIDPrompt);
   return AfxWindowMessageBox(s, nType);
 }
+
+int AfxWindowMessageBox(LPCSTR lpszText, UINT nType) { return AfxMessageBox(lpszText, nType, 0); }

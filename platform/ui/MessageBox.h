@@ -10,7 +10,6 @@ inline int MessageBox(HWND h, LPCSTR t, LPCSTR c, UINT u) { return MessageBoxA(h
 // AfxMessageBox (declared with the system layer) is the box captioned with the application's
 // name, over its main window.
 #include "system/MessageBox.h"
-// The layer's message-box handler once the window system runs: AfxMessageBox and
-// CException::ReportError show this box, captioned with the application's name, over the
-// application's main window when it is visible.
+// The same box as the core message-box hook (AfxSetMessageBoxHandler), so that
+// CException::ReportError shows it once the window system runs.
 int AfxWindowMessageBox(LPCSTR lpszText, UINT nType);

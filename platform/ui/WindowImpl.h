@@ -100,6 +100,8 @@ void EndPaintDC(QvWindow* w, HDC hdc);
 QWidget* CreateControlWidget(QvWindow* w, QWidget* parent);
 LRESULT ControlDefault(QvWindow* w, UINT message, WPARAM wParam, LPARAM lParam, bool* pHandled);
 CWnd* NewStandIn(QvKind kind);
+QWidget* CreateListViewWidget(QvWindow* w, QWidget* parent);
+LRESULT ListViewDefault(QvWindow* w, UINT message, WPARAM wParam, LPARAM lParam, bool* pHandled);
 QvKind KindOfClass(LPCSTR className);
 
 // Modal loops: a stack of nested loops that WM_QUIT ends.

@@ -21,6 +21,7 @@
 #include "ui/Cursor.h"
 #include "gdi/GdiInternal.h"
 #include "ui/Menu.h"
+#include "ui/RemoteWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/WinApp.h"
 #include "ui/DataExchange.h"
@@ -1453,6 +1454,12 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- flat functions ---------------------------------------------------------------------------
 
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (hWnd && !Lookup(hWnd)) {
+    // A window of another process found with FindWindowA.
+    LRESULT r = 0;
+    if (CRemoteWindow* remote = CRemoteWindow::FromHandle(hWnd)) remote->Send(Msg, wParam, lParam, CRemoteWindow::nDefaultTimeout, &r);
+    return r;
+  }
   if (!IsUiThread()) {
     LRESULT r = 0;
     RunOnUiThread([&] {
@@ -1469,13 +1476,7 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return r;
   }
   QvWindow* w = Lookup(hWnd);
-  if (!w) {
-    // A window of another process, found by FindWindowA.
-    LRESULT r = 0;
-    SendRemoteMessage(hWnd, Msg, wParam, lParam, &r);
-    return r;
-  }
-  return Dispatch(w, Msg, wParam, lParam);
+  return w ? Dispatch(w, Msg, wParam, lParam) : 0;
 }
 
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -1794,8 +1795,9 @@ HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
     if (lpWindowName && w->text != lpWindowName) continue;
     return w->hwnd;
   }
-  // Then the windows other processes of this user published under that title.
-  if (!lpClassName && lpWindowName) return FindRemoteWindow(lpWindowName);
+  // Then the windows other processes of this user publish under their titles.
+  if (lpWindowName && !lpClassName)
+    if (CRemoteWindow* remote = CRemoteWindow::Find(lpWindowName)) return remote->GetSafeHwnd();
   return nullptr;
 }
 

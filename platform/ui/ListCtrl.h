@@ -1,0 +1,107 @@
+// CListCtrl: a list view in report mode (rows of columns under a header).
+#pragma once
+
+#include "core/Collections.h"
+#include "core/String.h"
+#include "ui/HeaderCtrl.h"
+#include "ui/Wnd.h"
+
+#define LVS_ICON 0x0000
+#define LVS_REPORT 0x0001
+#define LVS_SMALLICON 0x0002
+#define LVS_LIST 0x0003
+#define LVS_TYPEMASK 0x0003
+#define LVS_SINGLESEL 0x0004
+#define LVS_SHOWSELALWAYS 0x0008
+#define LVS_OWNERDRAWFIXED 0x0400
+#define LVS_NOCOLUMNHEADER 0x4000
+#define LVS_NOSORTHEADER 0x8000
+#define LVS_EX_GRIDLINES 0x00000001
+#define LVS_EX_FULLROWSELECT 0x00000020
+#define LVCFMT_LEFT 0x0000
+#define LVCFMT_RIGHT 0x0001
+#define LVCFMT_CENTER 0x0002
+#define LVIS_FOCUSED 0x0001
+#define LVIS_SELECTED 0x0002
+#define LVNI_ALL 0x0000
+#define LVNI_FOCUSED 0x0001
+#define LVNI_SELECTED 0x0002
+#define LVIR_BOUNDS 0
+#define LVIR_LABEL 2
+#define LVHT_NOWHERE 0x0001
+#define LVHT_ONITEMLABEL 0x0004
+#define LVHT_ONITEM 0x000E
+#define LVIF_TEXT 0x0001
+#define LVIF_STATE 0x0008
+#define LVIF_PARAM 0x0004
+#define LVN_FIRST (0U - 100U)
+#define LVN_ITEMCHANGED (LVN_FIRST - 1)
+#define LVN_COLUMNCLICK (LVN_FIRST - 8)
+#define LVN_KEYDOWN (LVN_FIRST - 55)
+#define ODT_LISTVIEW 102
+
+struct NMLISTVIEW {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+};
+typedef NMLISTVIEW* LPNMLISTVIEW;
+struct NMITEMACTIVATE {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+  UINT uKeyFlags;
+};
+typedef NMITEMACTIVATE* LPNMITEMACTIVATE;
+
+class CListCtrl : public CWnd {
+  DECLARE_DYNAMIC(CListCtrl)
+ public:
+  CListCtrl() = default;
+  virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+
+  int InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1, int nSubItem = -1);
+  BOOL DeleteColumn(int nCol);
+  BOOL SetColumnWidth(int nCol, int cx);
+  int GetColumnWidth(int nCol) const;
+  int InsertItem(int nItem, LPCSTR lpszItem);
+  int InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, UINT nState, UINT nStateMask, int nImage, LPARAM lParam);
+  BOOL SetItemText(int nItem, int nSubItem, LPCSTR lpszText);
+  CString GetItemText(int nItem, int nSubItem) const;
+  int GetItemCount() const;
+  BOOL DeleteItem(int nItem);
+  BOOL DeleteAllItems();
+  BOOL SetItemData(int nItem, DWORD_PTR dwData);
+  DWORD_PTR GetItemData(int nItem) const;
+  BOOL SetItemState(int nItem, UINT nState, UINT nMask);
+  UINT GetItemState(int nItem, UINT nMask) const;
+  int GetNextItem(int nItem, int nFlags) const;
+  UINT GetSelectedCount() const;
+  int GetSelectionMark() const;
+  POSITION GetFirstSelectedItemPosition() const;
+  int GetNextSelectedItem(POSITION& pos) const;
+  BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+  int GetTopIndex() const;
+  int GetCountPerPage() const;
+  BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
+  int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
+  DWORD SetExtendedStyle(DWORD dwNewStyle);
+  DWORD GetExtendedStyle() const;
+  BOOL SetBkColor(COLORREF cr);
+  BOOL SetTextColor(COLORREF cr);
+  BOOL SetTextBkColor(COLORREF cr);
+  COLORREF GetBkColor() const;
+  COLORREF GetTextColor() const;
+  CHeaderCtrl* GetHeaderCtrl() const;
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
+};
