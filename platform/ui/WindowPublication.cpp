@@ -56,19 +56,4 @@ void UnpublishWindow(QvWindow* w) {
   Published().erase(it);
 }
 
-HWND FindRemoteWindow(LPCSTR lpszTitle) {
-  if (!lpszTitle || !*lpszTitle) return nullptr;
-  CRemoteWindow* r = CRemoteWindow::Find(lpszTitle);
-  return r ? r->GetSafeHwnd() : nullptr;
-}
-
-BOOL SendRemoteMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* plResult) {
-  CRemoteWindow* r = CRemoteWindow::FromHandle(hWnd);
-  if (!r) return FALSE;
-  LRESULT result = 0;
-  r->Send(message, wParam, lParam, CRemoteWindow::nDefaultTimeout, &result);
-  if (plResult) *plResult = result;
-  return TRUE;
-}
-
 }  // namespace qvui

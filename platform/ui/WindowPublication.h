@@ -15,9 +15,4 @@ void PublishIfMainWindow(QvWindow* w);
 // The window's title changed / the window goes away.
 void RetitlePublished(QvWindow* w);
 void UnpublishWindow(QvWindow* w);
-// A window of another process of this user with that title, or NULL.
-HWND FindRemoteWindow(LPCSTR lpszTitle);
-// Sends to a handle of FindRemoteWindow; FALSE for any other handle.
-BOOL SendRemoteMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* plResult);
-
 }  // namespace qvui
