@@ -83,18 +83,16 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   return (uType & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
 }
 
-int AfxWindowMessageBox(LPCSTR lpszText, UINT nType) {
+int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
   CWnd* main = AfxGetMainWnd();
   HWND owner = main && main->IsWindowVisible() ? main->m_hWnd : nullptr;
   return MessageBoxA(owner, lpszText, AfxGetAppName(), nType);
 }
 
-int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) { return AfxWindowMessageBox(lpszText, nType); }
-
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
   CString s;
   s.LoadString(nIDPrompt);
-  return AfxWindowMessageBox(s, nType);
+  return AfxMessageBox(s, nType, 0);
 }
 
 int AfxWindowMessageBox(LPCSTR lpszText, UINT nType) { return AfxMessageBox(lpszText, nType, 0); }
