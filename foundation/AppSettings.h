@@ -39,6 +39,17 @@ class CAppSettings : public CObject {
   int GetValueFive() const { return valueFive; }
   void MarkUrlTableDirty() { m_bUrlTableDirty = TRUE; }
 
+  // Link targets, the help page, the first run and the media players (AppSettingsLinks.cpp).
+  BOOL LoadUrlTable();
+  CString GetBT016Url();
+  CString GetBT018Url();
+  BOOL OpenHelpFile();
+  BOOL OpenBT008Url();
+  BOOL IsFirstRun();
+  void SetFirstRun(int nFirstRun);
+  BOOL IsWmpInstalled();
+  BOOL IsRealPlayerInstalled();
+
   // Registry helpers; each opens and closes its own key handle. The writers create the key when
   // it is missing and flush it.
   static BOOL WriteDWORD(HKEY hRoot, LPCSTR lpszSubkey, LPCSTR lpszValueName, const DWORD* pValue);
