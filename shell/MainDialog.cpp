@@ -1,18 +1,603 @@
 #include "shell/MainDialog.h"
 
+#include "database/ClientDBManager.h"
+#include "database/DBAutoUpdate.h"
+#include "database/ScheduleTaskRecordset.h"
+#include "foundation/Constants.h"
+#include "foundation/FreeHelpers.h"
+#include "foundation/MessageTexts.h"
+#include "foundation/ScreenHelpers.h"
+#include "inet/WinInet.h"
+#include "playback/HTMLViewer.h"
+#include "playback/PlayerControlViewer.h"
+#include "playback/PlayerScreenViewer.h"
+#include "resource.h"
+#include "shell/QuovantaAbout.h"
+#include "shell/QuovantaApp.h"
+#include "shell/SearchArea.h"
+#include "shell/StationListPage.h"
+#include "shell/TabPagesViewer.h"
+#include "shell/TrayIconWnd.h"
+#include "skin/QuovantaMessageDlg.h"
+#include "skin/SkinBitmap.h"
+#include "system/Process.h"
+#include "system/Shell.h"
+#include "system/Tick.h"
+#include "ui/Menu.h"
+#include "ui/MessageBox.h"
+#include "ui/Ui.h"
+
+namespace {
+
+constexpr int kMessageBoxWidth = 350;
+constexpr int kMessageBoxHeight = 180;
+constexpr int kFrameCentreWidth = 1000;
+constexpr int kFrameCentreHeight = 600;
+constexpr int kHiddenX = 600;
+constexpr int kHiddenY = 2000;
+constexpr int kHiddenSize = 10;
+constexpr int kTrayAttempts = 6;
+constexpr int kInitialDisplayMode = 202010;
+constexpr UINT kFrameExitCommand = 2004;
+// Fetched and ignored before the connection state is asked.
+constexpr char kConnectivityPage[] = "http://www.example.com/";
+constexpr DWORD kOfflineFlag = 0x20;
+
+// A value put into an address: everything but the unreserved characters percent-encoded.
+CString EncodeQueryValue(const CString& value) {
+  static const char hex[] = "0123456789ABCDEF";
+  CString out;
+  for (int i = 0; i < value.GetLength(); ++i) {
+    unsigned char c = (unsigned char)value[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      out += (char)c;
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 IMPLEMENT_DYNAMIC(CMainDialog, CSkinableDialog)
 
-CMainDialog::CMainDialog(UINT nIDTemplate, CWnd* pParentWnd) : CSkinableDialog(nIDTemplate, pParentWnd) {}
+BEGIN_MESSAGE_MAP(CMainDialog, CSkinableDialog)
+  ON_WM_SYSCOMMAND()
+  ON_WM_PAINT()
+  ON_WM_TIMER()
+  ON_WM_CLOSE()
+  ON_WM_DESTROY()
+  ON_WM_SYSKEYDOWN()
+  ON_WM_KEYDOWN()
+  ON_WM_LBUTTONUP()
+  ON_MESSAGE(WM_SHOW_MAIN_WINDOW, OnShowMainWindow)
+  ON_MESSAGE(WM_ACTIVATE_INSTANCE, OnActivateInstance)
+  ON_MESSAGE(WM_PLAY_SCHEDULED_TASK, OnPlayScheduledTask)
+  ON_MESSAGE(WM_RUN_QUEUED_HANDOVERS, OnRunQueuedHandOvers)
+END_MESSAGE_MAP()
 
-CMainDialog::~CMainDialog() = default;
+CMainDialog::CMainDialog(CWnd* pParent, long lTaskId, int nAttempt)
+    : CSkinableDialog(IDD_MAIN_DIALOG, pParent),
+      m_pSettings(nullptr),
+      m_pTrayIconWnd(nullptr),
+      m_pFrame(nullptr),
+      m_pDBManager(nullptr),
+      m_pDBAutoUpdate(nullptr),
+      m_bTrayIconAdded(FALSE),
+      m_hIcon(nullptr),
+      m_bShown(TRUE),
+      m_bKeepInTaskbar(TRUE),
+      m_bFirstTick(FALSE),
+      m_nAttempt(nAttempt),
+      m_bStartupFinished(FALSE),
+      m_lTaskId(lTaskId),
+      m_nBoxX(0),
+      m_nBoxY(0),
+      m_nReportKey(0),
+      m_bStartupFailed(FALSE),
+      m_mapReportQueue(10) {
+  m_mapReportQueue.InitHashTable(17);
+  m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr;
+  int width = 0, height = 0;
+  GetScreenResolution(width, height);
+  m_nBoxX = (width - kMessageBoxWidth) / 2;
+  m_nBoxY = (height - kMessageBoxHeight) / 2;
+}
 
-void CMainDialog::ShowMainWindow(BOOL bShow, BOOL bKeepTaskbar) {
-  if (!m_hWnd) return;
+CMainDialog::~CMainDialog() {
+  delete m_pDBAutoUpdate;
+  m_pDBAutoUpdate = nullptr;
+  if (m_pFrame) {
+    if (m_pFrame->GetSafeHwnd()) m_pFrame->DestroyWindow();
+    delete m_pFrame;
+    m_pFrame = nullptr;
+  }
+  delete m_pSettings;
+  m_pSettings = nullptr;
+  delete m_pDBManager;
+  m_pDBManager = nullptr;
+  if (m_pTrayIconWnd) {
+    if (m_bTrayIconAdded) m_pTrayIconWnd->RemoveIcon();
+    delete m_pTrayIconWnd;
+    m_pTrayIconWnd = nullptr;
+  }
+  m_mapReportQueue.RemoveAll();
+}
+
+void CMainDialog::DoDataExchange(CDataExchange* pDX) {}
+void CMainDialog::OnOK() {}
+void CMainDialog::OnCancel() {}
+
+void CMainDialog::PostNcDestroy() { delete this; }
+
+void CMainDialog::SetCheckpoint(int nCode) {
+  if (m_pSettings) m_pSettings->SetLoadProgramSteps(nCode);
+}
+
+// ---- start-up ---------------------------------------------------------------------------------
+
+BOOL CMainDialog::OnInitDialog() {
+  CSkinableDialog::OnInitDialog();
+  m_bStartupFinished = FALSE;
+
+  m_pSettings = new CAppSettings();
+  m_pSettings->LoadAll();
+
+  int previous = m_pSettings->load_program_steps;
+  if (previous != STARTUP_CLEAN_CODE_A && previous != STARTUP_CLEAN_CODE_B) {
+    CString text;
+    text.LoadString(IDS_PREVIOUS_STARTUP_FAILED);
+    AfxMessageBox(text + IntToString(previous) + " !", MB_OK);
+  }
+
+  SetSkin(IDB_MAIN_DIALOG_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+
+  m_pDBManager = new CClientDBManager(this);
+
+  m_pDBAutoUpdate = new CDBAutoUpdate(this);
+  if (!m_pDBAutoUpdate->Create(IDD_DB_AUTO_UPDATE, this)) SetCheckpoint(STARTUP_UPDATER_WINDOW_FAILED);
+
+  m_pFrame = new CTabPagesViewer(this, kInitialDisplayMode);
+  BOOL frameMade = m_pFrame->Create(IDD_TAB_PAGES, this);
+  if (!frameMade) {
+    SetCheckpoint(STARTUP_FRAME_FAILED);
+    if (m_nAttempt == 6) {
+      CQuovantaMessageDlg box(nullptr, MsgMainContainerFailed(), m_nBoxX, m_nBoxY, 0);
+      box.DoModal();
+    }
+    // Nothing after this may use a frame that is not there: the attempt fails, and the
+    // application object tries again or ends.
+    delete m_pFrame;
+    m_pFrame = nullptr;
+    return TRUE;
+  }
+
+  m_pFrame->ShowWindow(SW_HIDE);
+  SetCheckpoint(STARTUP_FRAME_STEP_DONE);
+
+  if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+    CString about;
+    about.LoadString(IDS_ABOUTBOX);
+    if (!about.IsEmpty()) {
+      pSysMenu->AppendMenu(MF_SEPARATOR);
+      pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+    }
+  }
+  SetCheckpoint(STARTUP_SYSTEM_MENU_DONE);
+
+  m_bStartupFailed = !StartProgram();
+
+  CreateTrayIcon();
+
+  UpdateWindow();
+  MoveWindow(kHiddenX, kHiddenY, kHiddenSize, kHiddenSize);
+
+  SetCheckpoint(STARTUP_DONE);
+  SetTimer(IDT_STARTUP, 500, nullptr);
+
+  if (!m_bStartupFailed) {
+    if (m_pFrame->m_pSearchArea) m_pFrame->m_pSearchArea->FillSearchScopes();
+    if (m_pFrame->m_pStationPage) m_pFrame->m_pStationPage->FillCountryList();
+    if (m_pSettings->IsFirstRun()) {
+      CString question;
+      question.LoadString(IDS_FIRST_RUN_QUESTION);
+      if (ShowMessage(m_pFrame, question) && m_pTrayIconWnd) m_pTrayIconWnd->RunLiveUpdate();
+      m_pSettings->SetFirstRun(0);
+    }
+    m_pFrame->PostMessage(WM_STARTUP_COMPLETE, 0, 0);
+  }
+
+  m_bStartupFinished = TRUE;
+  // A second start that came while this ran waited in the queue; it runs after what was posted.
+  m_bHandOverReady = TRUE;
+  if (m_bActivatePending || m_arrPendingTasks.GetSize() > 0) PostMessage(WM_RUN_QUEUED_HANDOVERS, 0, 0);
+  return TRUE;
+}
+
+BOOL CMainDialog::StartProgram() {
+  if (!m_pDBManager->LoadAllLookups()) {
+    CString text;
+    text.LoadString(IDS_DATABASE_ACCESS_FAILED);
+    CQuovantaMessageDlg box(nullptr, text, m_nBoxX, m_nBoxY, 0);
+    box.DoModal();
+    return FALSE;
+  }
+  m_pSettings->LoadUrlTable();
+  SetCheckpoint(STARTUP_TABLES_LOADED);
+
+  m_pFrame->SetDisplayMode(m_pSettings->valueThree);
+  int width = 0, height = 0;
+  GetScreenResolution(width, height);
+  m_pFrame->SetWindowPos(&CWnd::wndTop, (width - kFrameCentreWidth) / 2, (height - kFrameCentreHeight) / 2, 0, 0,
+                         SWP_NOSIZE);
+
+  if (m_pDBAutoUpdate->GetSafeHwnd()) {
+    m_pDBAutoUpdate->Start();
+    if (m_pSettings->valueFive) m_pDBAutoUpdate->Rearm();
+  }
+  SetCheckpoint(STARTUP_UPDATER_STARTED);
+  SetCheckpoint(STARTUP_HTML_HOST_CREATING);
+
+  CPlayerScreenViewer* screen = m_pFrame->m_pPlayerScreen;
+  if (screen && screen->CreateHTMLHost()) {
+    SetCheckpoint(STARTUP_HTML_HOST_CREATED);
+    screen->m_pHTMLViewer->SetPageURLs("", "");
+    screen->NavigateHTML(-1, m_pSettings->GetBT018Url());
+    screen->m_pHTMLViewer->ShowMainPage();
+    screen->ShowPlayer(-1);
+  } else {
+    SetCheckpoint(STARTUP_HTML_HOST_FAILED);
+    CString text;
+    text.LoadString(IDS_HTML_CONTROLS_FAILED);
+    CQuovantaMessageDlg box(nullptr, text, m_nBoxX, m_nBoxY, 0);
+    box.DoModal();
+  }
+
+  if (m_pSettings->valueSix == 0)
+    ShowMainWindow(TRUE, TRUE);
+  else
+    ShowMainWindow(FALSE, FALSE);
+
+  SetTimer(IDT_STATION_REPORT, 1000, nullptr);
+  SetCheckpoint(STARTUP_PROGRAM_STARTED);
+  return TRUE;
+}
+
+BOOL CMainDialog::CreateTrayIcon() {
+  if (!m_pTrayIconWnd) m_pTrayIconWnd = new CTrayIconWnd(this);
+  for (int i = 0; i < kTrayAttempts; ++i) {
+    if (m_pTrayIconWnd->AddIcon()) {
+      m_bTrayIconAdded = TRUE;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void CMainDialog::ShowAbout() {
+  CQuovantaAbout about(nullptr);
+  about.DoModal();
+}
+
+void CMainDialog::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_F1 && nRepCnt == 1 && nFlags == 0x3B) {
+    if (m_pSettings) m_pSettings->OpenHelpFile();
+    return;
+  }
+  CSkinableDialog::OnSysKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CMainDialog::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { CSkinableDialog::OnKeyDown(nChar, nRepCnt, nFlags); }
+
+void CMainDialog::OnLButtonUp(UINT nFlags, CPoint point) { CSkinableDialog::OnLButtonUp(nFlags, point); }
+
+void CMainDialog::OnPaint() { CSkinableDialog::OnPaint(); }
+
+void SetThreadName(DWORD dwThreadId, LPCSTR lpszThreadName) {}
+
+// ---- run time ---------------------------------------------------------------------------------
+
+BOOL CMainDialog::ShowMessage(CWnd* pParent, CString strText) { return ShowMessageStyled(pParent, strText, 0); }
+
+BOOL CMainDialog::ShowMessageStyled(CWnd* pParent, CString strText, int nStyle) {
+  CQuovantaMessageDlg box(pParent, strText, 0, 0, nStyle);
+  return box.DoModal() == IDOK;
+}
+
+void CMainDialog::ShowMainWindow(const BOOL& bShow, const BOOL& bKeepInTaskbar) {
+  m_bShown = bShow;
+  m_bKeepInTaskbar = bKeepInTaskbar;
   if (bShow) {
+    if (m_pFrame && m_pFrame->GetSafeHwnd()) {
+      m_pFrame->ShowWindow(SW_SHOWNORMAL);
+      m_pFrame->SetFocus();
+      m_pFrame->SetForegroundWindow();
+      BOOL topmost = m_pSettings && m_pSettings->valueThirteen;
+      m_pFrame->SetWindowPos(topmost ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
     ShowWindow(SW_RESTORE);
-    ShowWindow(SW_SHOW);
   } else {
     ShowWindow(SW_MINIMIZE);
-    ShowWindow(SW_HIDE);
+    // The frame is owned by this window and goes with it when it is minimised.
+    if (m_pFrame && m_pFrame->GetSafeHwnd()) m_pFrame->ShowWindow(SW_HIDE);
   }
+  if (!bKeepInTaskbar) ShowWindow(SW_HIDE);
+}
+
+LRESULT CMainDialog::OnShowMainWindow(WPARAM wParam, LPARAM lParam) {
+  BOOL show = (BOOL)wParam;
+  ShowMainWindow(show, FALSE);
+  return 0;
+}
+
+LRESULT CMainDialog::OnActivateInstance(WPARAM wParam, LPARAM lParam) {
+  if (!m_bHandOverReady) {
+    m_bActivatePending = TRUE;
+    return 0;
+  }
+  ShowMainWindow(TRUE, TRUE);
+  return 0;
+}
+
+void CMainDialog::OnSysCommand(UINT nID, LPARAM lParam) {
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    ShowAbout();
+    return;
+  }
+  if (!m_pFrame || !m_pFrame->GetSafeHwnd()) {
+    CSkinableDialog::OnSysCommand(nID, lParam);
+    return;
+  }
+  switch (nID & 0xFFF0) {
+    case SC_MINIMIZE:
+      m_bShown = FALSE;
+      m_bKeepInTaskbar = TRUE;
+      ShowWindow(SW_MINIMIZE);
+      m_pFrame->ShowWindow(SW_HIDE);
+      CSkinableDialog::OnSysCommand(nID, lParam);
+      return;
+    case SC_RESTORE:
+      m_bShown = TRUE;
+      m_bKeepInTaskbar = TRUE;
+      m_pFrame->ShowWindow(SW_RESTORE);
+      m_pFrame->SetActiveWindow();
+      CSkinableDialog::OnSysCommand(nID, lParam);
+      return;
+    case SC_MOVE: return;
+    case SC_MAXIMIZE:
+      ShowWindow(SW_HIDE);
+      m_pFrame->ShowWindow(SW_RESTORE);
+      m_pFrame->SetActiveWindow();
+      return;
+    case SC_CLOSE:
+      AfxGetApp()->DoWaitCursor(1);
+      if (m_pFrame->m_pControlBar) m_pFrame->m_pControlBar->StopMedia();
+      Sleep(500);
+      if (m_pTrayIconWnd) m_pTrayIconWnd->RemoveIcon();
+      AfxGetApp()->DoWaitCursor(-1);
+      ExitProgram();
+      CSkinableDialog::OnSysCommand(nID, lParam);
+      return;
+    default: CSkinableDialog::OnSysCommand(nID, lParam); return;
+  }
+}
+
+void CMainDialog::OnClose() { ExitProgram(); }
+
+void CMainDialog::ExitProgram() {
+  CChannelDatabase* db = m_pDBManager ? m_pDBManager->m_pDatabase : nullptr;
+  if (db && db->IsOpen()) {
+    CString sql = CString("UPDATE Station SET QualityRank=") + "3" + " WHERE QualityRank=" + "4";
+    // The end comes also when the statement fails (a locked or read-only file).
+    try {
+      db->Execute(sql, dbFailOnError);
+    } catch (CException* e) {
+      e->Delete();
+    } catch (...) {
+    }
+  }
+  PostQuitMessage(1);
+}
+
+void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == IDT_STARTUP) {
+    if (!m_bFirstTick) {
+      m_bFirstTick = TRUE;
+      if (m_lTaskId > 0) ShowMainWindow(TRUE, TRUE);
+    }
+    if (m_bStartupFailed && m_bStartupFinished) {
+      m_bStartupFinished = FALSE;
+      if (m_pFrame) m_pFrame->SelectTab(kFrameExitCommand);
+    }
+    return;
+  }
+  if (nIDEvent == IDT_STATION_REPORT) {
+    if (!m_mapReportQueue.IsEmpty()) SendStationReports();
+    return;
+  }
+  CSkinableDialog::OnTimer(nIDEvent);
+}
+
+void CMainDialog::SendStationReports() {
+  while (!m_mapReportQueue.IsEmpty()) {
+    m_ReportFetcher.ResetPos();
+    m_ReportFetcher.ParseText("");
+    m_nReportKey = (int)m_mapReportQueue.GetCount() - 1;
+    m_strReportSN.Empty();
+    m_mapReportQueue.Lookup(m_nReportKey, m_strReportSN);
+    if (!m_strReportSN.IsEmpty()) {
+      CString base = m_pSettings ? m_pSettings->GetBT016Url() : CString();
+      // Without a report address no report can reach a server; the entry goes all the same.
+      if (!base.IsEmpty()) {
+        m_strReportURL = base + "?stationSN=" + EncodeQueryValue(m_strReportSN) + "&origin=1";
+        m_ReportFetcher.LoadFromUrl(m_strReportURL);
+      }
+    }
+    m_mapReportQueue.RemoveKey(m_nReportKey);
+  }
+}
+
+int CMainDialog::ReportChannelUnavailable(CString strStationSN, CString strStationName) {
+  if (strStationSN.IsEmpty() || (strStationSN[0] != 'U' && strStationSN[0] != 'u')) {
+    if (CMainDialog* main = dynamic_cast<CMainDialog*>(AfxGetMainWnd()))
+      main->QueueStationReport(strStationSN);
+    else
+      QueueStationReport(strStationSN);
+  }
+  if (m_pFrame && m_pFrame->m_pPlayerScreen)
+    m_pFrame->m_pPlayerScreen->ShowLoadingNotice("Channel Unavailable", strStationName);
+  return 0;
+}
+
+void CMainDialog::QueueStationReport(CString strStationSN) {
+  m_mapReportQueue.SetAt((int)m_mapReportQueue.GetCount(), strStationSN);
+}
+
+LRESULT CMainDialog::OnPlayScheduledTask(WPARAM wParam, LPARAM lParam) {
+  long taskId = (long)lParam;
+  if (taskId < 0) return 0;
+  if (!m_bHandOverReady) {
+    m_arrPendingTasks.Add(taskId);
+    return 0;
+  }
+  if (!m_pDBManager) return 0;
+  CDaoRecordset* set = m_pDBManager->OpenRecordset(DBT_SCHEDULETASK,
+                                                   CString("select * from scheduletask where taskid=") + IntToString((int)taskId));
+  if (!set) return 0;
+  CString sn, name;
+  long action = 0;
+  BOOL found = FALSE;
+  try {
+    if (!set->IsEOF()) {
+      auto* tasks = static_cast<CScheduleTaskRecordset*>(set);
+      sn = tasks->GetStationSN();
+      name = tasks->GetStationName();
+      action = tasks->m_ActionType;
+      found = TRUE;
+    }
+    set->Close();
+  } catch (CException* e) {
+    e->Delete();
+  }
+  delete set;
+  if (!found || action != 1) return 0;
+  if (m_pSettings && m_pSettings->valueTwelve == 0) {
+    if (!ShowMessage(this, MsgPlayScheduledChannel(name))) return 0;
+  }
+  if (m_pFrame && m_pFrame->m_pControlBar) m_pFrame->m_pControlBar->PlayStation(sn);
+  return 0;
+}
+
+LRESULT CMainDialog::OnRunQueuedHandOvers(WPARAM wParam, LPARAM lParam) {
+  RunQueuedHandOvers();
+  return 0;
+}
+
+void CMainDialog::RunQueuedHandOvers() {
+  if (!m_bHandOverReady) return;
+  if (m_bActivatePending) {
+    m_bActivatePending = FALSE;
+    OnActivateInstance(0, 0);
+  }
+  while (m_arrPendingTasks.GetSize() > 0) {
+    long taskId = m_arrPendingTasks[0];
+    m_arrPendingTasks.RemoveAt(0);
+    OnPlayScheduledTask(0, taskId);
+  }
+}
+
+BOOL CMainDialog::ReregisterWMPControl() {
+  m_pSettings->SetWmpControlSteps(1);
+  if (m_pSettings->IsWmpInstalled()) {
+    m_pSettings->SetWmpControlSteps(2);
+    m_pSettings->SetWmpControlSteps(3);
+    return TRUE;
+  }
+  // No registration tool exists here; the detection is asked again after the code of the wait.
+  int code = m_pSettings->valueSixteen;
+  BOOL shortWait = code == 2 || code == 3 || code == 4 || code == 5 || code == 8 || code == 9;
+  m_pSettings->SetWmpControlSteps(shortWait ? 2 : 3);
+  if (m_pSettings->IsWmpInstalled()) return TRUE;
+  CQuovantaMessageDlg box(m_pFrame, "", m_nBoxX, m_nBoxY, shortWait ? 1 : 2);
+  box.DoModal();
+  return FALSE;
+}
+
+BOOL CMainDialog::ReregisterRealControl() {
+  m_pSettings->SetRmControlSteps(1);
+  if (m_pSettings->IsRealPlayerInstalled()) {
+    m_pSettings->SetRmControlSteps(2);
+    m_pSettings->SetRmControlSteps(3);
+    return TRUE;
+  }
+  int code = m_pSettings->valueSixteen;
+  BOOL shortWait = code == 2 || code == 3 || code == 4 || code == 5 || code == 9;
+  m_pSettings->SetRmControlSteps(shortWait ? 2 : 3);
+  if (m_pSettings->IsRealPlayerInstalled()) return TRUE;
+  CQuovantaMessageDlg box(m_pFrame, "", m_nBoxX, m_nBoxY, 3);
+  box.DoModal();
+  return FALSE;
+}
+
+BOOL CMainDialog::IsInternetConnected() {
+  CXmlWebDocument page;
+  page.LoadFromUrl(kConnectivityPage);
+  page.ResetPos();
+  DWORD flags = 0;
+  // Connected and not marked offline, whatever other bits come with the offline one.
+  return InternetGetConnectedState(&flags, 0) && (flags & kOfflineFlag) == 0;
+}
+
+ScheduleTaskInfo* CMainDialog::GetScheduleTask(long lTaskId) {
+  if (!m_pDBManager) return nullptr;
+  CDaoRecordset* set = m_pDBManager->OpenRecordset(DBT_SCHEDULETASK, CString("select  * from scheduletask where TaskID=") + IntToString((int)lTaskId));
+  if (!set) return nullptr;
+  ScheduleTaskInfo* info = nullptr;
+  try {
+    if (!set->IsEOF()) {
+      auto* t = static_cast<CScheduleTaskRecordset*>(set);
+      info = new ScheduleTaskInfo;
+      info->TaskID = t->m_TaskID;
+      info->StationSN = t->GetStationSN();
+      info->StationName = t->GetStationName();
+      info->ActionType = t->m_ActionType;
+      info->Directory = t->GetDirectory();
+      info->FileName = t->GetFileName();
+      info->MaxSize = t->m_MaxSize;
+      info->MaxTime = t->m_MaxTime;
+      info->DefinedTime = t->GetDefinedTime();
+    }
+    set->Close();
+  } catch (CException* e) {
+    e->Delete();
+  }
+  delete set;
+  return info;
+}
+
+void CMainDialog::ShowTrayMenu() {
+  if (m_pTrayIconWnd) m_pTrayIconWnd->ShowTrayMenu();
+}
+
+void CMainDialog::FocusFrame() {
+  if (m_pFrame && m_pFrame->GetSafeHwnd()) m_pFrame->SetFocus();
+}
+
+BOOL CMainDialog::IsFrameVisible() const {
+  return m_pFrame && m_pFrame->GetSafeHwnd() && m_pFrame->IsWindowVisible();
+}
+
+// ---- destruction ------------------------------------------------------------------------------
+
+void CMainDialog::OnDestroy() {
+  CSkinableDialog::OnDestroy();
+  KillTimer(IDT_STATION_REPORT);
+  if (m_pFrame && m_pFrame->GetSafeHwnd()) m_pFrame->DestroyWindow();
+  if (m_pDBAutoUpdate && m_pDBAutoUpdate->GetSafeHwnd()) m_pDBAutoUpdate->DestroyWindow();
 }

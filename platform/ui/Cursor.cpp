@@ -103,6 +103,12 @@ void ApplyCursor() {
   }
 }
 
+QPixmap PixmapOfIcon(HICON h) {
+  QvCursor* c = Of(reinterpret_cast<HCURSOR>(h));
+  if (!c || !c->isCustom) return QPixmap();
+  return c->custom.pixmap();
+}
+
 }  // namespace qvui
 
 HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {

@@ -1,6 +1,7 @@
 // The standard message box, a real dialog of the window system.
 #pragma once
 
+#include "system/MessageBox.h"
 #include "ui/Messages.h"
 
 // Shows the box modally over hWnd (or the active window) and returns the button chosen.

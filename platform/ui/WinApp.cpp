@@ -1,5 +1,7 @@
 #include "ui/WinApp.h"
 
+#include "system/AppProfile.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -152,6 +154,7 @@ void CWinApp::SetRegistryKey(LPCSTR lpszRegistryKey) {
   m_pszRegistryKey = m_strRegistryKey;
   m_strProfileName = m_pszAppName ? m_pszAppName : "";
   m_pszProfileName = m_strProfileName;
+  // The profile lives in the registry, under HKEY_CURRENT_USER\Software\<key>\<application name>.
   AfxSetProfileRegistryKey(m_strRegistryKey, m_strProfileName);
 }
 

@@ -2,6 +2,7 @@
 // layer's sources include this header.
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -113,6 +114,8 @@ void ClearQuit();
 void ApplyCursor();
 HCURSOR StockCursor(LPCSTR id);
 Qt::CursorShape ShapeOf(HCURSOR h);
+// The picture of an icon loaded from a resource; null for a stock or unknown one.
+QPixmap PixmapOfIcon(HICON h);
 
 // Notifications to a control's parent.
 void NotifyParent(QvWindow* w, WORD code);

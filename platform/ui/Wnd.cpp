@@ -26,6 +26,7 @@
 #include "ui/WinApp.h"
 #include "ui/DataExchange.h"
 #include "ui/WindowImpl.h"
+#include "ui/WindowPublication.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -222,6 +223,7 @@ void DestroyRecord(QvWindow* w) {
     g_capture = nullptr;
   }
   if (g_focus == w->hwnd) g_focus = nullptr;
+  UnpublishWindow(w);
   Dispatch(w, WM_DESTROY, 0, 0);
   // Children and owned pop-ups go with their window.
   for (QvWindow* other : AllWindows())
@@ -461,6 +463,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   if (w->style & WS_DISABLED) widget->setEnabled(false);
   widget->hide();
   if (parent && (w->style & WS_CHILD)) parent->children.push_back(w->hwnd);
+  if (!(w->style & WS_CHILD)) PublishIfMainWindow(w);
 
   CREATESTRUCT csCopy = cs;
   if (Dispatch(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&csCopy)) == -1) {
@@ -1385,6 +1388,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (IsTopLevel(w)) w->widget->setWindowTitle(QString::fromUtf8(w->text.GetString()));
         w->widget->update();
       }
+      RetitlePublished(w);
       return TRUE;
     case WM_GETTEXT: {
       LPSTR buf = reinterpret_cast<LPSTR>(lParam);

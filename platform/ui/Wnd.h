@@ -282,7 +282,9 @@ inline LONG_PTR GetWindowLong(HWND h, int i) { return GetWindowLongPtrA(h, i); }
 inline LONG_PTR SetWindowLong(HWND h, int i, LONG_PTR v) { return SetWindowLongPtrA(h, i, v); }
 inline LONG_PTR GetWindowLongPtr(HWND h, int i) { return GetWindowLongPtrA(h, i); }
 inline LONG_PTR SetWindowLongPtr(HWND h, int i, LONG_PTR v) { return SetWindowLongPtrA(h, i, v); }
-// Finds a top-level window of this process by class name and/or title (NULL matches any).
+// Finds a top-level window of this process by class name and/or title (NULL matches any);
+// by title alone also the main window another process of this user published under it, whose
+// handle SendMessage then reaches (messages from WM_USER on, answered before it returns).
 HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
 inline HWND FindWindow(LPCSTR c, LPCSTR n) { return FindWindowA(c, n); }
 UINT RegisterWindowMessageA(LPCSTR lpString);

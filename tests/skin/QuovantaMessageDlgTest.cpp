@@ -181,10 +181,17 @@ TEST_F(QuovantaMessageDlgTest, LongTextsGetTheLargerTextBoxAndThePositionNeedsBo
   }
 }
 
+// The real main dialog as the box's owner, without its start-up.
+class CIdleMainDialog : public CMainDialog {
+ public:
+  CIdleMainDialog() : CMainDialog(nullptr, 0, 1) {}
+  BOOL OnInitDialog() override { return CDialog::OnInitDialog(); }
+};
+
 TEST_F(QuovantaMessageDlgTest, OnlyTheOkButtonOrALinkConfirms) {
   CWinApp app("Quovantero");
   DialogTemplate mainTemplate(20, 20);
-  CMainDialog mainDialog;
+  CIdleMainDialog mainDialog;
   ASSERT_TRUE(mainDialog.CreateIndirect(&mainTemplate.tmpl, nullptr));
   app.m_pMainWnd = &mainDialog;
 

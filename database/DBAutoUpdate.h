@@ -1,0 +1,18 @@
+// CDBAutoUpdate: the hidden window of the background table update. For now the least the main
+// dialog and the tray window call.
+#pragma once
+
+#include "core/Afx.h"
+#include "ui/Dialog.h"
+
+class CMainDialog;
+
+class CDBAutoUpdate : public CDialog {
+ public:
+  explicit CDBAutoUpdate(CMainDialog* pOwner) : m_pOwner(pOwner) {}
+  BOOL Create(UINT nIDTemplate, CWnd* pParentWnd) override { return CDialog::Create(nIDTemplate, pParentWnd); }
+  BOOL Start() { return TRUE; }
+  void Rearm() {}
+  void Disable() {}
+  CMainDialog* m_pOwner;
+};

@@ -1,0 +1,132 @@
+#include "shell/QuovantaApp.h"
+
+#include <climits>
+#include <cstring>
+
+#include "foundation/Constants.h"
+#include "foundation/FreeHelpers.h"
+#include "foundation/MessageTexts.h"
+#include "foundation/ScreenHelpers.h"
+#include "playback/WMPNetworkFix.h"
+#include "resource.h"
+#include "shell/MainDialog.h"
+#include "skin/QuovantaMessageDlg.h"
+#include "system/Mutex.h"
+#include "system/Wait.h"
+#include "ui/Ui.h"
+
+namespace {
+
+constexpr int kMessageBoxWidth = 350;
+constexpr int kMessageBoxHeight = 180;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CQuovantaApp, CWinApp)
+  ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+CQuovantaApp::CQuovantaApp() : CWinApp(nullptr), m_pMainDialog(nullptr), m_lTaskId(-1) {
+  CWMPNetworkFix fix;
+  fix.CheckOfflineMode();
+  fix.Initialize();
+  m_pMainDialog = nullptr;
+}
+
+CQuovantaApp::~CQuovantaApp() = default;
+
+void CQuovantaApp::OnHelp() { WinHelp(0, 0); }
+void CQuovantaApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {}
+void CQuovantaApp::HtmlHelp(DWORD_PTR dwData, UINT nCmd) {}
+
+BOOL CQuovantaApp::InitInstance() {
+  // The library takes the application's name from the program file when none was given.
+  if (!m_pszAppName) m_pszAppName = MAIN_DIALOG_TITLE;
+  ParseCommandLine(m_CommandLine);
+  CString value;
+  m_CommandLine.GetParam(SWITCH_TASK_ID, value);
+  long id = StringToLong(value);
+  // The id travels as a 32-bit number, as it did where the program comes from.
+  if (id > INT_MAX) id = INT_MAX;
+  if (id < INT_MIN) id = INT_MIN;
+  m_lTaskId = id;
+
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
+  if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+    WaitForSingleObject(mutex, INFINITE);
+    HWND running = FindWindowA(nullptr, MAIN_DIALOG_TITLE);
+    if (running) {
+      ::SetFocus(running);
+      ::SendMessage(running, WM_ACTIVATE_INSTANCE, 0, 0);
+    }
+    ReleaseMutex(mutex);
+    if (m_lTaskId >= 0 && running) ::SendMessage(running, WM_PLAY_SCHEDULED_TASK, 0, (LPARAM)m_lTaskId);
+    CloseHandle(mutex);
+    return FALSE;
+  }
+  // The first instance: the name stays held for the life of the process.
+  if (mutex) ReleaseMutex(mutex);
+  return TRUE;
+}
+
+CMainDialog* CQuovantaApp::NewMainDialog(int nAttempt) { return new CMainDialog(nullptr, m_lTaskId, nAttempt); }
+
+BOOL CQuovantaApp::CreateMainDialog(int nAttempt) {
+  SetRegistryKey(REGISTRY_COMPANY_NAME);
+  // An attempt that failed leaves nothing behind that a second start could find.
+  if (m_pMainDialog) {
+    CMainDialog* old = m_pMainDialog;
+    m_pMainDialog = nullptr;
+    m_pMainWnd = nullptr;
+    if (old->GetSafeHwnd())
+      old->DestroyWindow();
+    else
+      delete old;
+  }
+  m_pMainDialog = NewMainDialog(nAttempt);
+  m_pMainWnd = m_pMainDialog;
+  CMainDialog* dialog = m_pMainDialog;
+  if (!dialog->Create(IDD_MAIN_DIALOG, nullptr)) {
+    // A dialog whose window never came is deleted here; one that was destroyed deleted itself.
+    if (m_pMainDialog == dialog && !dialog->GetSafeHwnd()) {
+      delete dialog;
+      m_pMainDialog = nullptr;
+      m_pMainWnd = nullptr;
+    }
+    return FALSE;
+  }
+  dialog->MoveWindow(600, 2000, 10, 10);
+  return dialog->IsStartupFinished() && dialog->GetFrame() != nullptr;
+}
+
+int CQuovantaApp::Run() {
+  if (!CreateMainDialog(1) && !CreateMainDialog(5) && !CreateMainDialog(6)) {
+    int width = 0, height = 0;
+    GetScreenResolution(width, height);
+    CQuovantaMessageDlg box(nullptr, MsgLoadingProgramFailed(), (width - kMessageBoxWidth) / 2,
+                            (height - kMessageBoxHeight) / 2, 0);
+    box.DoModal();
+    ExitInstance();
+    // No main window is left: the loop ends at once.
+    PostQuitMessage(1);
+  }
+  return CWinApp::Run();
+}
+
+int CQuovantaApp::ExitInstance() {
+  try {
+    if (m_pMainDialog && m_pMainDialog->GetSafeHwnd()) m_pMainDialog->DestroyWindow();
+    m_pMainDialog = nullptr;
+    m_pMainWnd = nullptr;
+    CWinApp::ExitInstance();
+  } catch (CException* e) {
+    e->Delete();
+  }
+  return 1;
+}
+
+char* StringToNewCharArray(CString strText) {
+  char* copy = new char[strText.GetLength() + 1];
+  std::memcpy(copy, strText.GetString(), (size_t)strText.GetLength() + 1);
+  return copy;
+}

@@ -1,0 +1,212 @@
+// The main dialog's start-up and end on the real window system and a real channel database:
+// the checkpoints in their order, the report of a start that died, the end after a failed
+// start-up, the exit-time update, and the queue of hand-overs that came during the start-up.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dao/Dao.h"
+#include "database/ChannelDatabase.h"
+#include "database/ClientDBManager.h"
+#include "foundation/AppSettings.h"
+#include "helpers/DataRoot.h"
+#include "helpers/FixtureDatabase.h"
+#include "playback/PlayerControlViewer.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/TabPagesViewer.h"
+#include "shell/TrayIconWnd.h"
+#include "testing/ModalAnswers.h"
+#include "testing/TestSupport.h"
+#include "testing/TrayHostSeam.h"
+#include "ui/WindowImpl.h"
+
+namespace {
+
+using qvtest::ModalAnswers;
+
+int StoredCheckpoint() {
+  CAppSettings settings;
+  settings.LoadAll();
+  return settings.load_program_steps;
+}
+
+std::vector<int> WithoutUpdaterSteps(const std::vector<int>& codes) {
+  std::vector<int> out;
+  for (int c : codes)
+    if (c < 11901 || c > 11905) out.push_back(c);
+  return out;
+}
+
+std::vector<long> Ranks() {
+  std::vector<long> ranks;
+  CDaoDatabase db;
+  db.Open(qvtest::StartupDatabasePath().c_str(), FALSE, TRUE, CString(";PWD=") + qvtest::kFixturePassword);
+  CDaoRecordset rs(&db);
+  rs.Open(dbOpenDynaset, "SELECT QualityRank FROM Station ORDER BY StationSN", 0);
+  while (!rs.IsEOF()) {
+    ranks.push_back(rs.GetFieldValue("QualityRank").AsLong());
+    rs.MoveNext();
+  }
+  rs.Close();
+  db.Close();
+  return ranks;
+}
+
+class MainDialogTest : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    ModalAnswers::Reset();
+    app.m_pszAppName = "Quovantero";
+    app.m_lTaskId = 0;
+  }
+  void TearDown() override {
+    app.ExitInstance();
+    qvtest::ResetUiState();
+    unsetenv("QUOVANTERO_DB_PASSWORD");
+    DataRootTest::TearDown();
+  }
+  static bool QuitPosted() { return qvui::QuitPending(nullptr); }
+
+  qvtest::FakeTrayHost tray;
+  qvtest::CTestQuovantaApp app;
+};
+
+TEST_F(MainDialogTest, TheStartUpWritesItsCheckpointsInTheirOrder) {
+  struct Case {
+    const char* what;
+    bool database;
+    std::vector<int> expected;
+    bool startupFailed;
+  };
+  const Case cases[] = {
+      {"a clean start", true, {6, 7, 8, 11, 121, 122, 15, 0}, false},
+      {"no database", false, {6, 7, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::ResetPlatformState();
+    if (c.database)
+      qvtest::MakeStartupDatabase();
+    else
+      std::remove(qvtest::StartupDatabasePath().c_str());
+    ModalAnswers::Reset();
+    ASSERT_TRUE(app.CreateMainDialog(1)) << "the start-up finished, also when it failed inside";
+    ASSERT_NE(app.last, nullptr);
+    EXPECT_EQ(WithoutUpdaterSteps(app.last->checkpoints), c.expected);
+    EXPECT_EQ(app.last->m_bStartupFailed, c.startupFailed);
+    EXPECT_EQ(StoredCheckpoint(), 0);
+    // The previous start ended cleanly, so no start-up report was shown.
+    for (const auto& q : ModalAnswers::Asked()) EXPECT_EQ(q.text.find("previous start-up"), std::string::npos);
+    app.ExitInstance();
+    qvtest::ResetUiState();
+  }
+}
+
+TEST_F(MainDialogTest, AStartThatDiedIsReportedWithItsCodeAtTheNextStart) {
+  struct Case {
+    int left;
+    bool reported;
+  };
+  for (const Case& c : {Case{0, false}, Case{10, false}, Case{8, true}, Case{11903, true}, Case{125, true}}) {
+    SCOPED_TRACE(c.left);
+    qvtest::MakeStartupDatabase();
+    CAppSettings().SetLoadProgramSteps(c.left);
+    ModalAnswers::Reset();
+    ModalAnswers::Answer(IDOK);
+    ASSERT_TRUE(app.CreateMainDialog(1));
+    std::string expected = "Quovantero encountered a problem during the previous start-up. Error Code: " +
+                           std::to_string(c.left) + " !";
+    int shown = 0;
+    for (const auto& q : ModalAnswers::Asked())
+      if (q.text == expected) ++shown;
+    EXPECT_EQ(shown, c.reported ? 1 : 0);
+    EXPECT_EQ(StoredCheckpoint(), 0) << "the start-up that followed completed";
+    app.ExitInstance();
+    qvtest::ResetUiState();
+  }
+}
+
+TEST_F(MainDialogTest, AFailedLookupLoadEndsTheProgramOnTheFirstStartupTick) {
+  // No database file: the lookups cannot be read.
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(app.CreateMainDialog(1));
+  qvtest::CRecordingMainDialog* dialog = app.last;
+  EXPECT_TRUE(dialog->m_bStartupFailed);
+  EXPECT_TRUE(dialog->m_bTrayIconAdded) << "the icon comes also after a failed start-up";
+  bool askedDatabase = false;
+  for (const auto& q : ModalAnswers::Asked())
+    askedDatabase |= q.text.find("problems accessing the channel data") != std::string::npos;
+  EXPECT_TRUE(askedDatabase);
+  EXPECT_FALSE(QuitPosted());
+  ASSERT_TRUE(qvtest::PumpUntil([] { return QuitPosted(); }, 3000));
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  EXPECT_GE(elapsed.count(), 400) << "the end waits for the first tick of the start-up timer";
+  EXPECT_FALSE(dialog->IsFrameVisible()) << "the frame was never shown";
+  EXPECT_EQ(tray.Count(NIM_ADD), 1);
+  EXPECT_EQ(tray.Count(NIM_DELETE), 1);
+  EXPECT_EQ(StoredCheckpoint(), 0);
+}
+
+TEST_F(MainDialogTest, TheExitTurnsEveryOffAirStationOnlineAndEndsAlsoWhenTheUpdateFails) {
+  struct Case {
+    const char* what;
+    bool readOnly;
+    std::vector<long> after;
+  };
+  const Case cases[] = {
+      {"a writable database", false, {1, 2, 3, 3, 3}},
+      {"a read-only database", true, {1, 2, 3, 4, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::MakeStartupDatabase();
+    ASSERT_TRUE(app.CreateMainDialog(1));
+    CChannelDatabase* db = app.last->m_pDBManager->m_pDatabase;
+    ASSERT_TRUE(db->IsOpen());
+    if (c.readOnly) {
+      db->Close();
+      db->Open(db->GetPath(), FALSE, TRUE, CString(";PWD=") + qvtest::kFixturePassword);
+    }
+    app.last->ExitProgram();
+    EXPECT_TRUE(qvtest::PumpUntil([] { return QuitPosted(); }, 2000)) << "the loop ends in every case";
+    app.ExitInstance();
+    EXPECT_EQ(Ranks(), c.after);
+    qvtest::ResetUiState();
+  }
+}
+
+TEST_F(MainDialogTest, AHandOverDuringTheStartUpWaitsUntilTheStartUpIsOver) {
+  qvtest::MakeStartupDatabase();
+  CAppSettings().SetLoadProgramSteps(8);
+  bool frameSeenDuringBox = true;
+  // While the report of the previous start is open, a second start hands over task 7.
+  ModalAnswers::RunWith([&](CWnd*) {
+    CWnd* main = AfxGetMainWnd();
+    ASSERT_NE(main, nullptr);
+    main->SendMessage(WM_ACTIVATE_INSTANCE, 0, 0);
+    main->SendMessage(WM_PLAY_SCHEDULED_TASK, 0, 7);
+    auto* dialog = static_cast<CMainDialog*>(main);
+    frameSeenDuringBox = dialog->m_pFrame != nullptr;
+    EXPECT_EQ(dialog->m_pFrame, nullptr) << "the box comes before the frame";
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  ASSERT_TRUE(app.CreateMainDialog(1));
+  qvtest::CRecordingMainDialog* dialog = app.last;
+  EXPECT_FALSE(frameSeenDuringBox);
+  ASSERT_NE(dialog->m_pFrame, nullptr);
+  ASSERT_NE(dialog->m_pFrame->m_pControlBar, nullptr);
+  EXPECT_TRUE(dialog->m_pFrame->m_pControlBar->m_strLastPlayed.IsEmpty()) << "nothing ran during the start-up";
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return !dialog->m_pFrame->m_pControlBar->m_strLastPlayed.IsEmpty(); }));
+  EXPECT_EQ(dialog->m_pFrame->m_pControlBar->m_strLastPlayed, "SSN7");
+  EXPECT_TRUE(dialog->m_bShown);
+}
+
+}  // namespace

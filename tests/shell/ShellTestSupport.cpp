@@ -1,0 +1,39 @@
+#include "shell/ShellTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "helpers/FixtureDatabase.h"
+#include "system/SpecialFolders.h"
+
+namespace qvtest {
+
+std::vector<std::string> StartupRows() {
+  return {"INSERT INTO PlayerType VALUES ('PT2', 'WMPPlayer')",
+          "INSERT INTO Country VALUES (1, 'United States')",
+          "INSERT INTO Genre VALUES (3, 'Music')",
+          "INSERT INTO Language VALUES (1, 'English')",
+          "INSERT INTO StationType VALUES ('ST1', 'Online Live TV')",
+          "INSERT INTO VideoSearchLink VALUES ('Site', 'http://127.0.0.1/search?q=')",
+          "INSERT INTO Banner VALUES ('BT018', 2, 'HelpFiles/mainpage.html', 'Main', -1, -1)",
+          "INSERT INTO UpdateDB VALUES (1800)",
+          "INSERT INTO Station (StationSN, StationName, QualityRank) VALUES ('SSN1', 'One', 1)",
+          "INSERT INTO Station (StationSN, StationName, QualityRank) VALUES ('SSN2', 'Two', 2)",
+          "INSERT INTO Station (StationSN, StationName, QualityRank) VALUES ('SSN3', 'Three', 3)",
+          "INSERT INTO Station (StationSN, StationName, QualityRank) VALUES ('SSN4', 'Four', 4)",
+          "INSERT INTO Station (StationSN, StationName, QualityRank) VALUES ('SSN5', 'Five', 4)",
+          "INSERT INTO ScheduleTask (TaskID, StationSN, StationName, ActionType) VALUES (7, 'SSN7', 'Seven', 1)",
+          "INSERT INTO ScheduleTask (TaskID, StationSN, StationName, ActionType) VALUES (8, 'SSN8', 'Eight', 2)"};
+}
+
+std::string StartupDatabasePath() { return AfxGetSpecialFolder(CSIDL_COMMON_APPDATA).str() + "Quovantero.dll"; }
+
+void MakeStartupDatabase(const std::vector<std::string>& extraRows) {
+  setenv("QUOVANTERO_DB_PASSWORD", kFixturePassword, 1);
+  std::vector<std::string> rows = StartupRows();
+  rows.insert(rows.end(), extraRows.begin(), extraRows.end());
+  std::remove(StartupDatabasePath().c_str());
+  MakeFixtureDatabase(StartupDatabasePath(), rows);
+}
+
+}  // namespace qvtest

@@ -1,0 +1,49 @@
+// What the shell tests share: a channel database with the lookups in the common folder, a main
+// dialog that writes down its checkpoints, and an application object that makes it.
+#pragma once
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/MainDialog.h"
+#include "shell/QuovantaApp.h"
+
+namespace qvtest {
+
+// The rows every start needs, and a station per QualityRank of the list.
+std::vector<std::string> StartupRows();
+// A database in the data root's common folder, with StartupRows() and the extra rows, and the
+// password setting pointed at the fixtures' password.
+void MakeStartupDatabase(const std::vector<std::string>& extraRows = {});
+std::string StartupDatabasePath();
+
+class CRecordingMainDialog : public CMainDialog {
+ public:
+  CRecordingMainDialog(long lTaskId, int nAttempt) : CMainDialog(nullptr, lTaskId, nAttempt) {}
+  std::vector<int> checkpoints;
+  // The process ends with SIGKILL right after this checkpoint is stored (-1: never).
+  int killAfter = -1;
+
+ protected:
+  void SetCheckpoint(int nCode) override {
+    checkpoints.push_back(nCode);
+    CMainDialog::SetCheckpoint(nCode);
+    if (nCode == killAfter) raise(SIGKILL);
+  }
+};
+
+class CTestQuovantaApp : public CQuovantaApp {
+ public:
+  CMainDialog* NewMainDialog(int nAttempt) override {
+    auto* d = new CRecordingMainDialog(m_lTaskId, nAttempt);
+    d->killAfter = killAfter;
+    last = d;
+    return d;
+  }
+  CRecordingMainDialog* last = nullptr;
+  int killAfter = -1;
+};
+
+}  // namespace qvtest

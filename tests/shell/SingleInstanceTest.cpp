@@ -1,0 +1,283 @@
+// A second start with real processes: the running instance is found by its title, brought to the
+// front and handed the task id before the second process ends; a holder killed with SIGKILL
+// leaves no lock behind; a hand-over during the start-up waits for its end; a start killed after
+// checkpoint 8 is reported by the next one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/AppSettings.h"
+#include "helpers/ChildProcess.h"
+#include "helpers/DataRoot.h"
+#include "playback/PlayerControlViewer.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/TabPagesViewer.h"
+#include "system/Mutex.h"
+#include "system/Wait.h"
+#include "testing/ModalAnswers.h"
+#include "testing/TestSupport.h"
+#include "ui/ModalHook.h"
+#include "ui/RemoteWindow.h"
+
+namespace {
+
+bool g_gotTask = false;
+std::string g_folder;
+
+void Note(const std::string& file, const std::string& line) {
+  std::ofstream out(g_folder + "/" + file, std::ios::app);
+  out << line << "\n";
+}
+
+bool FileHas(const std::string& path, const std::string& text) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str().find(text) != std::string::npos;
+}
+
+bool WaitForFile(const std::string& path, int timeoutMs = 15000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// The running instance of the tests: writes down what reaches it, hides itself on its first
+// tick so that an activation shows, and ends once it handled a task after its start-up.
+class CHandOverRecorder : public CMainDialog {
+ public:
+  CHandOverRecorder(long lTaskId, int nAttempt) : CMainDialog(nullptr, lTaskId, nAttempt) {}
+
+ protected:
+  afx_msg LRESULT OnActivateRecorded(WPARAM wParam, LPARAM lParam) {
+    Note("log", std::string("activate during-start-up=") + (m_bStartupFinished ? "0" : "1"));
+    return CMainDialog::OnActivateInstance(wParam, lParam);
+  }
+  afx_msg LRESULT OnTaskRecorded(WPARAM wParam, LPARAM lParam) {
+    Note("log", "task " + std::to_string((long)lParam) + " during-start-up=" + (m_bStartupFinished ? "0" : "1"));
+    LRESULT r = CMainDialog::OnPlayScheduledTask(wParam, lParam);
+    g_gotTask = true;
+    return r;
+  }
+  afx_msg void OnTimer(UINT_PTR nIDEvent) {
+    BOOL first = nIDEvent == IDT_STARTUP && !m_bFirstTick;
+    CMainDialog::OnTimer(nIDEvent);
+    if (nIDEvent != IDT_STARTUP) return;
+    if (first && !g_gotTask) {
+      ShowMainWindow(FALSE, FALSE);
+      Note("ready", "ready");
+      return;
+    }
+    if (g_gotTask && m_bStartupFinished && !m_bDone) {
+      m_bDone = TRUE;
+      CString played = m_pFrame && m_pFrame->m_pControlBar ? m_pFrame->m_pControlBar->m_strLastPlayed : CString();
+      Note("result", std::string("shown=") + (m_bShown ? "1" : "0") + " frame=" + (IsFrameVisible() ? "1" : "0") +
+                         " played=" + played.str());
+      PostMessage(WM_CLOSE);
+    }
+  }
+  BOOL m_bDone = FALSE;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHandOverRecorder, CMainDialog)
+  ON_MESSAGE(WM_ACTIVATE_INSTANCE, OnActivateRecorded)
+  ON_MESSAGE(WM_PLAY_SCHEDULED_TASK, OnTaskRecorded)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+class CRecorderApp : public CQuovantaApp {
+ public:
+  int killAfter = -1;
+  CMainDialog* NewMainDialog(int nAttempt) override {
+    if (killAfter >= 0) {
+      auto* d = new qvtest::CRecordingMainDialog(m_lTaskId, nAttempt);
+      d->killAfter = killAfter;
+      return d;
+    }
+    return new CHandOverRecorder(m_lTaskId, nAttempt);
+  }
+};
+
+// A box of the start-up stays open until the hand-over reached the window (or 10 s passed).
+BOOL HoldBoxUntilHandOver(const AFX_MODAL_REQUEST& request, INT_PTR* pResult) {
+  if (request.kind != AfxModalMessageBox) return FALSE;
+  Note("box", request.strText.str());
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (g_gotTask) loop.quit();
+  });
+  poll.start(20);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+  *pResult = IDOK;
+  return TRUE;
+}
+
+int RunApp(CQuovantaApp& app, const std::vector<std::string>& args) {
+  std::vector<std::string> copies{"quovantero"};
+  copies.insert(copies.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return AfxWinMain((int)copies.size(), argv.data());
+}
+
+}  // namespace
+
+// args: the folder for its notes, then "hold-box" to keep the start-up's boxes open.
+QV_CHILD_MAIN(qv_first_instance) {
+  g_folder = args.at(0);
+  if (args.size() > 1 && args[1] == "hold-box") AfxSetModalAnswerHook(HoldBoxUntilHandOver);
+  CRecorderApp app;
+  return RunApp(app, {});
+}
+
+QV_CHILD_MAIN(qv_killed_after_tables) {
+  CRecorderApp app;
+  app.killAfter = STARTUP_TABLES_LOADED;
+  return RunApp(app, {});
+}
+
+// args: the command line of the second start.
+QV_CHILD_MAIN(qv_second_instance) {
+  CQuovantaApp app;
+  return RunApp(app, args);
+}
+
+namespace {
+
+class SingleInstanceTest : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    qvtest::MakeStartupDatabase();
+  }
+  void TearDown() override {
+    if (m_first > 0) {
+      kill(m_first, SIGKILL);
+      qvtest::WaitChild(m_first, 5000);
+    }
+    unsetenv("QUOVANTERO_DB_PASSWORD");
+    DataRootTest::TearDown();
+  }
+  pid_t StartFirst(bool holdBox = false) {
+    std::vector<std::string> args{Root()};
+    if (holdBox) args.push_back("hold-box");
+    m_first = qvtest::StartChild("qv_first_instance", args);
+    return m_first;
+  }
+  int WaitFirst() {
+    int rc = qvtest::WaitChild(m_first, 20000);
+    m_first = -1;
+    return rc;
+  }
+  std::string Notes(const char* file) {
+    std::ifstream in(Root() + "/" + file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  pid_t m_first = -1;
+};
+
+TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstToTheFrontHandsOverItsTaskAndEnds) {
+  struct Case {
+    std::vector<std::string> args;
+    long task;
+    const char* played;
+  };
+  for (const Case& c : {Case{{"-id", "7"}, 7, "SSN7"}, Case{{}, 0, ""}}) {
+    SCOPED_TRACE(c.task);
+    std::remove((Root() + "/log").c_str());
+    std::remove((Root() + "/ready").c_str());
+    std::remove((Root() + "/result").c_str());
+    ASSERT_GT(StartFirst(), 0);
+    ASSERT_TRUE(WaitForFile(Root() + "/ready")) << "the first instance came up and hid itself";
+    pid_t second = qvtest::StartChild("qv_second_instance", c.args);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(qvtest::WaitChild(second, 20000), 1) << "the second start ends with the class library's code";
+    // Both messages were answered before the second process ended.
+    std::string log = Notes("log");
+    EXPECT_EQ(log, "activate during-start-up=0\ntask " + std::to_string(c.task) + " during-start-up=0\n");
+    EXPECT_EQ(WaitFirst(), 1);
+    EXPECT_EQ(Notes("result"), std::string("shown=1 frame=1 played=") + c.played + "\n");
+  }
+}
+
+TEST_F(SingleInstanceTest, AFirstInstanceKilledWithSigkillLeavesNoLock) {
+  ASSERT_GT(StartFirst(), 0);
+  ASSERT_TRUE(WaitForFile(Root() + "/ready"));
+  ASSERT_NE(CRemoteWindow::Find("Quovantero"), nullptr) << "its window is findable while it runs";
+  HANDLE held = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  CloseHandle(held);
+
+  kill(m_first, SIGKILL);
+  EXPECT_EQ(WaitFirst(), 128 + SIGKILL);
+
+  HANDLE mine = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NE(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS) << "the next start is a first instance again";
+  ReleaseMutex(mine);
+  CloseHandle(mine);
+  EXPECT_EQ(CRemoteWindow::Find("Quovantero"), nullptr);
+}
+
+TEST_F(SingleInstanceTest, AHandOverDuringTheStartUpIsHandledAfterIt) {
+  // The previous start died, so the start-up shows its report first and stays in that box.
+  CAppSettings().SetLoadProgramSteps(8);
+  ASSERT_GT(StartFirst(true), 0);
+  ASSERT_TRUE(WaitForFile(Root() + "/box"));
+  pid_t second = qvtest::StartChild("qv_second_instance", {"/id", "7"});
+  EXPECT_EQ(qvtest::WaitChild(second, 20000), 1);
+  EXPECT_EQ(WaitFirst(), 1) << "the first instance did not crash";
+  EXPECT_TRUE(FileHas(Root() + "/box", "Error Code: 8 !"));
+  EXPECT_EQ(Notes("log"), "activate during-start-up=1\ntask 7 during-start-up=1\n");
+  EXPECT_EQ(Notes("result"), "shown=1 frame=1 played=SSN7\n");
+}
+
+TEST_F(SingleInstanceTest, AStartKilledAfterCheckpointEightIsReportedAtTheNextStart) {
+  pid_t killed = qvtest::StartChild("qv_killed_after_tables", {});
+  ASSERT_GT(killed, 0);
+  EXPECT_EQ(qvtest::WaitChild(killed, 20000), 128 + SIGKILL);
+  qvtest::ResetPlatformState();
+  {
+    CAppSettings settings;
+    settings.LoadAll();
+    EXPECT_EQ(settings.load_program_steps, 8);
+  }
+  qvtest::ModalAnswers::Reset();
+  qvtest::ModalAnswers::Answer(IDOK);
+  qvtest::CTestQuovantaApp app;
+  app.m_pszAppName = "Quovantero";
+  app.m_lTaskId = 0;
+  ASSERT_TRUE(app.CreateMainDialog(1));
+  ASSERT_FALSE(qvtest::ModalAnswers::Asked().empty());
+  EXPECT_EQ(qvtest::ModalAnswers::Asked()[0].text,
+            "Quovantero encountered a problem during the previous start-up. Error Code: 8 !");
+  app.ExitInstance();
+  qvtest::ResetUiState();
+  CAppSettings after;
+  after.LoadAll();
+  EXPECT_EQ(after.load_program_steps, 0);
+}
+
+}  // namespace
