@@ -186,6 +186,8 @@ class CIdleMainDialog : public CMainDialog {
  public:
   CIdleMainDialog() : CMainDialog(nullptr, 0, 1) {}
   BOOL OnInitDialog() override { return CDialog::OnInitDialog(); }
+  // This one lives on the stack.
+  void PostNcDestroy() override {}
 };
 
 TEST_F(QuovantaMessageDlgTest, OnlyTheOkButtonOrALinkConfirms) {
