@@ -185,3 +185,47 @@ TEST_F(SkinLabelTest, TransparentLabelLeavesNoTraceOfItsOldText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the paints it gets.
+class CCountingLabel : public CSkinLabel {
+ public:
+  int paints = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PAINT) ++paints;
+    return CSkinLabel::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(SkinLabelText, SameTextTwiceRedrawsOnceAndATextBeforeTheWindowIsNotKept) {
+  qvtest::ResetUiState();
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "labels", WS_POPUP | WS_VISIBLE, 20, 20, 200, 60, nullptr, nullptr));
+  CCountingLabel label;
+  // Before the window exists the text is not kept, but the label now draws its own (empty) text.
+  label.SetLabelText("too early");
+  CStatic bare;
+  ASSERT_TRUE(bare.Create("window text", WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 20), &parent, 9));
+  ASSERT_TRUE(label.SubclassWindow(bare.UnsubclassWindow()));
+  EXPECT_EQ(label.GetLabelText(), "window text");
+  qvtest::Pump();
+
+  // A redraw paints the label at once and again with the parent's area under it.
+  struct Step {
+    const char* text;
+    bool redrawn;
+  } steps[] = {{"Live", true}, {"Live", false}, {"live", true}, {"Live", true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.text);
+    label.paints = 0;
+    label.SetLabelText(s.text);
+    qvtest::Pump();
+    EXPECT_EQ(label.paints > 0, s.redrawn);
+    EXPECT_EQ(label.GetLabelText(), s.text);
+  }
+  label.DestroyWindow();
+  parent.DestroyWindow();
+}
+
+}  // namespace

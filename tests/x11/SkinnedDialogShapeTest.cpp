@@ -129,7 +129,8 @@ TEST(SkinnedDialog, IsCutToItsSkinsShapeOnTheRealScreen) {
     int w = 0, h = 0;
     const std::vector<COLORREF> skin = ResourcePixels(c.id, &w, &h);
     ASSERT_FALSE(skin.empty());
-    const int x0 = 80, y0 = 70;
+    // Apart from the other x11 tests' windows, which may be on the screen at the same time.
+    const int x0 = 700, y0 = 80;
     QImage before = GrabScreen();
     ASSERT_FALSE(before.isNull());
 
@@ -186,14 +187,16 @@ TEST(SkinnedDialog, MessageBoxScreenshots) {
        "messagebox-style0.png", 350, 180},
       {1, "", "messagebox-style1.png", 430, 235},
   };
+  // Below the shape test's corner of the screen: the x11 tests may run side by side.
+  const int bx = 640, by = 500;
   Backdrop backdrop;
-  backdrop.setGeometry(40, 40, 560, 360);
+  backdrop.setGeometry(bx, by, 560, 360);
   backdrop.show();
   qvtest::Pump(200);
   const QImage desk = GrabScreen();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const int x = 40 + (560 - c.w) / 2, y = 40 + (360 - c.h) / 2;
+    const int x = bx + (560 - c.w) / 2, y = by + (360 - c.h) / 2;
     CQuovantaMessageDlg box(nullptr, c.text, y, x, c.style);
     bool saved = false;
     qvtest::ModalAnswers::RunWith([&](CWnd* dlg) {
@@ -205,7 +208,7 @@ TEST(SkinnedDialog, MessageBoxScreenshots) {
       // A corner of the box is cut away: the backdrop shows there.
       EXPECT_EQ(shot.pixel(x, y), desk.pixel(x, y));
       EXPECT_NE(shot.pixel(x + c.w / 2, y + c.h / 2), desk.pixel(x + c.w / 2, y + c.h / 2));
-      saved = shot.copy(40, 40, 560, 360).save(QString::fromStdString(kShots + c.file));
+      saved = shot.copy(bx, by, 560, 360).save(QString::fromStdString(kShots + c.file));
       dlg->SendMessage(WM_COMMAND, MAKEWPARAM(16022, BN_CLICKED));
     });
     EXPECT_EQ(box.DoModal(), IDCANCEL);
