@@ -68,7 +68,11 @@ void Generate() {
   sqlite3* db = nullptr;
   Check(sqlite3_open_v2(g_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db, "create");
   sqlite3_key(db, g_key.data(), (int)g_key.size());
-  std::ifstream schema(std::filesystem::path(__FILE__).parent_path().parent_path() / "res/ChannelDatabase.sql");
+  std::ifstream schema(QV_CHANNEL_SCHEMA_FILE);
+  if (!schema) {
+    std::fprintf(stderr, "cannot read %s\n", QV_CHANNEL_SCHEMA_FILE);
+    std::exit(1);
+  }
   std::stringstream text;
   text << schema.rdbuf();
   Exec(db, text.str());
@@ -135,16 +139,15 @@ double Time(const std::function<void()>& work, int runs = 7) {
   return ms[ms.size() / 2];
 }
 
-// Both sides run in turns, so that both meet the same load of the machine: the medians, in ms.
+// Both sides run in turns, so that both meet the same load of the machine: the best run of each,
+// in ms (the least disturbed by other work on the machine).
 std::pair<double, double> TimeBoth(const std::function<void()>& ours, const std::function<void()>& direct, int runs) {
   std::vector<double> a, b;
   for (int i = 0; i < runs; ++i) {
     a.push_back(Time(ours, 1));
     b.push_back(Time(direct, 1));
   }
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  return {a[a.size() / 2], b[b.size() / 2]};
+  return {*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end())};
 }
 
 void Report(const char* what, double ours, double direct, const char* goal) {
@@ -210,7 +213,7 @@ int main() {
     key.SetStringValue(folder.substr(0, folder.size() - 1).c_str(), "DB Path");
   }
   std::string sink;
-  std::printf("%-44s %12s %12s %8s   %s\n", "figure", "our layer", "direct", "ratio", "goal");
+  std::printf("%-44s %12s %12s %8s   %s\n", "figure (best of the runs)", "our layer", "direct", "ratio", "goal");
 
   // Open and every lookup.
   double ours = 0, direct = 0;

@@ -13,9 +13,12 @@
 #include "database/TableVersionsRecordset.h"
 #include "database/UpdateDBRecordSet.h"
 #include "foundation/Constants.h"
-#include "system/MessageBox.h"
+#include "ui/MessageBox.h"
 
-IMPLEMENT_DYNAMIC(CClientDBManager, CObject)
+IMPLEMENT_DYNAMIC(CClientDBManager, CWnd)
+
+BEGIN_MESSAGE_MAP(CClientDBManager, CWnd)
+END_MESSAGE_MAP()
 
 namespace {
 

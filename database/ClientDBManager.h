@@ -3,17 +3,16 @@
 // writes the table versions and the update interval.
 #pragma once
 
-#include "core/Object.h"
 #include "dao/Dao.h"
 #include "database/ChannelDatabase.h"
 #include "database/DbTableId.h"
 #include "database/LookupArrays.h"
+#include "ui/Wnd.h"
 
-class CWnd;
-
-// Never created as a window: it needs nothing of a window, so it stands on CObject.
-class CClientDBManager : public CObject {
+// Never created as a window; its message map is empty.
+class CClientDBManager : public CWnd {
   DECLARE_DYNAMIC(CClientDBManager)
+  DECLARE_MESSAGE_MAP()
  public:
   explicit CClientDBManager(CWnd* pOwner);
   ~CClientDBManager() override;

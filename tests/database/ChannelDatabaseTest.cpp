@@ -83,7 +83,8 @@ TEST_F(ChannelDatabaseTest, AnEngineErrorIsShownOncePerDistinctText) {
   }
   ASSERT_FALSE(Boxes().empty());
   EXPECT_EQ(Boxes()[0].text, "Please inform us of the error message below. \n\nError A");
-  EXPECT_EQ(Boxes()[0].type & MB_ICONERROR, (unsigned)MB_ICONERROR);
+  EXPECT_EQ(Boxes()[0].caption, "Error Notification");
+  EXPECT_EQ(Boxes()[0].type, (unsigned)MB_ICONERROR);
 }
 
 TEST_F(ChannelDatabaseTest, OpenRecordsetShowsEngineErrorsAndReopensObjects) {

@@ -21,7 +21,7 @@ std::vector<ShownBox>& DatabasePartsTest::Boxes() {
   const auto& asked = ModalAnswers::Asked();
   for (; g_boxesSeen < asked.size(); ++g_boxesSeen)
     if (asked[g_boxesSeen].kind == AfxModalMessageBox)
-      boxes.push_back({asked[g_boxesSeen].text, asked[g_boxesSeen].type});
+      boxes.push_back({asked[g_boxesSeen].text, asked[g_boxesSeen].caption, asked[g_boxesSeen].type});
   return boxes;
 }
 

@@ -1,5 +1,5 @@
-// What the database tests share: a data root with the product key, a recording message box and
-// the password setting pointed at the fixtures' password.
+// What the database tests share: a data root with the product key, message boxes recorded and
+// answered, and the password setting pointed at the fixtures' password.
 #pragma once
 
 #include <string>
@@ -12,6 +12,7 @@ namespace qvtest {
 
 struct ShownBox {
   std::string text;
+  std::string caption;
   unsigned type;
 };
 

@@ -39,7 +39,7 @@ void MakeFixtureDatabase(const std::string& path, const std::vector<std::string>
                          const std::string& password) {
   CDaoDatabase db;
   db.Create(path.c_str(), (CString(dbLangGeneral) + ";PWD=" + password.c_str()));
-  for (const std::string& s : SplitScript(ReadFile(std::string(QV_SOURCE_DIR) + "/res/ChannelDatabase.sql")))
+  for (const std::string& s : SplitScript(ReadFile(QV_CHANNEL_SCHEMA_FILE)))
     db.Execute(s.c_str());
   for (const std::string& s : statements) db.Execute(s.c_str());
   db.Close();
