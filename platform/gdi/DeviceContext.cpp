@@ -341,10 +341,7 @@ int GetDeviceCaps(HDC hdc, int index) {
     case DESKTOPVERTRES: return screen.height();
     case HORZSIZE: return (int)std::lround(screen.width() * 25.4 / 96.0);
     case VERTSIZE: return (int)std::lround(screen.height() * 25.4 / 96.0);
-    case BITSPIXEL: {
-      BitmapObj* b = SelectedBitmap(dc);
-      return b ? b->bpp : 32;
-    }
+    case BITSPIXEL: return 32;  // the device's depth, whatever bitmap a memory DC holds
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     case NUMBRUSHES:

@@ -42,10 +42,10 @@ QFont MakeQFont(const LOGFONTA& lf) {
   std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
   QFont f(MapFaceName(face));
   f.setStyleHint(QFont::SansSerif);
-  // The narrow faces take DejaVu Sans in its condensed cut, so that widths and the dialog font's base
+  // The narrow faces take DejaVu Sans set a little tighter, so that widths and the dialog font's base
   // units come out as the layouts expect; Verdana is as wide as DejaVu Sans itself.
-  if (f.family() == QLatin1String("DejaVu Sans") && QString::fromUtf8(face).compare(QLatin1String("Verdana"), Qt::CaseInsensitive) != 0)
-    f.setStretch(QFont::SemiCondensed);
+  const bool narrow = f.family() == QLatin1String("DejaVu Sans") &&
+                      QString::fromUtf8(face).compare(QLatin1String("Verdana"), Qt::CaseInsensitive) != 0;
   // Negative heights are the character height (the em), positive ones the cell height.
   int px = 12;
   if (lf.lfHeight < 0) {
@@ -58,6 +58,7 @@ QFont MakeQFont(const LOGFONTA& lf) {
     px = cell > 0 ? std::max(1, (int)std::lround(lf.lfHeight * 100.0 / cell)) : lf.lfHeight;
   }
   f.setPixelSize(std::max(1, std::min(px, 2000)));
+  if (narrow) f.setLetterSpacing(QFont::AbsoluteSpacing, -0.045 * f.pixelSize());
   int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
   f.setWeight(QFont::Weight(weight));
   f.setItalic(lf.lfItalic != 0);
