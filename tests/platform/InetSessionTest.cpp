@@ -214,7 +214,9 @@ TEST_F(InetTest, RequestsCarryTheAgentAndTheCacheFlags) {
 // A TLS server on loopback whose certificate no authority signed: the fetch must refuse it.
 TEST_F(InetTest, HttpsCertificatesAreVerified) {
   const std::string key = Root() + "/key.pem", cert = Root() + "/cert.pem";
-  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+  // A loaded machine may take seconds for the handshake; only the refusal matters here.
+  SetTimeouts(10000, 10000, 20000);
+  const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 "
                            "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert + "' >/dev/null 2>&1";
   if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate";
   const int port = RefusedPort();
