@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "testing/ModalAnswers.h"
 #include "ui/MessageBox.h"
+#include "ui/WinApp.h"
 
 #include <QApplication>
 #include <memory>
@@ -15,7 +16,11 @@ std::unique_ptr<QApplication> g_app;
 }
 
 void CreateApplication(int& argc, char** argv) {
-  if (!g_app) g_app = std::make_unique<QApplication>(argc, argv);
+  if (!g_app) {
+    AfxRunApplicationHooks(FALSE);
+    g_app = std::make_unique<QApplication>(argc, argv);
+    AfxRunApplicationHooks(TRUE);
+  }
   // Modal questions are answered by the tests; the boxes of the layer's errors too.
   ModalAnswers::Install();
   AfxSetMessageBoxHandler(AfxWindowMessageBox);

@@ -83,11 +83,9 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   return (uType & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
 }
 
-int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
-  CWnd* main = AfxGetMainWnd();
-  HWND owner = main && main->IsWindowVisible() ? main->m_hWnd : nullptr;
-  return MessageBoxA(owner, lpszText, AfxGetAppName(), nType);
-}
+// AfxMessageBox goes through the core hook, so that a replaced hook sees every box; the window
+// system's hook is the real box.
+int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) { return AfxGetMessageBoxHandler()(lpszText, nType); }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
   CString s;
@@ -95,4 +93,8 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
   return AfxMessageBox(s, nType, 0);
 }
 
-int AfxWindowMessageBox(LPCSTR lpszText, UINT nType) { return AfxMessageBox(lpszText, nType, 0); }
+int AfxWindowMessageBox(LPCSTR lpszText, UINT nType) {
+  CWnd* main = AfxGetMainWnd();
+  HWND owner = main && main->IsWindowVisible() ? main->m_hWnd : nullptr;
+  return MessageBoxA(owner, lpszText, AfxGetAppName(), nType);
+}

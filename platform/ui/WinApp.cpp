@@ -197,6 +197,23 @@ HICON CWinApp::LoadStandardIcon(LPCSTR lpszIconName) const { return ::LoadIconA(
 
 // ---- the entry code ---------------------------------------------------------------------------
 
+namespace {
+std::vector<AFX_APPLICATION_HOOK>& Hooks(BOOL after) {
+  static std::vector<AFX_APPLICATION_HOOK> before, afterCreation;
+  return after ? afterCreation : before;
+}
+}  // namespace
+
+bool AfxRegisterApplicationHook(AFX_APPLICATION_HOOK fn, BOOL bAfterCreation) {
+  if (!fn) return false;
+  Hooks(bAfterCreation).push_back(fn);
+  return true;
+}
+
+void AfxRunApplicationHooks(BOOL bAfterCreation) {
+  for (AFX_APPLICATION_HOOK fn : Hooks(bAfterCreation)) fn();
+}
+
 int AfxWinMain(int argc, char** argv) {
   __argc = argc;
   __argv = argv;
@@ -205,8 +222,10 @@ int AfxWinMain(int argc, char** argv) {
     std::fprintf(stderr, "no application object\n");
     return 1;
   }
+  AfxRunApplicationHooks(FALSE);
   QApplication qapp(argc, argv);
   AfxSetMessageBoxHandler(AfxWindowMessageBox);
+  AfxRunApplicationHooks(TRUE);
   if (!app->m_pszExeName && argc > 0) app->m_pszExeName = argv[0];
   int code = 0;
   try {

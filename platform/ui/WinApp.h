@@ -72,6 +72,12 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 LPCSTR AfxGetAppName();
 
+// Work that must run just before the Qt application is made (schemes a web view registers) or
+// just after it (a locale a library needs); pieces of the layer register it from static objects.
+typedef void (*AFX_APPLICATION_HOOK)();
+bool AfxRegisterApplicationHook(AFX_APPLICATION_HOOK fn, BOOL bAfterCreation);
+void AfxRunApplicationHooks(BOOL bAfterCreation);
+
 // The entry code: creates the Qt application, runs InitInstance and Run of the application
 // object and returns the process's exit code.
 int AfxWinMain(int argc, char** argv);

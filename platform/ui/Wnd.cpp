@@ -1823,7 +1823,7 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT e) {
     return TRUE;
   }
   QPoint local = w->widget->mapFromGlobal(QCursor::pos());
-  bool inside = w->widget->rect().contains(local) || w->mouseInside;
+  bool inside = w->widget->isVisible() && w->widget->rect().contains(local);
   if ((e->dwFlags & TME_LEAVE) && !inside) {
     // Asked while the mouse is already outside: the leave comes at once.
     ::PostMessage(w->hwnd, WM_MOUSELEAVE, 0, 0);

@@ -42,7 +42,8 @@ QImage GrabScreen() {
 
 TEST(WindowRegion, CutAwayPixelsShowTheWindowBeneath) {
   ASSERT_NE(QGuiApplication::platformName(), "offscreen");
-  const int x0 = 60, y0 = 50, w = 240, h = 160;
+  // Away from where the other x11 tests put their windows: they run at the same time on one screen.
+  const int x0 = 900, y0 = 700, w = 240, h = 160;
   QImage before = GrabScreen();
   ASSERT_FALSE(before.isNull());
 
