@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/RegistryKey.h"
 #include "system/File.h"
 #include "system/FileFind.h"
 #include "system/Files.h"
@@ -18,6 +19,7 @@
 #include "system/Shell.h"
 #include "system/SpecialFolders.h"
 #include "system/Tick.h"
+#include "system/WindowsFolder.h"
 
 CString IntToString(int value) {
   CString text;
@@ -231,42 +233,55 @@ CString GetSystemErrorText(DWORD error) {
 }
 
 BOOL IsFlashInstalled() {
-  // Placeholder until the registry is there: no Flash runtime registers itself here.
-  return FALSE;
+  CRegistryKey key;
+  if (!key.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\CLSID\\{D27CDB6E-AE6D-11cf-96B8-444553540000}",
+                KEY_QUERY_VALUE))
+    return FALSE;
+  CString value;
+  return key.QueryStringValue(value, nullptr) && value == "Shockwave Flash Object";
 }
 
 int GetSystemTimestampSpan() {
   int code = 0;
   CString name;
   if (!GetWindowsVersion(code, name)) return -1;
-  const char* first = nullptr;
-  const char* second = nullptr;
-  if (code >= 1 && code <= 3) {
-    first = "\\system.ini";
-    second = "\\system.dat";
-  } else if (code == 6) {
-    first = "\\bootstat.dat";
-    second = "\\0.log";
+  int a = 0, b = 0;
+  if (code == 5) {
+    CRegistryKey first, second;
+    if (!first.Open(HKEY_LOCAL_MACHINE, "HARDWARE", KEY_QUERY_VALUE) ||
+        !second.Open(HKEY_LOCAL_MACHINE, "System\\Select", KEY_QUERY_VALUE) || !first.GetLastWriteTimeLow(a) ||
+        !second.GetLastWriteTimeLow(b))
+      return -1;
+  } else if ((code >= 1 && code <= 3) || code == 6) {
+    char windows[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+    if (n == 0 || n >= sizeof windows) return -1;
+    // The folder ends with its separator; the names begin with one too, which the path allows.
+    a = GetFileModifiedTime(CString(windows) + (code == 6 ? "\\bootstat.dat" : "\\system.ini"));
+    b = GetFileModifiedTime(CString(windows) + (code == 6 ? "\\0.log" : "\\system.dat"));
   } else {
-    // Code 5 compares the last write times of two registry keys; a placeholder until the
-    // registry is there.
     return -1;
   }
-  char windows[MAX_PATH];
-  if (GetWindowsDirectoryA(windows, sizeof windows) == 0) return -1;
-  int a = GetFileModifiedTime(CString(windows) + first);
-  int b = GetFileModifiedTime(CString(windows) + second);
   if (a == b) return -1;
-  return a > b ? a - b : b - a;
+  long long span = (long long)a - b;
+  return (int)(span < 0 ? -span : span);
 }
 
 BOOL CheckIdeTimingMode(int expected, int channel, BOOL& matches) {
   int code = 0;
   CString name;
   if (!GetWindowsVersion(code, name) || (code != 5 && code != 6)) return FALSE;
-  // The timing modes live in the IDE controller's class key: a placeholder until the registry
-  // is there, reading as if the key were absent.
-  return FALSE;
+  CString path = "System\\CurrentControlSet\\Control\\Class\\{4D36E96A-E325-11CE-BFC1-08002BE10318}\\";
+  path += channel == 12 ? "0001" : "0002";
+  CRegistryKey key;
+  if (!key.Open(HKEY_LOCAL_MACHINE, path, KEY_QUERY_VALUE)) return FALSE;
+  DWORD master = 0, slave = 0;
+  if (!key.QueryDWORDValue(master, "MasterDeviceTimingMode")) master = 0;
+  if (!key.QueryDWORDValue(slave, "SlaveDeviceTimingMode")) slave = 0;
+  DWORD mode = master > slave ? master : slave;
+  int modeCode = mode == 1040 ? 7 : mode == 8208 ? 8 : mode == 32784 ? 9 : mode == 73744 ? 11 : 10;
+  matches = modeCode == expected;
+  return matches;
 }
 
 CString LoadTextResource(UINT id, LPCSTR type) {

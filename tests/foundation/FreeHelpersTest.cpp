@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/RegistryKey.h"
 #include "helpers/DataRoot.h"
 #include "system/Files.h"
 #include "system/MessageBox.h"
 #include "system/Tick.h"
+#include "system/WindowsFolder.h"
 #include "system/Resources.h"
 #include "testing/OsVersionSeam.h"
 #include "testing/ShellSeam.h"
@@ -256,15 +258,91 @@ TEST(FreeHelpersTest, ResourceHelpersReadTheCurrentModuleAndFallBackForStrings) 
   AfxFreeResourceModule(module);
 }
 
-TEST(FreeHelpersTest, WindowsOnlyProbesAnswerNo) {
+TEST(FreeHelpersTest, ProbesOfTheSystemWithoutWhatTheyLookFor) {
   EXPECT_FALSE(Is64BitWindows());
-  EXPECT_FALSE(IsFlashInstalled());
-  EXPECT_FALSE(IsUserIdleFor(0));
-  BOOL matches = TRUE;
-  EXPECT_FALSE(CheckIdeTimingMode(7, 12, matches));
-  EXPECT_EQ(GetSystemTimestampSpan(), -1);
+  EXPECT_FALSE(IsUserIdleFor(0));  // nothing tells the time of the last input
   EXPECT_TRUE(IsTickCountBefore(GetTickCount() + 100000));
   EXPECT_FALSE(IsTickCountBefore(0));
+}
+
+class RegistryProbeTest : public qvtest::DataRootTest {};
+
+TEST_F(RegistryProbeTest, FlashIsInstalledOnlyWithItsExactClassName) {
+  const char* key = "SOFTWARE\\Classes\\CLSID\\{D27CDB6E-AE6D-11cf-96B8-444553540000}";
+  EXPECT_FALSE(IsFlashInstalled());
+  struct Case {
+    const char* value;
+    BOOL installed;
+  } cases[] = {{"Shockwave Flash Object ", FALSE}, {"shockwave flash object", FALSE}, {"Shockwave Flash Object", TRUE}};
+  for (const Case& c : cases) {
+    CRegistryKey k;
+    ASSERT_TRUE(k.Create(HKEY_LOCAL_MACHINE, key));
+    ASSERT_TRUE(k.SetStringValue(c.value, nullptr));
+    k.Close();
+    EXPECT_EQ(IsFlashInstalled(), c.installed) << c.value;
+  }
+}
+
+TEST_F(RegistryProbeTest, IdeTimingModeOnWindows2000AndXpOnly) {
+  const char* base = "System\\CurrentControlSet\\Control\\Class\\{4D36E96A-E325-11CE-BFC1-08002BE10318}\\";
+  struct Case {
+    int code;  // Windows version code reported
+    int channel;
+    DWORD master, slave;
+    int expected;
+    BOOL result;
+  } cases[] = {
+      {6, 12, 1040, 0, 7, TRUE},     {6, 12, 0, 8208, 8, TRUE},     {5, 12, 32784, 1040, 9, TRUE},
+      {5, 13, 73744, 0, 11, TRUE},   {6, 12, 5, 0, 10, TRUE},       {6, 12, 1040, 0, 8, FALSE},
+      {9, 12, 1040, 0, 7, FALSE},    {8, 12, 1040, 0, 7, FALSE},
+  };
+  for (const Case& c : cases) {
+    CRegistryKey k;
+    ASSERT_TRUE(k.Create(HKEY_LOCAL_MACHINE, CString(base) + (c.channel == 12 ? "0001" : "0002")));
+    k.SetDWORDValue(c.master, "MasterDeviceTimingMode");
+    k.SetDWORDValue(c.slave, "SlaveDeviceTimingMode");
+    k.Close();
+    // The NT versions of the codes: 5 is 5.0, 6 is 5.1, 8 is 6.0, 9 is 6.1.
+    DWORD major = c.code <= 6 ? 5 : 6, minor = (c.code == 6 || c.code == 9) ? 1 : 0;
+    qvtest::ScopedOsVersion os(2, major, minor);
+    BOOL matches = 2;
+    EXPECT_EQ(CheckIdeTimingMode(c.expected, c.channel, matches), c.result) << c.code << " " << c.master;
+    if (c.code == 5 || c.code == 6) {
+      EXPECT_EQ(matches, c.result);
+    } else {
+      EXPECT_EQ(matches, 2);  // untouched
+    }
+  }
+}
+
+TEST_F(RegistryProbeTest, TimestampSpanComparesTheFilesOfTheWindowsVersion) {
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, sizeof windows);
+  auto touch = [&](const char* name, time_t t) {
+    std::string p = std::string(windows) + name;
+    qvtest::WriteFile(p, "x");
+    struct timeval tv[2] = {{t, 0}, {t, 0}};
+    utimes(p.c_str(), tv);
+  };
+  touch("system.ini", 5000);
+  touch("system.dat", 2000);
+  touch("bootstat.dat", 7000);
+  touch("0.log", 7000);
+  struct Case {
+    DWORD platform, major, minor;
+    int span;
+  } cases[] = {
+      {1, 4, 10, 3000},  // Win98: system.ini and system.dat
+      {2, 5, 1, -1},     // WinXP: bootstat.dat and 0.log, equal
+      {2, 6, 1, -1},     // Win7: nothing to compare
+  };
+  for (const Case& c : cases) {
+    qvtest::ScopedOsVersion os(c.platform, c.major, c.minor);
+    EXPECT_EQ(GetSystemTimestampSpan(), c.span) << c.major << "." << c.minor;
+  }
+  touch("0.log", 1000);
+  qvtest::ScopedOsVersion xp(2, 5, 1);
+  EXPECT_EQ(GetSystemTimestampSpan(), 6000);
 }
 
 }  // namespace
