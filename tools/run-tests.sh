@@ -46,6 +46,8 @@ if ctest -N -L x11 | grep -q 'Total Tests: [1-9]'; then
     PIDS+=($!)
     sleep 0.5
   fi
-  ctest -L x11 -j 2 --output-on-failure --timeout 300 || status=1
+  # One at a time: these tests read their windows' pixels back from the one shared screen, where a
+  # window of another test would stand in the way.
+  ctest -L x11 -j 1 --output-on-failure --timeout 300 || status=1
 fi
 exit $status
