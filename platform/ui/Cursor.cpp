@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "system/Resources.h"
@@ -31,14 +32,15 @@ bool g_override = false;
 QvCursor* Of(HCURSOR h) { return reinterpret_cast<QvCursor*>(h); }
 
 HCURSOR Stock(Qt::CursorShape shape) {
-  static std::map<int, QvCursor*> stock;
-  auto it = stock.find(shape);
-  if (it != stock.end()) return reinterpret_cast<HCURSOR>(it->second);
-  auto* c = new QvCursor;
-  c->shape = shape;
-  c->stock = true;
-  stock[shape] = c;
-  return reinterpret_cast<HCURSOR>(c);
+  // Stock cursors live as long as the process; a handle once given out stays valid.
+  static std::map<int, std::unique_ptr<QvCursor>> stock;
+  std::unique_ptr<QvCursor>& c = stock[shape];
+  if (!c) {
+    c = std::make_unique<QvCursor>();
+    c->shape = shape;
+    c->stock = true;
+  }
+  return reinterpret_cast<HCURSOR>(c.get());
 }
 
 QCursor QtCursorOf(HCURSOR h) {
