@@ -23,6 +23,8 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 mkdir -p "$BUILD_DIR/screenshots"
 
+# The sanitizer build reports leaks of system libraries too; those are suppressed.
+export LSAN_OPTIONS="suppressions=$(pwd)/tools/lsan.supp:print_suppressions=0"
 cd "$BUILD_DIR" || exit 1
 status=0
 ctest -LE x11 -j "$JOBS" --output-on-failure --timeout 300 || status=1
