@@ -10,6 +10,8 @@
 #include "system/Autostart.h"
 #include "system/Shell.h"
 
+#include "resource.h"
+
 namespace {
 
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -18,7 +20,6 @@ constexpr char kCommonKey[] = "SOFTWARE\\Tessmark\\Common\\";
 constexpr char kRadioPlayerValue[] = "Sonavelle Executable Path";
 constexpr char kSiblingProductKey[] = "Software\\Tessmark\\Fennmoor";
 constexpr char kLocalPageFolder[] = "HelpFiles/";
-constexpr UINT kPromotionPageText = 502;
 
 constexpr int kFirstRunUnknown = 0;
 constexpr int kFirstRunNo = 1;
@@ -219,7 +220,7 @@ BOOL CAppSettings::OpenPromotion(BOOL bOpen) {
     return FALSE;
   }
   CString page;
-  page.LoadString(kPromotionPageText);
+  page.LoadString(IDS_PROMOTION_URL);
   if (bOpen) Open(page);
   return TRUE;
 }
