@@ -3,6 +3,7 @@
 // player's path and the cross-promotion target.
 #include <cstring>
 
+#include "database/ClientDBManager.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Constants.h"
 #include "foundation/FreeHelpers.h"
@@ -68,6 +69,18 @@ CString FileAddressPath(const CString& folder) {
 
 // ---------------------------------------------------------------------------------------------
 // Link targets
+
+CAppSettings::BannerSource CAppSettings::BannersOf(CClientDBManager* pManager) {
+  return [pManager](CStringArray& keys, CStringArray& urls) -> BOOL {
+    BannerArray* banners = pManager ? pManager->GetBanners() : nullptr;
+    if (!banners) return FALSE;
+    for (int i = 0; i < banners->count; ++i) {
+      keys.Add(banners->BannerTargetSN[i]);
+      urls.Add(banners->BannerURL[i]);
+    }
+    return TRUE;
+  };
+}
 
 BOOL CAppSettings::LoadUrlTable() {
   CStringArray keys, urls;

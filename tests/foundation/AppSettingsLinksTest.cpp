@@ -8,9 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "database/ClientDBManager.h"
+#include "database/DatabaseTestSupport.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Constants.h"
 #include "helpers/DataRoot.h"
+#include "helpers/FixtureDatabase.h"
 #include "system/Autostart.h"
 #include "system/Registry.h"
 #include "testing/ProgramPathSeam.h"
@@ -344,6 +347,54 @@ TEST_F(AppSettingsLinksTest, TheRadioPlayerPathIsReadAtLoadAndWrittenThrough) {
   CAppSettings::WriteString(HKEY_LOCAL_MACHINE, kCommon, "Sonavelle Executable Path", std::string(300, 'r').c_str());
   next.ReadRadioPlayerPath();
   EXPECT_TRUE(next.GetRadioPlayerPath().IsEmpty()) << "longer than 255 characters";
+}
+
+}  // namespace
+
+namespace {
+
+// The link targets read from a real channel database through its manager.
+class AppSettingsBannerTableTest : public qvtest::DatabasePartsTest {
+ protected:
+  void SetUp() override {
+    DatabasePartsTest::SetUp();
+    m_folder = Root() + "/prog/";
+    m_program = std::make_unique<qvtest::ScopedProgramPath>(m_folder + "quovantero");
+  }
+  void TearDown() override {
+    m_program.reset();
+    DatabasePartsTest::TearDown();
+  }
+  std::string m_folder;
+  std::unique_ptr<qvtest::ScopedProgramPath> m_program;
+};
+
+TEST_F(AppSettingsBannerTableTest, TheTargetsComeFromTheBannerTableAndFollowItsUpdates) {
+  const std::string path = CommonDatabasePath();
+  qvtest::MakeFixtureDatabase(path, {"INSERT INTO Banner VALUES ('BT018', 2, 'HelpFiles\\mainpage.html', 'Main', -1, -1)",
+                                     "INSERT INTO Banner VALUES ('bt016', 0, 'http://127.0.0.1/report', 'Report', 0, 0)",
+                                     "INSERT INTO Banner VALUES ('BT009', 0, 'http://127.0.0.1/nine', 'Nine', 0, 0)"});
+  SetDbPath("");
+  CClientDBManager manager(nullptr);
+  ASSERT_TRUE(manager.LoadBanners());
+  CAppSettings settings;
+  settings.SetBannerSource(CAppSettings::BannersOf(&manager));
+  EXPECT_TRUE(settings.LoadUrlTable());
+  EXPECT_EQ(settings.GetBT018Url(), CString(("file://" + m_folder + "HelpFiles/mainpage.html").c_str()));
+  EXPECT_STREQ(settings.GetBT016Url(), "http://127.0.0.1/report");
+
+  // A merge changes a row; the manager and the settings are told to read again.
+  manager.CloseDatabase();
+  qvtest::RunOnDatabase(path, {"UPDATE Banner SET BannerURL='http://127.0.0.1/report2' WHERE BannerTargetSN='bt016'"});
+  manager.m_bReloadBanners = TRUE;
+  settings.MarkUrlTableDirty();
+  EXPECT_STREQ(settings.GetBT016Url(), "http://127.0.0.1/report2");
+  EXPECT_TRUE(Boxes().empty());
+
+  CAppSettings withoutManager;
+  withoutManager.SetBannerSource(CAppSettings::BannersOf(nullptr));
+  EXPECT_TRUE(withoutManager.LoadUrlTable());
+  EXPECT_TRUE(withoutManager.GetBT016Url().IsEmpty());
 }
 
 }  // namespace
