@@ -4,6 +4,8 @@
 #include "foundation/FreeHelpers.h"
 #include "system/SpecialFolders.h"
 
+#include "resource.h"
+
 namespace {
 
 constexpr int kControlStepsPlayed = 101;
@@ -44,7 +46,9 @@ CAppSettings::CAppSettings()
       m_bRealUsable(FALSE),
       m_bUrlTableDirty(FALSE),
       m_nFirstRun(0) {
-  m_strHelpFilePath = m_strAppFolder + "HelpFiles\\main.html";
+  CString helpPage;
+  helpPage.LoadString(IDS_HELP_FILE_PATH);
+  m_strHelpFilePath = m_strAppFolder + helpPage;
 }
 
 CAppSettings::~CAppSettings() = default;

@@ -9,6 +9,8 @@
 #include "core/Afx.h"
 #include "system/Registry.h"
 
+class CClientDBManager;
+
 class CAppSettings : public CObject {
  public:
   // Sets every member to its default, the program folder and the help page path; no registry
@@ -76,6 +78,8 @@ class CAppSettings : public CObject {
   // they cannot be read. The main dialog points it at its database manager.
   typedef std::function<BOOL(CStringArray& keys, CStringArray& urls)> BannerSource;
   void SetBannerSource(BannerSource source) { m_bannerSource = std::move(source); }
+  // The rows of the manager's Banner table (its GetBanners), for SetBannerSource.
+  static BannerSource BannersOf(CClientDBManager* pManager);
   // Fills the link targets from the Banner rows; always TRUE (without rows they stay as they are).
   BOOL LoadUrlTable();
   // Each reloads the table first while it is marked dirty.

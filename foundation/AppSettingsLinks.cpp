@@ -3,12 +3,15 @@
 // player's path and the cross-promotion target.
 #include <cstring>
 
+#include "database/ClientDBManager.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Constants.h"
 #include "foundation/FreeHelpers.h"
 #include "foundation/RegistryKey.h"
 #include "system/Autostart.h"
 #include "system/Shell.h"
+
+#include "resource.h"
 
 namespace {
 
@@ -18,7 +21,6 @@ constexpr char kCommonKey[] = "SOFTWARE\\Tessmark\\Common\\";
 constexpr char kRadioPlayerValue[] = "Sonavelle Executable Path";
 constexpr char kSiblingProductKey[] = "Software\\Tessmark\\Fennmoor";
 constexpr char kLocalPageFolder[] = "HelpFiles/";
-constexpr UINT kPromotionPageText = 502;
 
 constexpr int kFirstRunUnknown = 0;
 constexpr int kFirstRunNo = 1;
@@ -67,6 +69,18 @@ CString FileAddressPath(const CString& folder) {
 
 // ---------------------------------------------------------------------------------------------
 // Link targets
+
+CAppSettings::BannerSource CAppSettings::BannersOf(CClientDBManager* pManager) {
+  return [pManager](CStringArray& keys, CStringArray& urls) -> BOOL {
+    BannerArray* banners = pManager ? pManager->GetBanners() : nullptr;
+    if (!banners) return FALSE;
+    for (int i = 0; i < banners->count; ++i) {
+      keys.Add(banners->BannerTargetSN[i]);
+      urls.Add(banners->BannerURL[i]);
+    }
+    return TRUE;
+  };
+}
 
 BOOL CAppSettings::LoadUrlTable() {
   CStringArray keys, urls;
@@ -219,7 +233,7 @@ BOOL CAppSettings::OpenPromotion(BOOL bOpen) {
     return FALSE;
   }
   CString page;
-  page.LoadString(kPromotionPageText);
+  page.LoadString(IDS_PROMOTION_URL);
   if (bOpen) Open(page);
   return TRUE;
 }

@@ -15,9 +15,10 @@
 #include "ui/Menu.h"
 #include "ui/WinApp.h"
 
+#include "resource.h"
+
 namespace {
 
-constexpr UINT kRestartProgramText = 507;  // "Please restart Quovantero."
 constexpr char kProfileLanguageId[] = "LanguageId";
 constexpr DWORD kModulePathSize = 260;
 constexpr int kNativeNameSize = 200;
@@ -254,7 +255,7 @@ void CLanguageSupport::OnLanguageCommand(UINT nID, BOOL bReload) {
   m_chosenLanguage = language;
   TryLanguage();
   CString format;
-  format.LoadString(kRestartProgramText);
+  format.LoadString(IDS_RESTART_PROGRAM);
   m_chosenLanguage = previous;
   // Without a language in use before (or when its module is gone) the program's own resources
   // are the ones to return to.

@@ -159,6 +159,7 @@ BOOL CMainDialog::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
 
   m_pDBManager = new CClientDBManager(this);
+  m_pSettings->SetBannerSource(CAppSettings::BannersOf(m_pDBManager));
 
   m_pDBAutoUpdate = new CDBAutoUpdate(this);
   if (!m_pDBAutoUpdate->Create(IDD_DB_AUTO_UPDATE, this)) SetCheckpoint(STARTUP_UPDATER_WINDOW_FAILED);

@@ -7,6 +7,7 @@
 #include "foundation/FreeHelpers.h"
 #include "foundation/MessageTexts.h"
 #include "foundation/ScreenHelpers.h"
+#include "media/ControlRegistration.h"
 #include "playback/WMPNetworkFix.h"
 #include "resource.h"
 #include "shell/MainDialog.h"
@@ -73,6 +74,12 @@ CMainDialog* CQuovantaApp::NewMainDialog(int nAttempt) { return new CMainDialog(
 
 BOOL CQuovantaApp::CreateMainDialog(int nAttempt) {
   SetRegistryKey(REGISTRY_COMPANY_NAME);
+  // The layer's media controls are part of the program: registered like an installer does, so
+  // the player detection finds them.
+  AfxRegisterMediaControls();
+  // The saved language (else the user's) takes effect before the first window reads its texts,
+  // as the language command's restart notice promises.
+  m_LanguageSupport.LoadBestLanguage();
   // An attempt that failed leaves nothing behind that a second start could find.
   if (m_pMainDialog) {
     CMainDialog* old = m_pMainDialog;

@@ -22,25 +22,23 @@
 #include "testing/ProgramPathSeam.h"
 #include "ui/CmdTarget.h"
 #include "ui/Menu.h"
-#include "ui/ModalHook.h"
+#include "testing/ModalAnswers.h"
 
 namespace {
 
 using qvtest::ResourceFileBytes;
 using qvtest::ResourceFileContent;
 
+// The message boxes shown since the test began: their texts and styles.
 struct Box {
   std::string text;
   UINT type;
 };
-std::vector<Box> g_boxes;
-
-// Answers every message box at once and keeps what it said.
-BOOL CaptureBox(const AFX_MODAL_REQUEST& request, INT_PTR* pResult) {
-  if (request.kind != AfxModalMessageBox) return FALSE;
-  g_boxes.push_back({request.strText.GetString(), request.nType});
-  *pResult = IDOK;
-  return TRUE;
+std::vector<Box> Boxes() {
+  std::vector<Box> boxes;
+  for (const qvtest::ModalQuestion& q : qvtest::ModalAnswers::Asked())
+    if (q.kind == AfxModalMessageBox) boxes.push_back({q.text, q.type});
+  return boxes;
 }
 
 // Sets an environment variable for the life of the object.
@@ -117,15 +115,14 @@ class LanguageSupportTest : public qvtest::DataRootTest {
     std::filesystem::create_directories(m_folder);
     m_program = std::make_unique<qvtest::ScopedProgramPath>(m_folder + "quovantero");
     AfxSetProfileRegistryKey("Tessmark", "Quovantero");
-    AfxSetModalAnswerHook(CaptureBox);
-    g_boxes.clear();
+    qvtest::ModalAnswers::Reset();
     m_env.emplace_back(std::make_unique<ScopedEnv>("LC_ALL", "C"));
     m_env.emplace_back(std::make_unique<ScopedEnv>("LC_MESSAGES", nullptr));
     m_env.emplace_back(std::make_unique<ScopedEnv>("LANG", nullptr));
   }
   void TearDown() override {
     AfxSetResourceHandle(AfxGetProgramResourceModule());
-    AfxSetModalAnswerHook(nullptr);
+    qvtest::ModalAnswers::Reset();
     AfxSetProfileRegistryKey("", "");
     m_env.clear();
     m_program.reset();
@@ -153,9 +150,9 @@ TEST_F(LanguageSupportTest, WithoutSatellitesOnlyTheOwnLanguageIsOfferedAndChoos
 
   language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID, FALSE);
   EXPECT_EQ(SavedLanguage(), 0x0409);
-  ASSERT_EQ(g_boxes.size(), 1u);
-  EXPECT_EQ(g_boxes[0].text, "Please restart Quovantero.");
-  EXPECT_EQ(g_boxes[0].type, (UINT)MB_ICONINFORMATION);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Please restart Quovantero.");
+  EXPECT_EQ(Boxes()[0].type, (UINT)MB_ICONINFORMATION);
   EXPECT_EQ(AfxGetResourceHandle(), AfxGetProgramResourceModule());
 }
 
@@ -169,8 +166,8 @@ TEST_F(LanguageSupportTest, TheRestartTextComesFromTheChosenFileAndTheTextsInUse
   // Nothing chosen before: the program's own texts are in use before and after.
   language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID + 1, FALSE);
   EXPECT_EQ(SavedLanguage(), 0x0407);
-  ASSERT_EQ(g_boxes.size(), 1u);
-  EXPECT_EQ(g_boxes[0].text, "Bitte starten Sie Quovantero neu.");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Bitte starten Sie Quovantero neu.");
   EXPECT_EQ(AfxGetResourceHandle(), AfxGetProgramResourceModule());
   EXPECT_EQ(language.m_hSatellite, nullptr);
   EXPECT_EQ(language.m_chosenLanguage, 0);
@@ -181,11 +178,11 @@ TEST_F(LanguageSupportTest, TheRestartTextComesFromTheChosenFileAndTheTextsInUse
   language.m_chosenLanguage = 0x0407;
   ASSERT_TRUE(language.TryLanguage());
   ASSERT_EQ(CurrentText(556), "Kein Sender!");
-  g_boxes.clear();
+  qvtest::ModalAnswers::Reset();
   language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID, FALSE);
   EXPECT_EQ(SavedLanguage(), 0x0409);
-  ASSERT_EQ(g_boxes.size(), 1u);
-  EXPECT_EQ(g_boxes[0].text, "Please restart Quovantero.");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Please restart Quovantero.");
   EXPECT_EQ(language.m_chosenLanguage, 0x0407);
   EXPECT_EQ(CurrentText(556), "Kein Sender!");
 }
@@ -205,8 +202,8 @@ TEST_F(LanguageSupportTest, AFileLabelledAustrianIsFoundThroughThePrimaryLanguag
   // There is no DEA file: the primary language German names the DEU file, which loads.
   language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID + 1, FALSE);
   EXPECT_EQ(SavedLanguage(), 0x0C07);
-  ASSERT_EQ(g_boxes.size(), 1u);
-  EXPECT_EQ(g_boxes[0].text, "Bitte Quovantero neu starten (AT).");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Bitte Quovantero neu starten (AT).");
 
   language.m_chosenLanguage = 0x0C07;
   ASSERT_TRUE(language.TryLanguage());
@@ -259,7 +256,7 @@ TEST_F(LanguageSupportTest, ACommandOutsideTheListIsIgnored) {
     language.OnLanguageCommand(id, FALSE);
     language.OnLanguageCommand(id, TRUE);
   }
-  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(SavedLanguage(), -1);
   EXPECT_EQ(AfxGetResourceHandle(), AfxGetProgramResourceModule());
 }
