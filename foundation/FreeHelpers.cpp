@@ -308,3 +308,16 @@ BOOL Is64BitWindows() {
   CString path(folder);
   return path.Find("SysWOW64", 1) >= 1;
 }
+
+COleVariant StringToVariant(const CString& text) { return COleVariant(text); }
+
+CString VariantToString(const COleVariant& value) {
+  COleVariant copy(value);
+  try {
+    copy.ChangeType(VT_BSTR);
+  } catch (CException* e) {
+    e->Delete();
+    return CString();
+  }
+  return copy.bstrVal;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Afx.h"
+#include "dao/OleVariant.h"
 
 CString IntToString(int value);
 long StringToLong(const CString& text);
@@ -35,3 +36,7 @@ BOOL CheckIdeTimingMode(int expected, int channel, BOOL& matches);
 CString LoadTextResource(UINT id, LPCSTR type);
 CString LoadStringResource(UINT id);
 BOOL Is64BitWindows();
+// A variant holding a copy of the text (the layer's variant is COleVariant).
+COleVariant StringToVariant(const CString& text);
+// The value as text, converted the way a variant changes its type to text; "" when it cannot be.
+CString VariantToString(const COleVariant& value);

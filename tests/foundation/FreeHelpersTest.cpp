@@ -346,3 +346,11 @@ TEST_F(RegistryProbeTest, TimestampSpanComparesTheFilesOfTheWindowsVersion) {
 }
 
 }  // namespace
+
+TEST(FreeHelpersVariantTest, TextRoundTripsAndValuesBecomeText) {
+  COleVariant v = StringToVariant("Kanal \xC3\xBC");
+  EXPECT_EQ(v.vt, VT_BSTR);
+  EXPECT_STREQ(VariantToString(v), "Kanal \xC3\xBC");
+  EXPECT_STREQ(VariantToString(COleVariant(42L)), "42");
+  EXPECT_STREQ(VariantToString(COleVariant()), "");
+}
