@@ -169,7 +169,7 @@ BOOL CMainDialog::OnInitDialog() {
   if (!frameMade) {
     SetCheckpoint(STARTUP_FRAME_FAILED);
     if (m_nAttempt == 6) {
-      CQuovantaMessageDlg box(nullptr, MsgMainContainerFailed(), m_nBoxX, m_nBoxY, 0);
+      CQuovantaMessageDlg box(nullptr, MsgMainContainerFailed(), m_nBoxY, m_nBoxX, 0);
       box.DoModal();
     }
     // Nothing after this may use a frame that is not there: the attempt fails, and the
@@ -225,7 +225,7 @@ BOOL CMainDialog::StartProgram() {
   if (!m_pDBManager->LoadAllLookups()) {
     CString text;
     text.LoadString(IDS_DATABASE_ACCESS_FAILED);
-    CQuovantaMessageDlg box(nullptr, text, m_nBoxX, m_nBoxY, 0);
+    CQuovantaMessageDlg box(nullptr, text, m_nBoxY, m_nBoxX, 0);
     box.DoModal();
     return FALSE;
   }
@@ -256,7 +256,7 @@ BOOL CMainDialog::StartProgram() {
     SetCheckpoint(STARTUP_HTML_HOST_FAILED);
     CString text;
     text.LoadString(IDS_HTML_CONTROLS_FAILED);
-    CQuovantaMessageDlg box(nullptr, text, m_nBoxX, m_nBoxY, 0);
+    CQuovantaMessageDlg box(nullptr, text, m_nBoxY, m_nBoxX, 0);
     box.DoModal();
   }
 
@@ -525,7 +525,7 @@ BOOL CMainDialog::ReregisterWMPControl() {
   BOOL shortWait = code == 2 || code == 3 || code == 4 || code == 5 || code == 8 || code == 9;
   m_pSettings->SetWmpControlSteps(shortWait ? 2 : 3);
   if (m_pSettings->IsWmpInstalled()) return TRUE;
-  CQuovantaMessageDlg box(m_pFrame, "", m_nBoxX, m_nBoxY, shortWait ? 1 : 2);
+  CQuovantaMessageDlg box(m_pFrame, "", m_nBoxY, m_nBoxX, shortWait ? 1 : 2);
   box.DoModal();
   return FALSE;
 }
@@ -541,7 +541,7 @@ BOOL CMainDialog::ReregisterRealControl() {
   BOOL shortWait = code == 2 || code == 3 || code == 4 || code == 5 || code == 9;
   m_pSettings->SetRmControlSteps(shortWait ? 2 : 3);
   if (m_pSettings->IsRealPlayerInstalled()) return TRUE;
-  CQuovantaMessageDlg box(m_pFrame, "", m_nBoxX, m_nBoxY, 3);
+  CQuovantaMessageDlg box(m_pFrame, "", m_nBoxY, m_nBoxX, 3);
   box.DoModal();
   return FALSE;
 }

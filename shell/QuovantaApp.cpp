@@ -110,8 +110,8 @@ int CQuovantaApp::Run() {
   if (!CreateMainDialog(1) && !CreateMainDialog(5) && !CreateMainDialog(6)) {
     int width = 0, height = 0;
     GetScreenResolution(width, height);
-    CQuovantaMessageDlg box(nullptr, MsgLoadingProgramFailed(), (width - kMessageBoxWidth) / 2,
-                            (height - kMessageBoxHeight) / 2, 0);
+    CQuovantaMessageDlg box(nullptr, MsgLoadingProgramFailed(), (height - kMessageBoxHeight) / 2,
+                            (width - kMessageBoxWidth) / 2, 0);
     box.DoModal();
     ExitInstance();
     // No main window is left: the loop ends at once.

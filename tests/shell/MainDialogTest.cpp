@@ -141,10 +141,10 @@ TEST_F(MainDialogTest, AFailedLookupLoadEndsTheProgramOnTheFirstStartupTick) {
   qvtest::CRecordingMainDialog* dialog = app.last;
   EXPECT_TRUE(dialog->m_bStartupFailed);
   EXPECT_TRUE(dialog->m_bTrayIconAdded) << "the icon comes also after a failed start-up";
-  bool askedDatabase = false;
+  int programBoxes = 0;
   for (const auto& q : ModalAnswers::Asked())
-    askedDatabase |= q.text.find("problems accessing the channel data") != std::string::npos;
-  EXPECT_TRUE(askedDatabase);
+    if (q.kind == AfxModalDialog && q.className == "CQuovantaMessageDlg") ++programBoxes;
+  EXPECT_EQ(programBoxes, 1) << "the database message, and nothing else of the program's own";
   EXPECT_FALSE(QuitPosted());
   ASSERT_TRUE(qvtest::PumpUntil([] { return QuitPosted(); }, 3000));
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);

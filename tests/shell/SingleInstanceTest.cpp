@@ -169,6 +169,8 @@ class SingleInstanceTest : public qvtest::DataRootTest {
   void SetUp() override {
     DataRootTest::SetUp();
     qvtest::MakeStartupDatabase();
+    // Not the first run: no question keeps the start-up open.
+    CAppSettings().SetFirstRun(FALSE);
   }
   void TearDown() override {
     if (m_first > 0) {
