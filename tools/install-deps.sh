@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher libcurl4-openssl-dev libmpv-dev libasound2-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev openssl
   fonts-dejavu-core
-  xvfb xauth x11-utils imagemagick ffmpeg trayer pulseaudio pulseaudio-utils libasound2-plugins
+  xvfb xauth x11-utils imagemagick ffmpeg trayer xdotool pulseaudio pulseaudio-utils libasound2-plugins
   python3 xdg-utils
 )
 
