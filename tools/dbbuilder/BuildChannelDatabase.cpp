@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dao/Dao.h"
+#include "dao/DaoScript.h"
 #include "foundation/Constants.h"
 
 namespace {
@@ -21,35 +22,6 @@ std::string ReadAll(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// Statements of a script: ";" outside literals ends one, "--" starts a comment.
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  char quote = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (quote) {
-      cur += c;
-      if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
-      while (i < text.size() && text[i] != '\n') ++i;
-      cur += '\n';
-      continue;
-    }
-    if (c == '\'' || c == '"') quote = c;
-    if (c == ';') {
-      if (cur.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(cur);
-      cur.clear();
-      continue;
-    }
-    cur += c;
-  }
-  if (cur.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(cur);
-  return out;
 }
 
 }  // namespace
@@ -65,9 +37,9 @@ int main(int argc, char** argv) {
   try {
     CDaoDatabase db;
     db.Create(temp.c_str(), CString(dbLangGeneral) + ";PWD=" + GetDatabasePassword());
-    for (const std::string& s : Split(ReadAll(argv[2]))) db.Execute(s.c_str(), dbFailOnError);
+    for (const std::string& s : AfxDaoSplitScript(ReadAll(argv[2]))) db.Execute(s.c_str(), dbFailOnError);
     db.m_pWorkspace->BeginTrans();
-    for (const std::string& s : Split(ReadAll(argv[3]))) db.Execute(s.c_str(), dbFailOnError);
+    for (const std::string& s : AfxDaoSplitScript(ReadAll(argv[3]))) db.Execute(s.c_str(), dbFailOnError);
     for (int i = 4; i < argc; ++i) {
       std::string arg = argv[i];
       size_t eq = arg.find('=');
