@@ -355,10 +355,10 @@ QImage Tab(int w, int h, const QString& label, State s) {
   p.setRenderHint(QPainter::TextAntialiasing);
   QColor top = s == State::Pressed ? kAccent : s == State::Hover ? QColor(70, 78, 96) : QColor(52, 58, 72);
   QColor bottom = s == State::Pressed ? kAccentDark : s == State::Hover ? QColor(50, 56, 69) : QColor(34, 38, 48);
-  Panel(p, QRectF(2, 4, w - 4, h - 8), 8, top, bottom, QColor(20, 22, 28));
+  Panel(p, QRectF(0, 0, w, h), 8, top, bottom, QColor(20, 22, 28));
   p.setFont(Face(13, QFont::DemiBold));
   p.setPen(kText);
-  p.drawText(QRectF(2, 4, w - 4, h - 8), Qt::AlignCenter, label);
+  p.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, label);
   p.end();
   return Cut(art);
 }
