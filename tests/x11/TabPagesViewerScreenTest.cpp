@@ -55,7 +55,7 @@ TEST(TabPagesViewerScreen, TheFrameIsDrawnInBothLayouts) {
     EXPECT_NE(shot.pixel(x0 + 300, y0 + 12), desk.pixel(x0 + 300, y0 + 12));
     // The exit button stands where the layout puts it, drawn over the title band.
     EXPECT_NE(shot.pixel(x0 + c.exitButton.x + 9, y0 + c.exitButton.y + 7),
-              shot.pixel(x0 + c.exitButton.x - 30, y0 + c.exitButton.y + 7));
+              shot.pixel(x0 + c.exitButton.x - 70, y0 + c.exitButton.y + 7));
     QDir().mkpath(QString::fromStdString(kShots));
     EXPECT_TRUE(shot.copy(x0 - 10, y0 - 10, 1020, 620).save(QString::fromStdString(kShots + c.file)));
   }
