@@ -9,9 +9,17 @@
 class CStationListPage : public CDialog {
  public:
   void FillCountryList() {}
+  void ShowSearchResults(int nMode, CString strStatement, CString strTitle, int nTable, int nPage, CString strExtra) {
+    m_nResultMode = nMode;
+    m_strResultStatement = strStatement;
+    m_strResultTitle = strTitle;
+  }
   CStationListViewer* GetStationListViewer() { return &m_browser; }
 
   CStationListViewer m_browser;
+  int m_nResultMode = 0;
+  CString m_strResultStatement;
+  CString m_strResultTitle;
 
  protected:
   void OnOK() override {}

@@ -571,6 +571,42 @@ CString CTabPagesViewer::GetCurrentPageSelection() {
   return "";
 }
 
+CString CTabPagesViewer::BuildStationSearch(const CString& strText) {
+  // Inside the literal a double quote would end it, and "*", "?", "#" and "[" would be patterns:
+  // quotes are dropped, the pattern characters go into a one-character class each.
+  CString literal;
+  const char* p = strText;
+  for (; *p; ++p) {
+    char c = *p;
+    if (c == '"') continue;
+    if (c == '*' || c == '?' || c == '#' || c == '[') {
+      literal += '[';
+      literal += c;
+      literal += ']';
+    } else {
+      literal += c;
+    }
+  }
+  CString q = "\"";
+  return CString("select * from station where (NOT GenreID=11 and NOT GenreID=12) and ( stationname like ") + q +
+         "*" + literal + "*" + q + "  and IsDeleted=FALSE" + " ) or ( UserComments like " + q + "*" + literal + "*" +
+         q + "  and IsDeleted=FALSE )";
+}
+
+void CTabPagesViewer::Search(CString strText, int nKind) {
+  if (nKind == 0) {
+    if (m_pStationPage) m_pStationPage->ShowSearchResults(7, BuildStationSearch(strText), "Search Result", 1, 0, "");
+    SelectTab(IDC_TAB_STATION);
+  } else if (nKind == 2) {
+    if (m_pControlBar) m_pControlBar->StopMedia();
+    if (m_pPlayerScreen) {
+      if (m_pPlayerScreen->m_pHTMLViewer) m_pPlayerScreen->m_pHTMLViewer->NavigatePage(3, strText, "VIDEOSEARCH");
+      m_pPlayerScreen->ShowPlayer(3);
+    }
+    SelectTab(IDC_TAB_PLAYER);
+  }
+}
+
 LRESULT CTabPagesViewer::OnStartupComplete(WPARAM wParam, LPARAM lParam) {
   ShowWindow(SW_SHOW);
   return 0;

@@ -42,6 +42,9 @@ class CTabPagesViewer : public CSkinableDialog {
   void SetAlwaysOnTop(BOOL bOn);
   void ShowSearchArea();
   CString GetCurrentPageSelection();
+  void Search(CString strText, int nKind);
+  // The station search statement for a text; every pattern character of the text matches itself.
+  static CString BuildStationSearch(const CString& strText);
   BOOL AddPage(CWnd* pPage, int nPageX, int nPageY, CSkinCheckButton* pTab, int nButtonX, int nButtonY);
 
   int GetCurrentPage() const { return m_nCurrentPage; }

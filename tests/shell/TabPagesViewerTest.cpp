@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "dao/Dao.h"
 #include "helpers/DataRoot.h"
+#include "helpers/FixtureDatabase.h"
+#include "playback/HTMLViewer.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
 #include "resource.h"
@@ -237,6 +240,85 @@ TEST_F(TabPagesViewerTest, TheUnsentMessagesSelectThePlayerTab) {
   }
   EXPECT_EQ(frame->m_pPlayerScreen->m_strNoticeTitle, "Loading channel data...");
   EXPECT_EQ(frame->m_pPlayerScreen->m_strNoticeName, "");
+}
+
+TEST_F(TabPagesViewerTest, TheStationSearchKeepsItsFormAndMatchesPatternCharactersLiterally) {
+  struct Case {
+    const char* text;
+    const char* literal;
+  };
+  const Case golden[] = {
+      {"abc", "abc"},
+      {"a\"b", "ab"},
+      {"50% [HD] *new* #1?", "50% [[]HD] [*]new[*] [#]1[?]"},
+  };
+  for (const Case& c : golden) {
+    SCOPED_TRACE(c.text);
+    std::string l = c.literal;
+    EXPECT_EQ(std::string(CTabPagesViewer::BuildStationSearch(c.text)),
+              "select * from station where (NOT GenreID=11 and NOT GenreID=12) and ( stationname like \"*" + l +
+                  "*\"  and IsDeleted=FALSE ) or ( UserComments like \"*" + l + "*\"  and IsDeleted=FALSE )");
+  }
+
+  CDaoDatabase db;
+  db.Open(qvtest::StartupDatabasePath().c_str(), FALSE, FALSE, CString(";PWD=") + qvtest::kFixturePassword);
+  const char* rows[] = {
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('N5', 'abc news', 5, 0)",
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('N12', 'abc games', 12, 0)",
+      "INSERT INTO Station (StationSN, StationName, UserComments, GenreID, IsDeleted) "
+      "VALUES ('C12', 'Arcade', 'has abc inside', 12, 0)",
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('D5', 'abc gone', 5, 1)",
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('B5', 'Film [HD] 50%', 5, 0)",
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('H5', 'Film H 50x', 5, 0)",
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('Q5', 'O''Neil TV', 5, 0)",
+  };
+  for (const char* r : rows) db.Execute(r, dbFailOnError);
+  struct Search {
+    const char* text;
+    std::vector<std::string> found;
+  };
+  const Search searches[] = {
+      // The genre exclusion binds to the name match only: a comment match is found in any genre.
+      {"abc", {"C12", "N5"}},
+      {"[HD]", {"B5"}},
+      {"50%", {"B5"}},
+      {"O'Neil", {"Q5"}},
+      {"*", {}},
+  };
+  for (const Search& s : searches) {
+    SCOPED_TRACE(s.text);
+    CDaoRecordset rs(&db);
+    std::vector<std::string> found;
+    rs.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch(s.text) + " order by StationSN", 0);
+    while (!rs.IsEOF()) {
+      found.push_back(std::string(rs.GetFieldValue("StationSN").AsString()));
+      rs.MoveNext();
+    }
+    rs.Close();
+    EXPECT_EQ(found, s.found);
+  }
+  db.Close();
+}
+
+TEST_F(TabPagesViewerTest, ASearchGoesToItsPageAndSelectsItsTab) {
+  frame->Search("abc", 0);
+  EXPECT_EQ(frame->m_pStationPage->m_nResultMode, 7);
+  EXPECT_EQ(frame->m_pStationPage->m_strResultTitle, "Search Result");
+  EXPECT_EQ(frame->m_pStationPage->m_strResultStatement, CTabPagesViewer::BuildStationSearch("abc"));
+  EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_STATION);
+  EXPECT_TRUE(Visible(frame->m_pStationPage));
+
+  int stops = frame->m_pControlBar->m_nStopCount;
+  frame->Search("cats", 2);
+  EXPECT_EQ(frame->m_pControlBar->m_nStopCount, stops + 1);
+  ASSERT_NE(frame->m_pPlayerScreen->m_pHTMLViewer, nullptr);
+  EXPECT_EQ(frame->m_pPlayerScreen->m_pHTMLViewer->m_strPageName, "VIDEOSEARCH");
+  EXPECT_EQ(frame->m_pPlayerScreen->m_pHTMLViewer->m_strPageText, "cats");
+  EXPECT_EQ(frame->m_pPlayerScreen->GetShownKind(), 3);
+  EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_PLAYER);
+
+  frame->Search("x", 1);
+  EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_PLAYER) << "other kinds do nothing";
 }
 
 }  // namespace
