@@ -471,6 +471,7 @@ void CTabPagesViewer::OnMinimise() {
 }
 
 void CTabPagesViewer::OnMenu() {
+
   m_btnMenu.ResetHover();
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;

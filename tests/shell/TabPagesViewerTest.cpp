@@ -321,4 +321,19 @@ TEST_F(TabPagesViewerTest, ASearchGoesToItsPageAndSelectsItsTab) {
   EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_PLAYER) << "other kinds do nothing";
 }
 
+TEST_F(TabPagesViewerTest, TheMenuButtonOffersItsFourItems) {
+  ModalAnswers::Reset();
+  ModalAnswers::Answer(0);
+  frame->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MENU, BN_CLICKED), 0);
+  ASSERT_EQ(ModalAnswers::Asked().size(), 1u);
+  const auto& menu = ModalAnswers::Asked()[0];
+  EXPECT_EQ(menu.kind, AfxModalMenu);
+  std::vector<std::pair<UINT, std::string>> items;
+  for (const auto& it : menu.items) items.emplace_back(it.nID, std::string(it.strText));
+  const std::vector<std::pair<UINT, std::string>> expected = {
+      {1, "About Quovantero"}, {2, "Live Update"}, {3, "Online Help"}, {4, "Visit Program Website"}};
+  EXPECT_EQ(items, expected);
+  EXPECT_EQ(ModalAnswers::Asked().size(), 1u) << "nothing chosen, nothing run";
+}
+
 }  // namespace
