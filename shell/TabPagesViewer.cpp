@@ -471,7 +471,6 @@ void CTabPagesViewer::OnMinimise() {
 }
 
 void CTabPagesViewer::OnMenu() {
-
   m_btnMenu.ResetHover();
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;
