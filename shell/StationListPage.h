@@ -1,9 +1,27 @@
-// CStationListPage: the station page. For now the least the start-up calls.
+// CStationListPage: the station page. For now the least the start-up and the frame call: a
+// child window from its template with its browser.
 #pragma once
 
 #include "core/Afx.h"
+#include "shell/StationListViewer.h"
+#include "ui/Dialog.h"
 
-class CStationListPage {
+class CStationListPage : public CDialog {
  public:
   void FillCountryList() {}
+  void ShowSearchResults(int nMode, CString strStatement, CString strTitle, int nTable, int nPage, CString strExtra) {
+    m_nResultMode = nMode;
+    m_strResultStatement = strStatement;
+    m_strResultTitle = strTitle;
+  }
+  CStationListViewer* GetStationListViewer() { return &m_browser; }
+
+  CStationListViewer m_browser;
+  int m_nResultMode = 0;
+  CString m_strResultStatement;
+  CString m_strResultTitle;
+
+ protected:
+  void OnOK() override {}
+  void OnCancel() override {}
 };

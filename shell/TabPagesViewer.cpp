@@ -1,32 +1,141 @@
 #include "shell/TabPagesViewer.h"
 
+#include "foundation/AppSettings.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
+#include "resource.h"
+#include "shell/GameListPage.h"
 #include "shell/MainDialog.h"
 #include "shell/SearchArea.h"
 #include "shell/StationListPage.h"
 #include "shell/TrayIconWnd.h"
+#include "skin/SkinBitmap.h"
+#include "skin/UxThemeHelper.h"
 #include "system/Tick.h"
+#include "ui/Cursor.h"
+#include "ui/Menu.h"
+#include "ui/MessageBox.h"
+
+#ifndef WM_HELP
+#define WM_HELP 0x0053
+#endif
+
+namespace {
+
+constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+constexpr int kFrameWidth = 1000;
+constexpr int kFrameHeight = 600;
+constexpr int kTitleButtonY = 5;
+constexpr int kMinimiseX = 955, kMinimiseCompactX = 445;
+constexpr int kExitX = 973, kExitCompactX = 463;
+constexpr int kMenuX = 937, kMenuCompactX = 427;
+constexpr int kTitleButtonWidth = 25, kTitleButtonHeight = 19;
+constexpr int kTabY = 26;
+constexpr int kRadioX = 561;
+constexpr int kPromotionX = 683;
+constexpr int kPlayerTabX = 195, kStationTabX = 317, kGameTabX = 439;
+constexpr int kHomeWidth = 122, kHomeHeight = 99;
+constexpr int kPageX = 4, kPageY = 125;
+constexpr int kScreenWidth = 991, kScreenHeight = 429;
+constexpr int kControlBarX = 4, kControlBarY = 555;
+constexpr int kSearchOffsetX = 307, kSearchOffsetY = 524;
+constexpr int kSearchWidth = 369, kSearchHeight = 31;
+constexpr int kSearchBoxValue = 300;
+// Where a tab button is pressed from code.
+constexpr UINT kClickFlags = 1;
+constexpr int kClickX = 12, kClickY = 12;
+
+CString LoadText(UINT nID) {
+  CString text;
+  text.LoadString(nID);
+  return text;
+}
+
+void SetTip(CSkinButton& button, const CString& text) {
+  if (button.GetSafeHwnd()) button.SetToolTipText(&text, TRUE);
+}
+
+void Show(CWnd* pWnd, int nCmdShow) {
+  if (pWnd && pWnd->GetSafeHwnd()) pWnd->ShowWindow(nCmdShow);
+}
+
+void Enable(CWnd* pWnd, BOOL bEnable) {
+  if (pWnd && pWnd->GetSafeHwnd()) pWnd->EnableWindow(bEnable);
+}
+
+void MoveTo(CWnd* pWnd, int x, int y, UINT nExtraFlags) {
+  if (pWnd && pWnd->GetSafeHwnd()) pWnd->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | nExtraFlags);
+}
+
+void Check(CSkinCheckButton* pTab, BOOL bCheck) {
+  if (pTab && pTab->GetSafeHwnd()) pTab->SetCheck(bCheck);
+}
+
+void DestroyAndDelete(CWnd*& pWnd) {
+  if (!pWnd) return;
+  if (pWnd->GetSafeHwnd()) pWnd->DestroyWindow();
+  delete pWnd;
+  pWnd = nullptr;
+}
+
+template <class T>
+void DestroyAndDeleteAs(T*& p) {
+  CWnd* w = p;
+  DestroyAndDelete(w);
+  p = nullptr;
+}
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CTabPagesViewer, CSkinableDialog)
-  ON_MESSAGE(WM_STARTUP_COMPLETE, OnStartupComplete)
+  ON_WM_DESTROY()
+  ON_WM_SETFOCUS()
   ON_WM_SYSCOMMAND()
+  ON_MESSAGE(WM_HELP, OnHelp)
+  ON_MESSAGE(WM_STARTUP_COMPLETE, OnStartupComplete)
+  ON_MESSAGE(WM_SHOW_LOADING_NOTICE, OnShowLoadingNotice)
+  ON_MESSAGE(WM_SHOW_PLAYER_TAB, OnShowPlayerTab)
 END_MESSAGE_MAP()
 
 CTabPagesViewer::CTabPagesViewer(CMainDialog* pOwner, int nDisplayMode)
-    : CSkinableDialog(0, pOwner),
+    : CSkinableDialog(IDD_TAB_PAGES, pOwner),
       m_pOwner(pOwner),
       m_nDisplayMode(nDisplayMode),
+      m_nCurrentPage(FRAME_PAGE_NONE),
+      m_bPlayerPage(FALSE),
+      m_bCompact(FALSE),
       m_pControlBar(nullptr),
+      m_pPlayerTab(nullptr),
+      m_pHomeButton(nullptr),
       m_pPlayerScreen(nullptr),
+      m_pStationTab(nullptr),
       m_pStationPage(nullptr),
-      m_pSearchArea(nullptr) {}
+      m_pGameTab(nullptr),
+      m_pGamePage(nullptr),
+      m_nLastListPage(0),
+      m_pSearchArea(nullptr),
+      m_nPageCount(0),
+      m_mapPages(10),
+      m_mapPagePositions(10),
+      m_mapTabButtons(10),
+      m_mapButtonPositions(10) {
+  m_mapPages.InitHashTable(17);
+  m_mapPagePositions.InitHashTable(17);
+  m_mapTabButtons.InitHashTable(17);
+  m_mapButtonPositions.InitHashTable(17);
+}
 
 CTabPagesViewer::~CTabPagesViewer() {
-  delete m_pControlBar;
-  delete m_pPlayerScreen;
-  delete m_pStationPage;
-  delete m_pSearchArea;
+  DestroyAndDeleteAs(m_pControlBar);
+  DestroyAndDeleteAs(m_pPlayerTab);
+  DestroyAndDeleteAs(m_pPlayerScreen);
+  DestroyAndDeleteAs(m_pStationTab);
+  DestroyAndDeleteAs(m_pStationPage);
+  DestroyAndDeleteAs(m_pGameTab);
+  DestroyAndDeleteAs(m_pGamePage);
+  DestroyAndDeleteAs(m_pHomeButton);
+  // The search box's window went with its owner.
+  DestroyAndDeleteAs(m_pSearchArea);
 }
 
 BOOL CTabPagesViewer::Create(UINT nIDTemplate, CWnd* pParentWnd) {
@@ -34,32 +143,498 @@ BOOL CTabPagesViewer::Create(UINT nIDTemplate, CWnd* pParentWnd) {
 }
 
 BOOL CTabPagesViewer::OnInitDialog() {
+  CUxThemeHelper::EnableDialogTexture(GetSafeHwnd());
   CSkinableDialog::OnInitDialog();
-  m_pControlBar = new CPlayerControlViewer();
-  m_pPlayerScreen = new CPlayerScreenViewer();
-  m_pStationPage = new CStationListPage();
-  m_pSearchArea = new CSearchArea();
+  ShowWindow(SW_HIDE);
+  CreateTitleButtons();
+  CreateControlBar();
+  InitTabPages();
+  // The start-up applies the stored mode later.
+  m_nDisplayMode = DISPLAY_MODE_NONE;
   return TRUE;
 }
 
-void CTabPagesViewer::SetDisplayMode(int nMode) { m_nDisplayMode = nMode; }
+void CTabPagesViewer::CreateTitleButtons() {
+  m_btnMinimise.CreateFromResources("", kButtonStyle, IDB_TITLE_MINIMISE, IDB_TITLE_MINIMISE_HOVER,
+                                    IDB_TITLE_MINIMISE_PRESSED, IDB_TITLE_MINIMISE, SKIN_TRANSPARENT_COLOR, this,
+                                    IDC_MINIMISE, SKIN_COLOR_TOLERANCE);
+  m_btnExit.CreateFromResources("", kButtonStyle, IDB_TITLE_CLOSE, IDB_TITLE_CLOSE_HOVER, IDB_TITLE_CLOSE_PRESSED,
+                                IDB_TITLE_CLOSE, SKIN_TRANSPARENT_COLOR, this, IDC_EXIT, SKIN_COLOR_TOLERANCE);
+  m_btnMenu.CreateFromResources("", kButtonStyle, IDB_TITLE_MENU, IDB_TITLE_MENU_HOVER, IDB_TITLE_MENU_PRESSED,
+                                IDB_TITLE_MENU, SKIN_TRANSPARENT_COLOR, this, IDC_MENU, SKIN_COLOR_TOLERANCE);
+  PlaceTitleButtons(FALSE);
+  SetTip(m_btnMinimise, LoadText(IDS_MINIMISE_TIP));
+  SetTip(m_btnExit, LoadText(IDS_EXIT_TIP));
+  SetTip(m_btnMenu, LoadText(IDS_MENU_TIP));
 
-void CTabPagesViewer::SetAlwaysOnTop(BOOL bOn) {
-  SetWindowPos(bOn ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  m_btnRadioPlayer.CreateFromResources("", kButtonStyle, IDB_RADIO, IDB_RADIO_HOVER, IDB_RADIO_PRESSED, IDB_RADIO,
+                                       SKIN_TRANSPARENT_COLOR, this, IDC_RADIO_PLAYER, SKIN_COLOR_TOLERANCE);
+  MoveTo(&m_btnRadioPlayer, kRadioX, kTabY, SWP_SHOWWINDOW);
+  SetTip(m_btnRadioPlayer, LoadText(IDS_RADIO_TIP));
+
+  // The promotion button stands where the help button would when the sibling product is missing.
+  BOOL promote = m_pOwner && m_pOwner->m_pSettings && m_pOwner->m_pSettings->OpenPromotion(FALSE);
+  if (promote) {
+    m_btnPromotion.CreateFromResources("", kButtonStyle, IDB_PROMOTION, IDB_PROMOTION_HOVER, IDB_PROMOTION_PRESSED,
+                                       IDB_PROMOTION, SKIN_TRANSPARENT_COLOR, this, IDC_PROMOTION,
+                                       SKIN_COLOR_TOLERANCE);
+    SetTip(m_btnPromotion, LoadText(IDS_PROMOTION_TIP));
+  } else {
+    m_btnPromotion.CreateFromResources("", kButtonStyle, IDB_HELP, IDB_HELP_HOVER, IDB_HELP, IDB_HELP,
+                                       SKIN_TRANSPARENT_COLOR, this, IDC_HELP_BUTTON, SKIN_COLOR_TOLERANCE);
+    SetTip(m_btnPromotion, LoadText(IDS_OPTION_ONLINE_HELP));
+  }
+  MoveTo(&m_btnPromotion, kPromotionX, kTabY, SWP_SHOWWINDOW);
+}
+
+void CTabPagesViewer::PlaceTitleButtons(BOOL bCompact) {
+  MoveTo(&m_btnMinimise, bCompact ? kMinimiseCompactX : kMinimiseX, kTitleButtonY, SWP_SHOWWINDOW);
+  MoveTo(&m_btnExit, bCompact ? kExitCompactX : kExitX, kTitleButtonY, SWP_SHOWWINDOW);
+  MoveTo(&m_btnMenu, bCompact ? kMenuCompactX : kMenuX, kTitleButtonY, SWP_SHOWWINDOW);
+}
+
+// A bar that cannot be made is dropped, so no caller reaches a bar without a window.
+void CTabPagesViewer::CreateControlBar() {
+  m_pControlBar = new CPlayerControlViewer();
+  if (!m_pControlBar->Create(IDD_CONTROL_BAR, this)) {
+    delete m_pControlBar;
+    m_pControlBar = nullptr;
+    return;
+  }
+  MoveTo(m_pControlBar, kControlBarX, kControlBarY, SWP_SHOWWINDOW);
+}
+
+void CTabPagesViewer::ShowFailure(UINT nTextID) {
+  CString text = LoadText(nTextID);
+  CString caption = LoadText(IDS_ALERT_CAPTION);
+  ::MessageBox(GetSafeHwnd(), text, caption, MB_OK);
+}
+
+void CTabPagesViewer::InitTabPages() {
+  m_pPlayerTab = new CSkinCheckButton();
+  m_pPlayerTab->CreateCheckButton("Player", kButtonStyle, IDB_TAB_PLAYER, IDB_TAB_PLAYER_HOVER, IDB_TAB_PLAYER_CHECKED,
+                                  IDB_TAB_PLAYER_CHECKED, IDB_TAB_PLAYER, SKIN_TRANSPARENT_COLOR, this,
+                                  IDC_TAB_PLAYER);
+  SetTip(*m_pPlayerTab, LoadText(IDS_PLAYER_TAB_TIP));
+  Show(m_pPlayerTab, SW_HIDE);
+
+  // A page that cannot be made is reported and dropped; every use checks for it.
+  m_pPlayerScreen = new CPlayerScreenViewer();
+  if (!m_pPlayerScreen->Create(IDD_PLAYER_SCREEN, this)) {
+    ShowFailure(IDS_PLAYER_SCREEN_FAILED);
+    delete m_pPlayerScreen;
+    m_pPlayerScreen = nullptr;
+  } else {
+    m_pPlayerScreen->MoveViewer(0, 0, kScreenWidth, kScreenHeight);
+  }
+
+  m_pHomeButton = new CSkinCheckButton();
+  m_pHomeButton->CreateCheckButton("Home", kButtonStyle, IDB_TAB_HOME, IDB_TAB_HOME_HOVER, IDB_TAB_HOME_CHECKED,
+                                   IDB_TAB_HOME_CHECKED, IDB_TAB_HOME, SKIN_TRANSPARENT_COLOR, this, IDC_TAB_HOME);
+  SetTip(*m_pHomeButton, "Click to Show Homepage");
+  Show(m_pHomeButton, SW_HIDE);
+  Enable(m_pHomeButton, FALSE);
+
+  m_pStationTab = new CSkinCheckButton();
+  m_pStationTab->CreateCheckButton("Station", kButtonStyle, IDB_TAB_STATION, IDB_TAB_STATION_HOVER,
+                                   IDB_TAB_STATION_CHECKED, IDB_TAB_STATION_CHECKED, IDB_TAB_STATION,
+                                   SKIN_TRANSPARENT_COLOR, this, IDC_TAB_STATION);
+  SetTip(*m_pStationTab, LoadText(IDS_STATION_TAB_TIP));
+  m_pStationPage = new CStationListPage();
+  if (!m_pStationPage->Create(IDD_LIST_PAGE, this)) {
+    ShowFailure(IDS_STATION_PAGE_FAILED);
+    delete m_pStationPage;
+    m_pStationPage = nullptr;
+  }
+
+  m_pGameTab = new CSkinCheckButton();
+  m_pGameTab->CreateCheckButton("Game", kButtonStyle, IDB_TAB_GAME, IDB_TAB_GAME_HOVER, IDB_TAB_GAME_CHECKED,
+                                IDB_TAB_GAME_CHECKED, IDB_TAB_GAME, SKIN_TRANSPARENT_COLOR, this, IDC_TAB_GAME);
+  SetTip(*m_pGameTab, "Click to Show All Games");
+  m_pGamePage = new CGameListPage();
+  if (!m_pGamePage->Create(IDD_LIST_PAGE, this)) {
+    ShowFailure(IDS_STATION_PAGE_FAILED);
+    delete m_pGamePage;
+    m_pGamePage = nullptr;
+  }
+
+  m_pSearchArea = new CSearchArea(this, kSearchBoxValue);
+  if (!m_pSearchArea->Create(IDD_SEARCH_AREA, this)) {
+    ShowFailure(IDS_TAB_PAGES_FAILED);
+    delete m_pSearchArea;
+    m_pSearchArea = nullptr;
+  } else {
+    m_pSearchArea->ShowWindow(SW_HIDE);
+  }
+
+  AddPage(m_pPlayerScreen, kPageX, kPageY, m_pPlayerTab, kPlayerTabX, kTabY);
+  AddPage(m_pStationPage, kPageX, kPageY, m_pStationTab, kStationTabX, kTabY);
+  AddPage(m_pGamePage, kPageX, kPageY, m_pGameTab, kGameTabX, kTabY);
+  MoveTabButtons();
+  MovePages();
+  if (m_pHomeButton->GetSafeHwnd())
+    m_pHomeButton->SetWindowPos(nullptr, kPlayerTabX, kTabY, kHomeWidth, kHomeHeight, SWP_NOZORDER);
+}
+
+BOOL CTabPagesViewer::AddPage(CWnd* pPage, int nPageX, int nPageY, CSkinCheckButton* pTab, int nButtonX,
+                              int nButtonY) {
+  m_mapPages.SetAt(m_nPageCount, pPage);
+  m_mapPagePositions.SetAt(m_nPageCount, CPoint(nPageX, nPageY));
+  m_mapTabButtons.SetAt(m_nPageCount, pTab);
+  m_mapButtonPositions.SetAt(m_nPageCount, CPoint(nButtonX, nButtonY));
+  ++m_nPageCount;
+  return TRUE;
+}
+
+CWnd* CTabPagesViewer::GetPageWindow(int nPage) const {
+  CWnd* page = nullptr;
+  m_mapPages.Lookup(nPage, page);
+  return page;
+}
+
+CSkinCheckButton* CTabPagesViewer::GetTabButton(int nPage) const {
+  CSkinCheckButton* tab = nullptr;
+  m_mapTabButtons.Lookup(nPage, tab);
+  return tab;
+}
+
+CPoint CTabPagesViewer::GetPagePosition(int nPage) const {
+  CPoint pt(0, 0);
+  m_mapPagePositions.Lookup(nPage, pt);
+  return pt;
+}
+
+CPoint CTabPagesViewer::GetButtonPosition(int nPage) const {
+  CPoint pt(0, 0);
+  m_mapButtonPositions.Lookup(nPage, pt);
+  return pt;
+}
+
+void CTabPagesViewer::MoveTabButtons() {
+  for (int i = 0; i < m_nPageCount; ++i) {
+    CPoint pt = GetButtonPosition(i);
+    MoveTo(GetTabButton(i), pt.x, pt.y, SWP_SHOWWINDOW);
+  }
+}
+
+void CTabPagesViewer::MovePages() {
+  for (int i = 0; i < m_nPageCount; ++i) {
+    CPoint pt = GetPagePosition(i);
+    MoveTo(GetPageWindow(i), pt.x, pt.y, 0);
+  }
+}
+
+void CTabPagesViewer::HideAllPages() {
+  for (int i = 0; i < m_nPageCount; ++i) {
+    CSkinCheckButton* tab = GetTabButton(i);
+    if (tab && tab->GetSafeHwnd()) {
+      tab->SetCheck(FALSE);
+      tab->ClearPressState();
+    }
+    Show(GetPageWindow(i), SW_HIDE);
+  }
+}
+
+void CTabPagesViewer::HideTabRow() {
+  for (int i = 0; i < m_nPageCount; ++i) Show(GetTabButton(i), SW_HIDE);
+  Show(m_pHomeButton, SW_HIDE);
+}
+
+void CTabPagesViewer::SetDisplayMode(int nMode) {
+  if (nMode == DISPLAY_MODE_NORMAL) {
+    SetSkinSized(kFrameWidth, kFrameHeight, IDB_FRAME_NORMAL, SKIN_TRANSPARENT_COLOR);
+    m_bCompact = FALSE;
+    PlaceTitleButtons(FALSE);
+    MoveTabButtons();
+    // The mode is stored before the Player tab runs, so the tab sees the layout it works in.
+    m_nDisplayMode = nMode;
+    SelectTab(IDC_TAB_PLAYER);
+    if (m_pPlayerScreen) m_pPlayerScreen->SetCompactMode(FALSE);
+    if (m_pControlBar) m_pControlBar->SetCompactMode(FALSE);
+    Show(&m_btnRadioPlayer, SW_SHOW);
+    Show(&m_btnPromotion, SW_SHOW);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  } else if (nMode == DISPLAY_MODE_COMPACT) {
+    SetSkinSized(kFrameWidth, kFrameHeight, IDB_FRAME_COMPACT, SKIN_TRANSPARENT_COLOR);
+    m_bCompact = TRUE;
+    PlaceTitleButtons(TRUE);
+    HideAllPages();
+    HideTabRow();
+    if (m_pPlayerScreen) {
+      m_pPlayerScreen->SetCompactMode(TRUE);
+      m_pPlayerScreen->ShowWindow(SW_SHOWNORMAL);
+    }
+    if (m_pControlBar) m_pControlBar->SetCompactMode(TRUE);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+  m_nDisplayMode = nMode;
 }
 
 void CTabPagesViewer::SelectTab(UINT nCommand) {
-  if (nCommand != TAB_COMMAND_EXIT) return;
+  OnCommand(nCommand, 0);
+  CSkinCheckButton* tab = nullptr;
+  if (nCommand == IDC_TAB_PLAYER) tab = m_pPlayerTab;
+  if (nCommand == IDC_TAB_STATION) tab = m_pStationTab;
+  if (nCommand == IDC_TAB_GAME) tab = m_pGameTab;
+  if (tab && tab->GetSafeHwnd()) tab->SimulateClick(kClickFlags, kClickX, kClickY);
+}
+
+BOOL CTabPagesViewer::IsPlayerPlaying() const {
+  if (!m_pPlayerScreen || !m_pPlayerScreen->IsAnyPlaying()) return FALSE;
+  return !m_pControlBar || m_pPlayerScreen->IsPlaying(m_pControlBar->GetCurrentPlayerKind());
+}
+
+// The Player tab and the Home button share one place: exactly one of them is shown.
+void CTabPagesViewer::ShowPlayerTabOrHome(BOOL bPlayerTab) {
+  if (bPlayerTab) {
+    Enable(m_pHomeButton, FALSE);
+    Show(m_pHomeButton, SW_HIDE);
+    Enable(m_pPlayerTab, TRUE);
+    Show(m_pPlayerTab, SW_SHOWNORMAL);
+  } else {
+    Enable(m_pPlayerTab, FALSE);
+    Show(m_pPlayerTab, SW_HIDE);
+    Enable(m_pHomeButton, TRUE);
+    Show(m_pHomeButton, SW_SHOWNORMAL);
+  }
+}
+
+void CTabPagesViewer::OnPlayerTab() {
+  m_bPlayerPage = TRUE;
+  m_nCurrentPage = FRAME_PAGE_PLAYER;
+  HideAllPages();
+  Show(m_pHomeButton, SW_HIDE);
+  Check(m_pStationTab, FALSE);
+  Check(m_pGameTab, FALSE);
+  Show(m_pPlayerScreen, SW_SHOW);
+  if (m_pPlayerScreen && m_pPlayerScreen->IsAnyPlaying()) {
+    int kind = m_pControlBar ? m_pControlBar->GetCurrentPlayerKind() : 0;
+    if (m_pPlayerScreen->IsPlaying(kind)) {
+      if (m_pPlayerScreen->HasMedia(kind)) {
+        if (m_pPlayerScreen->GetShownKind() != kind) m_pPlayerScreen->ShowPlayer(kind);
+      } else {
+        m_pPlayerScreen->ShowInfoPage();
+      }
+    }
+    Enable(m_pHomeButton, TRUE);
+  } else {
+    Enable(m_pHomeButton, FALSE);
+  }
+  Show(m_pHomeButton, SW_SHOWNORMAL);
+  Show(m_pPlayerTab, SW_HIDE);
+  Enable(m_pPlayerTab, FALSE);
+  Sleep(10);
+}
+
+void CTabPagesViewer::OnListTab(int nPage, CSkinCheckButton* pTab, CWnd* pPage, BOOL bRepaint, int nListPage) {
+  m_bPlayerPage = FALSE;
+  if (m_nCurrentPage == nPage) return;
+  m_nCurrentPage = nPage;
+  HideAllPages();
+  Check(pTab, TRUE);
+  Show(pPage, SW_SHOW);
+  if (bRepaint && pPage && pPage->GetSafeHwnd()) pPage->RedrawWindow();
+  m_nLastListPage = nListPage;
+  ShowPlayerTabOrHome(IsPlayerPlaying());
+}
+
+void CTabPagesViewer::OnHome() {
+  Check(m_pPlayerTab, FALSE);
+  Check(m_pStationTab, FALSE);
+  Check(m_pGameTab, FALSE);
+  Enable(m_pHomeButton, FALSE);
+  m_bPlayerPage = TRUE;
+  BOOL playing = IsPlayerPlaying();
+  if ((m_pPlayerScreen && m_pPlayerScreen->GetShownKind() != -1) || playing || m_nCurrentPage != FRAME_PAGE_PLAYER) {
+    m_nCurrentPage = FRAME_PAGE_PLAYER;
+    HideAllPages();
+    Show(m_pPlayerScreen, SW_SHOW);
+  }
+  if (m_pPlayerScreen) m_pPlayerScreen->ShowPlayer(-1);
+  if (playing) {
+    Show(m_pHomeButton, SW_HIDE);
+    Enable(m_pPlayerTab, TRUE);
+    Show(m_pPlayerTab, SW_SHOWNORMAL);
+  } else {
+    Show(m_pHomeButton, SW_SHOWNORMAL);
+    Enable(m_pPlayerTab, FALSE);
+    Show(m_pPlayerTab, SW_HIDE);
+  }
+  Sleep(10);
+}
+
+void CTabPagesViewer::OnMinimise() {
+  m_btnMinimise.ResetHover();
+  AfxDoWaitCursor(1);
+  if (m_pOwner) m_pOwner->ShowMainWindow(FALSE, TRUE);
+  AfxDoWaitCursor(-1);
+}
+
+void CTabPagesViewer::OnMenu() {
+  m_btnMenu.ResetHover();
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  menu.AppendMenu(MF_STRING, 1, LoadText(IDS_OPTION_ABOUT));
+  menu.AppendMenu(MF_STRING, 2, LoadText(IDS_MENU_LIVE_UPDATE));
+  menu.AppendMenu(MF_STRING, 3, LoadText(IDS_MENU_ONLINE_HELP));
+  menu.AppendMenu(MF_STRING, 4, LoadText(IDS_MENU_WEBSITE));
+  SetForegroundWindow();
+  POINT pt = {0, 0};
+  ::GetCursorPos(&pt);
+  int chosen = menu.TrackPopupMenu(TPM_RETURNCMD, pt.x, pt.y, this);
+  menu.DestroyMenu();
+  if (!m_pOwner) return;
+  CAppSettings* settings = m_pOwner->m_pSettings;
+  switch (chosen) {
+    case 1:
+      m_pOwner->ShowAbout();
+      break;
+    case 2:
+      if (m_pOwner->m_pTrayIconWnd) m_pOwner->m_pTrayIconWnd->RunLiveUpdate();
+      break;
+    case 3:
+      if (settings) settings->OpenHelpFile();
+      break;
+    case 4:
+      if (settings) settings->OpenBT008Url();
+      break;
+    default:
+      break;
+  }
+}
+
+// Hidden first, playback stopped, the tray icon gone, then the program ends.
+void CTabPagesViewer::OnExit() {
   ShowWindow(SW_HIDE);
+  AfxDoWaitCursor(1);
   if (m_pControlBar) m_pControlBar->StopMedia();
   Sleep(300);
   if (m_pOwner && m_pOwner->m_pTrayIconWnd) m_pOwner->m_pTrayIconWnd->RemoveIcon();
+  AfxDoWaitCursor(-1);
   if (m_pOwner) m_pOwner->ExitProgram();
+}
+
+BOOL CTabPagesViewer::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case IDC_TAB_PLAYER:
+      OnPlayerTab();
+      break;
+    case IDC_TAB_STATION:
+      OnListTab(FRAME_PAGE_STATION, m_pStationTab, m_pStationPage, TRUE, 1);
+      break;
+    case IDC_TAB_GAME:
+      OnListTab(FRAME_PAGE_GAME, m_pGameTab, m_pGamePage, FALSE, 2);
+      break;
+    case IDC_TAB_HOME:
+      OnHome();
+      break;
+    case IDC_MINIMISE:
+      OnMinimise();
+      break;
+    case IDC_MENU:
+      OnMenu();
+      break;
+    case IDC_EXIT:
+      OnExit();
+      break;
+    case IDC_HELP_BUTTON:
+      m_btnPromotion.ResetHover();
+      if (m_pOwner && m_pOwner->m_pSettings) m_pOwner->m_pSettings->OpenPromotion(TRUE);
+      break;
+    default:
+      break;
+  }
+  return CWnd::OnCommand(wParam, lParam);
+}
+
+void CTabPagesViewer::SetAlwaysOnTop(BOOL bOn) {
+  SetWindowPos(bOn ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (m_pControlBar) m_pControlBar->ShowAlwaysOnTopButtons(bOn);
+  if (m_pOwner && m_pOwner->m_pSettings) {
+    CAppSettings* settings = m_pOwner->m_pSettings;
+    // The option follows the window even when it cannot be stored.
+    if (!settings->SetValueThirteen(bOn ? 1 : 0)) settings->valueThirteen = bOn ? 1 : 0;
+  }
+}
+
+void CTabPagesViewer::ShowSearchArea() {
+  if (!m_pSearchArea || !m_pSearchArea->GetSafeHwnd()) return;
+  CRect rc;
+  GetWindowRect(&rc);
+  m_pSearchArea->SetWindowPos(&CWnd::wndTop, rc.left + kSearchOffsetX, rc.top + kSearchOffsetY, kSearchWidth,
+                              kSearchHeight, SWP_SHOWWINDOW);
+}
+
+CString CTabPagesViewer::GetCurrentPageSelection() {
+  if (m_nLastListPage == 1 && m_pStationPage) return m_pStationPage->GetStationListViewer()->GetCurrentStationSN();
+  if (m_nLastListPage == 2 && m_pGamePage) return m_pGamePage->GetStationListViewer()->GetCurrentStationSN();
+  return "";
+}
+
+CString CTabPagesViewer::BuildStationSearch(const CString& strText) {
+  // Inside the literal a double quote would end it, and "*", "?", "#" and "[" would be patterns:
+  // quotes are dropped, the pattern characters go into a one-character class each.
+  CString literal;
+  const char* p = strText;
+  for (; *p; ++p) {
+    char c = *p;
+    if (c == '"') continue;
+    if (c == '*' || c == '?' || c == '#' || c == '[') {
+      literal += '[';
+      literal += c;
+      literal += ']';
+    } else {
+      literal += c;
+    }
+  }
+  CString q = "\"";
+  return CString("select * from station where (NOT GenreID=11 and NOT GenreID=12) and ( stationname like ") + q +
+         "*" + literal + "*" + q + "  and IsDeleted=FALSE" + " ) or ( UserComments like " + q + "*" + literal + "*" +
+         q + "  and IsDeleted=FALSE )";
+}
+
+void CTabPagesViewer::Search(CString strText, int nKind) {
+  if (nKind == 0) {
+    if (m_pStationPage) m_pStationPage->ShowSearchResults(7, BuildStationSearch(strText), "Search Result", 1, 0, "");
+    SelectTab(IDC_TAB_STATION);
+  } else if (nKind == 2) {
+    if (m_pControlBar) m_pControlBar->StopMedia();
+    if (m_pPlayerScreen) {
+      if (m_pPlayerScreen->m_pHTMLViewer) m_pPlayerScreen->m_pHTMLViewer->NavigatePage(3, strText, "VIDEOSEARCH");
+      m_pPlayerScreen->ShowPlayer(3);
+    }
+    SelectTab(IDC_TAB_PLAYER);
+  }
 }
 
 LRESULT CTabPagesViewer::OnStartupComplete(WPARAM wParam, LPARAM lParam) {
   ShowWindow(SW_SHOW);
   return 0;
+}
+
+LRESULT CTabPagesViewer::OnShowLoadingNotice(WPARAM wParam, LPARAM lParam) {
+  if (m_pPlayerScreen) m_pPlayerScreen->ShowLoadingNotice("Loading channel data...", "");
+  SelectTab(IDC_TAB_PLAYER);
+  return 0;
+}
+
+LRESULT CTabPagesViewer::OnShowPlayerTab(WPARAM wParam, LPARAM lParam) {
+  SelectTab(IDC_TAB_PLAYER);
+  return 0;
+}
+
+LRESULT CTabPagesViewer::OnHelp(WPARAM wParam, LPARAM lParam) {
+  if (m_pOwner && m_pOwner->m_pSettings) m_pOwner->m_pSettings->OpenHelpFile();
+  return TRUE;
+}
+
+void CTabPagesViewer::OnSetFocus(CWnd* pOldWnd) { CSkinableDialog::OnSetFocus(pOldWnd); }
+
+void CTabPagesViewer::OnDestroy() {
+  CSkinableDialog::OnDestroy();
+  for (CWnd* w : {static_cast<CWnd*>(m_pControlBar), static_cast<CWnd*>(m_pPlayerScreen),
+                  static_cast<CWnd*>(m_pStationPage), static_cast<CWnd*>(m_pGamePage)})
+    if (w && w->GetSafeHwnd()) w->DestroyWindow();
 }
 
 // The window's close box ends the program like the exit button.

@@ -1,20 +1,34 @@
-// CTabPagesViewer: the visible frame with its tabs. For now the least frame the main dialog
-// needs: a window from its template that shows itself when the start-up is complete and runs
-// the exit command.
+// CTabPagesViewer: the window the user sees. A skinned, draggable pop-up owned by the hidden
+// main dialog, with three pages selected by tab buttons (player screen, station page, game
+// page), the control bar along its bottom, a row of title buttons and the pop-up search box. It
+// switches between the normal and the compact layout and runs the program's exit.
 #pragma once
 
 #include "core/Afx.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinCheckButton.h"
 #include "skin/SkinableDialog.h"
 
 class CMainDialog;
 class CPlayerControlViewer;
 class CPlayerScreenViewer;
 class CStationListPage;
+class CGameListPage;
 class CSearchArea;
 
+#define DISPLAY_MODE_NONE 202010
 #define DISPLAY_MODE_NORMAL 202020
 #define DISPLAY_MODE_COMPACT 202030
 #define TAB_COMMAND_EXIT 2004
+
+#define WM_SHOW_LOADING_NOTICE (WM_USER + 3)
+#define WM_SHOW_PLAYER_TAB (WM_USER + 141)
+
+// The pages by their current-page number.
+#define FRAME_PAGE_NONE 0
+#define FRAME_PAGE_PLAYER 1
+#define FRAME_PAGE_STATION 2
+#define FRAME_PAGE_GAME 3
 
 class CTabPagesViewer : public CSkinableDialog {
  public:
@@ -23,21 +37,86 @@ class CTabPagesViewer : public CSkinableDialog {
 
   BOOL Create(UINT nIDTemplate, CWnd* pParentWnd) override;
   void SetDisplayMode(int nMode);
+  int GetDisplayMode() const { return m_nDisplayMode; }
   void SelectTab(UINT nCommand);
   void SetAlwaysOnTop(BOOL bOn);
+  void ShowSearchArea();
+  CString GetCurrentPageSelection();
+  void Search(CString strText, int nKind);
+  // The station search statement for a text; every pattern character of the text matches itself.
+  static CString BuildStationSearch(const CString& strText);
+  BOOL AddPage(CWnd* pPage, int nPageX, int nPageY, CSkinCheckButton* pTab, int nButtonX, int nButtonY);
+
+  int GetCurrentPage() const { return m_nCurrentPage; }
+  void SetCurrentPage(int nPage) { m_nCurrentPage = nPage; }
+  CPlayerControlViewer* GetControlBar() const { return m_pControlBar; }
+  CStationListPage* GetStationPage() const { return m_pStationPage; }
+  CWnd* GetPageWindow(int nPage) const;
+  CSkinCheckButton* GetTabButton(int nPage) const;
+  CPoint GetPagePosition(int nPage) const;
+  CPoint GetButtonPosition(int nPage) const;
 
   CMainDialog* m_pOwner;
   int m_nDisplayMode;
+  int m_nCurrentPage;
+  // Read directly by the media hosts' pointer hiding.
+  BOOL m_bPlayerPage;
+  // Read by the control bar.
+  BOOL m_bCompact;
+  CSkinButton m_btnMinimise;
+  CSkinButton m_btnExit;
+  CSkinButton m_btnMenu;
+  CSkinButton m_btnRadioPlayer;
+  CSkinButton m_btnPromotion;
   CPlayerControlViewer* m_pControlBar;
+  CSkinCheckButton* m_pPlayerTab;
+  CSkinCheckButton* m_pHomeButton;
   CPlayerScreenViewer* m_pPlayerScreen;
+  CSkinCheckButton* m_pStationTab;
   CStationListPage* m_pStationPage;
+  CSkinCheckButton* m_pGameTab;
+  CGameListPage* m_pGamePage;
+  // 1 after the Station tab, 2 after the Game tab; read by the control bar.
+  int m_nLastListPage;
   CSearchArea* m_pSearchArea;
+  int m_nPageCount;
+  CMap<int, int, CWnd*, CWnd*> m_mapPages;
+  CMap<int, int, CPoint, CPoint> m_mapPagePositions;
+  CMap<int, int, CSkinCheckButton*, CSkinCheckButton*> m_mapTabButtons;
+  CMap<int, int, CPoint, CPoint> m_mapButtonPositions;
 
  protected:
   BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void DoDataExchange(CDataExchange* pDX) override {}
   void OnOK() override {}
   void OnCancel() override {}
+
+  void CreateTitleButtons();
+  void CreateControlBar();
+  void InitTabPages();
+  void MoveTabButtons();
+  void MovePages();
+  void HideAllPages();
+  void HideTabRow();
+  void PlaceTitleButtons(BOOL bCompact);
+  BOOL IsPlayerPlaying() const;
+  void ShowPlayerTabOrHome(BOOL bPlayerTab);
+  void ShowFailure(UINT nTextID);
+
+  void OnPlayerTab();
+  void OnListTab(int nPage, CSkinCheckButton* pTab, CWnd* pPage, BOOL bRepaint, int nListPage);
+  void OnHome();
+  void OnMinimise();
+  void OnMenu();
+  void OnExit();
+
+  afx_msg void OnDestroy();
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg LRESULT OnHelp(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStartupComplete(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnShowLoadingNotice(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnShowPlayerTab(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };

@@ -346,6 +346,23 @@ QImage Window(int w, int h, bool compact) {
   return Cut(art);
 }
 
+// A tab or title-row button of the frame: a rounded plate with its label near the top; the
+// checked (pressed) state is lit in the accent colour.
+QImage Tab(int w, int h, const QString& label, State s) {
+  QImage art = Canvas(w, h);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  QColor top = s == State::Pressed ? kAccent : s == State::Hover ? QColor(70, 78, 96) : QColor(52, 58, 72);
+  QColor bottom = s == State::Pressed ? kAccentDark : s == State::Hover ? QColor(50, 56, 69) : QColor(34, 38, 48);
+  Panel(p, QRectF(0, 0, w, h), 8, top, bottom, QColor(20, 22, 28));
+  p.setFont(Face(13, QFont::DemiBold));
+  p.setPen(kText);
+  p.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, label);
+  p.end();
+  return Cut(art);
+}
+
 struct Picture {
   int id;
   const char* file;
@@ -391,6 +408,26 @@ int main(int argc, char** argv) {
       {194, "page.bmp", [] { return Page(991, 429); }},
       {402, "page_host.bmp", [] { return Page(991, 429); }},
       {704, "page_compact.bmp", [] { return Page(480, 360); }},
+      {156, "tab_player.bmp", [] { return Tab(122, 99, "Player", State::Normal); }},
+      {446, "tab_player_hover.bmp", [] { return Tab(122, 99, "Player", State::Hover); }},
+      {443, "tab_player_down.bmp", [] { return Tab(122, 99, "Player", State::Pressed); }},
+      {699, "tab_home.bmp", [] { return Tab(122, 99, "Home", State::Normal); }},
+      {701, "tab_home_hover.bmp", [] { return Tab(122, 99, "Home", State::Hover); }},
+      {700, "tab_home_down.bmp", [] { return Tab(122, 99, "Home", State::Pressed); }},
+      {153, "tab_station.bmp", [] { return Tab(122, 99, "Station", State::Normal); }},
+      {445, "tab_station_hover.bmp", [] { return Tab(122, 99, "Station", State::Hover); }},
+      {444, "tab_station_down.bmp", [] { return Tab(122, 99, "Station", State::Pressed); }},
+      {618, "tab_game.bmp", [] { return Tab(122, 99, "Game", State::Normal); }},
+      {617, "tab_game_hover.bmp", [] { return Tab(122, 99, "Game", State::Hover); }},
+      {619, "tab_game_down.bmp", [] { return Tab(122, 99, "Game", State::Pressed); }},
+      {561, "title_radio.bmp", [] { return Tab(122, 99, "Sonavelle", State::Normal); }},
+      {563, "title_radio_hover.bmp", [] { return Tab(122, 99, "Sonavelle", State::Hover); }},
+      {562, "title_radio_down.bmp", [] { return Tab(122, 99, "Sonavelle", State::Pressed); }},
+      {667, "title_promotion.bmp", [] { return Tab(122, 99, "Boost PC", State::Normal); }},
+      {669, "title_promotion_hover.bmp", [] { return Tab(122, 99, "Boost PC", State::Hover); }},
+      {668, "title_promotion_down.bmp", [] { return Tab(122, 99, "Boost PC", State::Pressed); }},
+      {689, "title_help.bmp", [] { return Tab(122, 99, "Help", State::Normal); }},
+      {688, "title_help_hover.bmp", [] { return Tab(122, 99, "Help", State::Hover); }},
   };
   QFile manifest(out + "/skins.txt");
   if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;

@@ -1,0 +1,339 @@
+// The frame on the real window system, made by a real start-up over a channel database: the tab
+// and Home state machine, the two layouts, the page selection the control bar asks for, the
+// always-on-top option, and the order of the exit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dao/Dao.h"
+#include "helpers/DataRoot.h"
+#include "helpers/FixtureDatabase.h"
+#include "playback/HTMLViewer.h"
+#include "playback/PlayerControlViewer.h"
+#include "playback/PlayerScreenViewer.h"
+#include "resource.h"
+#include "shell/GameListPage.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/StationListPage.h"
+#include "shell/TabPagesViewer.h"
+#include "testing/ModalAnswers.h"
+#include "testing/TestSupport.h"
+#include "testing/TrayHostSeam.h"
+#include "ui/WindowImpl.h"
+
+namespace {
+
+using qvtest::ModalAnswers;
+
+bool Visible(CWnd* w) { return w && w->GetSafeHwnd() && w->IsWindowVisible(); }
+bool Enabled(CWnd* w) { return w && w->GetSafeHwnd() && w->IsWindowEnabled(); }
+
+CPoint PlaceInFrame(CTabPagesViewer* frame, CWnd* w) {
+  CRect rc;
+  w->GetWindowRect(&rc);
+  frame->ScreenToClient(&rc);
+  return rc.TopLeft();
+}
+
+class TabPagesViewerTest : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    ModalAnswers::Reset();
+    app.m_pszAppName = "Quovantero";
+    app.m_lTaskId = 0;
+    qvtest::MakeStartupDatabase();
+    ASSERT_TRUE(app.CreateMainDialog(1));
+    ASSERT_NE(app.last, nullptr);
+    frame = app.last->m_pFrame;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return app.last->IsFrameVisible() != FALSE; })) << "start-up complete shows it";
+    ASSERT_NE(frame->m_pPlayerScreen, nullptr);
+    ASSERT_NE(frame->m_pStationPage, nullptr);
+    ASSERT_NE(frame->m_pGamePage, nullptr);
+    ASSERT_NE(frame->m_pControlBar, nullptr);
+  }
+  void TearDown() override {
+    app.ExitInstance();
+    qvtest::ResetUiState();
+    unsetenv("QUOVANTERO_DB_PASSWORD");
+    DataRootTest::TearDown();
+  }
+  void SetPlaying(bool playing) {
+    frame->m_pPlayerScreen->m_nPlayingKind = playing ? frame->m_pControlBar->GetCurrentPlayerKind() : -1;
+  }
+  static bool QuitPosted() { return qvui::QuitPending(nullptr); }
+
+  qvtest::FakeTrayHost tray;
+  qvtest::CTestQuovantaApp app;
+  CTabPagesViewer* frame = nullptr;
+};
+
+TEST_F(TabPagesViewerTest, EachTabCommandShowsOnePageAndEitherThePlayerTabOrHome) {
+  enum Page { kScreen, kStations, kGames };
+  struct Case {
+    const char* what;
+    std::vector<UINT> before;  // run while nothing plays
+    bool playing;
+    UINT command;
+    Page shown;
+    bool playerTabShown, playerTabEnabled, homeShown, homeEnabled;
+    BOOL playerPage;
+    int currentPage, lastListPage;
+  };
+  const Case cases[] = {
+      {"nothing plays, Station tab", {}, false, 3002, kStations, false, false, true, true, FALSE, 2, 1},
+      {"a station plays, Game tab", {}, true, 3003, kGames, true, true, false, false, FALSE, 3, 2},
+      {"a station plays, Station tab", {3003}, true, 3002, kStations, true, true, false, false, FALSE, 2, 1},
+      {"nothing plays, Player tab", {3002}, false, 3001, kScreen, false, false, true, false, TRUE, 1, 1},
+      {"a station plays, Player tab", {3003}, true, 3001, kScreen, false, false, true, true, TRUE, 1, 2},
+      // The second press finds the station page current and swaps nothing, though a player
+      // started in between.
+      {"Station tab twice", {3002}, true, 3002, kStations, false, false, true, true, FALSE, 2, 1},
+      {"a station plays, Home", {3002}, true, 3010, kScreen, true, true, false, false, TRUE, 1, 1},
+      {"nothing plays, Home", {3003}, false, 3010, kScreen, false, false, true, false, TRUE, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPlaying(false);
+    frame->SetDisplayMode(DISPLAY_MODE_NORMAL);
+    frame->m_nLastListPage = 0;
+    frame->m_pPlayerScreen->ShowPlayer(3);
+    for (UINT id : c.before) frame->SelectTab(id);
+    SetPlaying(c.playing);
+    frame->SelectTab(c.command);
+
+    EXPECT_EQ(Visible(frame->m_pPlayerScreen), c.shown == kScreen);
+    EXPECT_EQ(Visible(frame->m_pStationPage), c.shown == kStations);
+    EXPECT_EQ(Visible(frame->m_pGamePage), c.shown == kGames);
+    EXPECT_EQ(Visible(frame->m_pPlayerTab), c.playerTabShown);
+    EXPECT_EQ(Enabled(frame->m_pPlayerTab), c.playerTabEnabled);
+    EXPECT_EQ(Visible(frame->m_pHomeButton), c.homeShown);
+    EXPECT_EQ(Enabled(frame->m_pHomeButton), c.homeEnabled);
+    EXPECT_NE(Visible(frame->m_pPlayerTab), Visible(frame->m_pHomeButton)) << "one of the two holds the place";
+    EXPECT_EQ(frame->m_bPlayerPage, c.playerPage);
+    EXPECT_EQ(frame->GetCurrentPage(), c.currentPage);
+    EXPECT_EQ(frame->m_nLastListPage, c.lastListPage);
+    EXPECT_EQ(frame->m_pStationTab->GetCheck(), c.shown == kStations);
+    EXPECT_EQ(frame->m_pGameTab->GetCheck(), c.shown == kGames);
+    if (c.command == 3010) EXPECT_EQ(frame->m_pPlayerScreen->GetShownKind(), -1) << "Home shows the home page";
+  }
+}
+
+TEST_F(TabPagesViewerTest, ThePlayerTabShowsTheHostOfWhatPlaysOrTheInfoPage) {
+  struct Case {
+    BOOL hasMedia;
+    int shownKind;
+    bool infoPage;
+  };
+  for (const Case& c : {Case{TRUE, 0, false}, Case{FALSE, 3, true}}) {
+    SCOPED_TRACE(c.hasMedia);
+    frame->SelectTab(3002);
+    frame->m_pPlayerScreen->ShowPlayer(3);
+    frame->m_pPlayerScreen->m_bHasMedia = c.hasMedia;
+    SetPlaying(true);
+    frame->SelectTab(3001);
+    EXPECT_EQ(frame->m_pPlayerScreen->GetShownKind(), c.shownKind);
+    EXPECT_EQ(frame->m_pPlayerScreen->m_bInfoPageShown != FALSE, c.infoPage);
+  }
+}
+
+TEST_F(TabPagesViewerTest, TheDisplayModesPlaceTheTitleButtonsAndShowTheirPages) {
+  struct Case {
+    int mode;
+    CPoint minimise, menu, exit;
+    BOOL compact;
+    bool tabRow;
+    int storedMode;
+  };
+  const Case cases[] = {
+      {DISPLAY_MODE_COMPACT, {445, 5}, {427, 5}, {463, 5}, TRUE, false, DISPLAY_MODE_COMPACT},
+      {DISPLAY_MODE_NORMAL, {955, 5}, {937, 5}, {973, 5}, FALSE, true, DISPLAY_MODE_NORMAL},
+      {DISPLAY_MODE_COMPACT, {445, 5}, {427, 5}, {463, 5}, TRUE, false, DISPLAY_MODE_COMPACT},
+      // Any other code changes no layout (here the compact one stays) but is kept.
+      {DISPLAY_MODE_NONE, {445, 5}, {427, 5}, {463, 5}, TRUE, false, DISPLAY_MODE_NONE},
+  };
+  frame->SelectTab(3002);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame->SetDisplayMode(c.mode);
+    EXPECT_EQ(frame->GetDisplayMode(), c.storedMode);
+    EXPECT_EQ(PlaceInFrame(frame, &frame->m_btnMinimise), c.minimise);
+    EXPECT_EQ(PlaceInFrame(frame, &frame->m_btnMenu), c.menu);
+    EXPECT_EQ(PlaceInFrame(frame, &frame->m_btnExit), c.exit);
+    EXPECT_EQ(frame->m_bCompact, c.compact);
+    EXPECT_EQ(frame->m_pControlBar->m_bCompactMode, c.compact);
+    EXPECT_EQ(frame->m_pPlayerScreen->m_bCompactMode, c.compact);
+    EXPECT_TRUE(Visible(frame->m_pPlayerScreen)) << "both layouts show the player screen";
+    EXPECT_TRUE(Visible(frame->m_pControlBar));
+    EXPECT_FALSE(Visible(frame->m_pStationPage));
+    EXPECT_FALSE(Visible(frame->m_pGamePage));
+    EXPECT_EQ(Visible(frame->m_pStationTab), c.tabRow);
+    EXPECT_EQ(Visible(frame->m_pGameTab), c.tabRow);
+    EXPECT_EQ(Visible(frame->m_pHomeButton), c.tabRow) << "the normal layout selects the Player tab";
+    EXPECT_FALSE(Visible(frame->m_pPlayerTab));
+    EXPECT_EQ(Visible(&frame->m_btnRadioPlayer), true);
+    CRect rc;
+    frame->GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), 1000);
+    EXPECT_EQ(rc.Height(), 600);
+  }
+  EXPECT_EQ(PlaceInFrame(frame, frame->m_pStationTab), CPoint(317, 26));
+  EXPECT_EQ(PlaceInFrame(frame, frame->m_pGameTab), CPoint(439, 26));
+  EXPECT_EQ(PlaceInFrame(frame, frame->m_pHomeButton), CPoint(195, 26));
+  EXPECT_EQ(PlaceInFrame(frame, frame->m_pPlayerScreen), CPoint(4, 125));
+  EXPECT_EQ(PlaceInFrame(frame, frame->m_pControlBar), CPoint(4, 555));
+}
+
+TEST_F(TabPagesViewerTest, TheSelectionComesFromTheLastListPageShown) {
+  frame->m_pStationPage->m_browser.m_strCurrentSN = "SSN1";
+  frame->m_pGamePage->m_browser.m_strCurrentSN = "GSN2";
+  frame->m_nLastListPage = 0;
+  EXPECT_EQ(frame->GetCurrentPageSelection(), "");
+  frame->SelectTab(3002);
+  EXPECT_EQ(frame->GetCurrentPageSelection(), "SSN1");
+  frame->SelectTab(3003);
+  frame->SelectTab(3001);
+  EXPECT_EQ(frame->GetCurrentPageSelection(), "GSN2") << "the player page keeps the last list page";
+}
+
+TEST_F(TabPagesViewerTest, AlwaysOnTopIsStoredAndShownOnTheControlBar) {
+  for (BOOL on : {TRUE, FALSE}) {
+    frame->SetAlwaysOnTop(on);
+    EXPECT_EQ(frame->m_pControlBar->m_bAlwaysOnTopShown, on);
+    EXPECT_EQ(app.last->m_pSettings->valueThirteen, on ? 1 : 0);
+    CAppSettings stored;
+    stored.LoadAll();
+    EXPECT_EQ(stored.valueThirteen, on ? 1 : 0);
+  }
+}
+
+TEST_F(TabPagesViewerTest, TheExitHidesStopsRemovesTheIconAndThenEnds) {
+  struct AtStop {
+    bool frameVisible = true;
+    int iconsRemoved = -1;
+    bool quit = true;
+  } atStop;
+  frame->m_pControlBar->m_fnOnStop = [&] {
+    atStop.frameVisible = app.last->IsFrameVisible() != FALSE;
+    atStop.iconsRemoved = tray.Count(NIM_DELETE);
+    atStop.quit = QuitPosted();
+  };
+  ASSERT_FALSE(QuitPosted());
+  frame->SelectTab(TAB_COMMAND_EXIT);
+  EXPECT_EQ(frame->m_pControlBar->m_nStopCount, 1);
+  EXPECT_FALSE(atStop.frameVisible) << "hidden before playback stops";
+  EXPECT_EQ(atStop.iconsRemoved, 0) << "the icon goes after playback stopped";
+  EXPECT_FALSE(atStop.quit);
+  EXPECT_EQ(tray.Count(NIM_DELETE), 1);
+  EXPECT_TRUE(qvtest::PumpUntil([] { return QuitPosted(); }, 2000)) << "the program ends last";
+}
+
+TEST_F(TabPagesViewerTest, TheUnsentMessagesSelectThePlayerTab) {
+  for (UINT message : {(UINT)WM_SHOW_PLAYER_TAB, (UINT)WM_SHOW_LOADING_NOTICE}) {
+    SCOPED_TRACE(message);
+    frame->SelectTab(3002);
+    frame->SendMessage(message, 0, 0);
+    EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_PLAYER);
+    EXPECT_TRUE(Visible(frame->m_pPlayerScreen));
+  }
+  EXPECT_EQ(frame->m_pPlayerScreen->m_strNoticeTitle, "Loading channel data...");
+  EXPECT_EQ(frame->m_pPlayerScreen->m_strNoticeName, "");
+}
+
+TEST_F(TabPagesViewerTest, TheStationSearchKeepsItsFormAndMatchesPatternCharactersLiterally) {
+  struct Case {
+    const char* text;
+    const char* literal;
+  };
+  const Case golden[] = {
+      {"abc", "abc"},
+      {"a\"b", "ab"},
+      {"50% [HD] *new* #1?", "50% [[]HD] [*]new[*] [#]1[?]"},
+  };
+  for (const Case& c : golden) {
+    SCOPED_TRACE(c.text);
+    std::string l = c.literal;
+    EXPECT_EQ(std::string(CTabPagesViewer::BuildStationSearch(c.text)),
+              "select * from station where (NOT GenreID=11 and NOT GenreID=12) and ( stationname like \"*" + l +
+                  "*\"  and IsDeleted=FALSE ) or ( UserComments like \"*" + l + "*\"  and IsDeleted=FALSE )");
+  }
+
+  CDaoDatabase db;
+  db.Open(qvtest::StartupDatabasePath().c_str(), FALSE, FALSE, CString(";PWD=") + qvtest::kFixturePassword);
+  const char* rows[] = {
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('N5', 'abc news', 5, 0)",
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('N12', 'abc games', 12, 0)",
+      "INSERT INTO Station (StationSN, StationName, UserComments, GenreID, IsDeleted) "
+      "VALUES ('C12', 'Arcade', 'has abc inside', 12, 0)",
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('D5', 'abc gone', 5, 1)",
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('B5', 'Film [HD] 50%', 5, 0)",
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('H5', 'Film H 50x', 5, 0)",
+      "INSERT INTO Station (StationSN, StationName, GenreID, IsDeleted) VALUES ('Q5', 'O''Neil TV', 5, 0)",
+  };
+  for (const char* r : rows) db.Execute(r, dbFailOnError);
+  struct Search {
+    const char* text;
+    std::vector<std::string> found;
+  };
+  const Search searches[] = {
+      // The genre exclusion binds to the name match only: a comment match is found in any genre.
+      {"abc", {"C12", "N5"}},
+      {"[HD]", {"B5"}},
+      {"50%", {"B5"}},
+      {"O'Neil", {"Q5"}},
+      {"*", {}},
+  };
+  for (const Search& s : searches) {
+    SCOPED_TRACE(s.text);
+    CDaoRecordset rs(&db);
+    std::vector<std::string> found;
+    rs.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch(s.text) + " order by StationSN", 0);
+    while (!rs.IsEOF()) {
+      found.push_back(std::string(rs.GetFieldValue("StationSN").AsString()));
+      rs.MoveNext();
+    }
+    rs.Close();
+    EXPECT_EQ(found, s.found);
+  }
+  db.Close();
+}
+
+TEST_F(TabPagesViewerTest, ASearchGoesToItsPageAndSelectsItsTab) {
+  frame->Search("abc", 0);
+  EXPECT_EQ(frame->m_pStationPage->m_nResultMode, 7);
+  EXPECT_EQ(frame->m_pStationPage->m_strResultTitle, "Search Result");
+  EXPECT_EQ(frame->m_pStationPage->m_strResultStatement, CTabPagesViewer::BuildStationSearch("abc"));
+  EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_STATION);
+  EXPECT_TRUE(Visible(frame->m_pStationPage));
+
+  int stops = frame->m_pControlBar->m_nStopCount;
+  frame->Search("cats", 2);
+  EXPECT_EQ(frame->m_pControlBar->m_nStopCount, stops + 1);
+  ASSERT_NE(frame->m_pPlayerScreen->m_pHTMLViewer, nullptr);
+  EXPECT_EQ(frame->m_pPlayerScreen->m_pHTMLViewer->m_strPageName, "VIDEOSEARCH");
+  EXPECT_EQ(frame->m_pPlayerScreen->m_pHTMLViewer->m_strPageText, "cats");
+  EXPECT_EQ(frame->m_pPlayerScreen->GetShownKind(), 3);
+  EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_PLAYER);
+
+  frame->Search("x", 1);
+  EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_PLAYER) << "other kinds do nothing";
+}
+
+TEST_F(TabPagesViewerTest, TheMenuButtonOffersItsFourItems) {
+  ModalAnswers::Reset();
+  ModalAnswers::Answer(0);
+  frame->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MENU, BN_CLICKED), 0);
+  ASSERT_EQ(ModalAnswers::Asked().size(), 1u);
+  const auto& menu = ModalAnswers::Asked()[0];
+  EXPECT_EQ(menu.kind, AfxModalMenu);
+  std::vector<std::pair<UINT, std::string>> items;
+  for (const auto& it : menu.items) items.emplace_back(it.nID, std::string(it.strText));
+  const std::vector<std::pair<UINT, std::string>> expected = {
+      {1, "About Quovantero"}, {2, "Live Update"}, {3, "Online Help"}, {4, "Visit Program Website"}};
+  EXPECT_EQ(items, expected);
+  EXPECT_EQ(ModalAnswers::Asked().size(), 1u) << "nothing chosen, nothing run";
+}
+
+}  // namespace
