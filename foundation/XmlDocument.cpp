@@ -837,13 +837,20 @@ BOOL CXmlDocument::AddElement(const char* pszName, const char* pszValue, BOOL bI
     e.nEndTagBegin = e.nStartTagEnd - 1;
     e.nEndTagEnd = e.nStartTagEnd;
   }
+  FinishInsert(iParent, iNew, bOpenParent, nReplaceAt, strElem.GetLength(), strParentName.GetLength(), bChild);
+  return TRUE;
+}
+
+// After an insertion: a parent that had no content gets its new start-tag end and end tag, and
+// the cursor moves to the new element.
+void CXmlDocument::FinishInsert(int iParent, int iNew, BOOL bOpenParent, int nReplaceAt, int nInsertedLength,
+                                int nParentNameLength, BOOL bChild) {
   if (bOpenParent) {
     CXmlElementRecord& p = Rec(iParent);
     p.nStartTagEnd = nReplaceAt;
-    p.nEndTagBegin = nReplaceAt + 3 + strElem.GetLength();
-    p.nEndTagEnd = p.nEndTagBegin + strParentName.GetLength() + 2;
+    p.nEndTagBegin = nReplaceAt + 3 + nInsertedLength;
+    p.nEndTagEnd = p.nEndTagBegin + nParentNameLength + 2;
   }
-
   if (bChild) {
     m_iPosChild = iNew;
   } else {
@@ -851,7 +858,6 @@ BOOL CXmlDocument::AddElement(const char* pszName, const char* pszValue, BOOL bI
     m_iPosChild = 0;
     m_nNodeType = 1;
   }
-  return TRUE;
 }
 
 BOOL CXmlDocument::AddSubDocument(const char* pszSubDoc, BOOL bInsert, BOOL bChild) {
@@ -925,20 +931,7 @@ BOOL CXmlDocument::AddSubDocument(const char* pszSubDoc, BOOL bInsert, BOOL bChi
     Rec(iParent).iFirstChild = iNew;
   }
   AdjustPositions(iNew, nDelta, TRUE);
-  if (bOpenParent) {
-    CXmlElementRecord& p = Rec(iParent);
-    p.nStartTagEnd = nReplaceAt;
-    p.nEndTagBegin = nReplaceAt + 3 + strSub.GetLength();
-    p.nEndTagEnd = p.nEndTagBegin + strParentName.GetLength() + 2;
-  }
-
-  if (bChild) {
-    m_iPosChild = iNew;
-  } else {
-    m_iPos = iNew;
-    m_iPosChild = 0;
-    m_nNodeType = 1;
-  }
+  FinishInsert(iParent, iNew, bOpenParent, nReplaceAt, strSub.GetLength(), strParentName.GetLength(), bChild);
   return TRUE;
 }
 

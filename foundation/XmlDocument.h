@@ -192,6 +192,8 @@ class CXmlDocument {
 
   void ReplaceText(int nOffset, int nLength, const CString& strNew);
   void AdjustPositions(int iPos, int nDelta, BOOL bAfterOnly);
+  void FinishInsert(int iParent, int iNew, BOOL bOpenParent, int nReplaceAt, int nInsertedLength,
+                    int nParentNameLength, BOOL bChild);
   void LocateInsertion(int iParent, int& iRelative, int& nOffset, int nLength, int nFlags);
   int LastChild(int iParent) const;
   int PreviousSibling(int iPos) const;

@@ -583,6 +583,15 @@ void ResetRegistry() {
   s.readOnlyForced = false;
 }
 
+// The existing key at hKey\lpSubKey (the caller holds the lock).
+LONG FindExistingKey(HKEY hKey, LPCSTR lpSubKey, Resolved& r, std::shared_ptr<Key>& key) {
+  if (LONG rc = Resolve(hKey, r); rc != ERROR_SUCCESS) return rc;
+  std::vector<std::string> parts;
+  if (!SplitPath(lpSubKey, parts)) return ERROR_INVALID_PARAMETER;
+  key = Walk(r.key, parts);
+  return key ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
 [[maybe_unused]] const bool g_resetRegistered = AfxRegisterDataRootReset(ResetRegistry);
 
 }  // namespace
@@ -596,11 +605,8 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesire
   std::lock_guard<std::mutex> lock(S().mutex);
   *phkResult = nullptr;
   Resolved r;
-  if (LONG rc = Resolve(hKey, r); rc != ERROR_SUCCESS) return rc;
-  std::vector<std::string> parts;
-  if (!SplitPath(lpSubKey, parts)) return ERROR_INVALID_PARAMETER;
-  std::shared_ptr<Key> key = Walk(r.key, parts);
-  if (!key) return ERROR_FILE_NOT_FOUND;
+  std::shared_ptr<Key> key;
+  if (LONG rc = FindExistingKey(hKey, lpSubKey, r, key); rc != ERROR_SUCCESS) return rc;
   REGSAM granted = 0;
   if (LONG rc = GrantAccess(samDesired, granted); rc != ERROR_SUCCESS) return rc;
   *phkResult = NewHandle(r.hive, key, granted);
@@ -722,11 +728,8 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   if (!lpSubKey) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(S().mutex);
   Resolved r;
-  if (LONG rc = Resolve(hKey, r); rc != ERROR_SUCCESS) return rc;
-  std::vector<std::string> parts;
-  if (!SplitPath(lpSubKey, parts)) return ERROR_INVALID_PARAMETER;
-  std::shared_ptr<Key> key = Walk(r.key, parts);
-  if (!key) return ERROR_FILE_NOT_FOUND;
+  std::shared_ptr<Key> key;
+  if (LONG rc = FindExistingKey(hKey, lpSubKey, r, key); rc != ERROR_SUCCESS) return rc;
   if (ReadOnly()) return ERROR_ACCESS_DENIED;
   std::shared_ptr<Key> parent = key->parent.lock();
   if (!parent || key == r.hive->root) return ERROR_ACCESS_DENIED;  // a root stays

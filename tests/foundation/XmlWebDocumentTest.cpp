@@ -90,18 +90,7 @@ TEST_F(XmlWebDocumentTest, ARedirectIsFollowed) {
 }
 
 TEST_F(XmlWebDocumentTest, FailuresKeepThePreviousDocument) {
-  int port;
-  {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    port = ntohs(addr.sin_port);
-  }
+  const int port = qvtest::RefusedPort();
   m_server.Serve("/stalled", HttpResponse::Stalled());
   HttpResponse cut = HttpResponse::Text("<a>\nline one\nline two\n</a>");
   cut.truncateAfter = 13;

@@ -47,6 +47,9 @@ struct HttpResponse {
   static HttpResponse Stalled();
 };
 
+// A port on 127.0.0.1 where nothing listens (bound for a moment and released).
+int RefusedPort();
+
 class HttpTestServer {
  public:
   explicit HttpTestServer(std::chrono::seconds lifetime = std::chrono::seconds(120));

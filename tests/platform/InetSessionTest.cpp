@@ -23,18 +23,7 @@ namespace {
 using qvtest::HttpResponse;
 using qvtest::HttpTestServer;
 
-// A port on 127.0.0.1 where nothing listens.
-int RefusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
+using qvtest::RefusedPort;
 
 // Short time-outs for every session a test opens, restored afterwards.
 class InetTest : public qvtest::DataRootTest {

@@ -26,6 +26,15 @@ class CTestSkinDialog : public CSkinableDialog {
  public:
   explicit CTestSkinDialog(DialogTemplate& t) : CSkinableDialog(0, nullptr), m_template(t) {}
   BOOL Make() { return CreateIndirect(&m_template.tmpl, nullptr); }
+  // Made, skinned with the test skin and shown at (100, 100).
+  BOOL MakeShown() {
+    if (!Make()) return FALSE;
+    SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+    SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(SW_SHOW);
+    qvtest::Pump();
+    return TRUE;
+  }
   using CSkinableDialog::m_hWindowRgn;
 
  private:
@@ -107,11 +116,7 @@ TEST_F(SkinableDialogTest, SizedSkinTakesTheGivenSize) {
 
 TEST_F(SkinableDialogTest, DraggedBySurfaceWithThePressPointUnderTheMouseButNotByAChildButton) {
   CTestSkinDialog dlg(tmpl);
-  ASSERT_TRUE(dlg.Make());
-  dlg.SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
-  dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  dlg.ShowWindow(SW_SHOW);
-  qvtest::Pump();
+  ASSERT_TRUE(dlg.MakeShown());
   CWnd* button = dlg.GetDlgItem(IDC_TEST_BUTTON);
   ASSERT_NE(button, nullptr);
   CRect brc;
@@ -158,11 +163,7 @@ TEST_F(SkinableDialogTest, DraggedBySurfaceWithThePressPointUnderTheMouseButNotB
 
 TEST_F(SkinableDialogTest, ReleaseOutsideTheWindowEndsTheDragAndAPageNeverMoves) {
   CTestSkinDialog dlg(tmpl);
-  ASSERT_TRUE(dlg.Make());
-  dlg.SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
-  dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  dlg.ShowWindow(SW_SHOW);
-  qvtest::Pump();
+  ASSERT_TRUE(dlg.MakeShown());
   qvtest::MousePress(&dlg, 30, 30);
   EXPECT_TRUE(dlg.GetDragging());
   EXPECT_EQ(CWnd::GetCapture(), &dlg);
