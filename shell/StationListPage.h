@@ -15,11 +15,16 @@ class CStationListPage : public CDialog {
     m_strResultTitle = strTitle;
   }
   CStationListViewer* GetStationListViewer() { return &m_browser; }
+  afx_msg void OnSetFocus(CWnd* pOldWnd) {
+    ++m_nFocusHandled;
+    CDialog::OnSetFocus(pOldWnd);
+  }
 
   CStationListViewer m_browser;
   int m_nResultMode = 0;
   CString m_strResultStatement;
   CString m_strResultTitle;
+  int m_nFocusHandled = 0;
 
  protected:
   void OnOK() override {}

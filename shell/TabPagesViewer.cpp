@@ -1,6 +1,10 @@
 #include "shell/TabPagesViewer.h"
 
+#include <algorithm>
+
 #include "foundation/AppSettings.h"
+#include "foundation/FreeHelpers.h"
+#include "foundation/RegistryKey.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
 #include "resource.h"
@@ -9,10 +13,16 @@
 #include "shell/SearchArea.h"
 #include "shell/StationListPage.h"
 #include "shell/TrayIconWnd.h"
+#include "skin/PopupDlg.h"
 #include "skin/SkinBitmap.h"
 #include "skin/UxThemeHelper.h"
+#include "system/Files.h"
+#include "system/Paths.h"
+#include "system/Process.h"
+#include "system/Shell.h"
 #include "system/Tick.h"
 #include "ui/Cursor.h"
+#include "ui/FileDialog.h"
 #include "ui/Menu.h"
 #include "ui/MessageBox.h"
 
@@ -44,6 +54,11 @@ constexpr int kSearchBoxValue = 300;
 // Where a tab button is pressed from code.
 constexpr UINT kClickFlags = 1;
 constexpr int kClickX = 12, kClickY = 12;
+
+constexpr char kRadioPlayerBeside[] = "\\Sonavelle\\Sonavelle.exe";
+constexpr char kRadioPlayerTitle[] = "Locate Sonavelle Executable";
+constexpr char kRadioPlayerFilter[] = "Sonavelle Executable(Sonavelle.exe)|Sonavelle.exe||";
+constexpr char kSiblingProductKey[] = "Software\\Tessmark\\Fennmoor";
 
 CString LoadText(UINT nID) {
   CString text;
@@ -84,6 +99,43 @@ void DestroyAndDeleteAs(T*& p) {
   DestroyAndDelete(w);
   p = nullptr;
 }
+
+// The folder the program's folder lies in, without a separator at its end.
+CString ProgramParentFolder() {
+  CString folder = GetModuleFolder();
+  while (!folder.IsEmpty() && (folder.Right(1) == "/" || folder.Right(1) == "\\"))
+    folder = folder.Left(folder.GetLength() - 1);
+  int cut = std::max(folder.ReverseFind('/'), folder.ReverseFind('\\'));
+  return cut < 0 ? CString() : folder.Left(cut);
+}
+
+BOOL IsExistingFile(const CString& path) {
+  if (path.IsEmpty() || !FileExists(path)) return FALSE;
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+BOOL EndsInExe(const CString& path) { return path.GetLength() >= 3 && path.Right(3).CompareNoCase("exe") == 0; }
+
+// The radio player is a program of its own: started directly, without arguments and without a
+// shell, and only when it is an existing file.
+BOOL StartProgram(const CString& path) {
+  if (!IsExistingFile(path)) return FALSE;
+  CString file = AfxNativePath(path);
+  // A bare name would be looked up on the search path; the file just checked is meant.
+  if (file.Find('/') < 0) file = "./" + file;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(file, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return FALSE;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return TRUE;
+}
+
+void OpenWithShell(const CString& target) { ShellExecuteA(nullptr, "open", target, "", nullptr, SW_SHOWNORMAL); }
 
 }  // namespace
 
@@ -514,6 +566,52 @@ void CTabPagesViewer::OnExit() {
   if (m_pOwner) m_pOwner->ExitProgram();
 }
 
+// The stored path, else the player beside the program, else the one the user locates; the
+// player's web page when none is found.
+void CTabPagesViewer::OnRadioPlayer() {
+  m_btnRadioPlayer.ResetHover();
+  CAppSettings* settings = m_pOwner ? m_pOwner->m_pSettings : nullptr;
+  if (!settings) return;
+  CString stored = settings->GetRadioPlayerPath();
+  if (IsExistingFile(stored) && EndsInExe(stored)) {
+    StartProgram(stored);
+    return;
+  }
+  CString beside = AfxNativePath(ProgramParentFolder() + kRadioPlayerBeside);
+  if (IsExistingFile(beside)) {
+    settings->SetRadioPlayerPath(beside);
+    StartProgram(beside);
+    return;
+  }
+  CString chosen = LocateRadioPlayer();
+  if (IsExistingFile(chosen)) {
+    settings->SetRadioPlayerPath(chosen);
+    StartProgram(chosen);
+    return;
+  }
+  OpenWithShell(settings->GetBT017Url());
+}
+
+CString CTabPagesViewer::LocateRadioPlayer() {
+  if (!m_pOwner || !m_pOwner->ShowMessageStyled(this, LoadText(IDS_RADIO_PLAYER_NOT_FOUND), 0)) return CString();
+  CString folder = ProgramParentFolder();
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kRadioPlayerFilter, this);
+  dialog.m_ofn.lpstrTitle = kRadioPlayerTitle;
+  dialog.m_ofn.lpstrInitialDir = folder;
+  if (dialog.DoModal() != IDOK) return CString();
+  return dialog.GetPathName();
+}
+
+// Reading is enough to see the sibling product, as for the choice of the button.
+void CTabPagesViewer::OnPromotion() {
+  CRegistryKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, kSiblingProductKey, KEY_READ)) {
+    key.Close();
+    return;
+  }
+  OpenWithShell(LoadText(IDS_PROMOTION_URL));
+}
+
 BOOL CTabPagesViewer::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case IDC_TAB_PLAYER:
@@ -536,6 +634,12 @@ BOOL CTabPagesViewer::OnCommand(WPARAM wParam, LPARAM lParam) {
       break;
     case IDC_EXIT:
       OnExit();
+      break;
+    case IDC_RADIO_PLAYER:
+      OnRadioPlayer();
+      break;
+    case IDC_PROMOTION:
+      OnPromotion();
       break;
     case IDC_HELP_BUTTON:
       m_btnPromotion.ResetHover();
@@ -628,7 +732,46 @@ LRESULT CTabPagesViewer::OnHelp(WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-void CTabPagesViewer::OnSetFocus(CWnd* pOldWnd) { CSkinableDialog::OnSetFocus(pOldWnd); }
+void CTabPagesViewer::OnSetFocus(CWnd* pOldWnd) {
+  if (m_nCurrentPage == FRAME_PAGE_STATION && m_pStationPage && m_pStationPage->GetSafeHwnd())
+    m_pStationPage->OnSetFocus(pOldWnd);
+  CSkinableDialog::OnSetFocus(pOldWnd);
+}
+
+void CTabPagesViewer::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CSkinableDialog::OnShowWindow(bShow, nStatus);
+  if (bShow) UpdateWindow();
+}
+
+void CTabPagesViewer::LayoutTabPages() {
+  MoveTabButtons();
+  MovePages();
+}
+
+void CTabPagesViewer::FillSearchScopes() {
+  if (m_pSearchArea) m_pSearchArea->FillSearchScopes();
+}
+
+CPopupDlg* CTabPagesViewer::CreatePopup() {
+  auto* popup = new CPopupDlg(this);
+  if (!popup->Create(IDD_POPUP, this)) {
+    delete popup;
+    return nullptr;
+  }
+  return popup;
+}
+
+BOOL CTabPagesViewer::IsWmpInstalled() const {
+  return m_pOwner && m_pOwner->m_pSettings && m_pOwner->m_pSettings->IsWmpInstalled();
+}
+
+BOOL CTabPagesViewer::IsWmpVersionUsable() const { return IsWmpInstalled(); }
+
+BOOL CTabPagesViewer::IsRealPlayerInstalled() const {
+  return m_pOwner && m_pOwner->m_pSettings && m_pOwner->m_pSettings->IsRealPlayerInstalled();
+}
+
+BOOL CTabPagesViewer::IsRealPlayerVersionUsable() const { return IsRealPlayerInstalled(); }
 
 void CTabPagesViewer::OnDestroy() {
   CSkinableDialog::OnDestroy();

@@ -15,6 +15,7 @@ class CPlayerScreenViewer;
 class CStationListPage;
 class CGameListPage;
 class CSearchArea;
+class CPopupDlg;
 
 #define DISPLAY_MODE_NONE 202010
 #define DISPLAY_MODE_NORMAL 202020
@@ -47,14 +48,33 @@ class CTabPagesViewer : public CSkinableDialog {
   static CString BuildStationSearch(const CString& strText);
   BOOL AddPage(CWnd* pPage, int nPageX, int nPageY, CSkinCheckButton* pTab, int nButtonX, int nButtonY);
 
+  // Not called by the program: accessors, the page registry's lookups, both layout passes at
+  // once, the search box's scope list, a pop-up page dialog and the players' checks.
+  // The two setters store the mode without applying a layout.
+  void SetDisplayModeValue(int nMode) { m_nDisplayMode = nMode; }
+  void StoreDisplayMode(int nMode) { m_nDisplayMode = nMode; }
   int GetCurrentPage() const { return m_nCurrentPage; }
   void SetCurrentPage(int nPage) { m_nCurrentPage = nPage; }
   CPlayerControlViewer* GetControlBar() const { return m_pControlBar; }
   CStationListPage* GetStationPage() const { return m_pStationPage; }
+  BOOL IsPlayerPage() const { return m_bPlayerPage; }
   CWnd* GetPageWindow(int nPage) const;
   CSkinCheckButton* GetTabButton(int nPage) const;
   CPoint GetPagePosition(int nPage) const;
   CPoint GetButtonPosition(int nPage) const;
+  void LayoutTabPages();
+  void FillSearchScopes();
+  // A hidden pop-up page dialog owned by the frame; the caller deletes it. NULL when its window
+  // cannot be made.
+  CPopupDlg* CreatePopup();
+  // Default processing, then an immediate repaint when shown.
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  // The players' installation checks, answered by the settings' detection (the Active Setup
+  // "IsInstalled" and "Version" values; RealPlayer's "install" and "version").
+  BOOL IsWmpInstalled() const;
+  BOOL IsWmpVersionUsable() const;
+  BOOL IsRealPlayerInstalled() const;
+  BOOL IsRealPlayerVersionUsable() const;
 
   CMainDialog* m_pOwner;
   int m_nDisplayMode;
@@ -110,6 +130,10 @@ class CTabPagesViewer : public CSkinableDialog {
   void OnMinimise();
   void OnMenu();
   void OnExit();
+  void OnRadioPlayer();
+  void OnPromotion();
+  // The radio player chosen in the file dialog, or "" when none was chosen.
+  CString LocateRadioPlayer();
 
   afx_msg void OnDestroy();
   afx_msg void OnSetFocus(CWnd* pOldWnd);
@@ -119,4 +143,10 @@ class CTabPagesViewer : public CSkinableDialog {
   afx_msg LRESULT OnShowPlayerTab(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
+};
+
+// Not used by the program.
+class CTabPagesHelper {
+ public:
+  virtual ~CTabPagesHelper() {}
 };

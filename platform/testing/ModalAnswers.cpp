@@ -25,6 +25,7 @@ struct Entry {
   bool immediate = true;
   INT_PTR result = 0;
   std::function<void(CWnd*)> action;
+  std::string path;
 };
 
 std::deque<Entry> g_queue;
@@ -33,7 +34,7 @@ int g_unanswered = 0;
 
 INT_PTR CancelOf(const AFX_MODAL_REQUEST& r) {
   if (r.kind == AfxModalMenu) return 0;
-  if (r.kind == AfxModalDialog) return IDCANCEL;
+  if (r.kind == AfxModalDialog || r.kind == AfxModalFileDialog) return IDCANCEL;
   switch (r.nType & MB_TYPEMASK) {
     case MB_OK: return IDOK;
     case MB_YESNO: return IDNO;
@@ -51,6 +52,9 @@ BOOL Hook(const AFX_MODAL_REQUEST& r, INT_PTR* pResult) {
   q.caption = r.strCaption.str();
   q.type = r.nType;
   q.items = r.items;
+  q.filter = r.strFilter.str();
+  q.initialDir = r.strInitialDir.str();
+  q.openFileDialog = r.bOpenFileDialog != FALSE;
   g_asked.push_back(q);
   if (g_queue.empty()) {
     ++g_unanswered;
@@ -61,6 +65,7 @@ BOOL Hook(const AFX_MODAL_REQUEST& r, INT_PTR* pResult) {
   g_queue.pop_front();
   if (e.immediate) {
     *pResult = e.result;
+    if (r.kind == AfxModalFileDialog && r.pstrChosenPath) *r.pstrChosenPath = e.path.c_str();
     return TRUE;
   }
   HWND h = r.pWnd ? r.pWnd->m_hWnd : nullptr;
@@ -90,8 +95,9 @@ void SendMouse(CWnd* pWnd, QEvent::Type type, int x, int y, Qt::MouseButton butt
 
 }  // namespace
 
-void ModalAnswers::Answer(INT_PTR result) { g_queue.push_back({true, result, nullptr}); }
-void ModalAnswers::RunWith(std::function<void(CWnd*)> action) { g_queue.push_back({false, 0, std::move(action)}); }
+void ModalAnswers::Answer(INT_PTR result) { g_queue.push_back({true, result, nullptr, {}}); }
+void ModalAnswers::AnswerFile(const std::string& path) { g_queue.push_back({true, IDOK, nullptr, path}); }
+void ModalAnswers::RunWith(std::function<void(CWnd*)> action) { g_queue.push_back({false, 0, std::move(action), {}}); }
 const std::vector<ModalQuestion>& ModalAnswers::Asked() { return g_asked; }
 int ModalAnswers::Unanswered() { return g_unanswered; }
 int ModalAnswers::Pending() { return (int)g_queue.size(); }

@@ -1,7 +1,7 @@
 // The test seam for modal questions: dialogs run with DoModal, message boxes and pop-up menus
 // take their answers from a queue the test fills, and every question is recorded. A question
-// with no answer waiting is answered with "cancel" (IDCANCEL, the box's cancel or no, menu 0)
-// and counted as unanswered, so that no test waits for a person.
+// with no answer waiting is answered with "cancel" (IDCANCEL, the box's cancel or no, menu 0,
+// no file) and counted as unanswered, so that no test waits for a person.
 #pragma once
 
 #include <functional>
@@ -20,6 +20,10 @@ struct ModalQuestion {
   std::string caption;
   UINT type = 0;
   std::vector<AFX_MODAL_MENU_ITEM> items;
+  // File dialogs: the title is the caption, the file name the text, the flags the type.
+  std::string filter;
+  std::string initialDir;
+  bool openFileDialog = false;
 };
 
 class ModalAnswers {
@@ -27,6 +31,9 @@ class ModalAnswers {
   // The next question is answered with this result at once (a dialog is made and initialised
   // first, then ended with it).
   static void Answer(INT_PTR result);
+  // The next file dialog is answered with IDOK and this path as the chosen file (it need not
+  // exist); Answer(IDCANCEL) declines one.
+  static void AnswerFile(const std::string& path);
   // The next question runs for real; the action runs inside its modal loop with the dialog (or
   // the owner of a box or menu) and is expected to end it.
   static void RunWith(std::function<void(CWnd*)> action);

@@ -9,7 +9,7 @@
 
 class CWnd;
 
-enum AfxModalKind { AfxModalDialog = 0, AfxModalMessageBox = 1, AfxModalMenu = 2 };
+enum AfxModalKind { AfxModalDialog = 0, AfxModalMessageBox = 1, AfxModalMenu = 2, AfxModalFileDialog = 3 };
 
 struct AFX_MODAL_MENU_ITEM {
   UINT nID;
@@ -23,10 +23,14 @@ struct AFX_MODAL_REQUEST {
   CWnd* pWnd;            // the dialog (already initialised and shown), or the owner of a box or menu
   UINT nTemplateID;      // dialogs
   CString strClassName;  // dialogs: the run-time class of the object
-  CString strText;       // boxes: the text; dialogs: the window text
-  CString strCaption;    // boxes
-  UINT nType;            // boxes: the MB_ style; menus: the TPM_ flags
+  CString strText;       // boxes: the text; dialogs: the window text; file dialogs: the file name
+  CString strCaption;    // boxes; file dialogs: the title
+  UINT nType;            // boxes: the MB_ style; menus: the TPM_ flags; file dialogs: the OFN_ flags
   std::vector<AFX_MODAL_MENU_ITEM> items;  // menus: every item, sub-menus one level deeper
+  CString strFilter;      // file dialogs: the filter in its "text|pattern||" form
+  CString strInitialDir;  // file dialogs: the folder it starts in
+  BOOL bOpenFileDialog;   // file dialogs: open (TRUE) or save
+  CString* pstrChosenPath;  // file dialogs: where an answer puts the chosen path
 };
 
 // Returns TRUE and sets *pResult to answer the question at once; FALSE lets it run (a dialog's

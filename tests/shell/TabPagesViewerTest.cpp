@@ -1,8 +1,10 @@
 // The frame on the real window system, made by a real start-up over a channel database: the tab
 // and Home state machine, the two layouts, the page selection the control bar asks for, the
-// always-on-top option, and the order of the exit.
+// always-on-top option, the order of the exit, the radio player and the promotion.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,16 @@
 #include "shell/GameListPage.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/StationListPage.h"
+#include "shell/SearchArea.h"
 #include "shell/TabPagesViewer.h"
+#include "skin/PopupDlg.h"
+#include "skin/QuovantaMessageDlg.h"
+#include "skin/SkinLabel.h"
+#include "system/Registry.h"
 #include "testing/ModalAnswers.h"
+#include "testing/ProgramPathSeam.h"
+#include "testing/ShellSeam.h"
+#include "ui/FileDialog.h"
 #include "testing/TestSupport.h"
 #include "testing/TrayHostSeam.h"
 #include "ui/WindowImpl.h"
@@ -44,6 +54,7 @@ class TabPagesViewerTest : public qvtest::DataRootTest {
     app.m_pszAppName = "Quovantero";
     app.m_lTaskId = 0;
     qvtest::MakeStartupDatabase();
+    BeforeStart();
     ASSERT_TRUE(app.CreateMainDialog(1));
     ASSERT_NE(app.last, nullptr);
     frame = app.last->m_pFrame;
@@ -54,8 +65,10 @@ class TabPagesViewerTest : public qvtest::DataRootTest {
     ASSERT_NE(frame->m_pGamePage, nullptr);
     ASSERT_NE(frame->m_pControlBar, nullptr);
   }
+  virtual void BeforeStart() {}
   void TearDown() override {
     app.ExitInstance();
+    AfxSetRegistryReadOnly(FALSE);
     qvtest::ResetUiState();
     unsetenv("QUOVANTERO_DB_PASSWORD");
     DataRootTest::TearDown();
@@ -117,7 +130,9 @@ TEST_F(TabPagesViewerTest, EachTabCommandShowsOnePageAndEitherThePlayerTabOrHome
     EXPECT_EQ(frame->m_nLastListPage, c.lastListPage);
     EXPECT_EQ(frame->m_pStationTab->GetCheck(), c.shown == kStations);
     EXPECT_EQ(frame->m_pGameTab->GetCheck(), c.shown == kGames);
-    if (c.command == 3010) EXPECT_EQ(frame->m_pPlayerScreen->GetShownKind(), -1) << "Home shows the home page";
+    if (c.command == 3010) {
+      EXPECT_EQ(frame->m_pPlayerScreen->GetShownKind(), -1) << "Home shows the home page";
+    }
   }
 }
 
@@ -173,6 +188,9 @@ TEST_F(TabPagesViewerTest, TheDisplayModesPlaceTheTitleButtonsAndShowTheirPages)
     EXPECT_EQ(Visible(frame->m_pGameTab), c.tabRow);
     EXPECT_EQ(Visible(frame->m_pHomeButton), c.tabRow) << "the normal layout selects the Player tab";
     EXPECT_FALSE(Visible(frame->m_pPlayerTab));
+    if (c.mode == DISPLAY_MODE_NORMAL) {
+      EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_PLAYER) << "the normal layout selects the Player tab";
+    }
     EXPECT_EQ(Visible(&frame->m_btnRadioPlayer), true);
     CRect rc;
     frame->GetWindowRect(&rc);
@@ -334,6 +352,232 @@ TEST_F(TabPagesViewerTest, TheMenuButtonOffersItsFourItems) {
       {1, "About Quovantero"}, {2, "Live Update"}, {3, "Online Help"}, {4, "Visit Program Website"}};
   EXPECT_EQ(items, expected);
   EXPECT_EQ(ModalAnswers::Asked().size(), 1u) << "nothing chosen, nothing run";
+}
+
+// A program the test can see run: it puts the path it was started by into the marker whole.
+void MakePlayer(const std::string& path, const std::string& marker) {
+  qvtest::WriteFile(path, "#!/bin/sh\nprintf '%s' \"$0\" > '" + marker + ".part' && mv '" + marker + ".part' '" + marker +
+                              "'\n");
+  ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+}
+
+bool RegistryKeyExists(LPCSTR key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
+void SetRegistryKey(LPCSTR key, bool present) {
+  if (!present) {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
+    return;
+  }
+  HKEY h = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(h);
+}
+
+constexpr char kFennmoorKey[] = "Software\\Tessmark\\Fennmoor";
+constexpr char kPromotionPage[] = "https://www.tessmark.example/fennmoor/";
+
+TEST_F(TabPagesViewerTest, TheRadioPlayerIsTheStoredOneTheOneBesideTheProgramOrTheOneLocated) {
+  const char* kInfoPage = "http://127.0.0.1:1/sonavelle";
+  const char* kBeside = "Sonavelle/Sonavelle.exe";
+  enum Box { kNotAsked, kDeclined, kAccepted };
+  struct Case {
+    const char* what;
+    const char* stored;  // below the case folder; "" for none
+    std::vector<const char*> players;
+    std::vector<const char*> folders;
+    Box box;
+    const char* located;  // nullptr: the file dialog is cancelled (or not shown)
+    const char* ran;      // nullptr: nothing runs
+    const char* storedAfter;
+    bool infoPage;
+  };
+  const Case cases[] = {
+      {"a stored program ending in EXE runs as it is", "other/Radio.EXE", {"other/Radio.EXE", kBeside}, {},
+       kNotAsked, nullptr, "other/Radio.EXE", "other/Radio.EXE", false},
+      {"a stored path without the ending: the one beside the program is stored and run", "other/radio.sh",
+       {"other/radio.sh", kBeside}, {}, kNotAsked, nullptr, kBeside, kBeside, false},
+      {"a stored path without the ending and none beside: asked, declined", "other/radio.sh", {"other/radio.sh"}, {},
+       kDeclined, nullptr, nullptr, "other/radio.sh", true},
+      {"a stored folder named like a program is not run", "other/folder.exe", {}, {"other/folder.exe"}, kDeclined,
+       nullptr, nullptr, "other/folder.exe", true},
+      {"nothing found: the located player is stored and run", "", {"chosen/Sonavelle.exe"}, {}, kAccepted,
+       "chosen/Sonavelle.exe", "chosen/Sonavelle.exe", "chosen/Sonavelle.exe", false},
+      {"the located file does not exist", "", {}, {}, kAccepted, "chosen/Sonavelle.exe", nullptr, "", true},
+      {"the file dialog is cancelled", "", {}, {}, kAccepted, nullptr, nullptr, "", true},
+  };
+  CAppSettings* settings = app.last->m_pSettings;
+  settings->m_strBT017 = kInfoPage;
+  settings->m_bUrlTableDirty = FALSE;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = Root() + "/case" + std::to_string(n++);
+    auto at = [&](const char* relative) { return *relative ? folder + "/" + relative : std::string(); };
+    const std::string marker = folder + "/ran.txt";
+    qvtest::ScopedProgramPath program(folder + "/program/quovantero");
+    for (const char* p : c.players) MakePlayer(at(p), marker);
+    for (const char* d : c.folders) std::filesystem::create_directories(at(d));
+    settings->SetRadioPlayerPath(at(c.stored).c_str());
+
+    ModalAnswers::Reset();
+    std::string boxText;
+    CWnd* boxParent = nullptr;
+    if (c.box != kNotAsked)
+      ModalAnswers::RunWith([&](CWnd* dlg) {
+        boxText = static_cast<CSkinLabel*>(dlg->GetDlgItem(IDC_MESSAGE_TEXT))->GetLabelText().str();
+        boxParent = static_cast<CDialog*>(dlg)->m_pParentWnd;
+        static_cast<CDialog*>(dlg)->EndDialog(c.box == kAccepted ? IDOK : IDCANCEL);
+      });
+    if (c.box == kAccepted) {
+      if (c.located) ModalAnswers::AnswerFile(at(c.located));
+      else ModalAnswers::Answer(IDCANCEL);
+    }
+    qvtest::ShellRecorder shell;
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RADIO_PLAYER, BN_CLICKED), 0);
+
+    EXPECT_EQ(ModalAnswers::Pending(), 0);
+    EXPECT_EQ(ModalAnswers::Unanswered(), 0);
+    const auto& asked = ModalAnswers::Asked();
+    ASSERT_EQ(asked.size(), c.box == kNotAsked ? 0u : c.box == kDeclined ? 1u : 2u);
+    if (c.box != kNotAsked) {
+      EXPECT_EQ(asked[0].className, "CQuovantaMessageDlg");
+      EXPECT_EQ(boxText,
+                "Quovantero could not locate the installation path of Sonavelle. Would you like to specify it now?");
+      EXPECT_EQ(boxParent, frame);
+    }
+    if (c.box == kAccepted) {
+      EXPECT_EQ(asked[1].kind, AfxModalFileDialog);
+      EXPECT_TRUE(asked[1].openFileDialog);
+      EXPECT_EQ(asked[1].caption, "Locate Sonavelle Executable");
+      EXPECT_EQ(asked[1].filter, "Sonavelle Executable(Sonavelle.exe)|Sonavelle.exe||");
+      EXPECT_EQ(asked[1].initialDir, folder) << "it starts above the program's folder";
+      EXPECT_EQ(asked[1].type, (UINT)(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    }
+    if (c.ran) {
+      EXPECT_TRUE(qvtest::PumpUntil([&] { return std::filesystem::exists(marker); }, 10000));
+      EXPECT_EQ(qvtest::ReadFile(marker), at(c.ran));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(marker));
+    }
+    EXPECT_EQ(settings->GetRadioPlayerPath().str(), at(c.storedAfter));
+    CAppSettings stored;
+    stored.ReadRadioPlayerPath();
+    EXPECT_EQ(stored.GetRadioPlayerPath().str(), at(c.storedAfter)) << "the shared value follows";
+    EXPECT_EQ(shell.Opened(), c.infoPage ? std::vector<std::string>{kInfoPage} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(TabPagesViewerTest, ThePromotionOpensItsPageOnlyWhileTheSiblingProductIsMissing) {
+  EXPECT_EQ(frame->m_btnPromotion.GetDlgCtrlID(), IDC_PROMOTION) << "the product is missing at the start";
+  struct Case {
+    bool sibling;
+    BOOL readOnly;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {false, FALSE, {kPromotionPage}},
+      {true, FALSE, {}},
+      // Reading the key is enough, as for the choice of the button.
+      {true, TRUE, {}},
+      {false, TRUE, {kPromotionPage}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sibling) + std::to_string(c.readOnly));
+    AfxSetRegistryReadOnly(FALSE);
+    SetRegistryKey(kFennmoorKey, c.sibling);
+    ASSERT_EQ(RegistryKeyExists(kFennmoorKey), c.sibling);
+    AfxSetRegistryReadOnly(c.readOnly);
+    qvtest::ShellRecorder shell;
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROMOTION, BN_CLICKED), 0);
+    EXPECT_EQ(shell.Opened(), c.opened);
+  }
+}
+
+class TabPagesViewerWithSiblingTest : public TabPagesViewerTest {
+ protected:
+  void BeforeStart() override { SetRegistryKey(kFennmoorKey, true); }
+};
+
+TEST_F(TabPagesViewerWithSiblingTest, TheHelpButtonStandsInThePromotionsPlace) {
+  EXPECT_EQ(frame->m_btnPromotion.GetDlgCtrlID(), IDC_HELP_BUTTON);
+  EXPECT_EQ(PlaceInFrame(frame, &frame->m_btnPromotion), CPoint(683, 26));
+  EXPECT_TRUE(Visible(&frame->m_btnPromotion));
+  qvtest::ShellRecorder shell;
+  frame->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROMOTION, BN_CLICKED), 0);
+  EXPECT_EQ(shell.Opened(), std::vector<std::string>{}) << "no advertising page";
+}
+
+TEST_F(TabPagesViewerTest, TheStationPageHandlesTheFocusFirstOnlyWhileItIsCurrent) {
+  struct Case {
+    UINT tab;
+    int handled;
+  };
+  for (const Case& c : {Case{3002, 1}, Case{3003, 0}, Case{3001, 0}}) {
+    SCOPED_TRACE(c.tab);
+    frame->SelectTab(c.tab);
+    frame->m_pStationPage->m_nFocusHandled = 0;
+    frame->SendMessage(WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(frame->m_pStationPage->m_nFocusHandled, c.handled);
+  }
+}
+
+TEST_F(TabPagesViewerTest, TheUncalledMembersWorkOnTheFramesOwnParts) {
+  std::unique_ptr<CPopupDlg> popup(frame->CreatePopup());
+  ASSERT_NE(popup, nullptr);
+  ASSERT_NE(popup->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(popup->m_nIDTemplate, (UINT)IDD_POPUP);
+  EXPECT_NE(popup->GetDlgItem(IDC_POPUP_PAGE), nullptr);
+  EXPECT_FALSE(popup->IsWindowVisible());
+  CString caption;
+  popup->GetWindowText(caption);
+  EXPECT_EQ(caption, "Dialog");
+  popup->DestroyWindow();
+
+  frame->SelectTab(3002);
+  EXPECT_FALSE(frame->IsPlayerPage());
+  frame->SelectTab(3001);
+  EXPECT_TRUE(frame->IsPlayerPage());
+  frame->SetDisplayModeValue(DISPLAY_MODE_COMPACT);
+  EXPECT_EQ(frame->GetDisplayMode(), DISPLAY_MODE_COMPACT);
+  EXPECT_FALSE(frame->m_bCompact) << "only the value is set";
+  frame->StoreDisplayMode(DISPLAY_MODE_NORMAL);
+  EXPECT_EQ(frame->GetDisplayMode(), DISPLAY_MODE_NORMAL);
+
+  // Both layout passes bring a moved tab and page back to their registered places.
+  frame->m_pGameTab->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  frame->m_pGamePage->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  frame->LayoutTabPages();
+  EXPECT_EQ(PlaceInFrame(frame, frame->m_pGameTab), frame->GetButtonPosition(2));
+  EXPECT_EQ(PlaceInFrame(frame, frame->m_pGamePage), frame->GetPagePosition(2));
+  EXPECT_EQ(frame->GetPageWindow(2), frame->m_pGamePage);
+  EXPECT_EQ(frame->GetTabButton(2), frame->m_pGameTab);
+  EXPECT_EQ(frame->GetPageWindow(3), nullptr) << "no fourth page";
+
+  int filled = frame->m_pSearchArea->m_nScopesFilled;
+  frame->FillSearchScopes();
+  EXPECT_EQ(frame->m_pSearchArea->m_nScopesFilled, filled + 1);
+
+  // The players' checks are the settings' detection, on the controls the start-up registered.
+  CAppSettings* settings = app.last->m_pSettings;
+  EXPECT_EQ(frame->IsWmpInstalled(), settings->IsWmpInstalled());
+  EXPECT_EQ(frame->IsWmpVersionUsable(), settings->IsWmpInstalled());
+  EXPECT_EQ(frame->IsRealPlayerInstalled(), settings->IsRealPlayerInstalled());
+  EXPECT_EQ(frame->IsRealPlayerVersionUsable(), settings->IsRealPlayerInstalled());
+  settings->m_bWmpUsable = FALSE;
+  SetRegistryKey("SOFTWARE\\RealNetworks\\RealPlayer", false);
+  SetRegistryKey("SOFTWARE\\Wow6432Node\\RealNetworks\\RealPlayer", false);
+  SetRegistryKey("SOFTWARE\\Microsoft\\Active Setup\\Installed Components\\{6BF52A52-394A-11d3-B153-00C04F79FAA6}",
+                 false);
+  EXPECT_FALSE(frame->IsWmpInstalled());
+  EXPECT_FALSE(frame->IsWmpVersionUsable());
+  EXPECT_FALSE(frame->IsRealPlayerInstalled());
+  EXPECT_FALSE(frame->IsRealPlayerVersionUsable());
 }
 
 }  // namespace
