@@ -342,7 +342,9 @@ void CClientDBManager::ReportError(CException* e) {
   CString text(message);
   if (text.CompareNoCase(m_strLastError) == 0) return;
   m_strLastError = text;
-  CString prefix;
-  if (!prefix.LoadString(IDS_ERROR_PREFIX)) prefix = " ";
-  AfxMessageBox(prefix + text, MB_OK, 0);
+  CString prefix(" ");
+  CString loaded;
+  if (loaded.LoadString(IDS_ERROR_PREFIX)) prefix = loaded;
+  prefix += text;
+  AfxMessageBox(prefix, MB_OK, 0);
 }

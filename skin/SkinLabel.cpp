@@ -1,6 +1,7 @@
 #include "skin/SkinLabel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/ScreenHelpers.h"
@@ -149,7 +150,7 @@ CSkinLabel& CSkinLabel::SetPointSize(int nPoints) {
   ::ReleaseDC(nullptr, hdc);
   lf.lfHeight = -std::abs((int)pt.y);
   lf.lfCharSet = DEFAULT_CHARSET;
-  std::strncpy(lf.lfFaceName, m_lf.lfFaceName, LF_FACESIZE - 1);
+  std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", m_lf.lfFaceName);
   CFont temp;
   temp.CreateFontIndirect(&lf);
   LOGFONT made{};

@@ -1,6 +1,10 @@
 // CCmdTarget and message maps: tables that route window messages and commands to members.
 #pragma once
 
+// A message map keeps handlers of every signature in one member-pointer type and calls each
+// through its own signature again; the casts between those types are the design.
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+
 #include "core/Object.h"
 #include "ui/Messages.h"
 

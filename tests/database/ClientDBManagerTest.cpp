@@ -155,7 +155,7 @@ TEST_F(ClientDBManagerTest, TheUpdateIntervalNeedsExactlyOneRow) {
     EXPECT_EQ(manager.LoadAutoUpdateFreq(), c.loaded);
     EXPECT_EQ(manager.GetCachedAutoUpdateFreq(), c.interval);
     EXPECT_EQ(Boxes().size(), c.boxes);
-    if (!c.loaded) EXPECT_FALSE(manager.LoadAllLookups());
+    if (!c.loaded) { EXPECT_FALSE(manager.LoadAllLookups()); }
   }
 }
 

@@ -61,7 +61,7 @@ TEST(AppCommandLineInfoTest, SwitchesTakeTheFirstWordAfterThemAsTheirValue) {
     CAppCommandLineInfo info;
     Parsed p = Parse(c.args, "id", info);
     EXPECT_EQ(p.found, c.found);
-    if (c.found) EXPECT_EQ(p.value, c.value);
+    if (c.found) { EXPECT_EQ(p.value, c.value); }
     EXPECT_EQ(StringToLong(p.value.c_str()), c.taskId);
   }
 }

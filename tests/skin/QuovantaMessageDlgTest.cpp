@@ -40,12 +40,6 @@ CRect ChildRect(CWnd* dlg, CWnd* child) {
   return rc;
 }
 
-// The visible child under a client point of the dialog, or nullptr.
-CWnd* ChildAt(CWnd* dlg, int x, int y) {
-  for (CWnd* c = dlg->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
-    if (c->IsWindowVisible() && ChildRect(dlg, c).PtInRect(CPoint(x, y))) return c;
-  return nullptr;
-}
 
 Seen Look(CWnd* dlg) {
   Seen s;
@@ -135,11 +129,11 @@ TEST_F(QuovantaMessageDlgTest, StylesChooseSkinTextLinksAndButtons) {
     EXPECT_EQ(seen.text, c.textRect);
     EXPECT_EQ(seen.mediaLink, c.media);
     EXPECT_EQ(seen.realLink, c.real);
-    if (c.media) EXPECT_EQ(seen.media, c.mediaRect);
-    if (c.real) EXPECT_EQ(seen.real, c.realRect);
+    if (c.media) { EXPECT_EQ(seen.media, c.mediaRect); }
+    if (c.real) { EXPECT_EQ(seen.real, c.realRect); }
     EXPECT_EQ(seen.ok, CRect(c.ok, CSize(80, 27)));
     EXPECT_EQ(seen.close, c.close);
-    if (c.close) EXPECT_EQ(seen.closeButton.TopLeft(), CPoint(205, c.ok.y));
+    if (c.close) { EXPECT_EQ(seen.closeButton.TopLeft(), CPoint(205, c.ok.y)); }
     EXPECT_EQ(seen.titleClose, CRect(323, 5, 342, 20));
   }
 }
@@ -252,7 +246,7 @@ TEST_F(QuovantaMessageDlgTest, OnlyTheOkButtonOrALinkConfirms) {
     EXPECT_EQ(shell.Opened(), c.opened);
     // Every opened page hides the program.
     EXPECT_EQ(!mainDialog.IsWindowVisible(), !c.opened.empty());
-    if (c.style == 4 && c.act == RealLink) EXPECT_TRUE(stillOpenAfterLink);
+    if (c.style == 4 && c.act == RealLink) { EXPECT_TRUE(stillOpenAfterLink); }
   }
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
   app.m_pMainWnd = nullptr;

@@ -103,7 +103,7 @@ TEST_F(SkinButtonTest, HoverAndClicksFollowOnlyTheVisiblePixels) {
     EXPECT_EQ(button.IsHover(), s.hover);
     EXPECT_EQ(CWnd::GetCapture() == &button, (bool)s.hover);
     EXPECT_EQ(qvtest::GrabPixel(&button, 20, 10), s.picture);
-    if (s.hover) EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_HAND));
+    if (s.hover) { EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_HAND)); }
   }
 
   struct Click {

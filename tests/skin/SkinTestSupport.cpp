@@ -50,7 +50,7 @@ AFX_DIALOG_ITEM ButtonItem(UINT id, short x, short y, short cx, short cy) {
 }
 
 AFX_DIALOG_ITEM StaticItem(UINT id, LPCSTR text, DWORD style, short x, short y, short cx, short cy) {
-  return AFX_DIALOG_ITEM{"STATIC", text, 0, id, WS_CHILD | WS_VISIBLE | style, 0, x, y, cx, cy, 0};
+  return AFX_DIALOG_ITEM{"STATIC", text, 0, id, (DWORD)(WS_CHILD | WS_VISIBLE | style), 0, x, y, cx, cy, 0};
 }
 
 void MouseDoubleClick(CWnd* pWnd, int x, int y) {

@@ -35,7 +35,7 @@ TEST(UxThemeHelper, MissingLibraryOrFunctionsChangeNothing) {
     EXPECT_EQ(CUxThemeHelper::IsDialogTextureEnabled(wnd.GetSafeHwnd()), 0);
     EXPECT_TRUE(wnd.IsWindowVisible());
     // The library is asked for by name at every use.
-    if (c.loader) EXPECT_EQ(g_asked, std::vector<std::string>(4, "UxTheme.dll"));
+    if (c.loader) { EXPECT_EQ(g_asked, std::vector<std::string>(4, "UxTheme.dll")); }
   }
   AfxSetLibraryLoader(nullptr);
   wnd.DestroyWindow();
