@@ -1,8 +1,11 @@
 // F1 and the help message on real windows: F1 on its own asks the focused window for help, a
-// child's default passes the question to its parent, and the drag icon is asked of the map.
+// child's default passes the question to its parent, and the drag icon is asked of the map and
+// loaded from a module's icon resource.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 
 #include <string>
@@ -107,6 +110,27 @@ TEST_F(UiHelpTest, TheDragIconIsTheMapsAnswerAndNoneByDefault) {
   top.dragIcon = reinterpret_cast<HCURSOR>(0x1234);
   EXPECT_EQ(top.SendMessage(WM_QUERYDRAGICON, 0, 0), (LRESULT)0x1234);
   EXPECT_EQ(inner.SendMessage(WM_QUERYDRAGICON, 0, 0), 0);
+}
+
+TEST(UiIconTest, AnIconResourceLoadsAsAPictureAndAMissingOneAsNothing) {
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  // The resource compiler keeps an icon file whole under the group type.
+  const AFX_RESOURCE_ENTRY entries[] = {
+      {(WORD)(ULONG_PTR)RT_GROUP_ICON, nullptr, 128, nullptr, 0, reinterpret_cast<const BYTE*>(png.constData()),
+       (DWORD)png.size(), nullptr},
+  };
+  const AFX_RESOURCE_TABLE table = {0, nullptr, 0, entries, 1};
+  HINSTANCE module = AfxCreateResourceModule("/opt/q/icons.dll", &table);
+  HICON icon = ::LoadIconA(module, MAKEINTRESOURCE(128));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(qvui::PixmapOfIcon(icon).size(), QSize(16, 16));
+  EXPECT_EQ(::LoadIconA(module, MAKEINTRESOURCE(129)), nullptr);
+  AfxFreeResourceModule(module);
 }
 
 }  // namespace
