@@ -68,9 +68,11 @@ IMPLEMENT_DYNAMIC(CMainDialog, CSkinableDialog)
 BEGIN_MESSAGE_MAP(CMainDialog, CSkinableDialog)
   ON_WM_SYSCOMMAND()
   ON_WM_PAINT()
+  ON_WM_QUERYDRAGICON()
   ON_WM_TIMER()
   ON_WM_CLOSE()
   ON_WM_DESTROY()
+  ON_WM_HELPINFO()
   ON_WM_SYSKEYDOWN()
   ON_WM_KEYDOWN()
   ON_WM_LBUTTONUP()
@@ -285,6 +287,13 @@ void CMainDialog::ShowAbout() {
   CQuovantaAbout about(nullptr);
   about.DoModal();
 }
+
+BOOL CMainDialog::OnHelpInfo(HELPINFO* pHelpInfo) {
+  if (m_pSettings) m_pSettings->OpenHelpFile();
+  return TRUE;
+}
+
+HCURSOR CMainDialog::OnQueryDragIcon() { return m_hIcon; }
 
 void CMainDialog::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar == VK_F1 && nRepCnt == 1 && nFlags == 0x3B) {
@@ -580,6 +589,41 @@ ScheduleTaskInfo* CMainDialog::GetScheduleTask(long lTaskId) {
   }
   delete set;
   return info;
+}
+
+long CMainDialog::AddScheduleTask(CString strStationSN, CString strStationName, long lActionType,
+                                  CString strDirectory, CString strFileName, long lMaxSize, long lMaxTime) {
+  if (!m_pDBManager) return -1;
+  CDaoRecordset* set = m_pDBManager->OpenRecordset(DBT_SCHEDULETASK, "select   * from scheduletask");
+  if (!set) return -1;
+  auto* tasks = static_cast<CScheduleTaskRecordset*>(set);
+  long taskId = -1;
+  try {
+    if (!set->IsEOF()) set->MoveLast();
+    set->AddNew();
+    tasks->SetStationSN(strStationSN);
+    tasks->SetStationName(strStationName);
+    tasks->m_ActionType = lActionType;
+    tasks->SetDirectory(strDirectory);
+    tasks->SetFileName(strFileName);
+    tasks->m_MaxSize = lMaxSize;
+    tasks->m_MaxTime = lMaxTime;
+    tasks->SetDefinedTime("");
+    set->Update();
+    // The added row comes after every row the set had.
+    set->MoveLast();
+    taskId = tasks->m_TaskID;
+    set->Close();
+  } catch (CException* e) {
+    e->Delete();
+    taskId = -1;
+  }
+  delete set;
+  return taskId;
+}
+
+long CMainDialog::AddScheduleTask(CString strStationSN, CString strStationName, long lActionType) {
+  return AddScheduleTask(strStationSN, strStationName, lActionType, "", "", 0, 0);
 }
 
 void CMainDialog::ShowTrayMenu() {

@@ -76,6 +76,10 @@ class CMainDialog : public CSkinableDialog {
   CString GetUpdateGuid() const { return m_strUpdateGuid; }
 
   ScheduleTaskInfo* GetScheduleTask(long lTaskId);
+  // A new row of ScheduleTask; its TaskID, or -1 when it could not be added.
+  long AddScheduleTask(CString strStationSN, CString strStationName, long lActionType, CString strDirectory,
+                       CString strFileName, long lMaxSize, long lMaxTime);
+  long AddScheduleTask(CString strStationSN, CString strStationName, long lActionType);
   void ShowTrayMenu();
   void FocusFrame();
   BOOL IsFrameVisible() const;
@@ -123,6 +127,8 @@ class CMainDialog : public CSkinableDialog {
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+  afx_msg HCURSOR OnQueryDragIcon();
   afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);

@@ -252,6 +252,18 @@ bool BridgeEvent(QWidget* widget, QEvent* e) {
       bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
       if (vk) DispatchFromQt(w, msg, vk, lp, &qtDefault);
       if (!Lookup(hwnd)) return true;
+      // F1 on its own asks the window with the focus for help; its default passes it upwards.
+      if (press && vk == VK_F1 && !ke->isAutoRepeat() &&
+          !(ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        HELPINFO info{};
+        info.cbSize = sizeof info;
+        info.iContextType = HELPINFO_WINDOW;
+        info.iCtrlId = (int)w->id;
+        info.hItemHandle = hwnd;
+        ::GetCursorPos(&info.MousePos);
+        DispatchFromQt(w, WM_HELP, 0, reinterpret_cast<LPARAM>(&info), nullptr);
+        if (!Lookup(hwnd)) return true;
+      }
       if (press && !alt && !ke->text().isEmpty() && ke->text().at(0).isPrint()) {
         QByteArray utf8 = ke->text().toUtf8();
         bool charDefault = false;

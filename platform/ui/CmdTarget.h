@@ -47,6 +47,8 @@ enum AfxSig : UINT_PTR {
   AfxSig_vNMHDRpl,   // void (NMHDR*, LRESULT*)       ON_NOTIFY
   AfxSig_vwNMHDRpl,  // void (UINT, NMHDR*, LRESULT*) ON_NOTIFY_RANGE
   AfxSig_bNMHDRpl,   // BOOL (NMHDR*, LRESULT*)       ON_NOTIFY_REFLECT_EX
+  AfxSig_bHELPINFO,  // BOOL (HELPINFO*)              OnHelpInfo
+  AfxSig_hv,         // HCURSOR ()                    OnQueryDragIcon
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -175,6 +177,8 @@ class CCmdUI {
 #define ON_WM_MOUSEACTIVATE() QV_MSG_ENTRY(WM_MOUSEACTIVATE, AfxSig_iWww, int (CWnd::*)(CWnd*, UINT, UINT), OnMouseActivate)
 #define ON_WM_SYSCOLORCHANGE() QV_MSG_ENTRY(WM_SYSCOLORCHANGE, AfxSig_vv, void (CWnd::*)(), OnSysColorChange)
 #define ON_WM_ENABLE() QV_MSG_ENTRY(WM_ENABLE, AfxSig_vb, void (CWnd::*)(BOOL), OnEnable)
+#define ON_WM_HELPINFO() QV_MSG_ENTRY(WM_HELP, AfxSig_bHELPINFO, BOOL (CWnd::*)(HELPINFO*), OnHelpInfo)
+#define ON_WM_QUERYDRAGICON() QV_MSG_ENTRY(WM_QUERYDRAGICON, AfxSig_hv, HCURSOR (CWnd::*)(), OnQueryDragIcon)
 #define ON_WM_INITMENUPOPUP() QV_MSG_ENTRY(WM_INITMENUPOPUP, AfxSig_vMwb, void (CWnd::*)(CMenu*, UINT, BOOL), OnInitMenuPopup)
 
 #define ON_MESSAGE(message, memberFxn) \

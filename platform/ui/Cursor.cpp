@@ -113,13 +113,12 @@ QPixmap PixmapOfIcon(HICON h) {
 
 }  // namespace qvui
 
-HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
-  if (!hInstance || IS_INTRESOURCE(lpCursorName)) {
-    if (HCURSOR h = qvui::StockCursor(lpCursorName)) return h;
-    if (!hInstance) return nullptr;
-  }
-  HRSRC res = FindResourceA(hInstance, lpCursorName, RT_CURSOR);
-  if (!res) res = FindResourceA(hInstance, lpCursorName, RT_GROUP_CURSOR);
+namespace {
+
+// A cursor or icon of a module: the picture of the first of the types that has the name.
+HCURSOR LoadPicture(HINSTANCE hInstance, LPCSTR lpName, LPCSTR lpType, LPCSTR lpGroupType) {
+  HRSRC res = FindResourceA(hInstance, lpName, lpType);
+  if (!res) res = FindResourceA(hInstance, lpName, lpGroupType);
   if (!res) return nullptr;
   HGLOBAL data = LoadResource(hInstance, res);
   const uchar* bytes = static_cast<const uchar*>(LockResource(data));
@@ -132,8 +131,20 @@ HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
   return reinterpret_cast<HCURSOR>(c);
 }
 
+}  // namespace
+
+HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
+  if (!hInstance || IS_INTRESOURCE(lpCursorName)) {
+    if (HCURSOR h = qvui::StockCursor(lpCursorName)) return h;
+    if (!hInstance) return nullptr;
+  }
+  return LoadPicture(hInstance, lpCursorName, RT_CURSOR, RT_GROUP_CURSOR);
+}
+
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
   if (!hInstance) return reinterpret_cast<HICON>(qvui::StockCursor(IDC_ARROW));
+  // Icons are kept under the icon types; a cursor of the name will do as well.
+  if (HCURSOR h = LoadPicture(hInstance, lpIconName, RT_ICON, RT_GROUP_ICON)) return reinterpret_cast<HICON>(h);
   return LoadCursorA(hInstance, lpIconName);
 }
 

@@ -605,6 +605,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     int (CWnd::*iWww)(CWnd*, UINT, UINT);
     void (CWnd::*vMwb)(CMenu*, UINT, BOOL);
     LRESULT (CWnd::*lwl)(WPARAM, LPARAM);
+    BOOL (CWnd::*bHELPINFO)(HELPINFO*);
+    HCURSOR (CWnd::*hv)();
   } mm;
   mm.pfn = e->pfn;
   switch (e->nSig) {
@@ -652,6 +654,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       (this->*mm.vMwb)(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam), HIWORD(lParam));
       break;
     case AfxSig_lwl: lResult = (this->*mm.lwl)(wParam, lParam); break;
+    case AfxSig_bHELPINFO: lResult = (this->*mm.bHELPINFO)(reinterpret_cast<HELPINFO*>(lParam)); break;
+    case AfxSig_hv: lResult = reinterpret_cast<LRESULT>((this->*mm.hv)()); break;
     default: return FALSE;
   }
   if (pResult) *pResult = lResult;
@@ -1370,6 +1374,8 @@ int CWnd::OnMouseActivate(CWnd*, UINT, UINT) { return (int)Default(); }
 void CWnd::OnSysColorChange() { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }
 void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+BOOL CWnd::OnHelpInfo(HELPINFO*) { return (BOOL)Default(); }
+HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
 
 // ---- the window procedure's defaults ----------------------------------------------------------------
 
@@ -1447,6 +1453,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(
           ::GetSysColorBrush(message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_BTNFACE));
     case WM_MOUSEACTIVATE: return 1;
+    case WM_HELP:
+      // Up to the parent of a child, or the owner of a pop-up, until a window takes it.
+      if (w->parent) return ::SendMessage(w->parent, message, wParam, lParam);
+      return 0;
   }
   return 0;
 }

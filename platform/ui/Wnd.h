@@ -213,6 +213,8 @@ class CWnd : public CCmdTarget {
   afx_msg void OnSysColorChange();
   afx_msg void OnEnable(BOOL bEnable);
   afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+  afx_msg HCURSOR OnQueryDragIcon();
 
   static const AFX_MSGMAP* GetThisMessageMap();
   const AFX_MSGMAP* GetMessageMap() const override;
