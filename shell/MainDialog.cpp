@@ -40,7 +40,6 @@ constexpr int kTrayAttempts = 6;
 constexpr int kInitialDisplayMode = 202010;
 constexpr UINT kFrameExitCommand = 2004;
 // Fetched and ignored before the connection state is asked.
-constexpr char kConnectivityPage[] = "http://www.example.com/";
 constexpr DWORD kOfflineFlag = 0x20;
 
 // A value put into an address: everything but the unreserved characters percent-encoded.
@@ -556,8 +555,9 @@ BOOL CMainDialog::ReregisterRealControl() {
 }
 
 BOOL CMainDialog::IsInternetConnected() {
+  // The answer is not used; the program's own update server is asked, no third party.
   CXmlWebDocument page;
-  page.LoadFromUrl(kConnectivityPage);
+  page.LoadFromUrl(CString(STREAM_PREFIX_HTTP) + GetUpdateServerHost() + "/");
   page.ResetPos();
   DWORD flags = 0;
   // Connected and not marked offline, whatever other bits come with the offline one.

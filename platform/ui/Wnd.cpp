@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -1304,6 +1306,12 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
   if (!w) return nullptr;
   HICON old = w->icons[bBigIcon ? 1 : 0];
   w->icons[bBigIcon ? 1 : 0] = hIcon;
+  // The window manager shows the big icon; windows without one of their own take the first.
+  QPixmap pm = qvui::PixmapOfIcon(hIcon);
+  if (bBigIcon && !pm.isNull()) {
+    if (w->widget) w->widget->setWindowIcon(QIcon(pm));
+    if (QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(QIcon(pm));
+  }
   return old;
 }
 

@@ -402,12 +402,24 @@ TEST_F(MainDialogRunTimeTest, HelpAndF1AsTheMainDialogGetsThemOpenTheHelpPage) {
 TEST_F(MainDialogRunTimeTest, TheDragIconIsTheProgramIcon) {
   CMainDialog* main = Start();
   ASSERT_NE(main, nullptr);
+  ASSERT_NE(main->m_hIcon, nullptr) << "the program's icon resource loads";
   EXPECT_EQ(main->SendMessage(WM_QUERYDRAGICON, 0, 0), reinterpret_cast<LRESULT>(main->m_hIcon));
-  HICON loaded = main->m_hIcon;
-  main->m_hIcon = ::LoadIconA(nullptr, IDI_APPLICATION);
-  ASSERT_NE(main->m_hIcon, nullptr);
-  EXPECT_EQ(main->SendMessage(WM_QUERYDRAGICON, 0, 0), reinterpret_cast<LRESULT>(main->m_hIcon));
-  main->m_hIcon = loaded;
+  EXPECT_EQ(main->GetIcon(TRUE), main->m_hIcon);
+  EXPECT_EQ(main->GetIcon(FALSE), main->m_hIcon);
 }
 
 }  // namespace
+
+TEST_F(MainDialogRunTimeTest, TheConnectivityCheckAsksTheUpdateServerOnly) {
+  qvtest::HttpTestServer server;
+  server.SetDefault(qvtest::HttpResponse::Text("ok"));
+  std::string url = server.Url("/");
+  std::string host = url.substr(std::string("http://").size());
+  host.pop_back();
+  setenv("QUOVANTERO_UPDATE_HOST", host.c_str(), 1);
+  CMainDialog main(nullptr, 0, 1);
+  main.IsInternetConnected();
+  unsetenv("QUOVANTERO_UPDATE_HOST");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].target, "/");
+}

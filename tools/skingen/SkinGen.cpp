@@ -369,6 +369,22 @@ struct Picture {
   std::function<QImage()> draw;
 };
 
+// A white play mark on a blue rounded square, with a transparent corner.
+QImage ProgramIcon(int size) {
+  QImage img(size, size, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal u = size / 32.0;
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x1f, 0x5f, 0xbf));
+  p.drawRoundedRect(QRectF(1 * u, 1 * u, 30 * u, 30 * u), 7 * u, 7 * u);
+  p.setBrush(Qt::white);
+  const QPointF play[] = {{12 * u, 8 * u}, {25 * u, 16 * u}, {12 * u, 24 * u}};
+  p.drawPolygon(play, 3);
+  return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -440,6 +456,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     list << pic.id << ' ' << pic.file << ' ' << img.width() << ' ' << img.height() << '\n';
+  }
+  // The program's icon: window, taskbar and tray.
+  const QString icon = out + "/quovantero.ico";
+  if (!ProgramIcon(48).save(icon, "ICO")) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(icon));
+    return 1;
   }
   return 0;
 }
