@@ -59,6 +59,22 @@ std::string BoxText(CWnd* box) {
   return label ? label->GetLabelText().str() : std::string();
 }
 
+// The task read back has every field of the one expected.
+void ExpectTask(CMainDialog* main, const ScheduleTaskInfo& want) {
+  SCOPED_TRACE(want.TaskID);
+  std::unique_ptr<ScheduleTaskInfo> got(main->GetScheduleTask(want.TaskID));
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->TaskID, want.TaskID);
+  EXPECT_EQ(got->StationSN, want.StationSN);
+  EXPECT_EQ(got->StationName, want.StationName);
+  EXPECT_EQ(got->ActionType, want.ActionType);
+  EXPECT_EQ(got->Directory, want.Directory);
+  EXPECT_EQ(got->FileName, want.FileName);
+  EXPECT_EQ(got->MaxSize, want.MaxSize);
+  EXPECT_EQ(got->MaxTime, want.MaxTime);
+  EXPECT_EQ(got->DefinedTime, want.DefinedTime);
+}
+
 enum class Reply { Ok, Close };
 
 // The next program box is answered: its text and owner are kept, then it ends with OK or is
@@ -221,29 +237,8 @@ TEST_F(MainDialogRunTimeTest, AddedTasksGetNewIdsAndReadBackWithEveryField) {
     long second = main->AddScheduleTask("SSN2", "Two", 2);
     EXPECT_GT(second, first);
 
-    std::unique_ptr<ScheduleTaskInfo> a(main->GetScheduleTask(first));
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->TaskID, first);
-    EXPECT_EQ(a->StationSN, "SSN1");
-    EXPECT_EQ(a->StationName, "O'Neil's One");
-    EXPECT_EQ(a->ActionType, 1);
-    EXPECT_EQ(a->Directory, "/home/user/Videos");
-    EXPECT_EQ(a->FileName, "one.mp4");
-    EXPECT_EQ(a->MaxSize, 4096);
-    EXPECT_EQ(a->MaxTime, 90);
-    EXPECT_EQ(a->DefinedTime, "");
-
-    std::unique_ptr<ScheduleTaskInfo> b(main->GetScheduleTask(second));
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->TaskID, second);
-    EXPECT_EQ(b->StationSN, "SSN2");
-    EXPECT_EQ(b->StationName, "Two");
-    EXPECT_EQ(b->ActionType, 2);
-    EXPECT_EQ(b->Directory, "");
-    EXPECT_EQ(b->FileName, "");
-    EXPECT_EQ(b->MaxSize, 0);
-    EXPECT_EQ(b->MaxTime, 0);
-    EXPECT_EQ(b->DefinedTime, "");
+    ExpectTask(main, {first, "SSN1", "O'Neil's One", 1, "/home/user/Videos", "one.mp4", 4096, 90, ""});
+    ExpectTask(main, {second, "SSN2", "Two", 2, "", "", 0, 0, ""});
     EXPECT_EQ(main->GetScheduleTask(second + 1), nullptr);
 
     // A task added this way is one a second start can hand over.
