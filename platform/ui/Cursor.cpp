@@ -6,9 +6,12 @@
 #include <QPixmap>
 
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <tuple>
 
 #include "system/Resources.h"
 #include "ui/WindowImpl.h"
@@ -115,8 +118,32 @@ QPixmap PixmapOfIcon(HICON h) {
 
 namespace {
 
-// A cursor or icon of a module: the picture of the first of the types that has the name.
+// A cursor or icon of a module: the picture of the first of the types that has the name. Loaded
+// pictures are shared, as the system's are: one handle per module, name and type for the life of
+// the process, never destroyed by DestroyCursor or DestroyIcon.
+HCURSOR LoadPictureOnce(HINSTANCE hInstance, LPCSTR lpName, LPCSTR lpType, LPCSTR lpGroupType);
+
 HCURSOR LoadPicture(HINSTANCE hInstance, LPCSTR lpName, LPCSTR lpType, LPCSTR lpGroupType) {
+  static std::mutex lock;
+  static std::map<std::tuple<HINSTANCE, std::string, ULONG_PTR>, std::unique_ptr<QvCursor>> loaded;
+  std::string name;
+  if (IS_INTRESOURCE(lpName)) {
+    name = "#" + std::to_string((ULONG_PTR)lpName);
+  } else {
+    for (const char* p = lpName; *p; ++p) name += (char)std::toupper((unsigned char)*p);
+  }
+  std::lock_guard<std::mutex> guard(lock);
+  auto key = std::make_tuple(hInstance, name, (ULONG_PTR)lpType);
+  auto found = loaded.find(key);
+  if (found != loaded.end()) return reinterpret_cast<HCURSOR>(found->second.get());
+  HCURSOR made = LoadPictureOnce(hInstance, lpName, lpType, lpGroupType);
+  if (!made) return nullptr;
+  Of(made)->stock = true;
+  loaded[key].reset(Of(made));
+  return made;
+}
+
+HCURSOR LoadPictureOnce(HINSTANCE hInstance, LPCSTR lpName, LPCSTR lpType, LPCSTR lpGroupType) {
   HRSRC res = FindResourceA(hInstance, lpName, lpType);
   if (!res) res = FindResourceA(hInstance, lpName, lpGroupType);
   if (!res) return nullptr;
