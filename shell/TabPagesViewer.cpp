@@ -26,10 +26,6 @@
 #include "ui/Menu.h"
 #include "ui/MessageBox.h"
 
-#ifndef WM_HELP
-#define WM_HELP 0x0053
-#endif
-
 namespace {
 
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
