@@ -310,6 +310,26 @@ TEST_F(MainDialogRunTimeTest, ShowCallsAndSystemCommandsSetTheFrameTheTaskbarWin
   }
 }
 
+TEST_F(MainDialogRunTimeTest, AStartShowsTheFrameWhileTheStoredOptionDecidesTheTaskbarWindow) {
+  struct Case {
+    int valueSix;
+    bool mainVisible;
+    bool mainMinimised;
+  };
+  const Case cases[] = {{0, true, false}, {1, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.valueSix);
+    qvtest::MakeStartupDatabase();
+    ASSERT_TRUE(CAppSettings().SetValueSix(c.valueSix));
+    CMainDialog* main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->IsFrameVisible()) << "the end of the start-up shows the frame";
+    EXPECT_EQ(main->IsWindowVisible() != FALSE, c.mainVisible);
+    EXPECT_EQ(main->IsIconic() != FALSE, c.mainMinimised);
+    Stop();
+  }
+}
+
 TEST_F(MainDialogRunTimeTest, TheFirstRunAsksOnceOverTheFrameAndOKRunsTheLiveUpdate) {
   struct Case {
     const char* what;
