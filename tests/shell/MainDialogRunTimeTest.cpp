@@ -91,38 +91,21 @@ void ReplyToNextBox(Reply reply, std::string* text, CWnd** owner = nullptr) {
   });
 }
 
-class MainDialogRunTimeTest : public qvtest::DataRootTest {
+class MainDialogRunTimeTest : public qvtest::ProgramTest {
  protected:
   void SetUp() override {
-    DataRootTest::SetUp();
-    ModalAnswers::Reset();
+    ProgramTest::SetUp();
     CLiveUpdateDlg::s_nOpened = 0;
     CLiveUpdateDlg::s_pLastParent = nullptr;
-    app.m_pszAppName = "Quovantero";
-    app.m_lTaskId = 0;
-  }
-  void TearDown() override {
-    Stop();
-    unsetenv("QUOVANTERO_DB_PASSWORD");
-    DataRootTest::TearDown();
   }
   // A start on a fresh database with the extra rows; the first-run question is not asked.
   CMainDialog* Start(const std::vector<std::string>& extraRows = {}, bool firstRun = false) {
     qvtest::MakeStartupDatabase(extraRows);
     if (!firstRun) CAppSettings().SetFirstRun(FALSE);
-    EXPECT_TRUE(app.CreateMainDialog(1));
-    qvtest::Pump(20);
-    return app.last;
-  }
-  void Stop() {
-    app.ExitInstance();
-    qvtest::ResetUiState();
+    return StartProgram();
   }
   static CPlayerControlViewer* Bar(CMainDialog* main) { return main->m_pFrame->m_pControlBar; }
   static CPlayerScreenViewer* Screen(CMainDialog* main) { return main->m_pFrame->m_pPlayerScreen; }
-
-  qvtest::FakeTrayHost tray;
-  qvtest::CTestQuovantaApp app;
 };
 
 TEST_F(MainDialogRunTimeTest, QueuedReportsGoOutNewestFirstInOneTickAndTheQueueEmptiesWhateverHappens) {
@@ -178,7 +161,7 @@ TEST_F(MainDialogRunTimeTest, QueuedReportsGoOutNewestFirstInOneTickAndTheQueueE
     }
     EXPECT_EQ(sent, c.sent);
     EXPECT_EQ(ModalAnswers::Asked().size(), asked) << "a failed report is not reported";
-    Stop();
+    StopProgram();
   }
 }
 
@@ -250,7 +233,7 @@ TEST_F(MainDialogRunTimeTest, AddedTasksGetNewIdsAndReadBackWithEveryField) {
     db->Close();
     db->Open(db->GetPath(), FALSE, TRUE, CString(";PWD=") + qvtest::kFixturePassword);
     EXPECT_EQ(main->AddScheduleTask("SSN3", "Three", 1), -1);
-    Stop();
+    StopProgram();
   }
 
   // Without a database manager there is nothing to add to or read from.
@@ -326,7 +309,7 @@ TEST_F(MainDialogRunTimeTest, AStartShowsTheFrameWhileTheStoredOptionDecidesTheT
     EXPECT_TRUE(main->IsFrameVisible()) << "the end of the start-up shows the frame";
     EXPECT_EQ(main->IsWindowVisible() != FALSE, c.mainVisible);
     EXPECT_EQ(main->IsIconic() != FALSE, c.mainMinimised);
-    Stop();
+    StopProgram();
   }
 }
 
@@ -355,7 +338,7 @@ TEST_F(MainDialogRunTimeTest, TheFirstRunAsksOnceOverTheFrameAndOKRunsTheLiveUpd
     EXPECT_EQ(ModalAnswers::Pending(), 0);
     EXPECT_FALSE(CAppSettings().IsFirstRun()) << "stored as over";
     EXPECT_TRUE(main->m_pSettings->IsFirstRun()) << "this run keeps its answer";
-    Stop();
+    StopProgram();
 
     // The next start asks nothing.
     ModalAnswers::Reset();
@@ -363,7 +346,7 @@ TEST_F(MainDialogRunTimeTest, TheFirstRunAsksOnceOverTheFrameAndOKRunsTheLiveUpd
     ASSERT_TRUE(app.CreateMainDialog(1));
     EXPECT_TRUE(ModalAnswers::Asked().empty());
     EXPECT_EQ(CLiveUpdateDlg::s_nOpened, 0);
-    Stop();
+    StopProgram();
   }
 }
 

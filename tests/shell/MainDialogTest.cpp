@@ -59,25 +59,7 @@ std::vector<long> Ranks() {
   return ranks;
 }
 
-class MainDialogTest : public qvtest::DataRootTest {
- protected:
-  void SetUp() override {
-    DataRootTest::SetUp();
-    ModalAnswers::Reset();
-    app.m_pszAppName = "Quovantero";
-    app.m_lTaskId = 0;
-  }
-  void TearDown() override {
-    app.ExitInstance();
-    qvtest::ResetUiState();
-    unsetenv("QUOVANTERO_DB_PASSWORD");
-    DataRootTest::TearDown();
-  }
-  static bool QuitPosted() { return qvui::QuitPending(nullptr); }
-
-  qvtest::FakeTrayHost tray;
-  qvtest::CTestQuovantaApp app;
-};
+class MainDialogTest : public qvtest::ProgramTest {};
 
 TEST_F(MainDialogTest, TheStartUpWritesItsCheckpointsInTheirOrder) {
   struct Case {
@@ -105,8 +87,7 @@ TEST_F(MainDialogTest, TheStartUpWritesItsCheckpointsInTheirOrder) {
     EXPECT_EQ(StoredCheckpoint(), 0);
     // The previous start ended cleanly, so no start-up report was shown.
     for (const auto& q : ModalAnswers::Asked()) EXPECT_EQ(q.text.find("previous start-up"), std::string::npos);
-    app.ExitInstance();
-    qvtest::ResetUiState();
+    StopProgram();
   }
 }
 
@@ -129,8 +110,7 @@ TEST_F(MainDialogTest, AStartThatDiedIsReportedWithItsCodeAtTheNextStart) {
       if (q.text == expected) ++shown;
     EXPECT_EQ(shown, c.reported ? 1 : 0);
     EXPECT_EQ(StoredCheckpoint(), 0) << "the start-up that followed completed";
-    app.ExitInstance();
-    qvtest::ResetUiState();
+    StopProgram();
   }
 }
 
@@ -177,9 +157,8 @@ TEST_F(MainDialogTest, TheExitTurnsEveryOffAirStationOnlineAndEndsAlsoWhenTheUpd
     }
     app.last->ExitProgram();
     EXPECT_TRUE(qvtest::PumpUntil([] { return QuitPosted(); }, 2000)) << "the loop ends in every case";
-    app.ExitInstance();
+    StopProgram();
     EXPECT_EQ(Ranks(), c.after);
-    qvtest::ResetUiState();
   }
 }
 

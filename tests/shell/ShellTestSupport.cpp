@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "helpers/FixtureDatabase.h"
+#include "testing/ModalAnswers.h"
+#include "ui/WindowImpl.h"
 #include "system/SpecialFolders.h"
 
 namespace qvtest {
@@ -35,5 +37,31 @@ void MakeStartupDatabase(const std::vector<std::string>& extraRows) {
   std::remove(StartupDatabasePath().c_str());
   MakeFixtureDatabase(StartupDatabasePath(), rows);
 }
+
+void ProgramTest::SetUp() {
+  DataRootTest::SetUp();
+  ModalAnswers::Reset();
+  app.m_pszAppName = "Quovantero";
+  app.m_lTaskId = 0;
+}
+
+void ProgramTest::TearDown() {
+  StopProgram();
+  unsetenv("QUOVANTERO_DB_PASSWORD");
+  DataRootTest::TearDown();
+}
+
+CMainDialog* ProgramTest::StartProgram() {
+  EXPECT_TRUE(app.CreateMainDialog(1));
+  Pump(20);
+  return app.last;
+}
+
+void ProgramTest::StopProgram() {
+  app.ExitInstance();
+  ResetUiState();
+}
+
+bool ProgramTest::QuitPosted() { return qvui::QuitPending(nullptr); }
 
 }  // namespace qvtest

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "helpers/DataRoot.h"
 #include "shell/MainDialog.h"
 #include "shell/QuovantaApp.h"
+#include "testing/TrayHostSeam.h"
 
 namespace qvtest {
 
@@ -44,6 +46,21 @@ class CTestQuovantaApp : public CQuovantaApp {
   }
   CRecordingMainDialog* last = nullptr;
   int killAfter = -1;
+};
+
+// A data root, a tray host and the program's application object; each test starts the program
+// itself, as often as it needs, and whatever runs at its end is ended.
+class ProgramTest : public DataRootTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // One creation attempt, then the messages it posted; the main dialog or nullptr.
+  CMainDialog* StartProgram();
+  void StopProgram();
+  static bool QuitPosted();
+
+  FakeTrayHost tray;
+  CTestQuovantaApp app;
 };
 
 }  // namespace qvtest

@@ -46,13 +46,10 @@ CPoint PlaceInFrame(CTabPagesViewer* frame, CWnd* w) {
   return rc.TopLeft();
 }
 
-class TabPagesViewerTest : public qvtest::DataRootTest {
+class TabPagesViewerTest : public qvtest::ProgramTest {
  protected:
   void SetUp() override {
-    DataRootTest::SetUp();
-    ModalAnswers::Reset();
-    app.m_pszAppName = "Quovantero";
-    app.m_lTaskId = 0;
+    ProgramTest::SetUp();
     qvtest::MakeStartupDatabase();
     BeforeStart();
     ASSERT_TRUE(app.CreateMainDialog(1));
@@ -67,19 +64,13 @@ class TabPagesViewerTest : public qvtest::DataRootTest {
   }
   virtual void BeforeStart() {}
   void TearDown() override {
-    app.ExitInstance();
+    StopProgram();
     AfxSetRegistryReadOnly(FALSE);
-    qvtest::ResetUiState();
-    unsetenv("QUOVANTERO_DB_PASSWORD");
-    DataRootTest::TearDown();
+    ProgramTest::TearDown();
   }
   void SetPlaying(bool playing) {
     frame->m_pPlayerScreen->m_nPlayingKind = playing ? frame->m_pControlBar->GetCurrentPlayerKind() : -1;
   }
-  static bool QuitPosted() { return qvui::QuitPending(nullptr); }
-
-  qvtest::FakeTrayHost tray;
-  qvtest::CTestQuovantaApp app;
   CTabPagesViewer* frame = nullptr;
 };
 

@@ -30,25 +30,11 @@ std::vector<UINT> TopLevelIds(const qvtest::ModalQuestion& menu) {
   return ids;
 }
 
-class TrayIconWndTest : public qvtest::DataRootTest {
+class TrayIconWndTest : public qvtest::ProgramTest {
  protected:
   void SetUp() override {
-    DataRootTest::SetUp();
-    ModalAnswers::Reset();
+    ProgramTest::SetUp();
     qvtest::MakeStartupDatabase();
-    app.m_pszAppName = "Quovantero";
-    app.m_lTaskId = 0;
-  }
-  void TearDown() override {
-    app.ExitInstance();
-    qvtest::ResetUiState();
-    unsetenv("QUOVANTERO_DB_PASSWORD");
-    DataRootTest::TearDown();
-  }
-  CMainDialog* Start() {
-    EXPECT_TRUE(app.CreateMainDialog(1));
-    qvtest::Pump(20);
-    return app.last;
   }
   HWND TrayWindow() { return app.last->m_pTrayIconWnd->GetSafeHwnd(); }
   // Right-clicks the icon and gives back the menu that opened, answered with nCommand.
@@ -59,13 +45,10 @@ class TrayIconWndTest : public qvtest::DataRootTest {
     EXPECT_TRUE(qvtest::PumpUntil([&] { return ModalAnswers::Asked().size() > before; }));
     return ModalAnswers::Asked().back();
   }
-
-  qvtest::FakeTrayHost tray;
-  qvtest::CTestQuovantaApp app;
 };
 
 TEST_F(TrayIconWndTest, TheMenuOffersTheOppositeOfTheCurrentState) {
-  CMainDialog* main = Start();
+  CMainDialog* main = StartProgram();
   ASSERT_TRUE(main->m_bTrayIconAdded);
   ASSERT_EQ(tray.Count(NIM_ADD), 1);
   EXPECT_EQ(tray.Calls()[0].tip, "Quovantero ");
@@ -93,7 +76,7 @@ TEST_F(TrayIconWndTest, TheMenuOffersTheOppositeOfTheCurrentState) {
 }
 
 TEST_F(TrayIconWndTest, ALeftClickShowsTheProgramAndHideFromTheMenuHidesIt) {
-  CMainDialog* main = Start();
+  CMainDialog* main = StartProgram();
   OpenMenu(ID_TRAY_HIDE);
   ASSERT_TRUE(qvtest::PumpUntil([&] { return !main->m_bShown; }));
   EXPECT_FALSE(main->IsFrameVisible());
@@ -103,7 +86,7 @@ TEST_F(TrayIconWndTest, ALeftClickShowsTheProgramAndHideFromTheMenuHidesIt) {
 }
 
 TEST_F(TrayIconWndTest, ExitRemovesTheIconAndEndsTheLoop) {
-  Start();
+  StartProgram();
   auto started = std::chrono::steady_clock::now();
   OpenMenu(ID_TRAY_EXIT);
   ASSERT_TRUE(qvtest::PumpUntil([] { return qvui::QuitPending(nullptr); }, 3000));
@@ -115,7 +98,7 @@ TEST_F(TrayIconWndTest, ExitRemovesTheIconAndEndsTheLoop) {
 
 TEST_F(TrayIconWndTest, WithoutATrayTheProgramRunsWithoutAnIcon) {
   tray.SetAvailable(false);
-  CMainDialog* main = Start();
+  CMainDialog* main = StartProgram();
   EXPECT_EQ(tray.Count(NIM_ADD), 6) << "six attempts in a row";
   EXPECT_FALSE(main->m_bTrayIconAdded);
   EXPECT_TRUE(main->IsFrameVisible());
