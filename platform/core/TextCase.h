@@ -1,0 +1,27 @@
+// Text without regard to case, for UTF-8: every letter that has a case folds, not only ASCII
+// ("Ä" and "ä", "É" and "é", "Σ" and "σ"). One code point maps to one code point (simple case
+// folding), so a folded text stays comparable piece by piece. Bytes that are not valid UTF-8
+// pass through unchanged and compare by their byte value, after every valid code point.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qvtext {
+
+// The text with every letter folded (lower case for nearly every script).
+std::string FoldCase(std::string_view s);
+// The text with every letter in upper or lower case.
+std::string ToUpper(std::string_view s);
+std::string ToLower(std::string_view s);
+
+// <0, 0 or >0 as a is before, equal to or after b when both are folded; order by folded code
+// point, which for ASCII is the byte order of the folded text.
+int CompareNoCase(std::string_view a, std::string_view b);
+inline bool EqualNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+
+// The next code point of s at i, folded; i moves past it. An invalid byte gives 0x110000 + byte.
+// Callers that search folded text (a LIKE pattern) walk both sides with this.
+unsigned NextFolded(std::string_view s, size_t& i);
+
+}  // namespace qvtext
