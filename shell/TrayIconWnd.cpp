@@ -1,6 +1,7 @@
 #include "shell/TrayIconWnd.h"
 
 #include <cstring>
+#include <memory>
 
 #include "database/DBAutoUpdate.h"
 #include "database/LiveUpdateDlg.h"
@@ -149,12 +150,14 @@ BOOL CTrayIconWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CDialog::OnCommand(wParam, lParam);
 }
 
+CLiveUpdateDlg* CTrayIconWnd::NewLiveUpdateDlg(CWnd* pParent) { return new CLiveUpdateDlg(pParent); }
+
 void CTrayIconWnd::RunLiveUpdate() {
   if (m_bLiveUpdateRunning) return;
   m_bLiveUpdateRunning = TRUE;
   if (m_pMainDialog->m_pDBAutoUpdate) m_pMainDialog->m_pDBAutoUpdate->Disable();
-  CLiveUpdateDlg dialog(m_pMainDialog->m_pFrame);
-  dialog.DoModal();
+  std::unique_ptr<CLiveUpdateDlg> dialog(NewLiveUpdateDlg(m_pMainDialog->m_pFrame));
+  dialog->DoModal();
   m_bLiveUpdateRunning = FALSE;
 }
 

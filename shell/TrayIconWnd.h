@@ -6,6 +6,7 @@
 #include "ui/Dialog.h"
 #include "ui/NotifyIcon.h"
 
+class CLiveUpdateDlg;
 class CMainDialog;
 
 #define WM_TRAY_NOTIFY (WM_APP + 1)
@@ -30,6 +31,8 @@ class CTrayIconWnd : public CDialog {
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void DoDataExchange(CDataExchange* pDX) override;
+  // The live update dialog, shown modally over the parent.
+  virtual CLiveUpdateDlg* NewLiveUpdateDlg(CWnd* pParent);
 
   afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
   afx_msg void OnUpdateLanguageMenu(CCmdUI* pCmdUI);

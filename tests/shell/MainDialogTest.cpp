@@ -182,9 +182,9 @@ TEST_F(MainDialogTest, AHandOverDuringTheStartUpWaitsUntilTheStartUpIsOver) {
   EXPECT_FALSE(frameSeenDuringBox);
   ASSERT_NE(dialog->m_pFrame, nullptr);
   ASSERT_NE(dialog->m_pFrame->m_pControlBar, nullptr);
-  EXPECT_TRUE(dialog->m_pFrame->m_pControlBar->m_strLastPlayed.IsEmpty()) << "nothing ran during the start-up";
-  ASSERT_TRUE(qvtest::PumpUntil([&] { return !dialog->m_pFrame->m_pControlBar->m_strLastPlayed.IsEmpty(); }));
-  EXPECT_EQ(dialog->m_pFrame->m_pControlBar->m_strLastPlayed, "SSN7");
+  EXPECT_TRUE(dialog->Frame()->Bar()->lastPlayed.IsEmpty()) << "nothing ran during the start-up";
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return !dialog->Frame()->Bar()->lastPlayed.IsEmpty(); }));
+  EXPECT_EQ(dialog->Frame()->Bar()->lastPlayed, "SSN7");
   EXPECT_TRUE(dialog->m_bShown);
 }
 
