@@ -177,9 +177,11 @@ BOOL CMainDialog::OnInitDialog() {
       box.DoModal();
     }
     // Nothing after this may use a frame that is not there: the attempt fails, and the
-    // application object tries again or ends.
+    // application object tries again or ends. The start-up is over all the same, so the next
+    // attempt (or the next start) does not report this one as a start that died.
     delete m_pFrame;
     m_pFrame = nullptr;
+    SetCheckpoint(STARTUP_DONE);
     return TRUE;
   }
 

@@ -36,6 +36,8 @@ class CRecordingMainDialog : public CMainDialog {
   int killAfter = -1;
   // The frame's window cannot be made.
   bool frameFails = false;
+  // Where the checkpoints of every attempt go too (nullptr: nowhere).
+  std::vector<int>* everyCheckpoint = nullptr;
 
   CRecordingFrame* Frame() const { return RecordingFrame(m_pFrame); }
   CRecordingTrayIconWnd* Tray() const { return static_cast<CRecordingTrayIconWnd*>(m_pTrayIconWnd); }
@@ -48,6 +50,7 @@ class CRecordingMainDialog : public CMainDialog {
   CTrayIconWnd* NewTrayIconWnd() override { return new CRecordingTrayIconWnd(this); }
   void SetCheckpoint(int nCode) override {
     checkpoints.push_back(nCode);
+    if (everyCheckpoint) everyCheckpoint->push_back(nCode);
     CMainDialog::SetCheckpoint(nCode);
     if (nCode == killAfter) raise(SIGKILL);
   }
@@ -59,12 +62,17 @@ class CTestQuovantaApp : public CQuovantaApp {
     auto* d = new CRecordingMainDialog(m_lTaskId, nAttempt);
     d->killAfter = killAfter;
     d->frameFails = frameFails;
+    d->everyCheckpoint = &checkpoints;
+    attempts.push_back(nAttempt);
     last = d;
     return d;
   }
   CRecordingMainDialog* last = nullptr;
   int killAfter = -1;
   bool frameFails = false;
+  // The attempts made, and the checkpoints they wrote, in order.
+  std::vector<int> attempts;
+  std::vector<int> checkpoints;
 };
 
 // A data root, a tray host and the program's application object; each test starts the program
