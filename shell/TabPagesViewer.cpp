@@ -138,7 +138,6 @@ void OpenWithShell(const CString& target) { ShellExecuteA(nullptr, "open", targe
 BEGIN_MESSAGE_MAP(CTabPagesViewer, CSkinableDialog)
   ON_WM_DESTROY()
   ON_WM_SETFOCUS()
-  ON_WM_SYSCOMMAND()
   ON_MESSAGE(WM_HELP, OnHelp)
   ON_MESSAGE(WM_STARTUP_COMPLETE, OnStartupComplete)
   ON_MESSAGE(WM_SHOW_LOADING_NOTICE, OnShowLoadingNotice)
@@ -780,13 +779,4 @@ void CTabPagesViewer::OnDestroy() {
   for (CWnd* w : {static_cast<CWnd*>(m_pControlBar), static_cast<CWnd*>(m_pPlayerScreen),
                   static_cast<CWnd*>(m_pStationPage), static_cast<CWnd*>(m_pGamePage)})
     if (w && w->GetSafeHwnd()) w->DestroyWindow();
-}
-
-// The window's close box ends the program like the exit button.
-void CTabPagesViewer::OnSysCommand(UINT nID, LPARAM lParam) {
-  if ((nID & 0xFFF0) == SC_CLOSE) {
-    SelectTab(TAB_COMMAND_EXIT);
-    return;
-  }
-  CSkinableDialog::OnSysCommand(nID, lParam);
 }

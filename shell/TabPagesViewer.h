@@ -148,7 +148,6 @@ class CTabPagesViewer : public CSkinableDialog {
   afx_msg LRESULT OnStartupComplete(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowLoadingNotice(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowPlayerTab(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
 

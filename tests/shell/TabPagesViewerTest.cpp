@@ -2,6 +2,8 @@
 // and Home state machine, the two layouts, the page selection the control bar asks for, the
 // always-on-top option, the order of the exit, the radio player and the promotion.
 #include <gtest/gtest.h>
+
+#include <QWidget>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -237,6 +239,26 @@ TEST_F(TabPagesViewerTest, TheExitHidesStopsRemovesTheIconAndThenEnds) {
   EXPECT_FALSE(atStop.quit);
   EXPECT_EQ(tray.Count(NIM_DELETE), 1);
   EXPECT_TRUE(qvtest::PumpUntil([] { return QuitPosted(); }, 2000)) << "the program ends last";
+}
+
+// The desktop's close request (Alt+F4, a window list's Close) reaches the window it names: the
+// frame takes it as it takes Escape, and the main dialog, which owns the program, ends it.
+TEST_F(TabPagesViewerTest, ACloseRequestOnTheFrameIsIgnoredAndOnTheMainDialogEndsTheProgram) {
+  QWidget* frameWidget = qvui::WidgetOf(frame->m_hWnd);
+  ASSERT_NE(frameWidget, nullptr);
+  frameWidget->close();
+  qvtest::Pump(50);
+  EXPECT_FALSE(QuitPosted());
+  EXPECT_EQ(frame->Bar()->stops, 0) << "playback goes on";
+  EXPECT_TRUE(app.last->IsFrameVisible());
+  EXPECT_EQ(tray.Count(NIM_DELETE), 0);
+
+  QWidget* mainWidget = qvui::WidgetOf(app.last->m_hWnd);
+  ASSERT_NE(mainWidget, nullptr);
+  mainWidget->close();
+  EXPECT_TRUE(qvtest::PumpUntil([] { return QuitPosted(); }, 2000));
+  EXPECT_EQ(frame->Bar()->stops, 1);
+  EXPECT_EQ(tray.Count(NIM_DELETE), 1);
 }
 
 TEST_F(TabPagesViewerTest, TheUnsentMessagesSelectThePlayerTab) {
