@@ -382,6 +382,12 @@ TEST_F(MainDialogRunTimeTest, HelpAndF1AsTheMainDialogGetsThemOpenTheHelpPage) {
       {"a repeated system F1", sysKey(VK_F1, 2, 0x3B), false},
       {"a system F1 that was down before", sysKey(VK_F1, 1, 0x403B), false},
       {"a system F2", sysKey(VK_F1 + 1, 1, 0x3C), false},
+      // The application's help goes through the class library's own help to the main window.
+      {"the application's help command",
+       [this] { EXPECT_TRUE(app.OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, nullptr)); }, true},
+      {"the application's help topic", [this] { app.WinHelp(0, HELP_CONTEXT); }, true},
+      {"the application's HTML help topic", [this] { app.HtmlHelp(0, HH_HELP_CONTEXT); }, true},
+      {"the application's help closed", [this] { app.WinHelp(0, HELP_QUIT); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
