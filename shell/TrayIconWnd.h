@@ -22,6 +22,17 @@ class CTrayIconWnd : public CDialog {
   BOOL ShowTrayMenu();
   void RunLiveUpdate();
 
+  // Not called by the program: the hidden window made without the icon step (TRUE when it
+  // exists), the icon loaded into the member, three members that answer TRUE, one that does
+  // nothing, and the main dialog's about box.
+  BOOL CreateTrayWindow();
+  BOOL LoadTrayIcon();
+  BOOL Reserved1() { return TRUE; }
+  BOOL Reserved2() { return TRUE; }
+  BOOL Reserved3() { return TRUE; }
+  void Reserved4() {}
+  void ShowAbout();
+
   CMainDialog* m_pMainDialog;
   BOOL m_bWindowCreated;
   HICON m_hIcon;
