@@ -69,6 +69,12 @@ class CWinApp : public CCmdTarget {
 
   int m_nWaitCursorCount = 0;
 
+ private:
+  CString m_strAppName;
+  CString m_strRegistryKey;
+  CString m_strProfileName;
+
+ public:
   // Help. There is no help engine here: a request for a topic becomes the help question
   // (WM_HELP, the topic as its context id) to the main window, which shows the program's own
   // help; a request to close the help does nothing.
@@ -76,11 +82,6 @@ class CWinApp : public CCmdTarget {
   virtual void HtmlHelp(DWORD_PTR dwData, UINT nCmd = HH_HELP_CONTEXT);
   // The standard help command (ID_HELP): the help's contents through WinHelp.
   afx_msg void OnHelp();
-
- private:
-  CString m_strAppName;
-  CString m_strRegistryKey;
-  CString m_strProfileName;
 };
 
 CWinApp* AfxGetApp();
