@@ -10,7 +10,6 @@ class CMainDialog;
 class CDBAutoUpdate : public CDialog {
  public:
   explicit CDBAutoUpdate(CMainDialog* pOwner) : m_pOwner(pOwner) {}
-  BOOL Create(UINT nIDTemplate, CWnd* pParentWnd) override { return CDialog::Create(nIDTemplate, pParentWnd); }
   BOOL Start() { return TRUE; }
   void Rearm() {}
   void Disable() {}

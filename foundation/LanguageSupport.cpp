@@ -6,6 +6,7 @@
 #include "foundation/Constants.h"
 #include "system/AppProfile.h"
 #include "system/FileFind.h"
+#include "system/FormatMessage.h"
 #include "system/Locale.h"
 #include "system/MessageBox.h"
 #include "system/Module.h"
@@ -267,3 +268,8 @@ void CLanguageSupport::OnLanguageCommand(UINT nID, BOOL bReload) {
 LANGID CLanguageSupport::GetSystemUILanguage() { return ::GetSystemDefaultUILanguage(); }
 
 LANGID CLanguageSupport::GetUserUILanguage() { return ::GetUserDefaultUILanguage(); }
+
+DWORD CLanguageSupport::FormatSystemMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                                            LPSTR lpBuffer, DWORD nSize, va_list* pArguments) {
+  return ::FormatMessageA(dwFlags, lpSource, dwMessageId, dwLanguageId, lpBuffer, nSize, pArguments);
+}

@@ -3,6 +3,8 @@
 // a satellite's texts.
 #pragma once
 
+#include <cstdarg>
+
 #include "core/Afx.h"
 
 class CCmdUI;
@@ -45,6 +47,9 @@ class CLanguageSupport {
 
   static LANGID GetSystemUILanguage();
   static LANGID GetUserUILanguage();
+  // FormatMessageA with its arguments passed on unchanged.
+  static DWORD FormatSystemMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                                   LPSTR lpBuffer, DWORD nSize, va_list* pArguments);
 
   // The satellite file of a language abbreviation: the program's path without its extension,
   // followed by the abbreviation and ".dll".

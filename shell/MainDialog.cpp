@@ -141,6 +141,9 @@ void CMainDialog::SetCheckpoint(int nCode) {
 
 // ---- start-up ---------------------------------------------------------------------------------
 
+CTabPagesViewer* CMainDialog::NewFrame(int nDisplayMode) { return new CTabPagesViewer(this, nDisplayMode); }
+CTrayIconWnd* CMainDialog::NewTrayIconWnd() { return new CTrayIconWnd(this); }
+
 BOOL CMainDialog::OnInitDialog() {
   CSkinableDialog::OnInitDialog();
   m_bStartupFinished = FALSE;
@@ -165,7 +168,7 @@ BOOL CMainDialog::OnInitDialog() {
   m_pDBAutoUpdate = new CDBAutoUpdate(this);
   if (!m_pDBAutoUpdate->Create(IDD_DB_AUTO_UPDATE, this)) SetCheckpoint(STARTUP_UPDATER_WINDOW_FAILED);
 
-  m_pFrame = new CTabPagesViewer(this, kInitialDisplayMode);
+  m_pFrame = NewFrame(kInitialDisplayMode);
   BOOL frameMade = m_pFrame->Create(IDD_TAB_PAGES, this);
   if (!frameMade) {
     SetCheckpoint(STARTUP_FRAME_FAILED);
@@ -174,9 +177,11 @@ BOOL CMainDialog::OnInitDialog() {
       box.DoModal();
     }
     // Nothing after this may use a frame that is not there: the attempt fails, and the
-    // application object tries again or ends.
+    // application object tries again or ends. The start-up is over all the same, so the next
+    // attempt (or the next start) does not report this one as a start that died.
     delete m_pFrame;
     m_pFrame = nullptr;
+    SetCheckpoint(STARTUP_DONE);
     return TRUE;
   }
 
@@ -272,7 +277,7 @@ BOOL CMainDialog::StartProgram() {
 }
 
 BOOL CMainDialog::CreateTrayIcon() {
-  if (!m_pTrayIconWnd) m_pTrayIconWnd = new CTrayIconWnd(this);
+  if (!m_pTrayIconWnd) m_pTrayIconWnd = NewTrayIconWnd();
   for (int i = 0; i < kTrayAttempts; ++i) {
     if (m_pTrayIconWnd->AddIcon()) {
       m_bTrayIconAdded = TRUE;

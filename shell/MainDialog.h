@@ -119,6 +119,9 @@ class CMainDialog : public CSkinableDialog {
   void PostNcDestroy() override;
   // Writes a start-up checkpoint (written and flushed at once).
   virtual void SetCheckpoint(int nCode);
+  // The frame and the tray window the start-up makes.
+  virtual CTabPagesViewer* NewFrame(int nDisplayMode);
+  virtual CTrayIconWnd* NewTrayIconWnd();
   void SendStationReports();
   void RunQueuedHandOvers();
 

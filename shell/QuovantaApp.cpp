@@ -24,7 +24,7 @@ constexpr int kMessageBoxHeight = 180;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CQuovantaApp, CWinApp)
-  ON_COMMAND(ID_HELP, OnHelp)
+  ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
 CQuovantaApp::CQuovantaApp() : CWinApp(nullptr), m_pMainDialog(nullptr), m_lTaskId(-1) {
@@ -36,9 +36,8 @@ CQuovantaApp::CQuovantaApp() : CWinApp(nullptr), m_pMainDialog(nullptr), m_lTask
 
 CQuovantaApp::~CQuovantaApp() = default;
 
-void CQuovantaApp::OnHelp() { WinHelp(0, 0); }
-void CQuovantaApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {}
-void CQuovantaApp::HtmlHelp(DWORD_PTR dwData, UINT nCmd) {}
+void CQuovantaApp::WinHelp(DWORD_PTR dwData, UINT nCmd) { CWinApp::WinHelp(dwData, nCmd); }
+void CQuovantaApp::HtmlHelp(DWORD_PTR dwData, UINT nCmd) { CWinApp::HtmlHelp(dwData, nCmd); }
 
 BOOL CQuovantaApp::InitInstance() {
   // The library takes the application's name from the program file when none was given.

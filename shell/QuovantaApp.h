@@ -29,8 +29,8 @@ class CQuovantaApp : public CWinApp {
   int ExitInstance() override;
   BOOL CreateMainDialog(int nAttempt);
 
-  virtual void WinHelp(DWORD_PTR dwData, UINT nCmd);
-  virtual void HtmlHelp(DWORD_PTR dwData, UINT nCmd);
+  void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
+  void HtmlHelp(DWORD_PTR dwData, UINT nCmd = HH_HELP_CONTEXT) override;
 
   // Makes the main dialog of one attempt; the start-up tests give their own.
   virtual CMainDialog* NewMainDialog(int nAttempt);
@@ -41,7 +41,6 @@ class CQuovantaApp : public CWinApp {
   long m_lTaskId;
 
  protected:
-  afx_msg void OnHelp();
   DECLARE_MESSAGE_MAP()
 };
 

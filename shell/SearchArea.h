@@ -8,11 +8,10 @@
 class CSearchArea : public CDialog {
  public:
   CSearchArea(CWnd* pOwner, int nValue) : m_pOwner(pOwner), m_nValue(nValue) {}
-  void FillSearchScopes() { ++m_nScopesFilled; }
+  virtual void FillSearchScopes() {}
 
   CWnd* m_pOwner;
   int m_nValue;
-  int m_nScopesFilled = 0;
 
  protected:
   void OnOK() override {}

@@ -8,23 +8,14 @@
 
 class CStationListPage : public CDialog {
  public:
-  void FillCountryList() {}
-  void ShowSearchResults(int nMode, CString strStatement, CString strTitle, int nTable, int nPage, CString strExtra) {
-    m_nResultMode = nMode;
-    m_strResultStatement = strStatement;
-    m_strResultTitle = strTitle;
-  }
+  virtual void FillCountryList() {}
+  virtual void ShowSearchResults(int nMode, CString strStatement, CString strTitle, int nTable, int nPage,
+                                 CString strExtra) {}
   CStationListViewer* GetStationListViewer() { return &m_browser; }
-  afx_msg void OnSetFocus(CWnd* pOldWnd) {
-    ++m_nFocusHandled;
-    CDialog::OnSetFocus(pOldWnd);
-  }
+  // The page's own focus handling, which the frame runs while the page is current.
+  virtual void OnSetFocus(CWnd* pOldWnd) { CDialog::OnSetFocus(pOldWnd); }
 
   CStationListViewer m_browser;
-  int m_nResultMode = 0;
-  CString m_strResultStatement;
-  CString m_strResultTitle;
-  int m_nFocusHandled = 0;
 
  protected:
   void OnOK() override {}

@@ -138,7 +138,6 @@ void OpenWithShell(const CString& target) { ShellExecuteA(nullptr, "open", targe
 BEGIN_MESSAGE_MAP(CTabPagesViewer, CSkinableDialog)
   ON_WM_DESTROY()
   ON_WM_SETFOCUS()
-  ON_WM_SYSCOMMAND()
   ON_MESSAGE(WM_HELP, OnHelp)
   ON_MESSAGE(WM_STARTUP_COMPLETE, OnStartupComplete)
   ON_MESSAGE(WM_SHOW_LOADING_NOTICE, OnShowLoadingNotice)
@@ -241,9 +240,15 @@ void CTabPagesViewer::PlaceTitleButtons(BOOL bCompact) {
   MoveTo(&m_btnMenu, bCompact ? kMenuCompactX : kMenuX, kTitleButtonY, SWP_SHOWWINDOW);
 }
 
+CPlayerControlViewer* CTabPagesViewer::NewControlBar() { return new CPlayerControlViewer(); }
+CPlayerScreenViewer* CTabPagesViewer::NewPlayerScreen() { return new CPlayerScreenViewer(); }
+CStationListPage* CTabPagesViewer::NewStationPage() { return new CStationListPage(); }
+CGameListPage* CTabPagesViewer::NewGamePage() { return new CGameListPage(); }
+CSearchArea* CTabPagesViewer::NewSearchArea(int nValue) { return new CSearchArea(this, nValue); }
+
 // A bar that cannot be made is dropped, so no caller reaches a bar without a window.
 void CTabPagesViewer::CreateControlBar() {
-  m_pControlBar = new CPlayerControlViewer();
+  m_pControlBar = NewControlBar();
   if (!m_pControlBar->Create(IDD_CONTROL_BAR, this)) {
     delete m_pControlBar;
     m_pControlBar = nullptr;
@@ -267,7 +272,7 @@ void CTabPagesViewer::InitTabPages() {
   Show(m_pPlayerTab, SW_HIDE);
 
   // A page that cannot be made is reported and dropped; every use checks for it.
-  m_pPlayerScreen = new CPlayerScreenViewer();
+  m_pPlayerScreen = NewPlayerScreen();
   if (!m_pPlayerScreen->Create(IDD_PLAYER_SCREEN, this)) {
     ShowFailure(IDS_PLAYER_SCREEN_FAILED);
     delete m_pPlayerScreen;
@@ -288,7 +293,7 @@ void CTabPagesViewer::InitTabPages() {
                                    IDB_TAB_STATION_CHECKED, IDB_TAB_STATION_CHECKED, IDB_TAB_STATION,
                                    SKIN_TRANSPARENT_COLOR, this, IDC_TAB_STATION);
   SetTip(*m_pStationTab, LoadText(IDS_STATION_TAB_TIP));
-  m_pStationPage = new CStationListPage();
+  m_pStationPage = NewStationPage();
   if (!m_pStationPage->Create(IDD_LIST_PAGE, this)) {
     ShowFailure(IDS_STATION_PAGE_FAILED);
     delete m_pStationPage;
@@ -299,14 +304,14 @@ void CTabPagesViewer::InitTabPages() {
   m_pGameTab->CreateCheckButton("Game", kButtonStyle, IDB_TAB_GAME, IDB_TAB_GAME_HOVER, IDB_TAB_GAME_CHECKED,
                                 IDB_TAB_GAME_CHECKED, IDB_TAB_GAME, SKIN_TRANSPARENT_COLOR, this, IDC_TAB_GAME);
   SetTip(*m_pGameTab, "Click to Show All Games");
-  m_pGamePage = new CGameListPage();
+  m_pGamePage = NewGamePage();
   if (!m_pGamePage->Create(IDD_LIST_PAGE, this)) {
     ShowFailure(IDS_STATION_PAGE_FAILED);
     delete m_pGamePage;
     m_pGamePage = nullptr;
   }
 
-  m_pSearchArea = new CSearchArea(this, kSearchBoxValue);
+  m_pSearchArea = NewSearchArea(kSearchBoxValue);
   if (!m_pSearchArea->Create(IDD_SEARCH_AREA, this)) {
     ShowFailure(IDS_TAB_PAGES_FAILED);
     delete m_pSearchArea;
@@ -774,13 +779,4 @@ void CTabPagesViewer::OnDestroy() {
   for (CWnd* w : {static_cast<CWnd*>(m_pControlBar), static_cast<CWnd*>(m_pPlayerScreen),
                   static_cast<CWnd*>(m_pStationPage), static_cast<CWnd*>(m_pGamePage)})
     if (w && w->GetSafeHwnd()) w->DestroyWindow();
-}
-
-// The window's close box ends the program like the exit button.
-void CTabPagesViewer::OnSysCommand(UINT nID, LPARAM lParam) {
-  if ((nID & 0xFFF0) == SC_CLOSE) {
-    SelectTab(TAB_COMMAND_EXIT);
-    return;
-  }
-  CSkinableDialog::OnSysCommand(nID, lParam);
 }

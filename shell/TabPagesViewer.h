@@ -112,6 +112,13 @@ class CTabPagesViewer : public CSkinableDialog {
   void OnOK() override {}
   void OnCancel() override {}
 
+  // The parts the frame makes; each is created here and its window made by the frame.
+  virtual CPlayerControlViewer* NewControlBar();
+  virtual CPlayerScreenViewer* NewPlayerScreen();
+  virtual CStationListPage* NewStationPage();
+  virtual CGameListPage* NewGamePage();
+  virtual CSearchArea* NewSearchArea(int nValue);
+
   void CreateTitleButtons();
   void CreateControlBar();
   void InitTabPages();
@@ -141,7 +148,6 @@ class CTabPagesViewer : public CSkinableDialog {
   afx_msg LRESULT OnStartupComplete(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowLoadingNotice(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowPlayerTab(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
 

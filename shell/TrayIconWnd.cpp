@@ -1,6 +1,7 @@
 #include "shell/TrayIconWnd.h"
 
 #include <cstring>
+#include <memory>
 
 #include "database/DBAutoUpdate.h"
 #include "database/LiveUpdateDlg.h"
@@ -28,7 +29,7 @@ CTrayIconWnd::CTrayIconWnd(CMainDialog* pMainDialog)
       m_hIcon(nullptr),
       m_IconData{},
       m_bLiveUpdateRunning(FALSE) {
-  m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_TRAY) : nullptr;
+  LoadTrayIcon();
 }
 
 CTrayIconWnd::~CTrayIconWnd() {
@@ -51,12 +52,23 @@ void CTrayIconWnd::FillIconData() {
   std::strncpy(m_IconData.szTip, tip, sizeof m_IconData.szTip - 1);
 }
 
+BOOL CTrayIconWnd::CreateTrayWindow() {
+  if (m_bWindowCreated) return TRUE;
+  if (!Create(IDD_TRAY_ICON_WND, nullptr)) return FALSE;
+  m_bWindowCreated = TRUE;
+  UpdateWindow();
+  return TRUE;
+}
+
+BOOL CTrayIconWnd::LoadTrayIcon() {
+  if (AfxGetApp()) m_hIcon = AfxGetApp()->LoadIcon(IDI_TRAY);
+  return m_hIcon != nullptr;
+}
+
 BOOL CTrayIconWnd::AddIcon() {
   if (!m_bWindowCreated) {
-    if (!Create(IDD_TRAY_ICON_WND, nullptr)) return FALSE;
-    m_bWindowCreated = TRUE;
-    UpdateWindow();
-    if (!m_hIcon && AfxGetApp()) m_hIcon = AfxGetApp()->LoadIcon(IDI_TRAY);
+    if (!CreateTrayWindow()) return FALSE;
+    if (!m_hIcon) LoadTrayIcon();
   }
   FillIconData();
   return Shell_NotifyIcon(NIM_ADD, &m_IconData);
@@ -149,13 +161,17 @@ BOOL CTrayIconWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CDialog::OnCommand(wParam, lParam);
 }
 
+CLiveUpdateDlg* CTrayIconWnd::NewLiveUpdateDlg(CWnd* pParent) { return new CLiveUpdateDlg(pParent); }
+
 void CTrayIconWnd::RunLiveUpdate() {
   if (m_bLiveUpdateRunning) return;
   m_bLiveUpdateRunning = TRUE;
   if (m_pMainDialog->m_pDBAutoUpdate) m_pMainDialog->m_pDBAutoUpdate->Disable();
-  CLiveUpdateDlg dialog(m_pMainDialog->m_pFrame);
-  dialog.DoModal();
+  std::unique_ptr<CLiveUpdateDlg> dialog(NewLiveUpdateDlg(m_pMainDialog->m_pFrame));
+  dialog->DoModal();
   m_bLiveUpdateRunning = FALSE;
 }
+
+void CTrayIconWnd::ShowAbout() { m_pMainDialog->ShowAbout(); }
 
 void CTrayIconWnd::OnDestroy() { CDialog::OnDestroy(); }

@@ -6,6 +6,7 @@
 #include "ui/Dialog.h"
 #include "ui/NotifyIcon.h"
 
+class CLiveUpdateDlg;
 class CMainDialog;
 
 #define WM_TRAY_NOTIFY (WM_APP + 1)
@@ -21,6 +22,17 @@ class CTrayIconWnd : public CDialog {
   BOOL ShowTrayMenu();
   void RunLiveUpdate();
 
+  // Not called by the program: the hidden window made without the icon step (TRUE when it
+  // exists), the icon loaded into the member, three members that answer TRUE, one that does
+  // nothing, and the main dialog's about box.
+  BOOL CreateTrayWindow();
+  BOOL LoadTrayIcon();
+  BOOL Reserved1() { return TRUE; }
+  BOOL Reserved2() { return TRUE; }
+  BOOL Reserved3() { return TRUE; }
+  void Reserved4() {}
+  void ShowAbout();
+
   CMainDialog* m_pMainDialog;
   BOOL m_bWindowCreated;
   HICON m_hIcon;
@@ -30,6 +42,8 @@ class CTrayIconWnd : public CDialog {
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void DoDataExchange(CDataExchange* pDX) override;
+  // The live update dialog, shown modally over the parent.
+  virtual CLiveUpdateDlg* NewLiveUpdateDlg(CWnd* pParent);
 
   afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
   afx_msg void OnUpdateLanguageMenu(CCmdUI* pCmdUI);

@@ -243,3 +243,29 @@ int AfxWinMain(int argc, char** argv) {
   AfxSetMessageBoxHandler(nullptr);
   return code;
 }
+
+namespace {
+
+void AskMainWindowForHelp(DWORD_PTR dwData) {
+  CWnd* main = AfxGetMainWnd();
+  if (!main || !main->GetSafeHwnd()) return;
+  HELPINFO info = {};
+  info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
+  info.hItemHandle = main->GetSafeHwnd();
+  info.dwContextId = dwData;
+  ::GetCursorPos(&info.MousePos);
+  main->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+}  // namespace
+
+void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+  if (nCmd != HELP_QUIT) AskMainWindowForHelp(dwData);
+}
+
+void CWinApp::HtmlHelp(DWORD_PTR dwData, UINT nCmd) {
+  if (nCmd != HH_CLOSE_ALL) AskMainWindowForHelp(dwData);
+}
+
+void CWinApp::OnHelp() { WinHelp(0, HELP_FINDER); }

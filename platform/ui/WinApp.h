@@ -7,6 +7,13 @@
 
 class CWnd;
 
+// The commands of WinHelp and HtmlHelp the layer tells apart.
+#define HELP_CONTEXT 0x0001u
+#define HELP_QUIT 0x0002u
+#define HELP_FINDER 0x000Bu
+#define HH_HELP_CONTEXT 0x000Fu
+#define HH_CLOSE_ALL 0x0012u
+
 // The command line as the entry code received it.
 extern int __argc;
 extern char** __argv;
@@ -66,6 +73,15 @@ class CWinApp : public CCmdTarget {
   CString m_strAppName;
   CString m_strRegistryKey;
   CString m_strProfileName;
+
+ public:
+  // Help. There is no help engine here: a request for a topic becomes the help question
+  // (WM_HELP, the topic as its context id) to the main window, which shows the program's own
+  // help; a request to close the help does nothing.
+  virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+  virtual void HtmlHelp(DWORD_PTR dwData, UINT nCmd = HH_HELP_CONTEXT);
+  // The standard help command (ID_HELP): the help's contents through WinHelp.
+  afx_msg void OnHelp();
 };
 
 CWinApp* AfxGetApp();

@@ -3,7 +3,9 @@
 // test's own.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +16,8 @@
 #include "helpers/DataRoot.h"
 #include "helpers/ResourceFileWriter.h"
 #include "system/AppProfile.h"
+#include "system/FormatMessage.h"
+#include "system/LocalMemory.h"
 #include "system/MessageBox.h"
 #include "system/Locale.h"
 #include "system/Module.h"
@@ -309,6 +313,65 @@ TEST_F(LanguageSupportTest, LanguageNamesAreNativeThenEnglishThenTheNumber) {
       {0x7777, "30583 - ???"},
   };
   for (const Case& c : cases) EXPECT_STREQ(CLanguageSupport::GetLanguageName(c.language), c.name) << c.language;
+}
+
+// The inserts come through a va_list, as a variadic caller passes them.
+DWORD FormatWithList(LPSTR buffer, DWORD size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  DWORD n = CLanguageSupport::FormatSystemMessage(FORMAT_MESSAGE_FROM_STRING, format, 0, 0, buffer, size, &args);
+  va_end(args);
+  return n;
+}
+
+TEST(FormatSystemMessageTest, MessagesFromAStringOrTheSystemWithTheirFailures) {
+  const DWORD_PTR inserts[] = {reinterpret_cast<DWORD_PTR>("Quovantero"), 12};
+  struct Case {
+    const char* what;
+    DWORD flags;
+    const char* source;
+    DWORD id;
+    DWORD size;
+    const char* text;  // nullptr: the call fails
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"inserts from an array", FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY, "%1 has %2!d! stations%n",
+       0, 64, "Quovantero has 12 stations\r\n", 0},
+      {"inserts left as they stand", FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_IGNORE_INSERTS, "%1 100%%", 0, 64,
+       "%1 100%%", 0},
+      {"a system error", FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 64,
+       "The system cannot find the file specified.\r\n", 0},
+      {"an unknown error code", FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0xDEAD, 64, nullptr, ERROR_MR_MID_NOT_FOUND},
+      {"a buffer too small", FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 8, nullptr,
+       ERROR_INSUFFICIENT_BUFFER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char buffer[64] = {};
+    SetLastError(0);
+    DWORD n = CLanguageSupport::FormatSystemMessage(c.flags, c.source, c.id, 0, buffer, c.size,
+                                                    reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(inserts)));
+    if (c.text) {
+      EXPECT_STREQ(buffer, c.text);
+      EXPECT_EQ(n, std::strlen(c.text));
+    } else {
+      EXPECT_EQ(n, 0u);
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+  }
+
+  char buffer[64] = {};
+  EXPECT_EQ(FormatWithList(buffer, sizeof buffer, "%1, %2", "Beep", "Minimise"), 14u);
+  EXPECT_STREQ(buffer, "Beep, Minimise");
+
+  LPSTR allocated = nullptr;
+  DWORD n = CLanguageSupport::FormatSystemMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+                                                  ERROR_ACCESS_DENIED, 0, reinterpret_cast<LPSTR>(&allocated), 0,
+                                                  nullptr);
+  ASSERT_NE(allocated, nullptr);
+  EXPECT_EQ(std::string(allocated, n), "Access is denied.\r\n");
+  LocalFree(allocated);
 }
 
 #ifdef QV_BINARY_DIR

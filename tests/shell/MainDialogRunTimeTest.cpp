@@ -16,7 +16,6 @@
 
 #include "database/ChannelDatabase.h"
 #include "database/ClientDBManager.h"
-#include "database/LiveUpdateDlg.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Constants.h"
 #include "helpers/DataRoot.h"
@@ -93,19 +92,16 @@ void ReplyToNextBox(Reply reply, std::string* text, CWnd** owner = nullptr) {
 
 class MainDialogRunTimeTest : public qvtest::ProgramTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    CLiveUpdateDlg::s_nOpened = 0;
-    CLiveUpdateDlg::s_pLastParent = nullptr;
-  }
   // A start on a fresh database with the extra rows; the first-run question is not asked.
   CMainDialog* Start(const std::vector<std::string>& extraRows = {}, bool firstRun = false) {
     qvtest::MakeStartupDatabase(extraRows);
     if (!firstRun) CAppSettings().SetFirstRun(FALSE);
     return StartProgram();
   }
-  static CPlayerControlViewer* Bar(CMainDialog* main) { return main->m_pFrame->m_pControlBar; }
-  static CPlayerScreenViewer* Screen(CMainDialog* main) { return main->m_pFrame->m_pPlayerScreen; }
+  static qvtest::CRecordingControlBar* Bar(CMainDialog* main) { return qvtest::RecordingFrame(main->m_pFrame)->Bar(); }
+  static qvtest::CRecordingPlayerScreen* Screen(CMainDialog* main) {
+    return qvtest::RecordingFrame(main->m_pFrame)->Screen();
+  }
 };
 
 TEST_F(MainDialogRunTimeTest, QueuedReportsGoOutNewestFirstInOneTickAndTheQueueEmptiesWhateverHappens) {
@@ -147,8 +143,8 @@ TEST_F(MainDialogRunTimeTest, QueuedReportsGoOutNewestFirstInOneTickAndTheQueueE
     for (const auto& tick : c.ticks) {
       for (const Station& s : tick) {
         EXPECT_EQ(main->ReportChannelUnavailable(s.sn, s.name), 0);
-        EXPECT_EQ(Screen(main)->m_strNoticeTitle, "Channel Unavailable");
-        EXPECT_EQ(Screen(main)->m_strNoticeName, s.name);
+        EXPECT_EQ(Screen(main)->noticeTitle, "Channel Unavailable");
+        EXPECT_EQ(Screen(main)->noticeName, s.name);
       }
       main->SendMessage(WM_TIMER, IDT_STATION_REPORT, 0);
       EXPECT_TRUE(main->m_mapReportQueue.IsEmpty()) << "every entry goes within the tick";
@@ -186,13 +182,13 @@ TEST_F(MainDialogRunTimeTest, AScheduledTaskPlaysOnlyWhenItIsAPlayTaskAndTheUser
   ASSERT_NE(main, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bar(main)->m_strLastPlayed.Empty();
+    Bar(main)->lastPlayed.Empty();
     main->m_pSettings->valueTwelve = c.valueTwelve;
     ModalAnswers::Reset();
     std::string text;
     if (c.reply != Case::None) ReplyToNextBox(c.reply == Case::Ok ? Reply::Ok : Reply::Close, &text);
     EXPECT_EQ(main->SendMessage(WM_PLAY_SCHEDULED_TASK, 0, c.taskId), 0);
-    EXPECT_EQ(Bar(main)->m_strLastPlayed, c.played);
+    EXPECT_EQ(Bar(main)->lastPlayed, c.played);
     if (c.reply != Case::None) {
       EXPECT_EQ(text, "Program is going to play scheduled channel: Seven");
       EXPECT_EQ(ModalAnswers::Pending(), 0) << "the notice was shown";
@@ -226,7 +222,7 @@ TEST_F(MainDialogRunTimeTest, AddedTasksGetNewIdsAndReadBackWithEveryField) {
 
     // A task added this way is one a second start can hand over.
     main->SendMessage(WM_PLAY_SCHEDULED_TASK, 0, first);
-    EXPECT_EQ(Bar(main)->m_strLastPlayed, "SSN1");
+    EXPECT_EQ(Bar(main)->lastPlayed, "SSN1");
 
     // A database that cannot be written takes no task, and says so.
     CChannelDatabase* db = main->m_pDBManager->m_pDatabase;
@@ -322,7 +318,6 @@ TEST_F(MainDialogRunTimeTest, TheFirstRunAsksOnceOverTheFrameAndOKRunsTheLiveUpd
   for (const Case& c : {Case{"answered OK", Reply::Ok, 1}, Case{"closed", Reply::Close, 0}}) {
     SCOPED_TRACE(c.what);
     CAppSettings::DeleteRegValue(HKEY_LOCAL_MACHINE, PRODUCT_KEY, "IsFirstRun");
-    CLiveUpdateDlg::s_nOpened = 0;
     ModalAnswers::Reset();
     std::string text;
     CWnd* owner = nullptr;
@@ -331,9 +326,9 @@ TEST_F(MainDialogRunTimeTest, TheFirstRunAsksOnceOverTheFrameAndOKRunsTheLiveUpd
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(text, kFirstRunQuestion);
     EXPECT_EQ(owner, main->m_pFrame) << "asked over the frame";
-    EXPECT_EQ(CLiveUpdateDlg::s_nOpened, c.liveUpdates);
+    EXPECT_EQ(app.last->Tray()->liveUpdatesOpened, c.liveUpdates);
     if (c.liveUpdates) {
-      EXPECT_EQ(CLiveUpdateDlg::s_pLastParent, main->m_pFrame);
+      EXPECT_EQ(app.last->Tray()->liveUpdateParent, main->m_pFrame);
     }
     EXPECT_EQ(ModalAnswers::Pending(), 0);
     EXPECT_FALSE(CAppSettings().IsFirstRun()) << "stored as over";
@@ -342,10 +337,9 @@ TEST_F(MainDialogRunTimeTest, TheFirstRunAsksOnceOverTheFrameAndOKRunsTheLiveUpd
 
     // The next start asks nothing.
     ModalAnswers::Reset();
-    CLiveUpdateDlg::s_nOpened = 0;
     ASSERT_TRUE(app.CreateMainDialog(1));
     EXPECT_TRUE(ModalAnswers::Asked().empty());
-    EXPECT_EQ(CLiveUpdateDlg::s_nOpened, 0);
+    EXPECT_EQ(app.last->Tray()->liveUpdatesOpened, 0);
     StopProgram();
   }
 }
@@ -388,6 +382,12 @@ TEST_F(MainDialogRunTimeTest, HelpAndF1AsTheMainDialogGetsThemOpenTheHelpPage) {
       {"a repeated system F1", sysKey(VK_F1, 2, 0x3B), false},
       {"a system F1 that was down before", sysKey(VK_F1, 1, 0x403B), false},
       {"a system F2", sysKey(VK_F1 + 1, 1, 0x3C), false},
+      // The application's help goes through the class library's own help to the main window.
+      {"the application's help command",
+       [this] { EXPECT_TRUE(app.OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, nullptr)); }, true},
+      {"the application's help topic", [this] { app.WinHelp(0, HELP_CONTEXT); }, true},
+      {"the application's HTML help topic", [this] { app.HtmlHelp(0, HH_HELP_CONTEXT); }, true},
+      {"the application's help closed", [this] { app.WinHelp(0, HELP_QUIT); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -182,10 +182,30 @@ TEST_F(MainDialogTest, AHandOverDuringTheStartUpWaitsUntilTheStartUpIsOver) {
   EXPECT_FALSE(frameSeenDuringBox);
   ASSERT_NE(dialog->m_pFrame, nullptr);
   ASSERT_NE(dialog->m_pFrame->m_pControlBar, nullptr);
-  EXPECT_TRUE(dialog->m_pFrame->m_pControlBar->m_strLastPlayed.IsEmpty()) << "nothing ran during the start-up";
-  ASSERT_TRUE(qvtest::PumpUntil([&] { return !dialog->m_pFrame->m_pControlBar->m_strLastPlayed.IsEmpty(); }));
-  EXPECT_EQ(dialog->m_pFrame->m_pControlBar->m_strLastPlayed, "SSN7");
+  EXPECT_TRUE(dialog->Frame()->Bar()->lastPlayed.IsEmpty()) << "nothing ran during the start-up";
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return !dialog->Frame()->Bar()->lastPlayed.IsEmpty(); }));
+  EXPECT_EQ(dialog->Frame()->Bar()->lastPlayed, "SSN7");
   EXPECT_TRUE(dialog->m_bShown);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainDialogTest, AFrameThatCannotBeMadeLeavesCheckpointZeroAfterEveryAttempt) {
+  qvtest::MakeStartupDatabase();
+  app.frameFails = true;
+  ModalAnswers::Reset();
+  EXPECT_EQ(app.Run(), 1);
+  EXPECT_EQ(app.attempts, (std::vector<int>{1, 5, 6}));
+  EXPECT_EQ(app.checkpoints, (std::vector<int>{5, 0, 5, 0, 5, 0}));
+  int programBoxes = 0;
+  for (const auto& q : ModalAnswers::Asked()) {
+    EXPECT_EQ(q.text.find("previous start-up"), std::string::npos) << "an attempt reported the one before it";
+    if (q.kind == AfxModalDialog && q.className == "CQuovantaMessageDlg") ++programBoxes;
+  }
+  EXPECT_EQ(programBoxes, 2) << "the container message of the last attempt, then the loading failure";
+  EXPECT_EQ(StoredCheckpoint(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "helpers/DataRoot.h"
+#include "helpers/RecordingPlaceholders.h"
 #include "shell/MainDialog.h"
 #include "shell/QuovantaApp.h"
 #include "testing/TrayHostSeam.h"
@@ -21,16 +22,35 @@ std::vector<std::string> StartupRows();
 void MakeStartupDatabase(const std::vector<std::string>& extraRows = {});
 std::string StartupDatabasePath();
 
+class CUncreatableFrame : public CTabPagesViewer {
+ public:
+  using CTabPagesViewer::CTabPagesViewer;
+  BOOL Create(UINT nIDTemplate, CWnd* pParentWnd) override { return FALSE; }
+};
+
 class CRecordingMainDialog : public CMainDialog {
  public:
   CRecordingMainDialog(long lTaskId, int nAttempt) : CMainDialog(nullptr, lTaskId, nAttempt) {}
   std::vector<int> checkpoints;
   // The process ends with SIGKILL right after this checkpoint is stored (-1: never).
   int killAfter = -1;
+  // The frame's window cannot be made.
+  bool frameFails = false;
+  // Where the checkpoints of every attempt go too (nullptr: nowhere).
+  std::vector<int>* everyCheckpoint = nullptr;
+
+  CRecordingFrame* Frame() const { return RecordingFrame(m_pFrame); }
+  CRecordingTrayIconWnd* Tray() const { return static_cast<CRecordingTrayIconWnd*>(m_pTrayIconWnd); }
 
  protected:
+  CTabPagesViewer* NewFrame(int nDisplayMode) override {
+    if (frameFails) return new CUncreatableFrame(this, nDisplayMode);
+    return new CRecordingFrame(this, nDisplayMode);
+  }
+  CTrayIconWnd* NewTrayIconWnd() override { return new CRecordingTrayIconWnd(this); }
   void SetCheckpoint(int nCode) override {
     checkpoints.push_back(nCode);
+    if (everyCheckpoint) everyCheckpoint->push_back(nCode);
     CMainDialog::SetCheckpoint(nCode);
     if (nCode == killAfter) raise(SIGKILL);
   }
@@ -41,11 +61,18 @@ class CTestQuovantaApp : public CQuovantaApp {
   CMainDialog* NewMainDialog(int nAttempt) override {
     auto* d = new CRecordingMainDialog(m_lTaskId, nAttempt);
     d->killAfter = killAfter;
+    d->frameFails = frameFails;
+    d->everyCheckpoint = &checkpoints;
+    attempts.push_back(nAttempt);
     last = d;
     return d;
   }
   CRecordingMainDialog* last = nullptr;
   int killAfter = -1;
+  bool frameFails = false;
+  // The attempts made, and the checkpoints they wrote, in order.
+  std::vector<int> attempts;
+  std::vector<int> checkpoints;
 };
 
 // A data root, a tray host and the program's application object; each test starts the program

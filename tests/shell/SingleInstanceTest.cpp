@@ -86,12 +86,13 @@ class CHandOverRecorder : public CMainDialog {
     }
     if (g_gotTask && m_bStartupFinished && !m_bDone) {
       m_bDone = TRUE;
-      CString played = m_pFrame && m_pFrame->m_pControlBar ? m_pFrame->m_pControlBar->m_strLastPlayed : CString();
+      CString played = m_pFrame && m_pFrame->m_pControlBar ? qvtest::RecordingFrame(m_pFrame)->Bar()->lastPlayed : CString();
       Note("result", std::string("shown=") + (m_bShown ? "1" : "0") + " frame=" + (IsFrameVisible() ? "1" : "0") +
                          " played=" + played.str());
       PostMessage(WM_CLOSE);
     }
   }
+  CTabPagesViewer* NewFrame(int nDisplayMode) override { return new qvtest::CRecordingFrame(this, nDisplayMode); }
   BOOL m_bDone = FALSE;
   DECLARE_MESSAGE_MAP()
 };

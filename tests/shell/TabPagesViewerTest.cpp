@@ -2,6 +2,8 @@
 // and Home state machine, the two layouts, the page selection the control bar asks for, the
 // always-on-top option, the order of the exit, the radio player and the promotion.
 #include <gtest/gtest.h>
+
+#include <QWidget>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -54,7 +56,7 @@ class TabPagesViewerTest : public qvtest::ProgramTest {
     BeforeStart();
     ASSERT_TRUE(app.CreateMainDialog(1));
     ASSERT_NE(app.last, nullptr);
-    frame = app.last->m_pFrame;
+    frame = app.last->Frame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(qvtest::PumpUntil([&] { return app.last->IsFrameVisible() != FALSE; })) << "start-up complete shows it";
     ASSERT_NE(frame->m_pPlayerScreen, nullptr);
@@ -69,9 +71,9 @@ class TabPagesViewerTest : public qvtest::ProgramTest {
     ProgramTest::TearDown();
   }
   void SetPlaying(bool playing) {
-    frame->m_pPlayerScreen->m_nPlayingKind = playing ? frame->m_pControlBar->GetCurrentPlayerKind() : -1;
+    frame->Screen()->playingKind = playing ? frame->m_pControlBar->GetCurrentPlayerKind() : -1;
   }
-  CTabPagesViewer* frame = nullptr;
+  qvtest::CRecordingFrame* frame = nullptr;
 };
 
 TEST_F(TabPagesViewerTest, EachTabCommandShowsOnePageAndEitherThePlayerTabOrHome) {
@@ -137,11 +139,11 @@ TEST_F(TabPagesViewerTest, ThePlayerTabShowsTheHostOfWhatPlaysOrTheInfoPage) {
     SCOPED_TRACE(c.hasMedia);
     frame->SelectTab(3002);
     frame->m_pPlayerScreen->ShowPlayer(3);
-    frame->m_pPlayerScreen->m_bHasMedia = c.hasMedia;
+    frame->Screen()->hasMedia = c.hasMedia;
     SetPlaying(true);
     frame->SelectTab(3001);
     EXPECT_EQ(frame->m_pPlayerScreen->GetShownKind(), c.shownKind);
-    EXPECT_EQ(frame->m_pPlayerScreen->m_bInfoPageShown != FALSE, c.infoPage);
+    EXPECT_EQ(frame->Screen()->infoPageShown != FALSE, c.infoPage);
   }
 }
 
@@ -169,8 +171,8 @@ TEST_F(TabPagesViewerTest, TheDisplayModesPlaceTheTitleButtonsAndShowTheirPages)
     EXPECT_EQ(PlaceInFrame(frame, &frame->m_btnMenu), c.menu);
     EXPECT_EQ(PlaceInFrame(frame, &frame->m_btnExit), c.exit);
     EXPECT_EQ(frame->m_bCompact, c.compact);
-    EXPECT_EQ(frame->m_pControlBar->m_bCompactMode, c.compact);
-    EXPECT_EQ(frame->m_pPlayerScreen->m_bCompactMode, c.compact);
+    EXPECT_EQ(frame->Bar()->compact, c.compact);
+    EXPECT_EQ(frame->Screen()->compact, c.compact);
     EXPECT_TRUE(Visible(frame->m_pPlayerScreen)) << "both layouts show the player screen";
     EXPECT_TRUE(Visible(frame->m_pControlBar));
     EXPECT_FALSE(Visible(frame->m_pStationPage));
@@ -210,7 +212,7 @@ TEST_F(TabPagesViewerTest, TheSelectionComesFromTheLastListPageShown) {
 TEST_F(TabPagesViewerTest, AlwaysOnTopIsStoredAndShownOnTheControlBar) {
   for (BOOL on : {TRUE, FALSE}) {
     frame->SetAlwaysOnTop(on);
-    EXPECT_EQ(frame->m_pControlBar->m_bAlwaysOnTopShown, on);
+    EXPECT_EQ(frame->Bar()->alwaysOnTopShown, on);
     EXPECT_EQ(app.last->m_pSettings->valueThirteen, on ? 1 : 0);
     CAppSettings stored;
     stored.LoadAll();
@@ -224,19 +226,39 @@ TEST_F(TabPagesViewerTest, TheExitHidesStopsRemovesTheIconAndThenEnds) {
     int iconsRemoved = -1;
     bool quit = true;
   } atStop;
-  frame->m_pControlBar->m_fnOnStop = [&] {
+  frame->Bar()->onStop = [&] {
     atStop.frameVisible = app.last->IsFrameVisible() != FALSE;
     atStop.iconsRemoved = tray.Count(NIM_DELETE);
     atStop.quit = QuitPosted();
   };
   ASSERT_FALSE(QuitPosted());
   frame->SelectTab(TAB_COMMAND_EXIT);
-  EXPECT_EQ(frame->m_pControlBar->m_nStopCount, 1);
+  EXPECT_EQ(frame->Bar()->stops, 1);
   EXPECT_FALSE(atStop.frameVisible) << "hidden before playback stops";
   EXPECT_EQ(atStop.iconsRemoved, 0) << "the icon goes after playback stopped";
   EXPECT_FALSE(atStop.quit);
   EXPECT_EQ(tray.Count(NIM_DELETE), 1);
   EXPECT_TRUE(qvtest::PumpUntil([] { return QuitPosted(); }, 2000)) << "the program ends last";
+}
+
+// The desktop's close request (Alt+F4, a window list's Close) reaches the window it names: the
+// frame takes it as it takes Escape, and the main dialog, which owns the program, ends it.
+TEST_F(TabPagesViewerTest, ACloseRequestOnTheFrameIsIgnoredAndOnTheMainDialogEndsTheProgram) {
+  QWidget* frameWidget = qvui::WidgetOf(frame->m_hWnd);
+  ASSERT_NE(frameWidget, nullptr);
+  frameWidget->close();
+  qvtest::Pump(50);
+  EXPECT_FALSE(QuitPosted());
+  EXPECT_EQ(frame->Bar()->stops, 0) << "playback goes on";
+  EXPECT_TRUE(app.last->IsFrameVisible());
+  EXPECT_EQ(tray.Count(NIM_DELETE), 0);
+
+  QWidget* mainWidget = qvui::WidgetOf(app.last->m_hWnd);
+  ASSERT_NE(mainWidget, nullptr);
+  mainWidget->close();
+  EXPECT_TRUE(qvtest::PumpUntil([] { return QuitPosted(); }, 2000));
+  EXPECT_EQ(frame->Bar()->stops, 1);
+  EXPECT_EQ(tray.Count(NIM_DELETE), 1);
 }
 
 TEST_F(TabPagesViewerTest, TheUnsentMessagesSelectThePlayerTab) {
@@ -247,8 +269,8 @@ TEST_F(TabPagesViewerTest, TheUnsentMessagesSelectThePlayerTab) {
     EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_PLAYER);
     EXPECT_TRUE(Visible(frame->m_pPlayerScreen));
   }
-  EXPECT_EQ(frame->m_pPlayerScreen->m_strNoticeTitle, "Loading channel data...");
-  EXPECT_EQ(frame->m_pPlayerScreen->m_strNoticeName, "");
+  EXPECT_EQ(frame->Screen()->noticeTitle, "Loading channel data...");
+  EXPECT_EQ(frame->Screen()->noticeName, "");
 }
 
 TEST_F(TabPagesViewerTest, TheStationSearchKeepsItsFormAndMatchesPatternCharactersLiterally) {
@@ -311,18 +333,18 @@ TEST_F(TabPagesViewerTest, TheStationSearchKeepsItsFormAndMatchesPatternCharacte
 
 TEST_F(TabPagesViewerTest, ASearchGoesToItsPageAndSelectsItsTab) {
   frame->Search("abc", 0);
-  EXPECT_EQ(frame->m_pStationPage->m_nResultMode, 7);
-  EXPECT_EQ(frame->m_pStationPage->m_strResultTitle, "Search Result");
-  EXPECT_EQ(frame->m_pStationPage->m_strResultStatement, CTabPagesViewer::BuildStationSearch("abc"));
+  EXPECT_EQ(frame->StationPage()->resultMode, 7);
+  EXPECT_EQ(frame->StationPage()->resultTitle, "Search Result");
+  EXPECT_EQ(frame->StationPage()->resultStatement, CTabPagesViewer::BuildStationSearch("abc"));
   EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_STATION);
   EXPECT_TRUE(Visible(frame->m_pStationPage));
 
-  int stops = frame->m_pControlBar->m_nStopCount;
+  int stops = frame->Bar()->stops;
   frame->Search("cats", 2);
-  EXPECT_EQ(frame->m_pControlBar->m_nStopCount, stops + 1);
+  EXPECT_EQ(frame->Bar()->stops, stops + 1);
   ASSERT_NE(frame->m_pPlayerScreen->m_pHTMLViewer, nullptr);
-  EXPECT_EQ(frame->m_pPlayerScreen->m_pHTMLViewer->m_strPageName, "VIDEOSEARCH");
-  EXPECT_EQ(frame->m_pPlayerScreen->m_pHTMLViewer->m_strPageText, "cats");
+  EXPECT_EQ(frame->Screen()->HTMLViewer()->pageName, "VIDEOSEARCH");
+  EXPECT_EQ(frame->Screen()->HTMLViewer()->pageText, "cats");
   EXPECT_EQ(frame->m_pPlayerScreen->GetShownKind(), 3);
   EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_PLAYER);
 
@@ -512,9 +534,9 @@ TEST_F(TabPagesViewerTest, TheStationPageHandlesTheFocusFirstOnlyWhileItIsCurren
   for (const Case& c : {Case{3002, 1}, Case{3003, 0}, Case{3001, 0}}) {
     SCOPED_TRACE(c.tab);
     frame->SelectTab(c.tab);
-    frame->m_pStationPage->m_nFocusHandled = 0;
+    frame->StationPage()->focusHandled = 0;
     frame->SendMessage(WM_SETFOCUS, 0, 0);
-    EXPECT_EQ(frame->m_pStationPage->m_nFocusHandled, c.handled);
+    EXPECT_EQ(frame->StationPage()->focusHandled, c.handled);
   }
 }
 
@@ -550,9 +572,9 @@ TEST_F(TabPagesViewerTest, TheUncalledMembersWorkOnTheFramesOwnParts) {
   EXPECT_EQ(frame->GetTabButton(2), frame->m_pGameTab);
   EXPECT_EQ(frame->GetPageWindow(3), nullptr) << "no fourth page";
 
-  int filled = frame->m_pSearchArea->m_nScopesFilled;
+  int filled = frame->SearchArea()->scopesFilled;
   frame->FillSearchScopes();
-  EXPECT_EQ(frame->m_pSearchArea->m_nScopesFilled, filled + 1);
+  EXPECT_EQ(frame->SearchArea()->scopesFilled, filled + 1);
 
   // The players' checks are the settings' detection, on the controls the start-up registered.
   CAppSettings* settings = app.last->m_pSettings;

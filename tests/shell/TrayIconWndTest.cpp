@@ -108,4 +108,33 @@ TEST_F(TrayIconWndTest, WithoutATrayTheProgramRunsWithoutAnIcon) {
   EXPECT_EQ(tray.Count(NIM_DELETE), 0) << "nothing to remove";
 }
 
+TEST_F(TrayIconWndTest, TheUncalledMembersMakeTheHiddenWindowLoadTheIconAndShowTheAboutBox) {
+  CMainDialog* main = StartProgram();
+  ASSERT_NE(main, nullptr);
+  const int added = tray.Count(NIM_ADD);
+  CTrayIconWnd wnd(main);
+  ASSERT_EQ(wnd.GetSafeHwnd(), nullptr);
+  wnd.m_hIcon = nullptr;
+
+  ASSERT_TRUE(wnd.CreateTrayWindow());
+  HWND made = wnd.GetSafeHwnd();
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(wnd.m_bWindowCreated);
+  EXPECT_FALSE(wnd.IsWindowVisible());
+  EXPECT_EQ(wnd.m_hIcon, nullptr) << "no icon step";
+  EXPECT_EQ(tray.Count(NIM_ADD), added) << "no icon added";
+  ASSERT_TRUE(wnd.CreateTrayWindow());
+  EXPECT_EQ(wnd.GetSafeHwnd(), made) << "made once";
+
+  ASSERT_TRUE(wnd.LoadTrayIcon());
+  EXPECT_EQ(wnd.m_hIcon, AfxGetApp()->LoadIcon(IDI_TRAY));
+
+  EXPECT_TRUE(wnd.Reserved1() && wnd.Reserved2() && wnd.Reserved3());
+  wnd.Reserved4();
+
+  ModalAnswers::Reset();
+  wnd.ShowAbout();
+  EXPECT_EQ(ModalAnswers::Asked().size(), 1u) << "the about box, modal";
+}
+
 }  // namespace
