@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +141,14 @@ TEST_F(CRegistryKeyTest, WritersStoreTheirTypesAndSurviveTheNextStart) {
   EXPECT_TRUE(CRegistryKey::DeleteKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Made", "N", KEY_ALL_ACCESS));
   EXPECT_FALSE(CRegistryKey::DeleteKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Made", "n", KEY_ALL_ACCESS));
   EXPECT_FALSE(CRegistryKey::DeleteKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Gone", "n", KEY_ALL_ACCESS));
+}
+
+TEST_F(CRegistryKeyTest, OneShotWritersReportAHiveThatCannotBeWritten) {
+  // A folder where the hive file belongs: the set succeeds in memory, the flush cannot.
+  ASSERT_TRUE(std::filesystem::create_directories(Root() + "/registry/machine.hive/blocked"));
+  const BYTE two[2] = {1, 2};
+  EXPECT_FALSE(CRegistryKey::SetKeyDWORD(HKEY_LOCAL_MACHINE, "SOFTWARE\\Made", 11, "n", KEY_ALL_ACCESS));
+  EXPECT_FALSE(CRegistryKey::SetKeyBinary(HKEY_LOCAL_MACHINE, "SOFTWARE\\Made", two, 2, "b", KEY_ALL_ACCESS));
 }
 
 TEST_F(CRegistryKeyTest, DeleteTreeEmptiesOrRemovesAWholeSubtree) {
