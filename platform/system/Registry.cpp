@@ -239,9 +239,9 @@ bool EraseValue(Key& k, const std::string& fold) {
   return true;
 }
 
-// Splits a subkey path at backslashes, dropping empty pieces after the first (a trailing or
-// doubled backslash). A leading backslash is ERROR_BAD_PATHNAME, a piece longer than a key name
-// may be ERROR_INVALID_PARAMETER.
+// Splits a subkey path at backslashes, dropping the empty pieces of a trailing or doubled
+// backslash. A leading backslash is ERROR_BAD_PATHNAME, a piece longer than a key name may be
+// ERROR_INVALID_PARAMETER.
 LONG SplitPath(std::string_view path, std::vector<std::string>& parts) {
   parts.clear();
   if (!path.empty() && path[0] == '\\') return ERROR_BAD_PATHNAME;
