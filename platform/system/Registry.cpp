@@ -568,7 +568,8 @@ enum class ReadResult { kOk, kMissing, kFailed };
 ReadResult ReadHiveFile(const std::string& file, std::string& text, FileId& id) {
   text.clear();
   id = FileId();
-  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that a FIFO put where the hive belongs cannot hold the open.
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxHiveBytes;

@@ -3,7 +3,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -208,6 +211,44 @@ TEST_F(RegistryStoreTest, ACraftedHiveFileIsReadWithinTheBounds) {
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Good\\Child", 0, KEY_READ, &child), ERROR_SUCCESS);
   EXPECT_EQ(GetDword(child, "b"), 43);
   RegCloseKey(child);
+}
+
+TEST_F(RegistryStoreTest, AHiveThatCannotBeReadWholeIsNeverWrittenOver) {
+  const std::string hive = HiveFile(Root(), "user.hive");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a folder", [&] { std::filesystem::create_directories(hive + "/inside"); }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(hive.c_str(), 0600), 0); }},
+      {"a file past the size bound",
+       [&] {
+         qvtest::WriteFile(hive, "QVREG 1\n");
+         ASSERT_EQ(truncate(hive.c_str(), (off_t)65 << 20), 0);  // sparse: costs no disk
+       }},
+  };
+  std::filesystem::create_directories(Root() + "/registry");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    std::filesystem::remove_all(hive, ec);
+    c.make();
+    qvtest::ResetPlatformState();
+    struct stat before {};
+    ASSERT_EQ(lstat(hive.c_str(), &before), 0);
+    HKEY h = OpenShared();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(SetDword(h, "v", 1), ERROR_SUCCESS);
+    EXPECT_EQ(RegFlushKey(h), ERROR_CANTWRITE);
+    RegCloseKey(h);
+    struct stat after {};
+    ASSERT_EQ(lstat(hive.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(hive, ec);
 }
 
 std::set<std::string> FilesIn(const std::string& folder) {
