@@ -167,6 +167,14 @@ struct Hive {
   bool unsynced = false;    // the file was written without fsync
   bool unreadable = false;  // the file is there but could not be read whole
   FileId fileId;            // of the file as last read or written
+  // That file, held open: its inode cannot be freed and given to a later file while this one
+  // compares against it, so a replaced file is always seen as replaced.
+  int heldFd = -1;
+  void Hold(int fd) {
+    if (heldFd >= 0) close(heldFd);
+    heldFd = fd;
+  }
+  ~Hive() { Hold(-1); }
 };
 
 struct Handle {
@@ -565,9 +573,11 @@ std::shared_ptr<Key> Parse(std::string_view text) {
 
 enum class ReadResult { kOk, kMissing, kFailed };
 
-ReadResult ReadHiveFile(const std::string& file, std::string& text, FileId& id) {
+// Reads the file whole; on success *pFd is the file, open, for the caller to hold.
+ReadResult ReadHiveFile(const std::string& file, std::string& text, FileId& id, int* pFd) {
   text.clear();
   id = FileId();
+  *pFd = -1;
   // Not blocking, so that a FIFO put where the hive belongs cannot hold the open.
   int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
@@ -584,7 +594,8 @@ ReadResult ReadHiveFile(const std::string& file, std::string& text, FileId& id) 
       else done += (size_t)n;
     }
   }
-  close(fd);
+  if (ok) *pFd = fd;
+  else close(fd);
   return ok ? ReadResult::kOk : ReadResult::kFailed;
 }
 
@@ -683,7 +694,9 @@ void Refresh(Hive& h, bool bForce) {
   }
   std::string text;
   FileId id;
-  ReadResult rr = ReadHiveFile(h.file, text, id);
+  int fd = -1;
+  ReadResult rr = ReadHiveFile(h.file, text, id, &fd);
+  h.Hold(fd);
   if (rr == ReadResult::kFailed) {
     h.unreadable = true;
     StatFile(h.file, h.fileId);  // tried again once the file changes
@@ -734,6 +747,7 @@ bool SaveHive(Hive& h, bool bDurable) {
   // this process's file.
   FileId id;
   StatFile(h.file, id);
+  h.Hold(open(h.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   h.pending.clear();
   h.fileId = id;
   h.unsynced = !bDurable;
