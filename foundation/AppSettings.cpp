@@ -121,7 +121,8 @@ BOOL CAppSettings::WriteDWORD(HKEY hRoot, LPCSTR lpszSubkey, LPCSTR lpszValueNam
   HKEY hKey = OpenOrCreate(hRoot, lpszSubkey);
   if (!hKey) return FALSE;
   LONG rc = RegSetValueExA(hKey, lpszValueName, 0, REG_DWORD, (const BYTE*)pValue, sizeof(DWORD));
-  RegFlushKey(hKey);
+  // A value that never reaches the disk is not written, whatever the set in memory said.
+  if (rc == ERROR_SUCCESS) rc = RegFlushKey(hKey);
   RegCloseKey(hKey);
   return rc == ERROR_SUCCESS;
 }
@@ -143,7 +144,7 @@ BOOL CAppSettings::WriteString(HKEY hRoot, LPCSTR lpszSubkey, LPCSTR lpszValueNa
   if (!hKey) return FALSE;
   CString text(lpszValue);
   LONG rc = RegSetValueExA(hKey, lpszValueName, 0, REG_SZ, (const BYTE*)text.GetString(), (DWORD)text.GetLength() + 1);
-  RegFlushKey(hKey);
+  if (rc == ERROR_SUCCESS) rc = RegFlushKey(hKey);
   RegCloseKey(hKey);
   return rc == ERROR_SUCCESS;
 }

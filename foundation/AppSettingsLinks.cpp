@@ -150,10 +150,12 @@ void CAppSettings::OpenBT004Url() { Open(GetBT004Url()); }
 // Start with the desktop session
 
 BOOL CAppSettings::AddRunEntry() {
-  // Quoted, so that a path with a blank names one program.
   CString program = GetModulePath();
-  BOOL written = WriteString(HKEY_LOCAL_MACHINE, kRunKey, PRODUCT_NAME, CString("\"") + program + "\"");
-  return AfxWriteAutostartEntry(PRODUCT_NAME, program) && written;
+  BOOL written = WriteString(HKEY_LOCAL_MACHINE, kRunKey, PRODUCT_NAME, program);
+  // The desktop session starts what its autostart entry names (quoted there); the Run value is
+  // the record the program reads back, so its write alone decides the result.
+  if (written) AfxWriteAutostartEntry(PRODUCT_NAME, program);
+  return written;
 }
 
 BOOL CAppSettings::RemoveRunEntry() {

@@ -383,8 +383,7 @@ BOOL CRegistryKey::SetKeyBinaryTyped(HKEY hKeyParent, LPCSTR lpszSubkey, DWORD d
   CRegistryKey key;
   if (!key.Open(hKeyParent, lpszSubkey, samDesired) && !key.Create(hKeyParent, lpszSubkey, samDesired)) return FALSE;
   if (RegSetValueExA(key.m_hKey, lpszValueName, 0, dwType, pData, nBytes) != ERROR_SUCCESS) return FALSE;
-  RegFlushKey(key.m_hKey);
-  return TRUE;
+  return RegFlushKey(key.m_hKey) == ERROR_SUCCESS;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,9 +6,15 @@
 // stand in for; HKEY_USERS is an empty hive that lives in memory only; HKEY_PERFORMANCE_DATA and
 // HKEY_DYN_DATA do not open (ERROR_INVALID_HANDLE).
 //
-// Names of keys and values are case-insensitive and case-preserving. Values are raw bytes with
-// their type. Subkeys enumerate sorted by name without regard to case, values in the order they
-// were created. All calls are thread-safe.
+// Names of keys and values are case-insensitive for every letter (not only ASCII) and
+// case-preserving. Values are raw bytes with their type. Subkeys enumerate sorted by name without
+// regard to case, values in the order they were created. All calls are thread-safe, and the
+// processes of one user share the hives: each sees what the others have written, and their
+// changes merge value by value.
+//
+// Bounds, as on the system: keys nest at most 512 levels deep below a hive's root, one
+// RegCreateKeyExA makes at most 32 new levels, a key name has at most 255 characters and a value
+// name at most 16383 (ERROR_INVALID_PARAMETER beyond).
 #pragma once
 
 #include "core/Types.h"
@@ -110,7 +116,7 @@
 #define REG_CREATED_NEW_KEY 0x00000001u
 #define REG_OPENED_EXISTING_KEY 0x00000002u
 
-// Longest key name (one path component) and value name, in bytes.
+// Longest key name (one path component) and value name, in characters.
 #define QV_REG_MAX_KEY_NAME 255
 #define QV_REG_MAX_VALUE_NAME 16383
 
@@ -118,20 +124,26 @@ struct SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 // Every call returns ERROR_SUCCESS or a Win32 error code. Subkey paths are separated by "\"; a
-// trailing (or doubled) backslash is ignored. A NULL or empty value name is the key's default
-// value.
+// trailing (or doubled) backslash is ignored, a leading one gives ERROR_BAD_PATHNAME. A NULL or
+// empty value name is the key's default value. The predefined roots are recognised by the low 32
+// bits of the handle. A failed open leaves *phkResult as it was.
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
+// Creating needs no right on the parent handle; the new handle gets samDesired.
 LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
                      REGSAM samDesired, const LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
                      LPDWORD lpdwDisposition);
 // Writes the key's hive when it has changes not yet on disk (atomically, so they survive a crash
 // of the process; only RegFlushKey also survives a crash of the machine).
 LONG RegCloseKey(HKEY hKey);
-// Copies the stored bytes as they are, whatever the type (no terminator is added). With lpData
-// NULL and lpcbData set, only the size is given; a buffer too small gives ERROR_MORE_DATA with the
-// size needed in *lpcbData and leaves the buffer untouched.
+// Copies the stored bytes as they are, whatever the type; a REG_SZ or REG_EXPAND_SZ stored without
+// its terminator gets one in the buffer when there is room (the size stays that of the stored
+// bytes). With lpData NULL and lpcbData set, only the size is given (0 for a missing value); a
+// buffer too small gives ERROR_MORE_DATA with the size needed in *lpcbData and leaves the buffer
+// untouched. lpType and lpcbData may point to one variable: the size is read first and written
+// last.
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                       LPDWORD lpcbData);
+// A REG_SZ or REG_EXPAND_SZ whose data does not end with a NUL is stored with one added.
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                     DWORD cbData);
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
@@ -143,6 +155,7 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
 LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved, LPSTR lpClass,
                    LPDWORD lpcchClass, LPFILETIME lpftLastWriteTime);
 // The type is given whenever the entry exists, also when a buffer is too small (ERROR_MORE_DATA).
+// When only the name does not fit, the data is still copied and its size given.
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
                    LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,

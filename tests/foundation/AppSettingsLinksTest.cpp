@@ -255,7 +255,7 @@ TEST_F(AppSettingsLinksTest, TheRunEntryFollowsTheOptionAtEveryStart) {
       EXPECT_STREQ(RunValue(), "<none>") << c.what;
       EXPECT_TRUE(AfxGetAutostartProgram(PRODUCT_NAME).IsEmpty()) << c.what;
     } else if (!c.entryBefore) {
-      EXPECT_EQ(RunValue(), CString(("\"" + program + "\"").c_str())) << c.what;
+      EXPECT_EQ(RunValue(), CString(program.c_str())) << c.what;
       EXPECT_EQ(AfxGetAutostartProgram(PRODUCT_NAME), CString(program.c_str())) << c.what;
     }
   }
@@ -269,6 +269,19 @@ TEST_F(AppSettingsLinksTest, TheRunEntryFollowsTheOptionAtEveryStart) {
   CAppSettings settings;
   settings.ReadStartWithWindows();
   EXPECT_FALSE(settings.HasRunEntry());
+}
+
+TEST_F(AppSettingsLinksTest, TheRunValueIsThePathAndItsWriteAloneDecidesTheResult) {
+  const std::string program = m_folder + "quovantero";
+  // A file where the autostart folder belongs: the desktop entry cannot be written.
+  qvtest::WriteFile(AfxGetAutostartFolder().str().substr(0, AfxGetAutostartFolder().GetLength() - 1), "in the way");
+  CAppSettings settings;
+  EXPECT_TRUE(settings.AddRunEntry());
+  EXPECT_EQ(RunValue(), CString(program.c_str()));
+  EXPECT_TRUE(AfxGetAutostartProgram(PRODUCT_NAME).IsEmpty());
+  EXPECT_TRUE(settings.RemoveRunEntry());
+  EXPECT_STREQ(RunValue(), "<none>");
+  EXPECT_FALSE(settings.RemoveRunEntry());
 }
 
 TEST_F(AppSettingsLinksTest, TheAutostartEntryQuotesAnyProgramPath) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -188,32 +189,52 @@ TEST_F(CAppSettingsTest, ReadOnlyStoreLeavesOptionsOnDefaultsWhileCheckpointsCha
   EXPECT_EQ(qvtest::ReadFile(Root() + "/registry/machine.hive"), before);
 }
 
+struct SetterCase {
+  const char* name;
+  BOOL (CAppSettings::*setter)(int);
+  int argument;
+  int stored;
+};
+const SetterCase kOptionSetters[] = {
+    {"valueTwelve", &CAppSettings::SetValueTwelve, 1, 0},
+    {"valueTwelve", &CAppSettings::SetValueTwelve, 0, 1},
+    {"valueTwelve", &CAppSettings::SetValueTwelve, 5, 0},
+    {"valueThirteen", &CAppSettings::SetValueThirteen, 1, 1},
+    {"valueThree", &CAppSettings::SetValueThree, 202030, 202030},
+    {"valueFive", &CAppSettings::SetValueFive, 0, 0},
+    {"valueSix", &CAppSettings::SetValueSix, 1, 1},
+    {"valueSeven", &CAppSettings::SetValueSeven, 3, 3},
+    {"valueFourteen", &CAppSettings::SetValueFourteen, 0, 0},
+    {"valueFifteen", &CAppSettings::SetValueFifteen, 1, 1},
+    {"valueSixteen", &CAppSettings::SetValueSixteen, 6, 6},
+    {"valueFour", &CAppSettings::SetStartWithWindows, 1, 1},
+};
+
 TEST_F(CAppSettingsTest, SettersWriteThroughAndTwelveStoresTheNegation) {
-  struct Case {
-    const char* name;
-    BOOL (CAppSettings::*setter)(int);
-    int argument;
-    int stored;
-  } cases[] = {
-      {"valueTwelve", &CAppSettings::SetValueTwelve, 1, 0},
-      {"valueTwelve", &CAppSettings::SetValueTwelve, 0, 1},
-      {"valueTwelve", &CAppSettings::SetValueTwelve, 5, 0},
-      {"valueThirteen", &CAppSettings::SetValueThirteen, 1, 1},
-      {"valueThree", &CAppSettings::SetValueThree, 202030, 202030},
-      {"valueFive", &CAppSettings::SetValueFive, 0, 0},
-      {"valueSix", &CAppSettings::SetValueSix, 1, 1},
-      {"valueSeven", &CAppSettings::SetValueSeven, 3, 3},
-      {"valueFourteen", &CAppSettings::SetValueFourteen, 0, 0},
-      {"valueFifteen", &CAppSettings::SetValueFifteen, 1, 1},
-      {"valueSixteen", &CAppSettings::SetValueSixteen, 6, 6},
-  };
-  for (const Case& c : cases) {
+  for (const SetterCase& c : kOptionSetters) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.argument));
     CAppSettings s;
     EXPECT_TRUE((s.*c.setter)(c.argument));
     EXPECT_EQ(Member(s, c.name), c.stored);
     EXPECT_EQ(StoredValues()[c.name].bytes, Dword((DWORD)c.stored));
   }
+}
+
+TEST_F(CAppSettingsTest, SettersReportAHiveThatCannotBeWritten) {
+  // A folder where the hive file belongs: the value is set in memory, but no flush can reach disk.
+  ASSERT_TRUE(std::filesystem::create_directories(Root() + "/registry/machine.hive/blocked"));
+  for (const SetterCase& c : kOptionSetters) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.argument));
+    CAppSettings s;
+    const int before = Member(s, c.name);
+    EXPECT_FALSE((s.*c.setter)(c.argument));
+    EXPECT_EQ(Member(s, c.name), before);
+  }
+  CAppSettings s;
+  EXPECT_FALSE(s.AddRunEntry());
+  DWORD v = 1;
+  EXPECT_FALSE(CAppSettings::WriteDWORD(HKEY_LOCAL_MACHINE, PRODUCT_KEY, "IsFirstRun", &v));
+  EXPECT_FALSE(CAppSettings::WriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessmark\\Common", "p", "/opt/radio"));
 }
 
 // A child that records a start-up checkpoint and dies at once.
@@ -239,21 +260,23 @@ TEST_F(CAppSettingsTest, StringHelpersStayInsideTheirBuffer) {
   const char* key = "SOFTWARE\\Tessmark\\Common";
   struct Case {
     const char* what;
+    DWORD type;
     std::string stored;
     bool read;
     std::string text;
   } cases[] = {
-      {"a path", std::string("/opt/radio\0", 11), true, "/opt/radio"},
-      {"256 bytes without NUL", std::string(256, 'x'), true, std::string(256, 'x')},
-      {"255 characters and NUL", std::string(255, 'y') + '\0', true, std::string(255, 'y')},
-      {"300 characters", std::string(300, 'z') + '\0', false, ""},
+      {"a path", REG_SZ, std::string("/opt/radio\0", 11), true, "/opt/radio"},
+      // The type is not checked; as binary the bytes are stored without the terminator a REG_SZ gets.
+      {"256 bytes without NUL", REG_BINARY, std::string(256, 'x'), true, std::string(256, 'x')},
+      {"255 characters and NUL", REG_SZ, std::string(255, 'y') + '\0', true, std::string(255, 'y')},
+      {"300 characters", REG_SZ, std::string(300, 'z') + '\0', false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HKEY h = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(h, "p", 0, REG_SZ, (const BYTE*)c.stored.data(), (DWORD)c.stored.size());
+    RegSetValueExA(h, "p", 0, c.type, (const BYTE*)c.stored.data(), (DWORD)c.stored.size());
     RegCloseKey(h);
     CString out("unchanged");
     EXPECT_EQ(CAppSettings::ReadString(HKEY_LOCAL_MACHINE, key, "p", out), c.read);

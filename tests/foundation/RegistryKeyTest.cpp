@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,8 +54,11 @@ TEST_F(CRegistryKeyTest, TypedReadsCheckTheTypeAndNeverRunPastTheStringBuffer) {
       {"REG_DWORD is not a string", REG_DWORD, std::string("\x01\0\0\0", 4), false, "", true},
       {"short REG_SZ is not a number", REG_SZ, std::string("7\0", 2), true, "7", false},
       {"255 characters and NUL", REG_SZ, std::string(255, 'a') + '\0', true, std::string(255, 'a'), false},
-      {"256 bytes without NUL are cut at the buffer", REG_SZ, std::string(256, 'b'), true, std::string(256, 'b'),
-       false},
+      // A set adds no terminator to a REG_MULTI_SZ, so this one is stored as it stands.
+      {"256 bytes without NUL are cut at the buffer", REG_MULTI_SZ, std::string(256, 'b'), true,
+       std::string(256, 'b'), false},
+      {"256 characters set as REG_SZ get their terminator and no longer fit", REG_SZ, std::string(256, 'e'), false,
+       "", false},
       {"257 bytes do not fit", REG_SZ, std::string(257, 'c'), false, "", false},
       {"300 characters do not fit", REG_SZ, std::string(300, 'd') + '\0', false, "", false},
       {"REG_BINARY is neither", REG_BINARY, std::string("\x01\x02", 2), false, "", false},
@@ -137,6 +141,14 @@ TEST_F(CRegistryKeyTest, WritersStoreTheirTypesAndSurviveTheNextStart) {
   EXPECT_TRUE(CRegistryKey::DeleteKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Made", "N", KEY_ALL_ACCESS));
   EXPECT_FALSE(CRegistryKey::DeleteKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Made", "n", KEY_ALL_ACCESS));
   EXPECT_FALSE(CRegistryKey::DeleteKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Gone", "n", KEY_ALL_ACCESS));
+}
+
+TEST_F(CRegistryKeyTest, OneShotWritersReportAHiveThatCannotBeWritten) {
+  // A folder where the hive file belongs: the set succeeds in memory, the flush cannot.
+  ASSERT_TRUE(std::filesystem::create_directories(Root() + "/registry/machine.hive/blocked"));
+  const BYTE two[2] = {1, 2};
+  EXPECT_FALSE(CRegistryKey::SetKeyDWORD(HKEY_LOCAL_MACHINE, "SOFTWARE\\Made", 11, "n", KEY_ALL_ACCESS));
+  EXPECT_FALSE(CRegistryKey::SetKeyBinary(HKEY_LOCAL_MACHINE, "SOFTWARE\\Made", two, 2, "b", KEY_ALL_ACCESS));
 }
 
 TEST_F(CRegistryKeyTest, DeleteTreeEmptiesOrRemovesAWholeSubtree) {

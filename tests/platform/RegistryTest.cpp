@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +140,19 @@ TEST_F(RegistryTest, NamesIgnoreCaseKeepTheirSpellingAndToleratePathBackslashes)
   EXPECT_EQ(SubkeyNames(parent), std::vector<std::string>{"Quovantero"});
   RegCloseKey(parent);
 
+  // Every letter folds, not only ASCII ones.
+  HKEY accented = Create(HKEY_CURRENT_USER, "Software\\Ärzte TV");
+  ASSERT_EQ(SetDword(accented, "École", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(accented, "éCOLE", 2), ERROR_SUCCESS);
+  EXPECT_EQ(ValueNames(accented), std::vector<std::string>{"École"});
+  RegCloseKey(accented);
+  HKEY folded = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\äRZTE tv", 0, KEY_READ, &folded), ERROR_SUCCESS);
+  DWORD ecole = 0, ecoleSize = 4;
+  EXPECT_EQ(RegQueryValueExA(folded, "école", nullptr, nullptr, (LPBYTE)&ecole, &ecoleSize), ERROR_SUCCESS);
+  EXPECT_EQ(ecole, 2u);
+  RegCloseKey(folded);
+
   HKEY none = nullptr;
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessmark\\Missing", 0, KEY_READ, &none), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(none, nullptr);
@@ -224,7 +238,7 @@ TEST_F(RegistryTest, EnumerationReportsSmallBuffersAndTheEnd) {
   DWORD vcch = sizeof vname, type = 0, cb = sizeof data;
   EXPECT_EQ(RegEnumValueA(h, 0, vname, &vcch, nullptr, &type, data, &cb), ERROR_MORE_DATA);
   EXPECT_EQ(type, (DWORD)REG_SZ);
-  EXPECT_EQ(cb, 300u);
+  EXPECT_EQ(cb, 301u);  // with the terminator the set added
   // Name too long: the type still comes back.
   vcch = sizeof name;
   type = 0;
@@ -354,8 +368,9 @@ TEST_F(RegistryTest, HandlesKeepTheRightsTheyWereOpenedWith) {
     REGSAM sam;
     LONG query, set, enumKeys, createSub;
   } cases[] = {
-      {KEY_READ, ERROR_SUCCESS, ERROR_ACCESS_DENIED, ERROR_SUCCESS, ERROR_ACCESS_DENIED},
-      {KEY_SET_VALUE, ERROR_ACCESS_DENIED, ERROR_SUCCESS, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED},
+      // Creating a subkey does not depend on the parent handle's rights.
+      {KEY_READ, ERROR_SUCCESS, ERROR_ACCESS_DENIED, ERROR_SUCCESS, ERROR_SUCCESS},
+      {KEY_SET_VALUE, ERROR_ACCESS_DENIED, ERROR_SUCCESS, ERROR_ACCESS_DENIED, ERROR_SUCCESS},
       {KEY_ALL_ACCESS, ERROR_SUCCESS, ERROR_SUCCESS, ERROR_SUCCESS, ERROR_SUCCESS},
   };
   for (const Case& c : cases) {
@@ -489,6 +504,94 @@ TEST_F(RegistryTest, WorkersReadAndWriteAtTheSameTime) {
                    nullptr);
   EXPECT_EQ(nValues, (DWORD)kThreads);
   RegCloseKey(k);
+}
+
+TEST_F(RegistryTest, CallsFollowTheDocumentedRules) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\Rules");
+  struct Case {
+    const char* rule;
+    std::function<void()> check;
+  } cases[] = {
+      {"a REG_SZ set without its terminator is stored with one",
+       [&] {
+         ASSERT_EQ(SetBytes(h, "sz", REG_SZ, "abc"), ERROR_SUCCESS);
+         std::string bytes;
+         EXPECT_EQ(GetBytes(h, "sz", bytes), ERROR_SUCCESS);
+         EXPECT_EQ(bytes, std::string("abc\0", 4));
+       }},
+      {"a query with room writes the terminator of a string stored without one",
+       [&] {
+         ASSERT_EQ(SetBytes(h, "empty", REG_SZ, ""), ERROR_SUCCESS);
+         char buf[4] = {'x', 'x', 'x', 'x'};
+         DWORD size = sizeof buf;
+         EXPECT_EQ(RegQueryValueExA(h, "empty", nullptr, nullptr, (LPBYTE)buf, &size), ERROR_SUCCESS);
+         EXPECT_EQ(size, 0u);
+         EXPECT_EQ(buf[0], '\0');
+       }},
+      {"a missing value queried without a data buffer gives size 0",
+       [&] {
+         DWORD size = 123;
+         EXPECT_EQ(RegQueryValueExA(h, "missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+         EXPECT_EQ(size, 0u);
+       }},
+      {"the type and the size may be one variable",
+       [&] {
+         ASSERT_EQ(SetBytes(h, "hello", REG_SZ, std::string("hello\0", 6)), ERROR_SUCCESS);
+         char buf[16] = {};
+         DWORD both = sizeof buf;
+         EXPECT_EQ(RegQueryValueExA(h, "hello", nullptr, &both, (LPBYTE)buf, &both), ERROR_SUCCESS);
+         EXPECT_EQ(both, 6u);
+         EXPECT_STREQ(buf, "hello");
+         char name[16];
+         DWORD cch = sizeof name;
+         both = sizeof buf;
+         ASSERT_EQ(RegDeleteValueA(h, "sz"), ERROR_SUCCESS);
+         ASSERT_EQ(RegDeleteValueA(h, "empty"), ERROR_SUCCESS);
+         EXPECT_EQ(RegEnumValueA(h, 0, name, &cch, nullptr, &both, (LPBYTE)buf, &both), ERROR_SUCCESS);
+         EXPECT_EQ(both, 6u);
+       }},
+      {"an enumerated value whose name does not fit still gives its data and size",
+       [&] {
+         char name[3];
+         char buf[16] = {};
+         DWORD cch = sizeof name, type = 0, cb = sizeof buf;
+         EXPECT_EQ(RegEnumValueA(h, 0, name, &cch, nullptr, &type, (LPBYTE)buf, &cb), ERROR_MORE_DATA);
+         EXPECT_EQ(type, (DWORD)REG_SZ);
+         EXPECT_EQ(cb, 6u);
+         EXPECT_STREQ(buf, "hello");
+       }},
+      {"a subkey path with a leading backslash is a bad path name",
+       [&] {
+         HKEY k = nullptr;
+         EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "\\Software\\Rules", 0, KEY_READ, &k), ERROR_BAD_PATHNAME);
+         EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "\\Software\\Made", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                   nullptr),
+                   ERROR_BAD_PATHNAME);
+         EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "\\Software\\Rules"), ERROR_BAD_PATHNAME);
+       }},
+      {"a failed open leaves the caller's handle as it was",
+       [&] {
+         HKEY k = (HKEY)(ULONG_PTR)0x5678;
+         EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Missing", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+         EXPECT_EQ(k, (HKEY)(ULONG_PTR)0x5678);
+       }},
+      {"a predefined key is known by its low 32 bits",
+       [&] {
+         HKEY signExtended = (HKEY)(LONG_PTR)(LONG)0x80000001u;
+         HKEY k = nullptr;
+         ASSERT_EQ(RegOpenKeyExA(signExtended, "Software\\Rules", 0, KEY_READ, &k), ERROR_SUCCESS);
+         DWORD size = 0;
+         EXPECT_EQ(RegQueryValueExA(k, "hello", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+         EXPECT_EQ(size, 6u);
+         RegCloseKey(k);
+         EXPECT_EQ(RegCloseKey(signExtended), ERROR_SUCCESS);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    c.check();
+  }
+  RegCloseKey(h);
 }
 
 }  // namespace
