@@ -607,7 +607,9 @@ CString CXmlDocument::UnescapeText(int nFirst, int nLast) const {
     i = a;
     if (i + 1 < nEnd && s[i + 1] == '#') {
       const BOOL bHex = i + 2 < nEnd && s[i + 2] == 'x';
-      const int nDigits = i + (bHex ? 3 : 2);
+      int nDigits = i + (bHex ? 3 : 2);
+      // Leading zeros add nothing to the value: the length limit counts the digits after them.
+      while (nDigits + 1 < nEnd && s[nDigits] == '0' && s[nDigits + 1] != ';') ++nDigits;
       int semi = -1;
       for (int j = nDigits; j < nEnd && j - nDigits <= 7; ++j) {
         if (s[j] == ';') {
