@@ -53,6 +53,20 @@ inline BOOL FindChar(const char* s, int n, char c, int& pos) {
   return TRUE;
 }
 
+// Offset of the ">" that ends a start tag, from pos on; a ">" inside a quoted attribute value
+// is part of the value. -1 when the tag does not end.
+int FindTagEnd(const char* s, int n, int pos) {
+  for (; pos < n; ++pos) {
+    const char c = s[pos];
+    if (c == '>') return pos;
+    if (c == '"' || c == '\'') {
+      ++pos;
+      if (!FindChar(s, n, c, pos)) return -1;
+    }
+  }
+  return -1;
+}
+
 // Offset of the first occurrence of a terminator at or after pos and before limit, or -1.
 int FindText(const char* s, int limit, int pos, const char* pszWhat) {
   const int w = (int)std::strlen(pszWhat);
@@ -303,8 +317,8 @@ int CXmlDocument::ParseElement(int iParent, int nDepth) {
     if (nDepth >= MAX_NESTING_DEPTH) return SetParseError("Element nesting too deep");
     nNameStart = token.m_nStart;
     nNameLength = token.Length();
-    int gt = token.m_nNext;
-    if (!FindChar(s, n, '>', gt)) return SetParseError("End of tag not found");
+    const int gt = FindTagEnd(s, n, token.m_nNext);
+    if (gt < 0) return SetParseError("End of tag not found");
     nTagEnd = gt;
     break;
   }

@@ -37,6 +37,8 @@ TEST(XmlDocumentParse, ResultsAndErrorTexts) {
       {"short special node", "<?", false, ", Invalid node", ""},
       {"blank before bang", "< !x>", false, ", Invalid node", ""},
       {"start tag without end", "<a b='1'", false, ", End of tag not found", ""},
+      {"value never closed", "<a b='1>t</a>", false, ", End of tag not found", ""},
+      {"empty element after a value with \"/>\"", "<a b=\"/>\"/>", true, "", "a"},
       {"end tag with a stray token", "<a></a junk>", true, "", "a"},
       {"end tag in other case", "<Item></ITEM>", true, "", "Item"},
       {"comment inside", "<a><!-- c --></a>", true, "", "a"},
@@ -239,8 +241,10 @@ TEST(XmlDocumentRead, Attributes) {
       {"<a x='1' xy='2'/>", "xy", "2"},
       {"<a x='' y='2'/>", "x", ""},
       {"<a x='&lt;&amp;&quot;'/>", "x", "<&\""},
-      {"<a x='1>2' y='3'>t</a>", "x", "1>2"},  // the value is read although the tag ended at its ">"
-      {"<a x='open/>", "x", "open/>"},
+      {"<a x='1>2' y='3'>t</a>", "x", "1>2"},
+      {"<a x='1>2' y='3'>t</a>", "y", "3"},
+      {"<a x=\"/>\" y='3'/>", "y", "3"},
+      {"<a x='open/>", "x", ""},  // the start tag never ends
       {"<a x='v'/>", "a", ""},
   };
   for (const AttributeCase& c : cases) {
@@ -255,12 +259,6 @@ TEST(XmlDocumentRead, Attributes) {
   }
 }
 
-TEST(XmlDocumentRead, AGreaterThanInsideAValueEndsTheStartTag) {
-  CXmlDocument doc;
-  ASSERT_TRUE(doc.ParseText("<a x='1>2'>t</a>"));
-  ASSERT_TRUE(doc.FindElement());
-  EXPECT_STREQ(doc.GetCurrentText(), "2'>t");
-}
 
 TEST(XmlDocumentRead, AttributeNames) {
   CXmlDocument doc;
@@ -304,6 +302,9 @@ TEST(XmlDocumentRead, ElementTexts) {
       {"<a>&ltx &lt &unknown; &AMP;</a>", "&ltx &lt &unknown; &AMP;"},
       {"<a>&</a>", "&"},
       {"<a>tail&amp</a>", "tail&amp"},
+      {"<r a=\"x>y\">t</r>", "t"},  // ">" and "/>" inside quoted values are text
+      {"<r a='x>y' b=\"'>\">t</r>", "t"},
+      {"<r a=\"/>\">t</r>", "t"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.text);
