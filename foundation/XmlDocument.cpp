@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "system/Paths.h"
+
 namespace {
 
 // Character classes, one table lookup per byte on the hot path of the parser.
@@ -434,7 +436,7 @@ BOOL CXmlDocument::IsWellFormed() const {
 
 BOOL CXmlDocument::LoadFromFile(const char* pszPath) {
   if (!pszPath) return FALSE;
-  FILE* f = std::fopen(pszPath, "rb");
+  FILE* f = std::fopen(AfxNativePath(pszPath), "rb");
   if (!f) {
     m_strError = std::strerror(errno);
     return FALSE;
@@ -1083,7 +1085,7 @@ void CXmlDocument::CopyFrom(const CXmlDocument& other) {
 
 BOOL CXmlDocument::SaveToFile(const char* pszPath) {
   if (!pszPath) return FALSE;
-  FILE* f = std::fopen(pszPath, "wb");
+  FILE* f = std::fopen(AfxNativePath(pszPath), "wb");
   if (!f) {
     m_strError = std::strerror(errno);
     return FALSE;

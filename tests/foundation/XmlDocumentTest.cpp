@@ -1,5 +1,6 @@
 // The XML reader: parse results and error texts, the cursor, attributes, texts and entities.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -118,6 +119,18 @@ TEST_F(XmlDocumentFile, LoadFromFileReportsSizeAndErrors) {
   EXPECT_STREQ(doc.GetError(), "3 bytes, End tag of a element not found");
   EXPECT_FALSE(doc.LoadFromFile((dir + "/qv_xml_missing.xml").c_str()));
   EXPECT_STREQ(doc.GetError(), "No such file or directory");
+}
+
+TEST_F(XmlDocumentFile, BackslashesInAPathAreSeparators) {
+  const std::string dir = Root();
+  ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
+  CXmlDocument doc;
+  ASSERT_TRUE(doc.ParseText("<a>1</a>"));
+  ASSERT_TRUE(doc.SaveToFile((dir + "/sub\\saved.xml").c_str()));
+  EXPECT_EQ(qvtest::ReadFile(dir + "/sub/saved.xml"), "<a>1</a>");
+  CXmlDocument back;
+  EXPECT_TRUE(back.LoadFromFile((dir + "/sub\\saved.xml").c_str()));
+  EXPECT_STREQ(back.GetError(), "8 bytes");
 }
 
 // ---------------------------------------------------------------------------------------------
