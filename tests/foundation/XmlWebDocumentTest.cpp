@@ -95,6 +95,8 @@ TEST_F(XmlWebDocumentTest, FailuresKeepThePreviousDocument) {
   HttpResponse cut = HttpResponse::Text("<a>\nline one\nline two\n</a>");
   cut.truncateAfter = 13;
   m_server.Serve("/cut", cut);
+  cut.truncateAfter = 15;
+  m_server.Serve("/cut-in-line", cut);
   const struct {
     const char* name;
     std::string url;
@@ -103,6 +105,7 @@ TEST_F(XmlWebDocumentTest, FailuresKeepThePreviousDocument) {
       {"refused port", "http://127.0.0.1:" + std::to_string(port) + "/x", ""},
       {"stalled server", m_server.Url("/stalled"), ""},
       {"cut body", m_server.Url("/cut"), "<a>line one"},
+      {"cut in a line", m_server.Url("/cut-in-line"), "<a>line oneli"},
       {"other scheme", "file:///etc/hostname", ""},
   };
   for (const auto& c : cases) {

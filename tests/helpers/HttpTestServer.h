@@ -40,6 +40,7 @@ struct HttpResponse {
   size_t bodyChunkSize = 1024;
   bool stall = false;                 // read the request, then answer nothing until the server stops
   size_t truncateAfter = std::string::npos;  // announce the whole body, close after this many bytes
+  bool endless = false;               // no length: the body again and again until the client leaves
 
   static HttpResponse Text(std::string body, std::string contentType = "text/plain");
   static HttpResponse Status(int status, std::string body = std::string());
@@ -49,6 +50,10 @@ struct HttpResponse {
 
 // A port on 127.0.0.1 where nothing listens (bound for a moment and released).
 int RefusedPort();
+
+// A gzip stream (for "Content-Encoding: gzip") that decodes to n copies of the byte c; about
+// 160 times smaller than what it decodes to.
+std::string GzipOfRepeats(char c, size_t n);
 
 class HttpTestServer {
  public:
