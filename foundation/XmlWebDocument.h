@@ -14,6 +14,14 @@ class CXmlWebDocument : public CXmlDocument {
   // Never throws. A failed fetch leaves the previous document as it was.
   BOOL LoadFromUrl(const CString& strURL);
 
+  // Time-outs of the fetches that follow, in milliseconds; 0 keeps the session's default.
+  void SetTimeouts(DWORD dwConnectMs, DWORD dwReceiveMs, DWORD dwTotalMs);
+
   // The body of the last fetch, its lines joined with nothing between them.
   CString m_strRawText;
+
+ private:
+  DWORD m_dwConnectTimeoutMs = 0;
+  DWORD m_dwReceiveTimeoutMs = 0;
+  DWORD m_dwTotalTimeoutMs = 0;
 };
