@@ -213,6 +213,26 @@ bool HttpTestServer::WaitForRequests(size_t n, std::chrono::milliseconds timeout
   return m_changed.wait_for(lock, timeout, [&] { return m_requests.size() >= n; });
 }
 
+size_t HttpTestServer::WaitingClients() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  size_t n = 0;
+  char c;
+  for (int fd : m_heldFds) {
+    // A client that gave up has closed its end: a peek then reads the end of the stream.
+    const ssize_t r = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ++n;
+  }
+  return n;
+}
+
+void HttpTestServer::Release() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+  }
+  m_changed.notify_all();
+}
+
 bool HttpTestServer::Pause(int ms) {
   std::unique_lock<std::mutex> lock(m_mutex);
   const auto until = std::min(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), m_deadline);
@@ -330,6 +350,13 @@ void HttpTestServer::HandleConnection(int fd) {
       while (Pause(1000)) {
       }
       go = false;
+    }
+    if (res.hold) {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_heldFds.push_back(fd);
+      m_changed.wait_until(lock, m_deadline, [&] { return m_released || m_stopping.load(); });
+      m_heldFds.erase(std::remove(m_heldFds.begin(), m_heldFds.end(), fd), m_heldFds.end());
+      go = m_released && !m_stopping.load();
     }
     if (go && res.delayMs > 0) go = Pause(res.delayMs);
     if (go) {
