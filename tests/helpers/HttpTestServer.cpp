@@ -338,13 +338,15 @@ void HttpTestServer::HandleConnection(int fd) {
     const size_t want = cl.empty() ? 0 : (size_t)std::strtoull(cl.c_str(), nullptr, 10);
     while (ok && data.size() - (headerEnd + 4) < want && want < (1u << 24)) ok = readMore();
     req.body = data.substr(headerEnd + 4, want);
+    const HttpResponse res = Lookup(req);
     {
+      // A held request counts among the waiting clients as soon as it is seen to have come.
       std::lock_guard<std::mutex> lock(m_mutex);
       m_requests.push_back(req);
+      if (res.hold) m_heldFds.push_back(fd);
     }
     m_changed.notify_all();
 
-    const HttpResponse res = Lookup(req);
     bool go = true;
     if (res.stall) {
       while (Pause(1000)) {
@@ -353,7 +355,6 @@ void HttpTestServer::HandleConnection(int fd) {
     }
     if (res.hold) {
       std::unique_lock<std::mutex> lock(m_mutex);
-      m_heldFds.push_back(fd);
       m_changed.wait_until(lock, m_deadline, [&] { return m_released || m_stopping.load(); });
       m_heldFds.erase(std::remove(m_heldFds.begin(), m_heldFds.end(), fd), m_heldFds.end());
       go = m_released && !m_stopping.load();
