@@ -11,7 +11,8 @@ class CXmlWebDocument : public CXmlDocument {
   ~CXmlWebDocument() override;
 
   // Fetches the address and parses the body; TRUE when the body is not empty and well-formed.
-  // Never throws. A failed fetch leaves the previous document as it was.
+  // Never throws. A failed fetch (a body past the session's size limit fails too) leaves the
+  // previous document as it was, and the raw text holds what arrived before the failure.
   BOOL LoadFromUrl(const CString& strURL);
 
   // Time-outs of the fetches that follow, in milliseconds; 0 keeps the session's default.
