@@ -17,7 +17,8 @@ class CInternetFile : public CObject {
   CInternetFile& operator=(const CInternetFile&) = delete;
 
   // Up to nCount bytes of the body; 0 at its end. Throws CInternetException* when the
-  // transfer fails on the way (time-out, connection lost, body cut short).
+  // transfer fails on the way (time-out, connection lost, body cut short, body past the
+  // session's INTERNET_OPTION_MAX_RESPONSE_SIZE), after the bytes that came before it.
   virtual UINT Read(void* lpBuf, UINT nCount);
   // The next line without its line feed; every carriage return and NUL byte is dropped.
   // FALSE at the end of the body when nothing was left. When the transfer fails in the middle
