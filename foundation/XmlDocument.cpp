@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "system/Paths.h"
+
 namespace {
 
 // Character classes, one table lookup per byte on the hot path of the parser.
@@ -51,6 +53,20 @@ inline BOOL FindChar(const char* s, int n, char c, int& pos) {
   }
   pos = (int)(static_cast<const char*>(hit) - s);
   return TRUE;
+}
+
+// Offset of the ">" that ends a start tag, from pos on; a ">" inside a quoted attribute value
+// is part of the value. -1 when the tag does not end.
+int FindTagEnd(const char* s, int n, int pos) {
+  for (; pos < n; ++pos) {
+    const char c = s[pos];
+    if (c == '>') return pos;
+    if (c == '"' || c == '\'') {
+      ++pos;
+      if (!FindChar(s, n, c, pos)) return -1;
+    }
+  }
+  return -1;
 }
 
 // Offset of the first occurrence of a terminator at or after pos and before limit, or -1.
@@ -303,8 +319,8 @@ int CXmlDocument::ParseElement(int iParent, int nDepth) {
     if (nDepth >= MAX_NESTING_DEPTH) return SetParseError("Element nesting too deep");
     nNameStart = token.m_nStart;
     nNameLength = token.Length();
-    int gt = token.m_nNext;
-    if (!FindChar(s, n, '>', gt)) return SetParseError("End of tag not found");
+    const int gt = FindTagEnd(s, n, token.m_nNext);
+    if (gt < 0) return SetParseError("End of tag not found");
     nTagEnd = gt;
     break;
   }
@@ -420,7 +436,7 @@ BOOL CXmlDocument::IsWellFormed() const {
 
 BOOL CXmlDocument::LoadFromFile(const char* pszPath) {
   if (!pszPath) return FALSE;
-  FILE* f = std::fopen(pszPath, "rb");
+  FILE* f = std::fopen(AfxNativePath(pszPath), "rb");
   if (!f) {
     m_strError = std::strerror(errno);
     return FALSE;
@@ -607,7 +623,9 @@ CString CXmlDocument::UnescapeText(int nFirst, int nLast) const {
     i = a;
     if (i + 1 < nEnd && s[i + 1] == '#') {
       const BOOL bHex = i + 2 < nEnd && s[i + 2] == 'x';
-      const int nDigits = i + (bHex ? 3 : 2);
+      int nDigits = i + (bHex ? 3 : 2);
+      // Leading zeros add nothing to the value: the length limit counts the digits after them.
+      while (nDigits + 1 < nEnd && s[nDigits] == '0' && s[nDigits + 1] != ';') ++nDigits;
       int semi = -1;
       for (int j = nDigits; j < nEnd && j - nDigits <= 7; ++j) {
         if (s[j] == ';') {
@@ -765,22 +783,73 @@ void CXmlDocument::LocateInsertion(int iParent, int& iRelative, int& nOffset, in
   nOffset = off;
 }
 
-BOOL CXmlDocument::AddElement(const char* pszName, const char* pszValue, BOOL bInsert, BOOL bChild) {
-  if (!pszName || !*pszName) return FALSE;
-  int iParent, iRelative;
+// The place of a new element, from the cursor, and the text that puts the element's text there:
+// a parent written as empty is opened around it, an empty content gets a line break before it.
+BOOL CXmlDocument::PrepareInsertion(const CString& strElem, BOOL bInsert, BOOL bChild, CXmlInsertion& ins) {
+  ins = CXmlInsertion{};
   if (bChild) {
     if (!m_iPos || m_nNodeType != 1) return FALSE;
-    iParent = m_iPos;
-    iRelative = m_iPosChild;
+    ins.iParent = m_iPos;
+    ins.iRelative = m_iPosChild;
   } else {
-    iParent = m_iPosParent;
-    iRelative = m_iPos;
-    if (!iParent && Rec(0).iFirstChild) return FALSE;
+    ins.iParent = m_iPosParent;
+    ins.iRelative = m_iPos;
   }
-
   int nOffset = 0;
-  LocateInsertion(iParent, iRelative, nOffset, 0, bInsert ? INSERT_BEFORE : 0);
+  LocateInsertion(ins.iParent, ins.iRelative, nOffset, 0, bInsert ? INSERT_BEFORE : 0);
 
+  const int iParent = ins.iParent;
+  ins.nReplaceAt = ins.nElemAt = nOffset;
+  ins.nElemLength = strElem.GetLength();
+  ins.bOpenParent = iParent && Rec(iParent).IsEmptyElement();
+  if (ins.bOpenParent) {
+    ins.strParentName = GetTagName(iParent);
+    ins.nReplaceAt = Rec(iParent).nEndTagBegin;
+    ins.nReplaceLength = 1;
+    ins.strText = ">\r\n" + strElem + "</" + ins.strParentName;
+    ins.nElemAt = ins.nReplaceAt + 3;
+  } else if (iParent && Rec(iParent).nStartTagEnd + 1 == Rec(iParent).nEndTagBegin) {
+    ins.strText = "\r\n" + strElem;
+    ins.nElemAt = nOffset + 2;
+  } else {
+    ins.strText = strElem;
+  }
+  return TRUE;
+}
+
+// Links the new element in at its place and moves everything behind it by the inserted text.
+void CXmlDocument::LinkInsertion(int iNew, const CXmlInsertion& ins) {
+  Rec(iNew).iParent = ins.iParent;
+  if (ins.iRelative) {
+    Rec(iNew).iNextSibling = Rec(ins.iRelative).iNextSibling;
+    Rec(ins.iRelative).iNextSibling = iNew;
+  } else {
+    Rec(iNew).iNextSibling = Rec(ins.iParent).iFirstChild;
+    Rec(ins.iParent).iFirstChild = iNew;
+  }
+  AdjustPositions(iNew, ins.strText.GetLength() - ins.nReplaceLength, TRUE);
+}
+
+// After an insertion: a parent that had no content gets its new start-tag end and end tag, and
+// the cursor moves to the new element.
+void CXmlDocument::FinishInsert(int iNew, const CXmlInsertion& ins, BOOL bChild) {
+  if (ins.bOpenParent) {
+    CXmlElementRecord& p = Rec(ins.iParent);
+    p.nStartTagEnd = ins.nReplaceAt;
+    p.nEndTagBegin = ins.nReplaceAt + 3 + ins.nElemLength;
+    p.nEndTagEnd = p.nEndTagBegin + ins.strParentName.GetLength() + 2;
+  }
+  if (bChild) {
+    m_iPosChild = iNew;
+  } else {
+    m_iPos = iNew;
+    m_iPosChild = 0;
+    m_nNodeType = 1;
+  }
+}
+
+BOOL CXmlDocument::AddElement(const char* pszName, const char* pszValue, BOOL bInsert, BOOL bChild) {
+  if (!pszName || !*pszName) return FALSE;
   const CString strName(pszName);
   const int L = strName.GetLength();
   CString strElem;
@@ -793,86 +862,33 @@ BOOL CXmlDocument::AddElement(const char* pszName, const char* pszValue, BOOL bI
     strElem = "<" + strName + "/>\r\n";
   }
 
-  const BOOL bOpenParent = iParent && Rec(iParent).IsEmptyElement();
-  CString strInsert;
-  int nReplaceAt = nOffset, nReplaceLength = 0, nElemAt = nOffset;
-  CString strParentName;
-  if (bOpenParent) {
-    strParentName = GetTagName(iParent);
-    nReplaceAt = Rec(iParent).nEndTagBegin;
-    nReplaceLength = 1;
-    strInsert = ">\r\n" + strElem + "</" + strParentName;
-    nElemAt = nReplaceAt + 3;
-  } else if (iParent && Rec(iParent).nStartTagEnd + 1 == Rec(iParent).nEndTagBegin) {
-    strInsert = "\r\n" + strElem;
-    nElemAt = nOffset + 2;
-  } else {
-    strInsert = strElem;
-  }
+  CXmlInsertion ins;
+  if (!PrepareInsertion(strElem, bInsert, bChild, ins)) return FALSE;
+  // A document has one root.
+  if (!ins.iParent && Rec(0).iFirstChild) return FALSE;
 
   const int iNew = AllocateElement();
-  ReplaceText(nReplaceAt, nReplaceLength, strInsert);
-  const int nDelta = strInsert.GetLength() - nReplaceLength;
-
-  CXmlElementRecord& rec = Rec(iNew);
-  rec.Clear();
-  rec.iParent = iParent;
-  if (iRelative) {
-    rec.iNextSibling = Rec(iRelative).iNextSibling;
-    Rec(iRelative).iNextSibling = iNew;
-  } else {
-    rec.iNextSibling = Rec(iParent).iFirstChild;
-    Rec(iParent).iFirstChild = iNew;
-  }
-  AdjustPositions(iNew, nDelta, TRUE);
+  ReplaceText(ins.nReplaceAt, ins.nReplaceLength, ins.strText);
+  Rec(iNew).Clear();
+  LinkInsertion(iNew, ins);
 
   CXmlElementRecord& e = Rec(iNew);
-  e.nStartTagBegin = nElemAt;
+  e.nStartTagBegin = ins.nElemAt;
   if (nValueLength >= 0) {
-    e.nStartTagEnd = nElemAt + L + 1;
+    e.nStartTagEnd = ins.nElemAt + L + 1;
     e.nEndTagBegin = e.nStartTagEnd + 1 + nValueLength;
     e.nEndTagEnd = e.nEndTagBegin + L + 2;
   } else {
-    e.nStartTagEnd = nElemAt + L + 2;
+    e.nStartTagEnd = ins.nElemAt + L + 2;
     e.nEndTagBegin = e.nStartTagEnd - 1;
     e.nEndTagEnd = e.nStartTagEnd;
   }
-  FinishInsert(iParent, iNew, bOpenParent, nReplaceAt, strElem.GetLength(), strParentName.GetLength(), bChild);
+  FinishInsert(iNew, ins, bChild);
   return TRUE;
-}
-
-// After an insertion: a parent that had no content gets its new start-tag end and end tag, and
-// the cursor moves to the new element.
-void CXmlDocument::FinishInsert(int iParent, int iNew, BOOL bOpenParent, int nReplaceAt, int nInsertedLength,
-                                int nParentNameLength, BOOL bChild) {
-  if (bOpenParent) {
-    CXmlElementRecord& p = Rec(iParent);
-    p.nStartTagEnd = nReplaceAt;
-    p.nEndTagBegin = nReplaceAt + 3 + nInsertedLength;
-    p.nEndTagEnd = p.nEndTagBegin + nParentNameLength + 2;
-  }
-  if (bChild) {
-    m_iPosChild = iNew;
-  } else {
-    m_iPos = iNew;
-    m_iPosChild = 0;
-    m_nNodeType = 1;
-  }
 }
 
 BOOL CXmlDocument::AddSubDocument(const char* pszSubDoc, BOOL bInsert, BOOL bChild) {
   if (!pszSubDoc) return FALSE;
-  int iParent, iRelative;
-  if (bChild) {
-    if (!m_iPos || m_nNodeType != 1) return FALSE;
-    iParent = m_iPos;
-    iRelative = m_iPosChild;
-  } else {
-    iParent = m_iPosParent;
-    iRelative = m_iPos;
-  }
-  if (!iParent) return FALSE;
-
   // The sub-document from its first element on.
   const int nSubLength = (int)std::strlen(pszSubDoc);
   int nFirst = 0;
@@ -885,53 +901,29 @@ BOOL CXmlDocument::AddSubDocument(const char* pszSubDoc, BOOL bInsert, BOOL bChi
   }
   const CString strSub(pszSubDoc + nFirst, nSubLength - nFirst);
 
-  int nOffset = 0;
-  LocateInsertion(iParent, iRelative, nOffset, 0, bInsert ? INSERT_BEFORE : 0);
-
-  const BOOL bOpenParent = Rec(iParent).IsEmptyElement();
-  CString strInsert, strParentName;
-  int nReplaceAt = nOffset, nReplaceLength = 0, nElemAt = nOffset;
-  if (bOpenParent) {
-    strParentName = GetTagName(iParent);
-    nReplaceAt = Rec(iParent).nEndTagBegin;
-    nReplaceLength = 1;
-    strInsert = ">\r\n" + strSub + "</" + strParentName;
-    nElemAt = nReplaceAt + 3;
-  } else if (Rec(iParent).nStartTagEnd + 1 == Rec(iParent).nEndTagBegin) {
-    strInsert = "\r\n" + strSub;
-    nElemAt = nOffset + 2;
-  } else {
-    strInsert = strSub;
-  }
+  CXmlInsertion ins;
+  if (!PrepareInsertion(strSub, bInsert, bChild, ins) || !ins.iParent) return FALSE;
 
   const CString strOldDoc = m_strDoc;
   const CString strOldError = m_strError;
   const int iOldFree = m_iPosFree;
-  ReplaceText(nReplaceAt, nReplaceLength, strInsert);
-  const int nDelta = strInsert.GetLength() - nReplaceLength;
+  ReplaceText(ins.nReplaceAt, ins.nReplaceLength, ins.strText);
 
   // Parse the new element in place; the parent's scan field is borrowed for it.
+  const int iParent = ins.iParent;
   const int nParentScan = Rec(iParent).nEndTagBegin;
-  Rec(iParent).nEndTagBegin = nElemAt;
+  Rec(iParent).nEndTagBegin = ins.nElemAt;
   const int iNew = ParseElement(iParent, 0);
   Rec(iParent).nEndTagBegin = nParentScan;
   // The element must end inside what was inserted, never swallow the document behind it.
-  if (iNew <= 0 || Rec(iNew).nStartTagBegin != nElemAt || Rec(iNew).nEndTagEnd >= nElemAt + strSub.GetLength()) {
+  if (iNew <= 0 || Rec(iNew).nStartTagBegin != ins.nElemAt || Rec(iNew).nEndTagEnd >= ins.nElemAt + strSub.GetLength()) {
     m_strDoc = strOldDoc;
     m_strError = strOldError;
     m_iPosFree = iOldFree;
     return FALSE;
   }
-
-  if (iRelative) {
-    Rec(iNew).iNextSibling = Rec(iRelative).iNextSibling;
-    Rec(iRelative).iNextSibling = iNew;
-  } else {
-    Rec(iNew).iNextSibling = Rec(iParent).iFirstChild;
-    Rec(iParent).iFirstChild = iNew;
-  }
-  AdjustPositions(iNew, nDelta, TRUE);
-  FinishInsert(iParent, iNew, bOpenParent, nReplaceAt, strSub.GetLength(), strParentName.GetLength(), bChild);
+  LinkInsertion(iNew, ins);
+  FinishInsert(iNew, ins, bChild);
   return TRUE;
 }
 
@@ -1067,7 +1059,7 @@ void CXmlDocument::CopyFrom(const CXmlDocument& other) {
 
 BOOL CXmlDocument::SaveToFile(const char* pszPath) {
   if (!pszPath) return FALSE;
-  FILE* f = std::fopen(pszPath, "wb");
+  FILE* f = std::fopen(AfxNativePath(pszPath), "wb");
   if (!f) {
     m_strError = std::strerror(errno);
     return FALSE;

@@ -81,6 +81,19 @@ struct CXmlSavedPosition {
   int iChild = 0;
 };
 
+// Where a new element goes and the text that puts it there.
+struct CXmlInsertion {
+  int iParent = 0;
+  int iRelative = 0;       // the sibling it follows, 0 for the first place under the parent
+  int nReplaceAt = 0;      // where the text goes, replacing nReplaceLength bytes
+  int nReplaceLength = 0;
+  int nElemAt = 0;         // where the element's own text starts
+  int nElemLength = 0;
+  BOOL bOpenParent = FALSE;  // the parent was written as empty
+  CString strText;
+  CString strParentName;
+};
+
 class CXmlDocument {
  public:
   // Node kinds of ParseNode.
@@ -192,8 +205,9 @@ class CXmlDocument {
 
   void ReplaceText(int nOffset, int nLength, const CString& strNew);
   void AdjustPositions(int iPos, int nDelta, BOOL bAfterOnly);
-  void FinishInsert(int iParent, int iNew, BOOL bOpenParent, int nReplaceAt, int nInsertedLength,
-                    int nParentNameLength, BOOL bChild);
+  BOOL PrepareInsertion(const CString& strElem, BOOL bInsert, BOOL bChild, CXmlInsertion& ins);
+  void LinkInsertion(int iNew, const CXmlInsertion& ins);
+  void FinishInsert(int iNew, const CXmlInsertion& ins, BOOL bChild);
   void LocateInsertion(int iParent, int& iRelative, int& nOffset, int nLength, int nFlags);
   int LastChild(int iParent) const;
   int PreviousSibling(int iPos) const;

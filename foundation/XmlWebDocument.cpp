@@ -10,10 +10,24 @@ CXmlWebDocument::CXmlWebDocument(const CString& strURL) : CXmlWebDocument() { Lo
 
 CXmlWebDocument::~CXmlWebDocument() { m_strRawText.Empty(); }
 
+void CXmlWebDocument::SetTimeouts(DWORD dwConnectMs, DWORD dwReceiveMs, DWORD dwTotalMs) {
+  m_dwConnectTimeoutMs = dwConnectMs;
+  m_dwReceiveTimeoutMs = dwReceiveMs;
+  m_dwTotalTimeoutMs = dwTotalMs;
+}
+
 BOOL CXmlWebDocument::LoadFromUrl(const CString& strURL) {
   m_strRawText.Empty();
   BOOL bResult = FALSE;
   CInternetSession session(nullptr, 1, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  const struct {
+    DWORD dwOption;
+    DWORD dwValue;
+  } timeouts[] = {{INTERNET_OPTION_CONNECT_TIMEOUT, m_dwConnectTimeoutMs},
+                  {INTERNET_OPTION_RECEIVE_TIMEOUT, m_dwReceiveTimeoutMs},
+                  {INTERNET_OPTION_TOTAL_TIMEOUT, m_dwTotalTimeoutMs}};
+  for (const auto& t : timeouts)
+    if (t.dwValue) session.SetOption(t.dwOption, t.dwValue);
   try {
     // Every request must reach the server: station reports repeat the same address, and an
     // update check must never see a stale answer.

@@ -1,5 +1,10 @@
 #include "shell/MainDialog.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include "database/ClientDBManager.h"
 #include "database/DBAutoUpdate.h"
 #include "database/ScheduleTaskRecordset.h"
@@ -127,6 +132,7 @@ CMainDialog::~CMainDialog() {
     m_pTrayIconWnd = nullptr;
   }
   m_mapReportQueue.RemoveAll();
+  m_pReportSender.reset();
 }
 
 void CMainDialog::DoDataExchange(CDataExchange* pDX) {}
@@ -438,6 +444,62 @@ void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
   CSkinableDialog::OnTimer(nIDEvent);
 }
 
+// Sends station reports on a thread of its own, one at a time in the order they were handed
+// over, so that a slow report server never holds the user interface. It uses nothing of the
+// dialog; destroying it drops the reports not yet sent and waits for the one on its way, which
+// the short time-outs of a report bound.
+class CStationReportSender {
+ public:
+  CStationReportSender() : m_thread([this] { Run(); }) {}
+  ~CStationReportSender() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_bStopping = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+  CStationReportSender(const CStationReportSender&) = delete;
+  CStationReportSender& operator=(const CStationReportSender&) = delete;
+
+  void Send(const CString& strURL) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_queue.push_back(strURL);
+    }
+    m_changed.notify_all();
+  }
+
+ private:
+  // A report is a small request whose answer is not used.
+  static constexpr DWORD kConnectTimeoutMs = 3000;
+  static constexpr DWORD kReceiveTimeoutMs = 3000;
+  static constexpr DWORD kTotalTimeoutMs = 5000;
+
+  void Run() {
+    CXmlWebDocument fetcher;
+    fetcher.SetTimeouts(kConnectTimeoutMs, kReceiveTimeoutMs, kTotalTimeoutMs);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_changed.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
+      if (m_bStopping) return;
+      const CString strURL = m_queue.front();
+      m_queue.pop_front();
+      lock.unlock();
+      fetcher.ResetPos();
+      fetcher.ParseText("");
+      fetcher.LoadFromUrl(strURL);
+      lock.lock();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<CString> m_queue;
+  bool m_bStopping = false;
+  std::thread m_thread;  // last: it starts once everything it uses exists
+};
+
 void CMainDialog::SendStationReports() {
   while (!m_mapReportQueue.IsEmpty()) {
     m_ReportFetcher.ResetPos();
@@ -450,7 +512,8 @@ void CMainDialog::SendStationReports() {
       // Without a report address no report can reach a server; the entry goes all the same.
       if (!base.IsEmpty()) {
         m_strReportURL = base + "?stationSN=" + EncodeQueryValue(m_strReportSN) + "&origin=1";
-        m_ReportFetcher.LoadFromUrl(m_strReportURL);
+        if (!m_pReportSender) m_pReportSender = std::make_unique<CStationReportSender>();
+        m_pReportSender->Send(m_strReportURL);
       }
     }
     m_mapReportQueue.RemoveKey(m_nReportKey);

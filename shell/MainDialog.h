@@ -3,6 +3,8 @@
 // creation of its window, and it offers the services the other parts share.
 #pragma once
 
+#include <memory>
+
 #include "core/Afx.h"
 #include "foundation/AppSettings.h"
 #include "foundation/XmlWebDocument.h"
@@ -10,6 +12,7 @@
 
 class CClientDBManager;
 class CDBAutoUpdate;
+class CStationReportSender;
 class CTabPagesViewer;
 class CTrayIconWnd;
 
@@ -111,6 +114,8 @@ class CMainDialog : public CSkinableDialog {
   int m_nReportKey;
   BOOL m_bStartupFailed;
   CMap<int, int, CString, const CString&> m_mapReportQueue;
+  // Sends what a tick takes from the queue, off the user-interface thread; made at the first report.
+  std::unique_ptr<CStationReportSender> m_pReportSender;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

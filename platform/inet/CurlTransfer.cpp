@@ -1,5 +1,6 @@
 #include "inet/CurlTransfer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -53,7 +54,8 @@ std::string NoProxyList() {
 
 }  // namespace
 
-CCurlTransfer::CCurlTransfer(const char* pszURL, const Options& o) : m_dwContext(o.dwContext) {
+CCurlTransfer::CCurlTransfer(const char* pszURL, const Options& o)
+    : m_nMaxBody(std::min<DWORD>(o.dwMaxBodySize, INTERNET_MAX_RESPONSE_SIZE_LIMIT)), m_dwContext(o.dwContext) {
   GlobalInit();
   m_pEasy = curl_easy_init();
   m_pMulti = curl_multi_init();
@@ -70,6 +72,9 @@ CCurlTransfer::CCurlTransfer(const char* pszURL, const Options& o) : m_dwContext
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_USERAGENT, o.strAgent.c_str());
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  // An announced length past the limit is refused before any of the body comes; the decoded
+  // bytes are counted as they arrive (a compressed body may announce little).
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)m_nMaxBody);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, (long)o.dwConnectTimeoutMs);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, (long)o.dwTotalTimeoutMs);
   // A server that stops sending for the receive time-out ends the transfer.
@@ -107,12 +112,27 @@ CCurlTransfer::~CCurlTransfer() {
 
 size_t CCurlTransfer::OnWrite(char* ptr, size_t size, size_t nmemb, void* userdata) {
   CCurlTransfer* self = static_cast<CCurlTransfer*>(userdata);
+  const size_t n = size * nmemb;
+  if (self->Buffered() >= kBufferLimit) {
+    // libcurl keeps this block and hands it over again once the reader has caught up.
+    self->m_bPaused = TRUE;
+    return CURL_WRITEFUNC_PAUSE;
+  }
   if (self->m_nOffset > 0 && self->m_nOffset == self->m_buffer.size()) {
     self->m_buffer.clear();
     self->m_nOffset = 0;
   }
-  self->m_buffer.append(ptr, size * nmemb);
-  return size * nmemb;
+  // The reader gets the body up to its limit, then the failure.
+  const size_t room = self->m_nMaxBody - self->m_nReceived;
+  if (n > room) {
+    self->m_buffer.append(ptr, room);
+    self->m_nReceived += room;
+    self->m_bTooLarge = TRUE;
+    return 0;
+  }
+  self->m_buffer.append(ptr, n);
+  self->m_nReceived += n;
+  return n;
 }
 
 void CCurlTransfer::Pump() {
@@ -129,13 +149,21 @@ void CCurlTransfer::Pump() {
   while (CURLMsg* msg = curl_multi_info_read(m_pMulti, &queued)) {
     if (msg->msg == CURLMSG_DONE) {
       m_bDone = TRUE;
-      m_result = msg->data.result;
+      // libcurl may let a refused last block pass as the end of the body.
+      m_result = m_bTooLarge ? CURLE_WRITE_ERROR : msg->data.result;
     }
   }
   if (!m_bDone && running && m_buffer.size() - m_nOffset == before) curl_multi_poll(m_pMulti, nullptr, 0, 100, nullptr);
 }
 
 void CCurlTransfer::ThrowFailure() const {
+  if (m_bTooLarge || m_result == CURLE_FILESIZE_EXCEEDED) {
+    CString message;
+    message.Format("The answer is larger than the %lu bytes the request allows.", (unsigned long)m_nMaxBody);
+    CInternetException* e = new CInternetException(ERROR_INTERNET_RESPONSE_TOO_LARGE, message);
+    e->m_dwContext = m_dwContext;
+    throw e;
+  }
   CString message(m_szError[0] ? m_szError : curl_easy_strerror(m_result));
   CInternetException* e = new CInternetException(MapCurlError(m_result), message);
   e->m_dwContext = m_dwContext;
@@ -163,6 +191,12 @@ void CCurlTransfer::Start() {
 
 BOOL CCurlTransfer::Fill() {
   while (m_nOffset >= m_buffer.size()) {
+    if (m_bPaused) {
+      // Everything buffered was read: the transfer goes on (this may deliver a block at once).
+      m_bPaused = FALSE;
+      curl_easy_pause(m_pEasy, CURLPAUSE_CONT);
+      continue;
+    }
     if (m_bDone) {
       if (m_result != CURLE_OK) ThrowFailure();
       return FALSE;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/String.h"
+#include "inet/WinInet.h"
 
 class CCurlTransfer {
  public:
@@ -20,6 +21,8 @@ class CCurlTransfer {
     DWORD dwConnectTimeoutMs = 0;
     DWORD dwReceiveTimeoutMs = 0;
     DWORD dwTotalTimeoutMs = 0;
+    // The most body bytes, after decoding, that the request accepts.
+    DWORD dwMaxBodySize = INTERNET_DEFAULT_MAX_RESPONSE_SIZE;
     DWORD_PTR dwContext = 0;
   };
 
@@ -31,8 +34,14 @@ class CCurlTransfer {
   // Runs the request until its final status is known; throws CInternetException* when the
   // request failed or the status is not 2xx.
   void Start();
-  // Up to nCount bytes of the body, 0 at its end; throws CInternetException* on a failed transfer.
+  // Up to nCount bytes of the body, 0 at its end; throws CInternetException* on a failed transfer,
+  // after the bytes that arrived before the failure were read. A body past the request's limit
+  // is such a failure (ERROR_INTERNET_RESPONSE_TOO_LARGE), never a shortened body.
   size_t Read(void* pBuf, size_t nCount);
+  // Body bytes that have arrived and wait to be read. The transfer holds off while they are
+  // more than kBufferLimit, so a slow reader never has the body pile up in memory.
+  size_t Buffered() const { return m_buffer.size() - m_nOffset; }
+  static constexpr size_t kBufferLimit = 256 * 1024;
   // Next byte, -1 at the end.
   int ReadByte() {
     if (m_nOffset < m_buffer.size()) return (unsigned char)m_buffer[m_nOffset++];
@@ -57,6 +66,10 @@ class CCurlTransfer {
   size_t m_nOffset = 0;
   BOOL m_bDone = FALSE;
   BOOL m_bAdded = FALSE;
+  BOOL m_bPaused = FALSE;    // the write callback asked the transfer to wait for the reader
+  BOOL m_bTooLarge = FALSE;  // the body went past its limit
+  size_t m_nMaxBody;
+  size_t m_nReceived = 0;    // body bytes taken from the transfer so far
   CURLcode m_result = CURLE_OK;
   DWORD_PTR m_dwContext = 0;
   char m_szError[CURL_ERROR_SIZE] = {};

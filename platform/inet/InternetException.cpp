@@ -16,6 +16,7 @@ LPCSTR DefaultText(DWORD dwError) {
     case ERROR_HTTP_INVALID_SERVER_RESPONSE: return "The server response could not be parsed.";
     case ERROR_INTERNET_INVALID_CA: return "The certificate authority is invalid or incorrect.";
     case ERROR_INTERNET_HTTP_STATUS: return "The server answered with an error status.";
+    case ERROR_INTERNET_RESPONSE_TOO_LARGE: return "The answer is larger than the request allows.";
     default: return "An internet error occurred.";
   }
 }

@@ -9,7 +9,8 @@
 IMPLEMENT_DYNAMIC(CInternetSession, CObject)
 
 // The defaults every new session copies; InternetSetOption with a NULL handle changes them.
-void AfxGetInternetDefaults(DWORD& dwConnect, DWORD& dwReceive, DWORD& dwTotal);
+void AfxGetInternetDefaults(DWORD& dwConnect, DWORD& dwReceive, DWORD& dwTotal, DWORD& dwMaxResponseSize);
+DWORD AfxClampResponseSize(DWORD dwValue);
 
 CInternetSession::CInternetSession(LPCSTR pstrAgent, DWORD_PTR dwContext, DWORD dwAccessType, LPCSTR pstrProxyName,
                                    LPCSTR pstrProxyBypass, DWORD dwFlags)
@@ -17,7 +18,7 @@ CInternetSession::CInternetSession(LPCSTR pstrAgent, DWORD_PTR dwContext, DWORD 
       m_dwFlags(dwFlags) {
   // Without an agent the program's own name stands in, as the application's name would.
   if (m_strAgent.IsEmpty()) m_strAgent = program_invocation_short_name;
-  AfxGetInternetDefaults(m_dwConnectTimeout, m_dwReceiveTimeout, m_dwTotalTimeout);
+  AfxGetInternetDefaults(m_dwConnectTimeout, m_dwReceiveTimeout, m_dwTotalTimeout, m_dwMaxResponseSize);
 }
 
 CInternetSession::~CInternetSession() { Close(); }
@@ -30,6 +31,7 @@ BOOL CInternetSession::SetOption(DWORD dwOption, DWORD dwValue, DWORD dwFlags) {
     case INTERNET_OPTION_RECEIVE_TIMEOUT:
     case INTERNET_OPTION_DATA_RECEIVE_TIMEOUT: m_dwReceiveTimeout = dwValue; return TRUE;
     case INTERNET_OPTION_TOTAL_TIMEOUT: m_dwTotalTimeout = dwValue; return TRUE;
+    case INTERNET_OPTION_MAX_RESPONSE_SIZE: m_dwMaxResponseSize = AfxClampResponseSize(dwValue); return TRUE;
     case INTERNET_OPTION_SEND_TIMEOUT:
     case INTERNET_OPTION_DATA_SEND_TIMEOUT:
     case INTERNET_OPTION_CONNECT_RETRIES: return TRUE;
@@ -43,6 +45,7 @@ BOOL CInternetSession::QueryOption(DWORD dwOption, DWORD& dwValue) const {
     case INTERNET_OPTION_RECEIVE_TIMEOUT:
     case INTERNET_OPTION_DATA_RECEIVE_TIMEOUT: dwValue = m_dwReceiveTimeout; return TRUE;
     case INTERNET_OPTION_TOTAL_TIMEOUT: dwValue = m_dwTotalTimeout; return TRUE;
+    case INTERNET_OPTION_MAX_RESPONSE_SIZE: dwValue = m_dwMaxResponseSize; return TRUE;
     default: return FALSE;
   }
 }
@@ -68,6 +71,7 @@ CInternetFile* CInternetSession::OpenURL(LPCSTR pstrURL, DWORD_PTR dwContext, DW
   o.dwConnectTimeoutMs = m_dwConnectTimeout;
   o.dwReceiveTimeoutMs = m_dwReceiveTimeout;
   o.dwTotalTimeoutMs = m_dwTotalTimeout;
+  o.dwMaxBodySize = m_dwMaxResponseSize;
   o.dwContext = dwContext;
 
   auto transfer = std::make_unique<CCurlTransfer>(pstrURL, o);

@@ -19,7 +19,8 @@ class CInternetSession : public CObject {
 
   // Opens an http or https address: follows redirects, verifies certificates, and returns the
   // answer once its status is known. Throws CInternetException* when the address cannot be
-  // reached, the scheme is another, or the status is not 2xx.
+  // reached, the scheme is another, the status is not 2xx, or the answer announces a body
+  // larger than INTERNET_OPTION_MAX_RESPONSE_SIZE.
   CInternetFile* OpenURL(LPCSTR pstrURL, DWORD_PTR dwContext = 1, DWORD dwFlags = INTERNET_FLAG_TRANSFER_ASCII,
                          LPCSTR pstrHeaders = nullptr, DWORD dwHeadersLength = (DWORD)-1);
   virtual void Close();
@@ -39,5 +40,6 @@ class CInternetSession : public CObject {
   DWORD m_dwConnectTimeout;
   DWORD m_dwReceiveTimeout;
   DWORD m_dwTotalTimeout;
+  DWORD m_dwMaxResponseSize;
   BOOL m_bOpen = TRUE;
 };

@@ -4,6 +4,7 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -12,6 +13,7 @@ namespace {
 std::atomic<DWORD> g_dwConnectTimeout{INTERNET_DEFAULT_CONNECT_TIMEOUT_MS};
 std::atomic<DWORD> g_dwReceiveTimeout{INTERNET_DEFAULT_RECEIVE_TIMEOUT_MS};
 std::atomic<DWORD> g_dwTotalTimeout{INTERNET_DEFAULT_TOTAL_TIMEOUT_MS};
+std::atomic<DWORD> g_dwMaxResponseSize{INTERNET_DEFAULT_MAX_RESPONSE_SIZE};
 
 std::atomic<DWORD>* DefaultFor(DWORD dwOption) {
   switch (dwOption) {
@@ -19,24 +21,28 @@ std::atomic<DWORD>* DefaultFor(DWORD dwOption) {
     case INTERNET_OPTION_RECEIVE_TIMEOUT:
     case INTERNET_OPTION_DATA_RECEIVE_TIMEOUT: return &g_dwReceiveTimeout;
     case INTERNET_OPTION_TOTAL_TIMEOUT: return &g_dwTotalTimeout;
+    case INTERNET_OPTION_MAX_RESPONSE_SIZE: return &g_dwMaxResponseSize;
     default: return nullptr;
   }
 }
 
 }  // namespace
 
-void AfxGetInternetDefaults(DWORD& dwConnect, DWORD& dwReceive, DWORD& dwTotal) {
+void AfxGetInternetDefaults(DWORD& dwConnect, DWORD& dwReceive, DWORD& dwTotal, DWORD& dwMaxResponseSize) {
   dwConnect = g_dwConnectTimeout.load();
   dwReceive = g_dwReceiveTimeout.load();
   dwTotal = g_dwTotalTimeout.load();
+  dwMaxResponseSize = g_dwMaxResponseSize.load();
 }
+
+DWORD AfxClampResponseSize(DWORD dwValue) { return std::min<DWORD>(dwValue, INTERNET_MAX_RESPONSE_SIZE_LIMIT); }
 
 BOOL InternetSetOption(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength) {
   std::atomic<DWORD>* target = DefaultFor(dwOption);
   if (hInternet || !target || !lpBuffer || dwBufferLength < sizeof(DWORD)) return FALSE;
   DWORD value;
   std::memcpy(&value, lpBuffer, sizeof value);
-  target->store(value);
+  target->store(dwOption == INTERNET_OPTION_MAX_RESPONSE_SIZE ? AfxClampResponseSize(value) : value);
   return TRUE;
 }
 

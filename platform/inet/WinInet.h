@@ -52,7 +52,14 @@ typedef void* HINTERNET;
 // The layer's own: the longest a whole request may take, connection and body included.
 #define INTERNET_OPTION_TOTAL_TIMEOUT 0x7F01
 
+// The layer's own: the most body bytes (after decoding) a request accepts; a larger answer fails
+// with ERROR_INTERNET_RESPONSE_TOO_LARGE. Values past INTERNET_MAX_RESPONSE_SIZE_LIMIT are
+// taken as that limit, so that no length of a body ever reaches 2 GB.
+#define INTERNET_OPTION_MAX_RESPONSE_SIZE 0x7F02
+
 // Defaults of every new session.
+#define INTERNET_DEFAULT_MAX_RESPONSE_SIZE (256u << 20)
+#define INTERNET_MAX_RESPONSE_SIZE_LIMIT 0x7FFFFFFFu
 #define INTERNET_DEFAULT_CONNECT_TIMEOUT_MS 20000u
 #define INTERNET_DEFAULT_RECEIVE_TIMEOUT_MS 30000u
 #define INTERNET_DEFAULT_TOTAL_TIMEOUT_MS 120000u
@@ -91,6 +98,8 @@ typedef void* HINTERNET;
 // The layer's own: the server answered with a status other than 2xx (the status is in the
 // exception's m_dwStatusCode).
 #define ERROR_INTERNET_HTTP_STATUS 12400
+// The layer's own: the body is larger than the request's INTERNET_OPTION_MAX_RESPONSE_SIZE.
+#define ERROR_INTERNET_RESPONSE_TOO_LARGE 12401
 
 // TRUE when a network interface other than loopback is up with an address; the flags tell how.
 BOOL InternetGetConnectedState(LPDWORD lpdwFlags, DWORD dwReserved);

@@ -1,5 +1,6 @@
 // The XML reader: parse results and error texts, the cursor, attributes, texts and entities.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -37,6 +38,8 @@ TEST(XmlDocumentParse, ResultsAndErrorTexts) {
       {"short special node", "<?", false, ", Invalid node", ""},
       {"blank before bang", "< !x>", false, ", Invalid node", ""},
       {"start tag without end", "<a b='1'", false, ", End of tag not found", ""},
+      {"value never closed", "<a b='1>t</a>", false, ", End of tag not found", ""},
+      {"empty element after a value with \"/>\"", "<a b=\"/>\"/>", true, "", "a"},
       {"end tag with a stray token", "<a></a junk>", true, "", "a"},
       {"end tag in other case", "<Item></ITEM>", true, "", "Item"},
       {"comment inside", "<a><!-- c --></a>", true, "", "a"},
@@ -116,6 +119,18 @@ TEST_F(XmlDocumentFile, LoadFromFileReportsSizeAndErrors) {
   EXPECT_STREQ(doc.GetError(), "3 bytes, End tag of a element not found");
   EXPECT_FALSE(doc.LoadFromFile((dir + "/qv_xml_missing.xml").c_str()));
   EXPECT_STREQ(doc.GetError(), "No such file or directory");
+}
+
+TEST_F(XmlDocumentFile, BackslashesInAPathAreSeparators) {
+  const std::string dir = Root();
+  ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
+  CXmlDocument doc;
+  ASSERT_TRUE(doc.ParseText("<a>1</a>"));
+  ASSERT_TRUE(doc.SaveToFile((dir + "/sub\\saved.xml").c_str()));
+  EXPECT_EQ(qvtest::ReadFile(dir + "/sub/saved.xml"), "<a>1</a>");
+  CXmlDocument back;
+  EXPECT_TRUE(back.LoadFromFile((dir + "/sub\\saved.xml").c_str()));
+  EXPECT_STREQ(back.GetError(), "8 bytes");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,8 +254,10 @@ TEST(XmlDocumentRead, Attributes) {
       {"<a x='1' xy='2'/>", "xy", "2"},
       {"<a x='' y='2'/>", "x", ""},
       {"<a x='&lt;&amp;&quot;'/>", "x", "<&\""},
-      {"<a x='1>2' y='3'>t</a>", "x", "1>2"},  // the value is read although the tag ended at its ">"
-      {"<a x='open/>", "x", "open/>"},
+      {"<a x='1>2' y='3'>t</a>", "x", "1>2"},
+      {"<a x='1>2' y='3'>t</a>", "y", "3"},
+      {"<a x=\"/>\" y='3'/>", "y", "3"},
+      {"<a x='open/>", "x", ""},  // the start tag never ends
       {"<a x='v'/>", "a", ""},
   };
   for (const AttributeCase& c : cases) {
@@ -255,12 +272,6 @@ TEST(XmlDocumentRead, Attributes) {
   }
 }
 
-TEST(XmlDocumentRead, AGreaterThanInsideAValueEndsTheStartTag) {
-  CXmlDocument doc;
-  ASSERT_TRUE(doc.ParseText("<a x='1>2'>t</a>"));
-  ASSERT_TRUE(doc.FindElement());
-  EXPECT_STREQ(doc.GetCurrentText(), "2'>t");
-}
 
 TEST(XmlDocumentRead, AttributeNames) {
   CXmlDocument doc;
@@ -293,6 +304,8 @@ TEST(XmlDocumentRead, ElementTexts) {
       {"<a>&lt;&amp;&gt;&apos;&quot;</a>", "<&>'\""},
       {"<a>&#233;|&#xe9;|&#xE9;</a>", "\xC3\xA9|\xC3\xA9|\xC3\xA9"},
       {"<a>&#65;&#x41;&#128512;</a>", "AA\xF0\x9F\x98\x80"},
+      {"<a>&#065;|&#x0041;|&#00000000065;|&#x00000000041;|&#0000233;</a>", "A|A|A|A|\xC3\xA9"},
+      {"<a>&#x00;|&#000;|&#000001114112;</a>", "&#x00;|&#000;|&#000001114112;"},
       {"<a>&#X41;</a>", "&#X41;"},
       {"<a>&#0;</a>", "&#0;"},
       {"<a>&#12345678;</a>", "&#12345678;"},
@@ -302,6 +315,9 @@ TEST(XmlDocumentRead, ElementTexts) {
       {"<a>&ltx &lt &unknown; &AMP;</a>", "&ltx &lt &unknown; &AMP;"},
       {"<a>&</a>", "&"},
       {"<a>tail&amp</a>", "tail&amp"},
+      {"<r a=\"x>y\">t</r>", "t"},  // ">" and "/>" inside quoted values are text
+      {"<r a='x>y' b=\"'>\">t</r>", "t"},
+      {"<r a=\"/>\">t</r>", "t"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.text);

@@ -26,6 +26,7 @@ class XmlWebDocumentTest : public qvtest::DataRootTest {
     DWORD len = sizeof(DWORD);
     InternetQueryOption(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &m_receive, &len);
     InternetQueryOption(nullptr, INTERNET_OPTION_TOTAL_TIMEOUT, &m_total, &len);
+    InternetQueryOption(nullptr, INTERNET_OPTION_MAX_RESPONSE_SIZE, &m_maxSize, &len);
     DWORD receive = 1000, total = 3000;
     InternetSetOption(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
     InternetSetOption(nullptr, INTERNET_OPTION_TOTAL_TIMEOUT, &total, sizeof total);
@@ -33,6 +34,7 @@ class XmlWebDocumentTest : public qvtest::DataRootTest {
   void TearDown() override {
     InternetSetOption(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &m_receive, sizeof m_receive);
     InternetSetOption(nullptr, INTERNET_OPTION_TOTAL_TIMEOUT, &m_total, sizeof m_total);
+    InternetSetOption(nullptr, INTERNET_OPTION_MAX_RESPONSE_SIZE, &m_maxSize, sizeof m_maxSize);
     qvtest::DataRootTest::TearDown();
   }
   // Loads a document the later failures must leave readable.
@@ -47,7 +49,7 @@ class XmlWebDocumentTest : public qvtest::DataRootTest {
   }
 
   HttpTestServer m_server;
-  DWORD m_receive = 0, m_total = 0;
+  DWORD m_receive = 0, m_total = 0, m_maxSize = 0;
 };
 
 struct BodyCase {
@@ -95,15 +97,24 @@ TEST_F(XmlWebDocumentTest, FailuresKeepThePreviousDocument) {
   HttpResponse cut = HttpResponse::Text("<a>\nline one\nline two\n</a>");
   cut.truncateAfter = 13;
   m_server.Serve("/cut", cut);
+  cut.truncateAfter = 15;
+  m_server.Serve("/cut-in-line", cut);
+  HttpResponse endless = HttpResponse::Text("x\n");
+  endless.endless = true;
+  m_server.Serve("/endless", endless);
+  DWORD limit = 64 * 1024;
+  InternetSetOption(nullptr, INTERNET_OPTION_MAX_RESPONSE_SIZE, &limit, sizeof limit);
   const struct {
     const char* name;
     std::string url;
-    const char* raw;
+    std::string raw;
   } cases[] = {
       {"refused port", "http://127.0.0.1:" + std::to_string(port) + "/x", ""},
       {"stalled server", m_server.Url("/stalled"), ""},
       {"cut body", m_server.Url("/cut"), "<a>line one"},
+      {"cut in a line", m_server.Url("/cut-in-line"), "<a>line oneli"},
       {"other scheme", "file:///etc/hostname", ""},
+      {"a body past the limit", m_server.Url("/endless"), std::string(limit / 2, 'x')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +123,7 @@ TEST_F(XmlWebDocumentTest, FailuresKeepThePreviousDocument) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(doc.LoadFromUrl(c.url.c_str()));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_STREQ(doc.m_strRawText, c.raw);
+    EXPECT_EQ(doc.m_strRawText.str(), c.raw);
     ExpectPrevious(doc);
   }
 }

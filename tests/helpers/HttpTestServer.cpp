@@ -30,6 +30,40 @@ int RefusedPort() {
 
 namespace {
 
+// Bits in the order deflate packs them: from the lowest bit of each byte up.
+class BitWriter {
+ public:
+  void Bits(unsigned value, int count) {
+    for (int i = 0; i < count; ++i) Bit((value >> i) & 1u);
+  }
+  // A Huffman code goes out from its highest bit down.
+  void Code(unsigned code, int length) {
+    for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1u);
+  }
+  std::string Finish() { return m_out; }
+
+ private:
+  void Bit(unsigned b) {
+    if (m_used == 0) m_out += '\0';
+    if (b) m_out.back() = (char)(m_out.back() | (1 << m_used));
+    m_used = (m_used + 1) % 8;
+  }
+  std::string m_out;
+  int m_used = 0;
+};
+
+uint32_t Crc32OfRepeats(unsigned char c, size_t n) {
+  uint32_t table[256];
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t v = i;
+    for (int k = 0; k < 8; ++k) v = (v >> 1) ^ (0xEDB88320u & (0u - (v & 1u)));
+    table[i] = v;
+  }
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ table[(crc ^ c) & 0xFFu];
+  return crc ^ 0xFFFFFFFFu;
+}
+
 std::string Lower(std::string s) {
   for (char& c : s) c = (char)std::tolower((unsigned char)c);
   return s;
@@ -64,6 +98,34 @@ bool SendAll(int fd, const char* p, size_t n) {
 }
 
 }  // namespace
+
+std::string GzipOfRepeats(char c, size_t n) {
+  // One block with the fixed codes: the byte once, then copies of the 258 bytes before.
+  BitWriter w;
+  w.Bits(1, 1);  // the last block
+  w.Bits(1, 2);  // fixed Huffman codes
+  auto literal = [&](unsigned char b) {
+    if (b < 144) w.Code(0x30u + b, 8);
+    else w.Code(0x190u + (b - 144u), 9);
+  };
+  size_t left = n;
+  if (left > 0) {
+    literal((unsigned char)c);
+    --left;
+  }
+  for (; left >= 258; left -= 258) {
+    w.Code(0xC5, 8);  // length 258 (code 285)
+    w.Code(0, 5);     // distance 1
+  }
+  for (; left > 0; --left) literal((unsigned char)c);
+  w.Code(0, 7);  // end of block
+  std::string out("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10);
+  out += w.Finish();
+  const uint32_t crc = Crc32OfRepeats((unsigned char)c, n), size = (uint32_t)n;
+  for (uint32_t v : {crc, size})
+    for (int i = 0; i < 4; ++i) out += (char)((v >> (8 * i)) & 0xFF);
+  return out;
+}
 
 std::string HttpRequest::Header(const std::string& name) const {
   const std::string key = Lower(name);
@@ -152,6 +214,26 @@ size_t HttpTestServer::RequestCount() const {
 bool HttpTestServer::WaitForRequests(size_t n, std::chrono::milliseconds timeout) const {
   std::unique_lock<std::mutex> lock(m_mutex);
   return m_changed.wait_for(lock, timeout, [&] { return m_requests.size() >= n; });
+}
+
+size_t HttpTestServer::WaitingClients() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  size_t n = 0;
+  char c;
+  for (int fd : m_heldFds) {
+    // A client that gave up has closed its end: a peek then reads the end of the stream.
+    const ssize_t r = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ++n;
+  }
+  return n;
+}
+
+void HttpTestServer::Release() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+  }
+  m_changed.notify_all();
 }
 
 bool HttpTestServer::Pause(int ms) {
@@ -259,18 +341,26 @@ void HttpTestServer::HandleConnection(int fd) {
     const size_t want = cl.empty() ? 0 : (size_t)std::strtoull(cl.c_str(), nullptr, 10);
     while (ok && data.size() - (headerEnd + 4) < want && want < (1u << 24)) ok = readMore();
     req.body = data.substr(headerEnd + 4, want);
+    const HttpResponse res = Lookup(req);
     {
+      // A held request counts among the waiting clients as soon as it is seen to have come.
       std::lock_guard<std::mutex> lock(m_mutex);
       m_requests.push_back(req);
+      if (res.hold) m_heldFds.push_back(fd);
     }
     m_changed.notify_all();
 
-    const HttpResponse res = Lookup(req);
     bool go = true;
     if (res.stall) {
       while (Pause(1000)) {
       }
       go = false;
+    }
+    if (res.hold) {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_changed.wait_until(lock, m_deadline, [&] { return m_released || m_stopping.load(); });
+      m_heldFds.erase(std::remove(m_heldFds.begin(), m_heldFds.end(), fd), m_heldFds.end());
+      go = m_released && !m_stopping.load();
     }
     if (go && res.delayMs > 0) go = Pause(res.delayMs);
     if (go) {
@@ -280,11 +370,16 @@ void HttpTestServer::HandleConnection(int fd) {
         out += h.first + ": " + h.second + "\r\n";
         if (Lower(h.first) == "content-length") hasLength = true;
       }
-      if (!hasLength) out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+      if (!hasLength && !res.endless) out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
       out += "Connection: close\r\n\r\n";
       const bool head = req.method == "HEAD";
       size_t bodyBytes = head ? 0 : std::min(res.body.size(), res.truncateAfter);
-      if (res.bodyChunkDelayMs <= 0) {
+      if (res.endless) {
+        // Stop shuts the socket down, which ends a send that waits for the client.
+        bool sending = SendAll(fd, out.data(), out.size()) && !res.body.empty();
+        while (sending && !m_stopping.load() && std::chrono::steady_clock::now() < m_deadline)
+          sending = SendAll(fd, res.body.data(), res.body.size());
+      } else if (res.bodyChunkDelayMs <= 0) {
         out.append(res.body, 0, bodyBytes);
         SendAll(fd, out.data(), out.size());
       } else if (SendAll(fd, out.data(), out.size())) {

@@ -40,6 +40,8 @@ struct HttpResponse {
   size_t bodyChunkSize = 1024;
   bool stall = false;                 // read the request, then answer nothing until the server stops
   size_t truncateAfter = std::string::npos;  // announce the whole body, close after this many bytes
+  bool endless = false;               // no length: the body again and again until the client leaves
+  bool hold = false;                  // read the request, then answer only after Release()
 
   static HttpResponse Text(std::string body, std::string contentType = "text/plain");
   static HttpResponse Status(int status, std::string body = std::string());
@@ -49,6 +51,10 @@ struct HttpResponse {
 
 // A port on 127.0.0.1 where nothing listens (bound for a moment and released).
 int RefusedPort();
+
+// A gzip stream (for "Content-Encoding: gzip") that decodes to n copies of the byte c; about
+// 160 times smaller than what it decodes to.
+std::string GzipOfRepeats(char c, size_t n);
 
 class HttpTestServer {
  public:
@@ -72,6 +78,10 @@ class HttpTestServer {
   size_t RequestCount() const;
   // Waits until at least n requests came; FALSE after the time-out.
   bool WaitForRequests(size_t n, std::chrono::milliseconds timeout) const;
+  // Held requests whose client is still connected, waiting for the answer.
+  size_t WaitingClients() const;
+  // Lets held requests, and those that come from now on, have their answers.
+  void Release();
 
   // Closes the listening socket and every connection, and joins the threads.
   void Stop();
@@ -98,6 +108,8 @@ class HttpTestServer {
   std::vector<HttpRequest> m_requests;
   std::vector<std::thread> m_connections;
   std::vector<int> m_openFds;
+  std::vector<int> m_heldFds;
+  bool m_released = false;
 };
 
 }  // namespace qvtest

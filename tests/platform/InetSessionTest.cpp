@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -48,8 +49,9 @@ class InetTest : public qvtest::DataRootTest {
 
   // The whole body read in blocks of 1,023 bytes; the error number when a call threw.
   static DWORD Fetch(const std::string& url, std::string* body = nullptr, DWORD dwFlags = INTERNET_FLAG_TRANSFER_BINARY,
-                     DWORD* status = nullptr) {
+                     DWORD* status = nullptr, DWORD dwMaxSize = INTERNET_DEFAULT_MAX_RESPONSE_SIZE) {
     CInternetSession session;
+    session.SetOption(INTERNET_OPTION_MAX_RESPONSE_SIZE, dwMaxSize);
     try {
       std::unique_ptr<CInternetFile> file(session.OpenURL(url.c_str(), 1, dwFlags));
       if (status) static_cast<CHttpFile*>(file.get())->QueryInfoStatusCode(*status);
@@ -166,6 +168,97 @@ TEST_F(InetTest, ACutBodyFailsAfterWhatArrived) {
   std::string body;
   EXPECT_EQ(Fetch(m_server.Url("/cut"), &body), (DWORD)ERROR_INTERNET_CONNECTION_ABORTED);
   EXPECT_EQ(body, std::string(3000, 'y'));
+}
+
+// The line readers hand out the part of a line that arrived before the failure, then throw.
+TEST_F(InetTest, ALineCutByAFailureKeepsWhatArrived) {
+  HttpResponse cut = HttpResponse::Text("one\ntwo\nthr" + std::string(5000, 'e') + "\n");
+  cut.truncateAfter = 11;
+  m_server.Serve("/cut", cut);
+  const struct {
+    const char* name;
+    bool fixedBuffer;
+  } readers[] = {{"CString lines", false}, {"lines into a buffer", true}};
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.name);
+    CInternetSession session;
+    std::unique_ptr<CInternetFile> file(session.OpenURL(m_server.Url("/cut").c_str()));
+    std::string lines;
+    DWORD error = 0;
+    try {
+      char buf[64];
+      CString line;
+      while (r.fixedBuffer ? file->ReadString(buf, sizeof buf) != nullptr : file->ReadString(line) != FALSE)
+        lines += "[" + (r.fixedBuffer ? std::string(buf) : line.str()) + "]";
+    } catch (CInternetException* e) {
+      error = e->m_dwError;
+      e->Delete();
+    }
+    EXPECT_EQ(lines, r.fixedBuffer ? "[one\n][two\n][thr]" : "[one][two][thr]");
+    EXPECT_EQ(error, (DWORD)ERROR_INTERNET_CONNECTION_ABORTED);
+  }
+}
+
+// Every body is bounded by its request's limit, counted after decoding; past it the reader gets
+// the bytes up to the limit and then the failure, never a shortened body as a success.
+TEST_F(InetTest, ABodyPastItsLimitFails) {
+  const DWORD kLimit = 1 << 20;
+  const auto gzip = [](size_t n) {
+    HttpResponse r = HttpResponse::Text(qvtest::GzipOfRepeats('z', n));
+    r.headers.emplace_back("Content-Encoding", "gzip");
+    return r;
+  };
+  HttpResponse endless = HttpResponse::Text(std::string(4096, 'z'));
+  endless.endless = true;
+  const struct {
+    const char* name;
+    HttpResponse response;
+    DWORD error;
+    size_t bytes;  // of the body read
+  } cases[] = {
+      {"a body of the limit", HttpResponse::Text(std::string(kLimit, 'z')), 0, kLimit},
+      {"an announced length past the limit", HttpResponse::Text(std::string(kLimit + 1, 'z')),
+       ERROR_INTERNET_RESPONSE_TOO_LARGE, 0},
+      {"an endless body", endless, ERROR_INTERNET_RESPONSE_TOO_LARGE, kLimit},
+      {"gzip of the limit", gzip(kLimit), 0, kLimit},
+      {"gzip one byte past the limit", gzip(kLimit + 1), ERROR_INTERNET_RESPONSE_TOO_LARGE, kLimit},
+      {"a gzip bomb", gzip((size_t)64 << 20), ERROR_INTERNET_RESPONSE_TOO_LARGE, kLimit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_server.Serve("/big", c.response);
+    std::string body;
+    EXPECT_EQ(Fetch(m_server.Url("/big"), &body, INTERNET_FLAG_TRANSFER_BINARY, nullptr, kLimit), c.error);
+    EXPECT_EQ(body.size(), c.bytes);
+    EXPECT_EQ(body.find_first_not_of('z'), std::string::npos);
+  }
+
+  // No limit reaches 2 GB, so that no length of a body can turn negative.
+  CInternetSession session;
+  DWORD value = 0;
+  EXPECT_TRUE(session.SetOption(INTERNET_OPTION_MAX_RESPONSE_SIZE, 0xFFFFFFFFu));
+  EXPECT_TRUE(session.QueryOption(INTERNET_OPTION_MAX_RESPONSE_SIZE, value));
+  EXPECT_EQ(value, 0x7FFFFFFFu);
+}
+
+// A reader that takes the body in small blocks has the transfer wait for it: what waits to be
+// read stays small even when a little compressed data decodes to much.
+TEST_F(InetTest, ASlowReaderHoldsTheTransferBack) {
+  const size_t kDecoded = (size_t)32 << 20;
+  HttpResponse bomb = HttpResponse::Text(qvtest::GzipOfRepeats('z', kDecoded));
+  bomb.headers.emplace_back("Content-Encoding", "gzip");
+  m_server.Serve("/bomb", bomb);
+  CInternetSession session;
+  std::unique_ptr<CInternetFile> file(session.OpenURL(m_server.Url("/bomb").c_str()));
+  char buf[1023];
+  size_t total = 0;
+  ULONGLONG waiting = 0;
+  for (UINT n; (n = file->Read(buf, sizeof buf)) > 0;) {
+    total += n;
+    waiting = std::max(waiting, file->GetLength());
+  }
+  EXPECT_EQ(total, kDecoded);
+  EXPECT_LE(waiting, 1u << 20);
 }
 
 TEST_F(InetTest, ReadStringDropsCarriageReturnsAndSplitsAtLineFeeds) {

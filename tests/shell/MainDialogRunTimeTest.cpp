@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -149,6 +150,10 @@ TEST_F(MainDialogRunTimeTest, QueuedReportsGoOutNewestFirstInOneTickAndTheQueueE
       main->SendMessage(WM_TIMER, IDT_STATION_REPORT, 0);
       EXPECT_TRUE(main->m_mapReportQueue.IsEmpty()) << "every entry goes within the tick";
     }
+    // The reports travel off the user-interface thread; the program's end waits for the one on its way.
+    server.WaitForRequests(c.sent.size(), std::chrono::seconds(20));
+    EXPECT_EQ(ModalAnswers::Asked().size(), asked) << "a failed report is not reported";
+    StopProgram();
     std::vector<std::string> sent;
     for (const auto& r : server.Requests()) {
       sent.push_back(r.target);
@@ -156,9 +161,35 @@ TEST_F(MainDialogRunTimeTest, QueuedReportsGoOutNewestFirstInOneTickAndTheQueueE
       EXPECT_EQ(Occurrences(r.target, "&origin=1"), 1u) << r.target;
     }
     EXPECT_EQ(sent, c.sent);
-    EXPECT_EQ(ModalAnswers::Asked().size(), asked) << "a failed report is not reported";
-    StopProgram();
   }
+}
+
+// A report server that takes its time holds neither the tick nor the order of the reports.
+TEST_F(MainDialogRunTimeTest, ASlowReportServerDoesNotHoldTheTick) {
+  qvtest::HttpTestServer server;
+  qvtest::HttpResponse slow = qvtest::HttpResponse::Text("ok");
+  slow.hold = true;
+  server.SetDefault(slow);
+  CMainDialog* main = Start({BannerRow("BT016", server.Url("/report"))});
+  ASSERT_NE(main, nullptr);
+  main->ReportChannelUnavailable("SSN1", "One");
+  main->ReportChannelUnavailable("SSN2", "Two");
+  main->SendMessage(WM_TIMER, IDT_STATION_REPORT, 0);
+  EXPECT_TRUE(main->m_mapReportQueue.IsEmpty());
+  ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(20)));
+  EXPECT_EQ(server.WaitingClients(), 1u) << "the tick came back while its first report waits for the answer";
+  EXPECT_EQ(server.RequestCount(), 1u) << "one report at a time";
+
+  main->ReportChannelUnavailable("SSN3", "Three");
+  main->SendMessage(WM_TIMER, IDT_STATION_REPORT, 0);
+  EXPECT_TRUE(main->m_mapReportQueue.IsEmpty());
+  server.Release();
+  EXPECT_TRUE(server.WaitForRequests(3, std::chrono::seconds(20)));
+  StopProgram();
+  std::vector<std::string> sent;
+  for (const auto& r : server.Requests()) sent.push_back(r.target);
+  EXPECT_EQ(sent, (std::vector<std::string>{"/report?stationSN=SSN2&origin=1", "/report?stationSN=SSN1&origin=1",
+                                           "/report?stationSN=SSN3&origin=1"}));
 }
 
 TEST_F(MainDialogRunTimeTest, AScheduledTaskPlaysOnlyWhenItIsAPlayTaskAndTheUserDidNotDecline) {
