@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "shell/ShellTestSupport.h"
 #include "shell/TabPagesViewer.h"
 #include "system/Mutex.h"
+#include "system/Tick.h"
 #include "system/Wait.h"
 #include "testing/ModalAnswers.h"
 #include "testing/TestSupport.h"
@@ -102,10 +104,44 @@ BEGIN_MESSAGE_MAP(CHandOverRecorder, CMainDialog)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
+// A running instance that is slow to answer, so that second starts arriving together queue up:
+// writes down each hand-over and stays until it is killed.
+class CBusyRecorder : public CMainDialog {
+ public:
+  CBusyRecorder(long lTaskId, int nAttempt) : CMainDialog(nullptr, lTaskId, nAttempt) {}
+
+ protected:
+  afx_msg LRESULT OnActivateCounted(WPARAM, LPARAM) {
+    Sleep(kBusyMs);
+    Note("log", "activate");
+    return 1;
+  }
+  afx_msg LRESULT OnTaskCounted(WPARAM, LPARAM lParam) {
+    Sleep(kBusyMs);
+    Note("log", "task " + std::to_string((long)lParam));
+    return 1;
+  }
+  afx_msg void OnTimer(UINT_PTR nIDEvent) {
+    BOOL first = nIDEvent == IDT_STARTUP && !m_bFirstTick;
+    CMainDialog::OnTimer(nIDEvent);
+    if (first) Note("ready", "ready");
+  }
+  static constexpr DWORD kBusyMs = 50;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBusyRecorder, CMainDialog)
+  ON_MESSAGE(WM_ACTIVATE_INSTANCE, OnActivateCounted)
+  ON_MESSAGE(WM_PLAY_SCHEDULED_TASK, OnTaskCounted)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
 class CRecorderApp : public CQuovantaApp {
  public:
   int killAfter = -1;
+  bool busy = false;
   CMainDialog* NewMainDialog(int nAttempt) override {
+    if (busy) return new CBusyRecorder(m_lTaskId, nAttempt);
     if (killAfter >= 0) {
       auto* d = new qvtest::CRecordingMainDialog(m_lTaskId, nAttempt);
       d->killAfter = killAfter;
@@ -150,10 +186,28 @@ QV_CHILD_MAIN(qv_first_instance) {
   return RunApp(app, {});
 }
 
+// args: the folder for its notes.
+QV_CHILD_MAIN(qv_busy_instance) {
+  g_folder = args.at(0);
+  CRecorderApp app;
+  app.busy = true;
+  return RunApp(app, {});
+}
+
 QV_CHILD_MAIN(qv_killed_after_tables) {
   CRecorderApp app;
   app.killAfter = STARTUP_TABLES_LOADED;
   return RunApp(app, {});
+}
+
+// Holds the instance's name without ever making a window, as a first instance that hangs before it.
+QV_CHILD_MAIN(qv_instance_without_window) {
+  HANDLE m = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
+  if (!m || GetLastError() == ERROR_ALREADY_EXISTS) return 3;
+  g_folder = args.at(0);
+  Note("ready", "ready");
+  Sleep(60000);
+  return 0;
 }
 
 // args: the command line of the second start.
@@ -180,10 +234,10 @@ class SingleInstanceTest : public qvtest::DataRootTest {
     unsetenv("QUOVANTERO_DB_PASSWORD");
     DataRootTest::TearDown();
   }
-  pid_t StartFirst(bool holdBox = false) {
+  pid_t StartFirst(bool holdBox = false, const char* child = "qv_first_instance") {
     std::vector<std::string> args{Root()};
     if (holdBox) args.push_back("hold-box");
-    m_first = qvtest::StartChild("qv_first_instance", args);
+    m_first = qvtest::StartChild(child, args);
     return m_first;
   }
   int WaitFirst() {
@@ -222,6 +276,41 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstToTheFrontHandsOverItsTaskA
     EXPECT_EQ(WaitFirst(), 1);
     EXPECT_EQ(Notes("result"), std::string("shown=1 frame=1 played=") + c.played + "\n");
   }
+}
+
+TEST_F(SingleInstanceTest, EverySecondStartOfManyAtOnceIsHandedOverOrSaysItWasNot) {
+  ASSERT_GT(StartFirst(false, "qv_busy_instance"), 0);
+  ASSERT_TRUE(WaitForFile(Root() + "/ready"));
+  constexpr int kStarts = 48;
+  std::vector<pid_t> seconds;
+  for (int i = 0; i < kStarts; ++i) seconds.push_back(qvtest::StartChild("qv_second_instance", {"-id", std::to_string(i)}));
+  std::vector<int> codes;
+  for (pid_t pid : seconds) codes.push_back(pid > 0 ? qvtest::WaitChild(pid, 60000) : -1);
+
+  std::istringstream log(Notes("log"));
+  std::vector<int> tasks(kStarts, 0);
+  int activations = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line == "activate") ++activations;
+    if (line.rfind("task ", 0) == 0) ++tasks.at(std::stoi(line.substr(5)));
+  }
+  for (int i = 0; i < kStarts; ++i) {
+    // A start that could not hand over ends with its own code; one that ended with 1 was delivered.
+    EXPECT_TRUE(codes[i] == 1 || codes[i] == CQuovantaApp::kHandOverFailedCode) << "start " << i << ": " << codes[i];
+    if (codes[i] == 1) {
+      EXPECT_EQ(tasks[i], 1) << "the task of start " << i << " reached the running instance once";
+    }
+  }
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 1), kStarts) << "a busy instance takes every hand-over in turn";
+  EXPECT_EQ(activations, kStarts);
+}
+
+TEST_F(SingleInstanceTest, ASecondStartThatReachesNoWindowSaysSoInItsExitCode) {
+  ASSERT_GT(StartFirst(false, "qv_instance_without_window"), 0);
+  ASSERT_TRUE(WaitForFile(Root() + "/ready"));
+  pid_t second = qvtest::StartChild("qv_second_instance", {"-id", "7"});
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(qvtest::WaitChild(second, 30000), CQuovantaApp::kHandOverFailedCode);
 }
 
 TEST_F(SingleInstanceTest, AFirstInstanceKilledWithSigkillLeavesNoLock) {
