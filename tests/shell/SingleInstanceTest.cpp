@@ -51,15 +51,6 @@ bool FileHas(const std::string& path, const std::string& text) {
   return s.str().find(text) != std::string::npos;
 }
 
-bool WaitForFile(const std::string& path, int timeoutMs = 15000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (access(path.c_str(), F_OK) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
 // The running instance of the tests: writes down what reaches it, hides itself on its first
 // tick so that an activation shows, and ends once it handled a task after its start-up.
 class CHandOverRecorder : public CMainDialog {
@@ -218,40 +209,21 @@ QV_CHILD_MAIN(qv_second_instance) {
 
 namespace {
 
-class SingleInstanceTest : public qvtest::DataRootTest {
+class SingleInstanceTest : public qvtest::ChildProgramTest {
  protected:
-  void SetUp() override {
-    DataRootTest::SetUp();
-    qvtest::MakeStartupDatabase();
-    // Not the first run: no question keeps the start-up open.
-    CAppSettings().SetFirstRun(FALSE);
-  }
-  void TearDown() override {
-    if (m_first > 0) {
-      kill(m_first, SIGKILL);
-      qvtest::WaitChild(m_first, 5000);
-    }
-    unsetenv("QUOVANTERO_DB_PASSWORD");
-    DataRootTest::TearDown();
-  }
   pid_t StartFirst(bool holdBox = false, const char* child = "qv_first_instance") {
     std::vector<std::string> args{Root()};
     if (holdBox) args.push_back("hold-box");
-    m_first = qvtest::StartChild(child, args);
-    return m_first;
+    m_program = qvtest::StartChild(child, args);
+    return m_program;
   }
-  int WaitFirst() {
-    int rc = qvtest::WaitChild(m_first, 20000);
-    m_first = -1;
-    return rc;
-  }
+  int WaitFirst() { return WaitProgram(20000); }
   std::string Notes(const char* file) {
     std::ifstream in(Root() + "/" + file);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  pid_t m_first = -1;
 };
 
 TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstToTheFrontHandsOverItsTaskAndEnds) {
@@ -266,7 +238,7 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstToTheFrontHandsOverItsTaskA
     std::remove((Root() + "/ready").c_str());
     std::remove((Root() + "/result").c_str());
     ASSERT_GT(StartFirst(), 0);
-    ASSERT_TRUE(WaitForFile(Root() + "/ready")) << "the first instance came up and hid itself";
+    ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready")) << "the first instance came up and hid itself";
     pid_t second = qvtest::StartChild("qv_second_instance", c.args);
     ASSERT_GT(second, 0);
     EXPECT_EQ(qvtest::WaitChild(second, 20000), 1) << "the second start ends with the class library's code";
@@ -280,7 +252,7 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstToTheFrontHandsOverItsTaskA
 
 TEST_F(SingleInstanceTest, EverySecondStartOfManyAtOnceIsHandedOverOrSaysItWasNot) {
   ASSERT_GT(StartFirst(false, "qv_busy_instance"), 0);
-  ASSERT_TRUE(WaitForFile(Root() + "/ready"));
+  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
   constexpr int kStarts = 48;
   std::vector<pid_t> seconds;
   for (int i = 0; i < kStarts; ++i) seconds.push_back(qvtest::StartChild("qv_second_instance", {"-id", std::to_string(i)}));
@@ -307,7 +279,7 @@ TEST_F(SingleInstanceTest, EverySecondStartOfManyAtOnceIsHandedOverOrSaysItWasNo
 
 TEST_F(SingleInstanceTest, ASecondStartThatReachesNoWindowSaysSoInItsExitCode) {
   ASSERT_GT(StartFirst(false, "qv_instance_without_window"), 0);
-  ASSERT_TRUE(WaitForFile(Root() + "/ready"));
+  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
   pid_t second = qvtest::StartChild("qv_second_instance", {"-id", "7"});
   ASSERT_GT(second, 0);
   EXPECT_EQ(qvtest::WaitChild(second, 30000), CQuovantaApp::kHandOverFailedCode);
@@ -315,13 +287,13 @@ TEST_F(SingleInstanceTest, ASecondStartThatReachesNoWindowSaysSoInItsExitCode) {
 
 TEST_F(SingleInstanceTest, AFirstInstanceKilledWithSigkillLeavesNoLock) {
   ASSERT_GT(StartFirst(), 0);
-  ASSERT_TRUE(WaitForFile(Root() + "/ready"));
+  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
   ASSERT_NE(CRemoteWindow::Find("Quovantero"), nullptr) << "its window is findable while it runs";
   HANDLE held = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
   CloseHandle(held);
 
-  kill(m_first, SIGKILL);
+  kill(m_program, SIGKILL);
   EXPECT_EQ(WaitFirst(), 128 + SIGKILL);
 
   HANDLE mine = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
@@ -336,7 +308,7 @@ TEST_F(SingleInstanceTest, AHandOverDuringTheStartUpIsHandledAfterIt) {
   // The previous start died, so the start-up shows its report first and stays in that box.
   CAppSettings().SetLoadProgramSteps(8);
   ASSERT_GT(StartFirst(true), 0);
-  ASSERT_TRUE(WaitForFile(Root() + "/box"));
+  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/box"));
   pid_t second = qvtest::StartChild("qv_second_instance", {"/id", "7"});
   EXPECT_EQ(qvtest::WaitChild(second, 20000), 1);
   EXPECT_EQ(WaitFirst(), 1) << "the first instance did not crash";
