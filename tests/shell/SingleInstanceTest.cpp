@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -191,14 +192,31 @@ QV_CHILD_MAIN(qv_killed_after_tables) {
   return RunApp(app, {});
 }
 
-// Holds the instance's name without ever making a window, as a first instance that hangs before it.
-QV_CHILD_MAIN(qv_instance_without_window) {
+// Holds the instance's name and makes its window only after args[1] milliseconds ("never": not at
+// all), as a first instance that is slow to start or hangs before its window; writes down the
+// hand-overs that reach it.
+QV_CHILD_MAIN(qv_instance_slow_to_its_window) {
   HANDLE m = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
   if (!m || GetLastError() == ERROR_ALREADY_EXISTS) return 3;
   g_folder = args.at(0);
   Note("ready", "ready");
-  Sleep(60000);
-  return 0;
+  if (args.at(1) == "never") {
+    Sleep(60000);
+    return 0;
+  }
+  int argc = 1;
+  char name[] = "quovantero";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  CRemoteWindowPublication window;
+  QTimer::singleShot(std::stoi(args.at(1)), &app, [&] {
+    window.Publish(MAIN_DIALOG_TITLE, [](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+      Note("log", message == WM_ACTIVATE_INSTANCE ? std::string("activate") : "task " + std::to_string((long)lParam));
+      return 1;
+    });
+  });
+  QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+  return app.exec();
 }
 
 // args: the command line of the second start.
@@ -277,12 +295,30 @@ TEST_F(SingleInstanceTest, EverySecondStartOfManyAtOnceIsHandedOverOrSaysItWasNo
   EXPECT_EQ(activations, kStarts);
 }
 
-TEST_F(SingleInstanceTest, ASecondStartThatReachesNoWindowSaysSoInItsExitCode) {
-  ASSERT_GT(StartFirst(false, "qv_instance_without_window"), 0);
-  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
-  pid_t second = qvtest::StartChild("qv_second_instance", {"-id", "7"});
-  ASSERT_GT(second, 0);
-  EXPECT_EQ(qvtest::WaitChild(second, 30000), CQuovantaApp::kHandOverFailedCode);
+TEST_F(SingleInstanceTest, ASecondStartWaitsForAWindowThatComesLateAndSaysSoWhenNoneComes) {
+  struct Case {
+    const char* what;
+    const char* windowAfterMs;
+    int code;
+    const char* received;
+  } cases[] = {
+      {"the window comes a moment later", "1000", 1, "activate\ntask 7\n"},
+      {"no window comes", "never", CQuovantaApp::kHandOverFailedCode, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((Root() + "/ready").c_str());
+    std::remove((Root() + "/log").c_str());
+    m_program = qvtest::StartChild("qv_instance_slow_to_its_window", {Root(), c.windowAfterMs});
+    ASSERT_GT(m_program, 0);
+    ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
+    pid_t second = qvtest::StartChild("qv_second_instance", {"-id", "7"});
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(qvtest::WaitChild(second, 30000), c.code);
+    EXPECT_EQ(Notes("log"), c.received);
+    kill(m_program, SIGKILL);
+    WaitProgram(5000);
+  }
 }
 
 TEST_F(SingleInstanceTest, AFirstInstanceKilledWithSigkillLeavesNoLock) {
