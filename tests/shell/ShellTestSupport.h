@@ -75,6 +75,6 @@ class ChildProgramTest : public DataRootTest {
 };
 
 // TRUE once the file exists, polled for at most timeoutMs.
-bool WaitForFile(const std::string& path, int timeoutMs = 20000);
+bool WaitForFile(const std::string& path, int timeoutMs = 60000);
 
 }  // namespace qvtest

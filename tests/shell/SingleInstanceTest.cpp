@@ -96,15 +96,16 @@ BEGIN_MESSAGE_MAP(CHandOverRecorder, CMainDialog)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-// A running instance that is slow to answer, so that second starts arriving together queue up:
-// writes down each hand-over and stays until it is killed.
+// A running instance busy for a while with the first hand-over, so that the second starts arriving
+// meanwhile queue up; writes down each hand-over and stays until it is killed.
 class CBusyRecorder : public CMainDialog {
  public:
   CBusyRecorder(long lTaskId, int nAttempt) : CMainDialog(nullptr, lTaskId, nAttempt) {}
 
  protected:
   afx_msg LRESULT OnActivateCounted(WPARAM, LPARAM) {
-    Sleep(kBusyMs);
+    Sleep(m_bBusyBefore ? kBusyMs : kFirstBusyMs);
+    m_bBusyBefore = TRUE;
     Note("log", "activate");
     return 1;
   }
@@ -118,7 +119,9 @@ class CBusyRecorder : public CMainDialog {
     CMainDialog::OnTimer(nIDEvent);
     if (first) Note("ready", "ready");
   }
-  static constexpr DWORD kBusyMs = 50;
+  static constexpr DWORD kFirstBusyMs = 3000;
+  static constexpr DWORD kBusyMs = 5;
+  BOOL m_bBusyBefore = FALSE;
   DECLARE_MESSAGE_MAP()
 };
 
