@@ -164,6 +164,7 @@ BOOL CMainDialog::OnInitDialog() {
     AfxMessageBox(text + IntToString(previous) + " !", MB_OK);
   }
 
+  AfxEnableControlContainer();
   SetSkin(IDB_MAIN_DIALOG_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);

@@ -1,6 +1,7 @@
 #include "shell/QuovantaApp.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/Constants.h"
@@ -13,13 +14,19 @@
 #include "shell/MainDialog.h"
 #include "skin/QuovantaMessageDlg.h"
 #include "system/Mutex.h"
+#include "system/Tick.h"
 #include "system/Wait.h"
+#include "ui/RemoteWindow.h"
 #include "ui/Ui.h"
 
 namespace {
 
 constexpr int kMessageBoxWidth = 350;
 constexpr int kMessageBoxHeight = 180;
+// A second start: how long it looks for the running instance's window, and waits for each answer.
+constexpr DWORD kFindRunningMs = 5000;
+constexpr DWORD kFindRetryMs = 100;
+constexpr UINT kHandOverMs = CRemoteWindow::nDefaultTimeout;
 
 }  // namespace
 
@@ -54,14 +61,30 @@ BOOL CQuovantaApp::InitInstance() {
   HANDLE mutex = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
   if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
     WaitForSingleObject(mutex, INFINITE);
+    // A running instance that is between its lock and its window is waited for a moment.
     HWND running = FindWindowA(nullptr, MAIN_DIALOG_TITLE);
+    for (DWORD waited = 0; !running && waited < kFindRunningMs; waited += kFindRetryMs) {
+      Sleep(kFindRetryMs);
+      running = FindWindowA(nullptr, MAIN_DIALOG_TITLE);
+    }
+    BOOL delivered = FALSE;
+    DWORD_PTR answer = 0;
     if (running) {
       ::SetFocus(running);
-      ::SendMessage(running, WM_ACTIVATE_INSTANCE, 0, 0);
+      delivered = SendMessageTimeoutA(running, WM_ACTIVATE_INSTANCE, 0, 0, SMTO_ABORTIFHUNG, kHandOverMs, &answer) != 0;
     }
     ReleaseMutex(mutex);
-    if (m_lTaskId >= 0 && running) ::SendMessage(running, WM_PLAY_SCHEDULED_TASK, 0, (LPARAM)m_lTaskId);
+    if (m_lTaskId >= 0 && running)
+      delivered = SendMessageTimeoutA(running, WM_PLAY_SCHEDULED_TASK, 0, (LPARAM)m_lTaskId, SMTO_ABORTIFHUNG,
+                                      kHandOverMs, &answer) != 0 &&
+                  delivered;
     CloseHandle(mutex);
+    if (!delivered) {
+      // Nothing else shows it: this process has no window. The exit status tells it too.
+      std::fprintf(stderr, "%s: the running instance could not be reached; this start (task id %ld) was not handed over\n",
+                   MAIN_DIALOG_TITLE, m_lTaskId);
+      m_bHandOverFailed = TRUE;
+    }
     return FALSE;
   }
   // The first instance: the name stays held for the life of the process.
@@ -128,7 +151,7 @@ int CQuovantaApp::ExitInstance() {
   } catch (CException* e) {
     e->Delete();
   }
-  return 1;
+  return m_bHandOverFailed ? kHandOverFailedCode : 1;
 }
 
 char* StringToNewCharArray(CString strText) {

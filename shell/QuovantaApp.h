@@ -39,6 +39,9 @@ class CQuovantaApp : public CWinApp {
   CAppCommandLineInfo m_CommandLine;
   CMainDialog* m_pMainDialog;
   long m_lTaskId;
+  // A second start whose hand-over did not reach the running instance ends with this code.
+  static constexpr int kHandOverFailedCode = 2;
+  BOOL m_bHandOverFailed = FALSE;
 
  protected:
   DECLARE_MESSAGE_MAP()

@@ -1,11 +1,21 @@
 // The data root: where the registry hives, the common and local application data folders and
-// the private temporary folder live ($QUOVANTERO_ROOT, else $XDG_DATA_HOME/quovantero).
+// the private temporary folder live ($QUOVANTERO_ROOT, else $XDG_DATA_HOME/quovantero, else
+// .local/share/quovantero in the home folder).
 #pragma once
 
 #include "core/String.h"
 
-// The data root without a trailing slash, created (mode 0700) on first use.
+// The exit code of a process whose data root cannot be used.
+constexpr int AFX_DATA_ROOT_REFUSED_EXIT_CODE = 3;
+
+// The data root without a trailing slash, created (mode 0700) on first use. A data root that is
+// not a folder of this user (owned by another, or impossible to create) is never used: the
+// process says why on stderr and ends with AFX_DATA_ROOT_REFUSED_EXIT_CODE, before anything of
+// this user is written into it.
 CString AfxGetDataRoot();
+// The home folder of this user: $HOME, else the user's entry in the password database; empty
+// when neither gives an absolute path.
+CString AfxGetHomeFolder();
 // A folder under the data root ("registry", "common", "local", "temp"), created on first use,
 // ending with "/".
 CString AfxGetDataFolder(LPCSTR name);

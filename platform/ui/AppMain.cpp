@@ -1,4 +1,8 @@
 // The program's entry point: hands over to the application object. Only the program links it.
+#include "ui/Signals.h"
 #include "ui/WinApp.h"
 
-int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
+int main(int argc, char** argv) {
+  AfxEnableExitSignals();
+  return AfxExitCodeAfterSignal(AfxWinMain(argc, argv));
+}

@@ -22,18 +22,21 @@
 
 #include "core/Exceptions.h"
 #include "system/DataRoot.h"
+#include "ui/Wnd.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A sender that never reads or a flood of connections must not cost the window more than this.
+// A sender that never reads or a flood of connections must not cost the window more than this
+// many descriptors; further senders wait in the listener's backlog until one of these goes.
 constexpr size_t kMaxConnections = 32;
-constexpr int kListenBacklog = 16;
+constexpr int kListenBacklog = 128;
 // While another window holds the title, try again this often.
 constexpr int kRetryMs = 500;
-// A listener whose backlog is full is tried again for at most this long.
-constexpr int kConnectMs = 1000;
+// A listener whose backlog is full is tried again for at most this long: a window busy with many
+// second starts at once takes them in turn, each within the time a message may take.
+constexpr int kConnectMs = (int)CRemoteWindow::nDefaultTimeout;
 
 void PutLE(BYTE* p, uint64_t v, int n) {
   for (int i = 0; i < n; ++i) p[i] = (BYTE)(v >> (8 * i));
@@ -254,6 +257,11 @@ void CRemoteWindowPublication::Impl::Close() {
 
 void CRemoteWindowPublication::Impl::OnAcceptable() {
   for (;;) {
+    if (connections.size() >= kMaxConnections) {
+      // Full: the next senders stay queued, unread but not refused, until a connection goes.
+      pListenNotifier->setEnabled(false);
+      return;
+    }
     int fd = accept4(nListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -271,7 +279,7 @@ void CRemoteWindowPublication::Impl::OnAcceptable() {
       return;
     }
     // Only processes of this user may talk to the window.
-    if (!CRemoteWindow::IsPeerOfThisUser(fd) || connections.size() >= kMaxConnections) {
+    if (!CRemoteWindow::IsPeerOfThisUser(fd)) {
       ::close(fd);
       continue;
     }
@@ -351,6 +359,8 @@ void CRemoteWindowPublication::Impl::Drop(const std::shared_ptr<Connection>& con
     conn->fd = -1;
   }
   connections.erase(std::remove(connections.begin(), connections.end(), conn), connections.end());
+  // Room again: the senders queued meanwhile are taken (the notifier fires while any wait).
+  if (pListenNotifier && connections.size() < kMaxConnections) pListenNotifier->setEnabled(true);
 }
 
 CRemoteWindowPublication::CRemoteWindowPublication() : m_pImpl(std::make_shared<Impl>()) {}
@@ -550,4 +560,25 @@ BOOL CRemoteWindow::Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeo
     if (plResult) *plResult = (LRESULT)answer.lParam;
     return TRUE;
   }
+}
+
+LRESULT SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
+                            DWORD_PTR* lpdwResult) {
+  if (lpdwResult) *lpdwResult = 0;
+  if (CRemoteWindow* remote = CRemoteWindow::FromHandle(hWnd)) {
+    LRESULT r = 0;
+    if (!remote->Send(Msg, wParam, lParam, uTimeout, &r)) {
+      SetLastError(remote->IsAlive() ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    if (lpdwResult) *lpdwResult = (DWORD_PTR)r;
+    return 1;
+  }
+  if (!hWnd || !::IsWindow(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  LRESULT r = ::SendMessage(hWnd, Msg, wParam, lParam);
+  if (lpdwResult) *lpdwResult = (DWORD_PTR)r;
+  return 1;
 }

@@ -119,3 +119,18 @@ class CRemoteWindow {
   CString m_strAddress;
   uint64_t m_nLastRequestId = 0;
 };
+
+// SendMessage with a bound on the wait and a result that tells whether the message arrived.
+// For a window of this process it is SendMessage. For a window of another process it waits at most
+// uTimeout milliseconds for the answer. Nonzero when the message was handled (its result in
+// *lpdwResult); 0 when the window is gone (GetLastError ERROR_INVALID_WINDOW_HANDLE) or did not
+// answer in time (ERROR_TIMEOUT). The flags (SMTO_...) change nothing: a busy window of another
+// process is waited for up to the time-out either way.
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+#ifndef ERROR_INVALID_WINDOW_HANDLE
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#endif
+LRESULT SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
+                            DWORD_PTR* lpdwResult);

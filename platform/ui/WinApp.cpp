@@ -119,6 +119,8 @@ LPCSTR AfxGetAppName() {
   return app && app->m_pszAppName ? app->m_pszAppName : "";
 }
 
+void AfxEnableControlContainer() {}
+
 int CWinApp::Run() {
   qvui::RunModalLoop([] { return true; });
   return ExitInstance();

@@ -87,6 +87,9 @@ class CWinApp : public CCmdTarget {
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 LPCSTR AfxGetAppName();
+// Enables the hosting of embedded controls in dialogs. Nothing to do here: the layer's controls
+// (the media and web controls) are plain widgets that any dialog can host.
+void AfxEnableControlContainer();
 
 // Work that must run just before the Qt application is made (schemes a web view registers) or
 // just after it (a locale a library needs); pieces of the layer register it from static objects.

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -560,28 +561,46 @@ TEST_F(PublishedWindowTest, MalformedFramesCloseTheConnectionUnanswered) {
   }
 }
 
-TEST_F(PublishedWindowTest, ConnectionsBeyondTheLimitAreRefused) {
+TEST_F(PublishedWindowTest, ConnectionsBeyondTheLimitWaitTheirTurnAndAreServed) {
   CRemoteWindowPublication window;
   ASSERT_TRUE(window.Publish("Quovantero", Recorder(1)));
   std::string address = CRemoteWindow::AddressOf("Quovantero").GetString();
+  std::vector<BYTE> message = EncodedMessage(kActivateInstance);
   std::vector<int> fds;
   for (int i = 0; i < 40; ++i) {
     int fd = RawConnect(address);
-    if (fd >= 0) fds.push_back(fd);
+    if (fd < 0) break;
+    ASSERT_EQ(send(fd, message.data(), message.size(), MSG_NOSIGNAL), (ssize_t)message.size());
+    fds.push_back(fd);
     QCoreApplication::processEvents();
   }
   ASSERT_EQ(fds.size(), 40u);
-  ASSERT_TRUE(PumpUntil([&] { return window.GetConnectionCount() == 32; }));
-  int closed = 0;
-  ASSERT_TRUE(PumpUntil([&] {
-    closed = 0;
-    for (int fd : fds) {
-      pollfd p{fd, POLLRDHUP, 0};
-      if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLRDHUP))) ++closed;
-    }
-    return closed == 8;
-  }));
-  for (int fd : fds) close(fd);
+  std::vector<bool> answered(fds.size(), false);
+  auto countAnswers = [&] {
+    BYTE buf[64];
+    for (size_t i = 0; i < fds.size(); ++i)
+      if (fds[i] >= 0 && !answered[i] && recv(fds[i], buf, sizeof buf, MSG_DONTWAIT) == (ssize_t)CRemoteWindowFrame::nSize)
+        answered[i] = true;
+    return (int)std::count(answered.begin(), answered.end(), true);
+  };
+  ASSERT_TRUE(PumpUntil([&] { return countAnswers() == 32; })) << "as many as the window holds are served";
+  EXPECT_EQ(window.GetConnectionCount(), 32);
+  for (int fd : fds) {
+    pollfd p{fd, POLLRDHUP, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "no sender is closed unread";
+  }
+  // Senders that were served go; the ones that waited are served in their place.
+  for (size_t i = 0, gone = 0; i < fds.size() && gone < 8; ++i) {
+    if (!answered[i]) continue;
+    close(fds[i]);
+    fds[i] = -1;
+    answered[i] = false;
+    ++gone;
+  }
+  EXPECT_TRUE(PumpUntil([&] { return countAnswers() == 32; }));
+  EXPECT_EQ(m_received.size(), 40u);
+  for (int fd : fds)
+    if (fd >= 0) close(fd);
   EXPECT_TRUE(PumpUntil([&] { return window.GetConnectionCount() == 0; }));
   EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, 0)}), kChildOk);
 }

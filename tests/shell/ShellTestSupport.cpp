@@ -1,8 +1,14 @@
 #include "shell/ShellTestSupport.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
+#include "foundation/AppSettings.h"
+#include "helpers/ChildProcess.h"
 #include "helpers/FixtureDatabase.h"
 #include "testing/ModalAnswers.h"
 #include "ui/WindowImpl.h"
@@ -63,5 +69,36 @@ void ProgramTest::StopProgram() {
 }
 
 bool ProgramTest::QuitPosted() { return qvui::QuitPending(nullptr); }
+
+void ChildProgramTest::SetUp() {
+  DataRootTest::SetUp();
+  MakeStartupDatabase();
+  // Not the first run: no question keeps the start-up open.
+  CAppSettings().SetFirstRun(FALSE);
+}
+
+void ChildProgramTest::TearDown() {
+  if (m_program > 0) {
+    kill(m_program, SIGKILL);
+    WaitChild(m_program, 5000);
+  }
+  unsetenv("QUOVANTERO_DB_PASSWORD");
+  DataRootTest::TearDown();
+}
+
+int ChildProgramTest::WaitProgram(int timeoutMs) {
+  int rc = WaitChild(m_program, timeoutMs);
+  m_program = -1;
+  return rc;
+}
+
+bool WaitForFile(const std::string& path, int timeoutMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
 
 }  // namespace qvtest

@@ -90,4 +90,18 @@ class ProgramTest : public DataRootTest {
   CTestQuovantaApp app;
 };
 
+// A data root with the start-up database, not at its first run, for tests that run the program
+// in a child process (m_program), which is killed at the end if it still runs.
+class ChildProgramTest : public DataRootTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Its exit code, 128 + signal, or -1 when it did not end in time.
+  int WaitProgram(int timeoutMs = 30000);
+  pid_t m_program = -1;
+};
+
+// TRUE once the file exists, polled for at most timeoutMs.
+bool WaitForFile(const std::string& path, int timeoutMs = 60000);
+
 }  // namespace qvtest

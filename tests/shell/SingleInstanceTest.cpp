@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include "shell/ShellTestSupport.h"
 #include "shell/TabPagesViewer.h"
 #include "system/Mutex.h"
+#include "system/Tick.h"
 #include "system/Wait.h"
 #include "testing/ModalAnswers.h"
 #include "testing/TestSupport.h"
@@ -47,15 +50,6 @@ bool FileHas(const std::string& path, const std::string& text) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str().find(text) != std::string::npos;
-}
-
-bool WaitForFile(const std::string& path, int timeoutMs = 15000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (access(path.c_str(), F_OK) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
 }
 
 // The running instance of the tests: writes down what reaches it, hides itself on its first
@@ -103,10 +97,47 @@ BEGIN_MESSAGE_MAP(CHandOverRecorder, CMainDialog)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
+// A running instance busy for a while with the first hand-over, so that the second starts arriving
+// meanwhile queue up; writes down each hand-over and stays until it is killed.
+class CBusyRecorder : public CMainDialog {
+ public:
+  CBusyRecorder(long lTaskId, int nAttempt) : CMainDialog(nullptr, lTaskId, nAttempt) {}
+
+ protected:
+  afx_msg LRESULT OnActivateCounted(WPARAM, LPARAM) {
+    Sleep(m_bBusyBefore ? kBusyMs : kFirstBusyMs);
+    m_bBusyBefore = TRUE;
+    Note("log", "activate");
+    return 1;
+  }
+  afx_msg LRESULT OnTaskCounted(WPARAM, LPARAM lParam) {
+    Sleep(kBusyMs);
+    Note("log", "task " + std::to_string((long)lParam));
+    return 1;
+  }
+  afx_msg void OnTimer(UINT_PTR nIDEvent) {
+    BOOL first = nIDEvent == IDT_STARTUP && !m_bFirstTick;
+    CMainDialog::OnTimer(nIDEvent);
+    if (first) Note("ready", "ready");
+  }
+  static constexpr DWORD kFirstBusyMs = 3000;
+  static constexpr DWORD kBusyMs = 5;
+  BOOL m_bBusyBefore = FALSE;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBusyRecorder, CMainDialog)
+  ON_MESSAGE(WM_ACTIVATE_INSTANCE, OnActivateCounted)
+  ON_MESSAGE(WM_PLAY_SCHEDULED_TASK, OnTaskCounted)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
 class CRecorderApp : public CQuovantaApp {
  public:
   int killAfter = -1;
+  bool busy = false;
   CMainDialog* NewMainDialog(int nAttempt) override {
+    if (busy) return new CBusyRecorder(m_lTaskId, nAttempt);
     if (killAfter >= 0) {
       auto* d = new qvtest::CRecordingMainDialog(m_lTaskId, nAttempt);
       d->killAfter = killAfter;
@@ -151,10 +182,45 @@ QV_CHILD_MAIN(qv_first_instance) {
   return RunApp(app, {});
 }
 
+// args: the folder for its notes.
+QV_CHILD_MAIN(qv_busy_instance) {
+  g_folder = args.at(0);
+  CRecorderApp app;
+  app.busy = true;
+  return RunApp(app, {});
+}
+
 QV_CHILD_MAIN(qv_killed_after_tables) {
   CRecorderApp app;
   app.killAfter = STARTUP_TABLES_LOADED;
   return RunApp(app, {});
+}
+
+// Holds the instance's name and makes its window only after args[1] milliseconds ("never": not at
+// all), as a first instance that is slow to start or hangs before its window; writes down the
+// hand-overs that reach it.
+QV_CHILD_MAIN(qv_instance_slow_to_its_window) {
+  HANDLE m = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
+  if (!m || GetLastError() == ERROR_ALREADY_EXISTS) return 3;
+  g_folder = args.at(0);
+  Note("ready", "ready");
+  if (args.at(1) == "never") {
+    Sleep(60000);
+    return 0;
+  }
+  int argc = 1;
+  char name[] = "quovantero";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  CRemoteWindowPublication window;
+  QTimer::singleShot(std::stoi(args.at(1)), &app, [&] {
+    window.Publish(MAIN_DIALOG_TITLE, [](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+      Note("log", message == WM_ACTIVATE_INSTANCE ? std::string("activate") : "task " + std::to_string((long)lParam));
+      return 1;
+    });
+  });
+  QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+  return app.exec();
 }
 
 // args: the command line of the second start.
@@ -165,40 +231,21 @@ QV_CHILD_MAIN(qv_second_instance) {
 
 namespace {
 
-class SingleInstanceTest : public qvtest::DataRootTest {
+class SingleInstanceTest : public qvtest::ChildProgramTest {
  protected:
-  void SetUp() override {
-    DataRootTest::SetUp();
-    qvtest::MakeStartupDatabase();
-    // Not the first run: no question keeps the start-up open.
-    CAppSettings().SetFirstRun(FALSE);
-  }
-  void TearDown() override {
-    if (m_first > 0) {
-      kill(m_first, SIGKILL);
-      qvtest::WaitChild(m_first, 5000);
-    }
-    unsetenv("QUOVANTERO_DB_PASSWORD");
-    DataRootTest::TearDown();
-  }
-  pid_t StartFirst(bool holdBox = false) {
+  pid_t StartFirst(bool holdBox = false, const char* child = "qv_first_instance") {
     std::vector<std::string> args{Root()};
     if (holdBox) args.push_back("hold-box");
-    m_first = qvtest::StartChild("qv_first_instance", args);
-    return m_first;
+    m_program = qvtest::StartChild(child, args);
+    return m_program;
   }
-  int WaitFirst() {
-    int rc = qvtest::WaitChild(m_first, 20000);
-    m_first = -1;
-    return rc;
-  }
+  int WaitFirst() { return WaitProgram(20000); }
   std::string Notes(const char* file) {
     std::ifstream in(Root() + "/" + file);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  pid_t m_first = -1;
 };
 
 TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstToTheFrontHandsOverItsTaskAndEnds) {
@@ -213,7 +260,7 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstToTheFrontHandsOverItsTaskA
     std::remove((Root() + "/ready").c_str());
     std::remove((Root() + "/result").c_str());
     ASSERT_GT(StartFirst(), 0);
-    ASSERT_TRUE(WaitForFile(Root() + "/ready")) << "the first instance came up and hid itself";
+    ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready")) << "the first instance came up and hid itself";
     pid_t second = qvtest::StartChild("qv_second_instance", c.args);
     ASSERT_GT(second, 0);
     EXPECT_EQ(qvtest::WaitChild(second, 20000), 1) << "the second start ends with the class library's code";
@@ -225,15 +272,68 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstToTheFrontHandsOverItsTaskA
   }
 }
 
+TEST_F(SingleInstanceTest, EverySecondStartOfManyAtOnceIsHandedOverOrSaysItWasNot) {
+  ASSERT_GT(StartFirst(false, "qv_busy_instance"), 0);
+  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
+  constexpr int kStarts = 48;
+  std::vector<pid_t> seconds;
+  for (int i = 0; i < kStarts; ++i) seconds.push_back(qvtest::StartChild("qv_second_instance", {"-id", std::to_string(i)}));
+  std::vector<int> codes;
+  for (pid_t pid : seconds) codes.push_back(pid > 0 ? qvtest::WaitChild(pid, 60000) : -1);
+
+  std::istringstream log(Notes("log"));
+  std::vector<int> tasks(kStarts, 0);
+  int activations = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line == "activate") ++activations;
+    if (line.rfind("task ", 0) == 0) ++tasks.at(std::stoi(line.substr(5)));
+  }
+  for (int i = 0; i < kStarts; ++i) {
+    // A start that could not hand over ends with its own code; one that ended with 1 was delivered.
+    EXPECT_TRUE(codes[i] == 1 || codes[i] == CQuovantaApp::kHandOverFailedCode) << "start " << i << ": " << codes[i];
+    if (codes[i] == 1) {
+      EXPECT_EQ(tasks[i], 1) << "the task of start " << i << " reached the running instance once";
+    }
+  }
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 1), kStarts) << "a busy instance takes every hand-over in turn";
+  EXPECT_EQ(activations, kStarts);
+}
+
+TEST_F(SingleInstanceTest, ASecondStartWaitsForAWindowThatComesLateAndSaysSoWhenNoneComes) {
+  struct Case {
+    const char* what;
+    const char* windowAfterMs;
+    int code;
+    const char* received;
+  } cases[] = {
+      {"the window comes a moment later", "1000", 1, "activate\ntask 7\n"},
+      {"no window comes", "never", CQuovantaApp::kHandOverFailedCode, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((Root() + "/ready").c_str());
+    std::remove((Root() + "/log").c_str());
+    m_program = qvtest::StartChild("qv_instance_slow_to_its_window", {Root(), c.windowAfterMs});
+    ASSERT_GT(m_program, 0);
+    ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
+    pid_t second = qvtest::StartChild("qv_second_instance", {"-id", "7"});
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(qvtest::WaitChild(second, 30000), c.code);
+    EXPECT_EQ(Notes("log"), c.received);
+    kill(m_program, SIGKILL);
+    WaitProgram(5000);
+  }
+}
+
 TEST_F(SingleInstanceTest, AFirstInstanceKilledWithSigkillLeavesNoLock) {
   ASSERT_GT(StartFirst(), 0);
-  ASSERT_TRUE(WaitForFile(Root() + "/ready"));
+  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
   ASSERT_NE(CRemoteWindow::Find("Quovantero"), nullptr) << "its window is findable while it runs";
   HANDLE held = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
   CloseHandle(held);
 
-  kill(m_first, SIGKILL);
+  kill(m_program, SIGKILL);
   EXPECT_EQ(WaitFirst(), 128 + SIGKILL);
 
   HANDLE mine = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
@@ -248,7 +348,7 @@ TEST_F(SingleInstanceTest, AHandOverDuringTheStartUpIsHandledAfterIt) {
   // The previous start died, so the start-up shows its report first and stays in that box.
   CAppSettings().SetLoadProgramSteps(8);
   ASSERT_GT(StartFirst(true), 0);
-  ASSERT_TRUE(WaitForFile(Root() + "/box"));
+  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/box"));
   pid_t second = qvtest::StartChild("qv_second_instance", {"/id", "7"});
   EXPECT_EQ(qvtest::WaitChild(second, 20000), 1);
   EXPECT_EQ(WaitFirst(), 1) << "the first instance did not crash";
