@@ -212,6 +212,31 @@ int NoCaseCollation(void*, int na, const void* a, int nb, const void* b) {
                                std::string_view((const char*)b, (size_t)nb));
 }
 
+// The smallest page a database file has; a shorter file is not a database.
+constexpr off_t kSmallestDatabase = 512;
+
+long MapCode(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_CONSTRAINT: return AFX_DAO_ERROR_DUPLICATE;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return AFX_DAO_ERROR_LOCKED;
+    case SQLITE_CANTOPEN: return AFX_DAO_ERROR_FILE_NOT_FOUND;
+    case SQLITE_NOTADB: return AFX_DAO_ERROR_BAD_PASSWORD;
+    case SQLITE_ERROR: return AFX_DAO_ERROR_SYNTAX;
+    default: return AFX_DAO_ERROR_GENERIC;
+  }
+}
+
+ColumnKind KindOf(const char* decl) {
+  CString d(decl ? decl : "");
+  d.MakeUpper();
+  if (d.Find("BOOL") >= 0 || d.Find("BIT") >= 0 || d.Find("YESNO") >= 0) return ColumnKind::Bool;
+  if (d.Find("DATE") >= 0 || d.Find("TIME") >= 0) return ColumnKind::Date;
+  if (d.Find("INT") >= 0 || d.Find("LONG") >= 0) return ColumnKind::Long;
+  if (d.Find("CHAR") >= 0 || d.Find("TEXT") >= 0 || d.Find("MEMO") >= 0 || d.IsEmpty()) return ColumnKind::Text;
+  return ColumnKind::Real;
+}
+
 }  // namespace
 
 bool Value::operator==(const Value& o) const {
@@ -255,6 +280,13 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     CString text;
     text.Format("Could not find file '%s'.", path.c_str());
     AfxThrowDaoException(AFX_DAO_ERROR_FILE_NOT_FOUND, text);
+  }
+  // SQLite takes an empty or cut-off file for a new database and writes one into it; such a file
+  // is refused here, before anything opens it.
+  if (!create && st.st_size < kSmallestDatabase) {
+    CString text;
+    text.Format("Unrecognized database format '%s'.", path.c_str());
+    AfxThrowDaoException(AFX_DAO_ERROR_UNRECOGNIZED_FORMAT, text);
   }
   int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0) |
               SQLITE_OPEN_NOMUTEX;
