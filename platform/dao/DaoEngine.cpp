@@ -135,6 +135,20 @@ inline bool ItemMatches(const Pattern::Item& it, unsigned c) {
 
 // Every item but a run takes exactly one character, so the last run seen is the only one that
 // ever has to take more: on a mismatch it takes one more character and the rest starts again.
+// Moves i to the next place where a literal ASCII character can start, passing plain ASCII
+// bytes quickly; a search spends most of its time here.
+inline size_t SkipTo(const Pattern::Item& it, std::string_view s, size_t i) {
+  if (it.kind != Pattern::Item::Literal || it.c >= 0x80) return i;
+  const unsigned char lower = (unsigned char)it.c;
+  const unsigned char upper = (lower >= 'a' && lower <= 'z') ? (unsigned char)(lower - 32) : lower;
+  while (i < s.size()) {
+    unsigned char b = (unsigned char)s[i];
+    if (b == lower || b == upper || b >= 0x80) break;
+    ++i;
+  }
+  return i;
+}
+
 bool Matches(const Pattern& p, std::string_view s) {
   const size_t n = p.items.size();
   const size_t none = (size_t)-1;
@@ -143,7 +157,7 @@ bool Matches(const Pattern& p, std::string_view s) {
     if (pi < n && p.items[pi].kind == Pattern::Item::AnyRun) {
       if (++pi == n) return true;
       runItem = pi;
-      runText = si;
+      runText = si = SkipTo(p.items[pi], s, si);
       continue;
     }
     if (pi == n && si == s.size()) return true;
@@ -157,7 +171,7 @@ bool Matches(const Pattern& p, std::string_view s) {
     }
     if (runItem == none || runText >= s.size()) return false;
     NextChar(s, runText);
-    si = runText;
+    runText = si = SkipTo(p.items[runItem], s, runText);
     pi = runItem;
   }
 }
