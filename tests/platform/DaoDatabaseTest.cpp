@@ -87,6 +87,22 @@ TEST_F(DaoDatabaseTest, OpensOnlyWithThePasswordItWasMadeWith) {
   EXPECT_EQ(qvtest::ReadFile(plain), std::string(4096, 'x'));
 }
 
+TEST_F(DaoDatabaseTest, ThePasswordIsWhatFollowsPwdInTheConnectText) {
+  const struct {
+    const char* connect;
+    const char* password;
+  } cases[] = {
+      {";PWD=secret", "secret"},
+      {";pwd=Secret", "Secret"},
+      {";LANGID=0x0409;CP=1252;COUNTRY=0;PWD=ıx", "ıx"},
+      {";LANGID=ı;PWD=secret", "secret"},  // "ı" is one byte shorter in capitals
+      {";LANGID=0x0409", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AfxDaoPasswordOf(c.connect), c.password) << c.connect;
+  EXPECT_EQ(AfxDaoPasswordOf(nullptr), "");
+}
+
 TEST_F(DaoDatabaseTest, AnIndexSortedInSqlitesOwnOrderIsSortedAgain) {
   // A file as SQLite alone makes it: its NOCASE indexes sorted by bytes after folding ASCII.
   std::string path = Root() + "/sqlite-order.db";
