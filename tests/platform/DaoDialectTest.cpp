@@ -183,6 +183,20 @@ TEST_F(DaoDialectTest, TextComparesAndSortsWithoutRegardToCaseForEveryLetter) {
   m_db.Execute("INSERT INTO Genre (GenreName) SELECT StationName FROM Station WHERE StationName LIKE 'ärzte*' "
                "GROUP BY StationName");
   EXPECT_EQ(m_db.GetRecordsAffected(), 1);
+  // A text column of a table made through the engine compares the same way.
+  m_db.Execute("CREATE TABLE Notes (Text TEXT(50), Body MEMO NOT NULL, Code TEXT COLLATE BINARY, Number LONG)");
+  m_db.Execute("ALTER TABLE Notes ADD COLUMN Extra VARCHAR(20)");
+  m_db.Execute("INSERT INTO Notes VALUES ('Ärzte', 'École', 'Äb', 1, 'Öl')");
+  const DialectCase made[] = {
+      {"TEXT(50)", "select * from notes where Text = 'äRZTE'", "1"},
+      {"MEMO NOT NULL", "select * from notes where Body = 'école'", "1"},
+      {"a column's own order stays", "select * from notes where Code = 'äb'", ""},
+      {"a column added", "select * from notes where Extra = 'öL'", "1"},
+  };
+  for (const DialectCase& c : made) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Column0(c.sql, "Number"), c.expected);
+  }
   // A key that differs only in the case of a letter beyond ASCII is the same key.
   m_db.Execute("INSERT INTO PlayerType VALUES ('PTÄ', 'first')");
   try {
