@@ -133,8 +133,6 @@ inline bool ItemMatches(const Pattern::Item& it, unsigned c) {
   return false;
 }
 
-// Every item but a run takes exactly one character, so the last run seen is the only one that
-// ever has to take more: on a mismatch it takes one more character and the rest starts again.
 // Moves i to the next place where a literal ASCII character can start, passing plain ASCII
 // bytes quickly; a search spends most of its time here.
 inline size_t SkipTo(const Pattern::Item& it, std::string_view s, size_t i) {
@@ -149,6 +147,8 @@ inline size_t SkipTo(const Pattern::Item& it, std::string_view s, size_t i) {
   return i;
 }
 
+// Every item but a run takes exactly one character, so the last run seen is the only one that
+// ever has to take more: on a mismatch it takes one more character and the rest starts again.
 bool Matches(const Pattern& p, std::string_view s) {
   const size_t n = p.items.size();
   const size_t none = (size_t)-1;
