@@ -94,11 +94,11 @@ void CompileJet(std::string_view p, Pattern& out) {
 }
 
 // SQLite's rules: "%" any run, "_" one character; the escape character makes the next one plain.
-void CompileSql(std::string_view p, unsigned escape, Pattern& out) {
+void CompileSql(std::string_view p, std::string_view escape, Pattern& out) {
   for (size_t i = 0; i < p.size();) {
     size_t at = i;
     unsigned c = NextChar(p, i);
-    if (escape && c == escape) {
+    if (!escape.empty() && p.substr(at, i - at) == escape) {
       if (i >= p.size()) {
         out.bad = true;
         return;
@@ -201,12 +201,12 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       CompileJet(pattern, *fresh);
     } else {
       size_t i = 0;
-      unsigned esc = escape.empty() ? 0 : qvtext::NextFolded(escape, i);
+      if (!escape.empty()) qvtext::NextFolded(escape, i);
       if (i != escape.size()) {
         sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
         return;
       }
-      CompileSql(pattern, esc, *fresh);
+      CompileSql(pattern, escape, *fresh);
     }
     compiled = fresh.get();
   }
