@@ -216,8 +216,20 @@ int main() {
   std::string sink;
   std::printf("%-44s %12s %12s %8s   %s\n", "figure (best of the runs)", "our layer", "direct", "ratio", "goal");
 
+  // The first open of a file SQLite sorted in its own order sorts its text indexes again, once;
+  // beside it the same sorting in SQLite's order, done first so that ours is what stays.
+  double direct = Time([&] {
+    sqlite3* db = OpenDirect();
+    Exec(db, "REINDEX NOCASE");
+    sqlite3_close(db);
+  }, 1);
+  double ours = Time([&] {
+    CClientDBManager manager(nullptr);
+    if (!manager.LoadAllLookups()) std::exit(1);
+  }, 1);
+  Report("first open of a file sorted by SQLite", ours, direct, "once per file");
+
   // Open and every lookup.
-  double ours = 0, direct = 0;
   std::tie(ours, direct) = TimeBoth([&] {
     CClientDBManager manager(nullptr);
     if (!manager.LoadAllLookups()) std::exit(1);
