@@ -1,5 +1,6 @@
 // The database layer on a generated catalogue of 100,000 stations, each figure beside the same
-// work done directly through the SQLCipher C API in the same run.
+// work done directly through the SQLCipher C API in the same run (with SQLite's own NOCASE order
+// and LIKE, which fold ASCII letters only).
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
@@ -215,8 +216,20 @@ int main() {
   std::string sink;
   std::printf("%-44s %12s %12s %8s   %s\n", "figure (best of the runs)", "our layer", "direct", "ratio", "goal");
 
+  // The first open of a file SQLite sorted in its own order sorts its text indexes again, once;
+  // beside it the same sorting in SQLite's order, done first so that ours is what stays.
+  double direct = Time([&] {
+    sqlite3* db = OpenDirect();
+    Exec(db, "REINDEX NOCASE");
+    sqlite3_close(db);
+  }, 1);
+  double ours = Time([&] {
+    CClientDBManager manager(nullptr);
+    if (!manager.LoadAllLookups()) std::exit(1);
+  }, 1);
+  Report("first open of a file sorted by SQLite", ours, direct, "once per file");
+
   // Open and every lookup.
-  double ours = 0, direct = 0;
   std::tie(ours, direct) = TimeBoth([&] {
     CClientDBManager manager(nullptr);
     if (!manager.LoadAllLookups()) std::exit(1);
@@ -252,25 +265,29 @@ int main() {
       21);
   Report("genre page of 40 (about 6,700 rows, page 51)", ours, direct, "under 10 ms, within 2x");
 
-  const char* const words[] = {"jazz TV 1", "retro", "classic city", "weather"};
-  int w = 0, wDirect = 0;
-  std::tie(ours, direct) = TimeBoth(
-      [&] {
-        char sql[512];
-        const char* word = words[w++ % 4];
-        std::snprintf(sql, sizeof sql, kSearchSql, word, word);
-        std::unique_ptr<CStationRecordset> set(static_cast<CStationRecordset*>(manager.OpenRecordset(2, sql)));
-        ShowPage(*set, 0, sink);
-      },
-      [&] {
-        std::string word = std::string("%") + words[wDirect++ % 4] + "%";
-        DirectPage(db,
-                   "(NOT GenreID=11 AND NOT GenreID=12) AND (StationName LIKE ?1 AND IsDeleted=0) OR "
-                   "(UserComments LIKE ?1 AND IsDeleted=0)",
-                   "", {word}, 0, sink);
-      },
-      9);
-  Report("LIKE search over 100,000 names", ours, direct, "under 50 ms, within 2x");
+  // The anchor is SQLite's own LIKE, which folds ASCII letters only; ours folds every letter.
+  auto search = [&](const std::vector<const char*>& words, const char* what) {
+    size_t w = 0, wDirect = 0;
+    std::tie(ours, direct) = TimeBoth(
+        [&] {
+          char sql[512];
+          const char* word = words[w++ % words.size()];
+          std::snprintf(sql, sizeof sql, kSearchSql, word, word);
+          std::unique_ptr<CStationRecordset> set(static_cast<CStationRecordset*>(manager.OpenRecordset(2, sql)));
+          ShowPage(*set, 0, sink);
+        },
+        [&] {
+          std::string word = std::string("%") + words[wDirect++ % words.size()] + "%";
+          DirectPage(db,
+                     "(NOT GenreID=11 AND NOT GenreID=12) AND (StationName LIKE ?1 AND IsDeleted=0) OR "
+                     "(UserComments LIKE ?1 AND IsDeleted=0)",
+                     "", {word}, 0, sink);
+        },
+        9);
+    Report(what, ours, direct, "under 50 ms, within 2x");
+  };
+  search({"jazz TV 1", "retro", "classic city", "weather"}, "LIKE search over 100,000 names");
+  search({"ärz", "École"}, "  a word beyond ASCII");
 
   // A table update: 10,000 rows found by SN and changed, in one transaction.
   std::vector<std::string> sns;

@@ -11,6 +11,8 @@ namespace {
 const char kDatabaseFileName[] = "Quovantero.dll";
 const char kDatabasePathValue[] = "DB Path";
 const char kErrorIntro[] = "Please inform us of the error message below. \n\n";
+const char kNotADatabase[] =
+    "The channel database \"%s\" cannot be opened: the file is empty, damaged or not a channel database.";
 
 // Joins a folder and a file name with one separator between them.
 CString PathAppend(const CString& folder, LPCSTR name) {
@@ -60,7 +62,21 @@ BOOL CChannelDatabase::EnsureOpen() {
   try {
     Open(m_strPath, FALSE, FALSE, CString(";PWD=") + GetDatabasePassword());
     // The layer never ends the engine on its own at exit; the manager's destructor does.
+    m_bRefusalShown = FALSE;
     return TRUE;
+  } catch (CDaoException* e) {
+    long code = e->m_pErrorInfo ? e->m_pErrorInfo->m_lErrorCode : 0;
+    e->Delete();
+    // A file that is there but is no channel database (empty, cut off, garbage, or made with
+    // another password, which the engine cannot tell apart): said once, though every later call
+    // meets it again.
+    if ((code == AFX_DAO_ERROR_UNRECOGNIZED_FORMAT || code == AFX_DAO_ERROR_BAD_PASSWORD) && !m_bRefusalShown) {
+      m_bRefusalShown = TRUE;
+      CString text;
+      text.Format(kNotADatabase, m_strPath.GetString());
+      ShowErrorNotification(text);
+    }
+    return FALSE;
   } catch (CException* e) {
     e->Delete();
     return FALSE;

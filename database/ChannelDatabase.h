@@ -1,5 +1,6 @@
 // CChannelDatabase: the channel database file, found once, opened on demand, and the recordsets
-// run on it. Engine errors met while opening a recordset are shown once per distinct text.
+// run on it. Engine errors met while opening a recordset are shown once per distinct text; a file
+// that is no database is refused untouched and said once.
 #pragma once
 
 #include "dao/Dao.h"
@@ -20,4 +21,5 @@ class CChannelDatabase : public CDaoDatabase {
  private:
   CString m_strPath;
   CString m_strLastError;
+  BOOL m_bRefusalShown = FALSE;
 };

@@ -38,6 +38,17 @@ void ReadCodeName(CodeNameArray& a, int i, CDaoRecordset& rs, LPCSTR codeColumn,
   a.names[i] = TextOf(rs, nameColumn);
 }
 
+// What every getter does: a table marked for reloading is read again first, then the cached
+// copy is handed out.
+template <class T>
+const T& Cached(CClientDBManager& manager, BOOL& bReload, BOOL (CClientDBManager::*load)(), const T& cache) {
+  if (bReload) {
+    (manager.*load)();
+    bReload = FALSE;
+  }
+  return cache;
+}
+
 }  // namespace
 
 // One loader for every lookup table: every row of the table, in the engine's order. An error
@@ -184,67 +195,35 @@ BOOL CClientDBManager::LoadBanners() {
 }
 
 CodeNameArray* CClientDBManager::GetPlayerTypes() {
-  if (m_bReloadPlayerTypes) {
-    LoadPlayerTypes();
-    m_bReloadPlayerTypes = FALSE;
-  }
-  return m_pPlayerTypes;
+  return Cached(*this, m_bReloadPlayerTypes, &CClientDBManager::LoadPlayerTypes, m_pPlayerTypes);
 }
 
 IdNameArray* CClientDBManager::GetCountries() {
-  if (m_bReloadCountries) {
-    LoadCountries();
-    m_bReloadCountries = FALSE;
-  }
-  return m_pCountries;
+  return Cached(*this, m_bReloadCountries, &CClientDBManager::LoadCountries, m_pCountries);
 }
 
 IdNameArray* CClientDBManager::GetGenres() {
-  if (m_bReloadGenres) {
-    LoadGenres();
-    m_bReloadGenres = FALSE;
-  }
-  return m_pGenres;
+  return Cached(*this, m_bReloadGenres, &CClientDBManager::LoadGenres, m_pGenres);
 }
 
 IdNameArray* CClientDBManager::GetLanguages() {
-  if (m_bReloadLanguages) {
-    LoadLanguages();
-    m_bReloadLanguages = FALSE;
-  }
-  return m_pLanguages;
+  return Cached(*this, m_bReloadLanguages, &CClientDBManager::LoadLanguages, m_pLanguages);
 }
 
 CodeNameArray* CClientDBManager::GetStationTypes() {
-  if (m_bReloadStationTypes) {
-    LoadStationTypes();
-    m_bReloadStationTypes = FALSE;
-  }
-  return m_pStationTypes;
+  return Cached(*this, m_bReloadStationTypes, &CClientDBManager::LoadStationTypes, m_pStationTypes);
 }
 
 CodeNameArray* CClientDBManager::GetSites() {
-  if (m_bReloadSites) {
-    LoadSites();
-    m_bReloadSites = FALSE;
-  }
-  return m_pSites;
+  return Cached(*this, m_bReloadSites, &CClientDBManager::LoadSites, m_pSites);
 }
 
 BannerArray* CClientDBManager::GetBanners() {
-  if (m_bReloadBanners) {
-    LoadBanners();
-    m_bReloadBanners = FALSE;
-  }
-  return m_pBanners;
+  return Cached(*this, m_bReloadBanners, &CClientDBManager::LoadBanners, m_pBanners);
 }
 
 long CClientDBManager::GetAutoUpdateFreq() {
-  if (m_bReloadAutoUpdateFreq) {
-    LoadAutoUpdateFreq();
-    m_bReloadAutoUpdateFreq = FALSE;
-  }
-  return m_lAutoUpdateFreq;
+  return Cached(*this, m_bReloadAutoUpdateFreq, &CClientDBManager::LoadAutoUpdateFreq, m_lAutoUpdateFreq);
 }
 
 BOOL CClientDBManager::LoadAutoUpdateFreq() {

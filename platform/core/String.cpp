@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/TextCase.h"
+
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::atomic<AFX_STRING_LOADER> g_loader{nullptr};
@@ -29,26 +29,28 @@ int AfxUtf8CutPosition(const char* s, int len, int pos) {
   return pos;
 }
 
-int AfxCompareNoCase(LPCSTR a, LPCSTR b) {
-  if (!a) a = "";
-  if (!b) b = "";
-  for (;; ++a, ++b) {
-    unsigned char ca = (unsigned char)AsciiLower(*a), cb = (unsigned char)AsciiLower(*b);
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (!ca) return 0;
-  }
+int AfxCompareNoCase(LPCSTR a, LPCSTR b) { return qvtext::CompareNoCase(a ? a : "", b ? b : ""); }
+
+namespace {
+
+// The first n bytes of s (fewer at its NUL), without a UTF-8 sequence the n-th byte cuts; only
+// those n bytes are read, since the caller's buffer may end there.
+std::string_view PrefixOf(LPCSTR s, size_t n) {
+  if (!s) return {};
+  size_t len = strnlen(s, n);
+  if (len < n) return {s, len};
+  size_t p = len;
+  for (int back = 0; back < 3 && p > 0 && ((unsigned char)s[p - 1] & 0xC0) == 0x80; ++back) --p;
+  if (p == 0) return {s, len};
+  unsigned char lead = (unsigned char)s[p - 1];
+  if (lead < 0xC0) return {s, len};
+  size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  return {s, len - (p - 1) < need ? p - 1 : len};
 }
 
-int AfxCompareNoCaseN(LPCSTR a, LPCSTR b, size_t n) {
-  if (!a) a = "";
-  if (!b) b = "";
-  for (size_t i = 0; i < n; ++i, ++a, ++b) {
-    unsigned char ca = (unsigned char)AsciiLower(*a), cb = (unsigned char)AsciiLower(*b);
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (!ca) return 0;
-  }
-  return 0;
-}
+}  // namespace
+
+int AfxCompareNoCaseN(LPCSTR a, LPCSTR b, size_t n) { return qvtext::CompareNoCase(PrefixOf(a, n), PrefixOf(b, n)); }
 
 void AfxSetStringLoader(AFX_STRING_LOADER loader) { g_loader.store(loader); }
 
@@ -92,6 +94,10 @@ int CString::Compare(LPCSTR psz) const {
 }
 
 int CString::CompareNoCase(LPCSTR psz) const { return AfxCompareNoCase(m_s.c_str(), psz); }
+
+int CString::Collate(LPCSTR psz) const { return qvtext::Collate(m_s.c_str(), psz ? psz : ""); }
+
+int CString::CollateNoCase(LPCSTR psz) const { return qvtext::CollateNoCase(m_s.c_str(), psz ? psz : ""); }
 
 CString CString::Left(int nCount) const {
   if (nCount <= 0) return CString();
@@ -229,12 +235,12 @@ int CString::Delete(int nIndex, int nCount) {
 }
 
 CString& CString::MakeLower() {
-  for (char& c : m_s) c = AsciiLower(c);
+  m_s = qvtext::ToLower(m_s);
   return *this;
 }
 
 CString& CString::MakeUpper() {
-  for (char& c : m_s) c = AsciiUpper(c);
+  m_s = qvtext::ToUpper(m_s);
   return *this;
 }
 

@@ -1,5 +1,5 @@
 // CString: the class library's string, holding UTF-8 bytes. Lengths and positions count bytes;
-// comparisons without regard to case fold ASCII letters only.
+// comparisons and conversions without regard to case fold every letter, not only ASCII.
 #pragma once
 
 #include <cstdarg>
@@ -83,11 +83,12 @@ class CString {
   friend CString operator+(const CString& a, char b) { return CString(a.m_s + b); }
   friend CString operator+(char a, const CString& b) { return CString(std::string(1, a) + b.m_s); }
 
-  // Comparison: Compare is byte-wise, CompareNoCase folds ASCII letters.
+  // Comparison: Compare is byte-wise, CompareNoCase folds every letter; Collate and CollateNoCase
+  // give the order a reader expects ("Ärzte" beside "Arzt", before "zebra").
   int Compare(LPCSTR psz) const;
   int CompareNoCase(LPCSTR psz) const;
-  int Collate(LPCSTR psz) const { return Compare(psz); }
-  int CollateNoCase(LPCSTR psz) const { return CompareNoCase(psz); }
+  int Collate(LPCSTR psz) const;
+  int CollateNoCase(LPCSTR psz) const;
 
   friend bool operator==(const CString& a, const CString& b) { return a.m_s == b.m_s; }
   friend bool operator==(const CString& a, LPCSTR b) { return a.Compare(b) == 0; }
@@ -158,7 +159,8 @@ typedef CString CStringA;
 // Position of a cut moved back to the start of the UTF-8 sequence it would split.
 int AfxUtf8CutPosition(const char* s, int len, int pos);
 
-// ASCII-only case-insensitive comparisons used across the layer (the program's "_stricmp").
+// Comparisons without regard to case used across the layer (the program's "_stricmp"). The N form
+// compares at most n bytes of each; a UTF-8 sequence the n-th byte cuts is left out whole.
 int AfxCompareNoCase(LPCSTR a, LPCSTR b);
 int AfxCompareNoCaseN(LPCSTR a, LPCSTR b, size_t n);
 

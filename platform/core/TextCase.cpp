@@ -1,9 +1,13 @@
-// Case mapping on ICU's per-code-point functions; ASCII takes a path of its own, since nearly
-// every name and most catalogue text is ASCII.
+// Case mapping on ICU's per-code-point functions and ordering on its root collation; ASCII takes a
+// path of its own in both, since nearly every name and most catalogue text is ASCII.
 #include "core/TextCase.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/utf8.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace qvtext {
 namespace {
@@ -37,6 +41,7 @@ void Append(std::string& out, unsigned c) {
   int32_t n = 0;
   UBool err = false;
   U8_APPEND((uint8_t*)buf, n, 4, (UChar32)c, err);
+  (void)err;
   out.append(buf, (size_t)n);
 }
 
@@ -55,6 +60,104 @@ std::string MapText(std::string_view s, AsciiMap ascii, Map map) {
     Append(out, c >= kInvalidBase ? c : (unsigned)map((UChar32)c));
   }
   return out;
+}
+
+// Raised when our own rules of order change (the tie-breaks below), so stored orders are redone.
+constexpr unsigned kOrderRevision = 1;
+
+int Sign(int r) { return r < 0 ? -1 : r > 0 ? 1 : 0; }
+
+// The root locale's collators, one pair per thread: a collator's compare is not promised to be
+// safe to share between threads. Null when the collation data cannot be loaded.
+struct Collators {
+  UCollator* noCase = nullptr;
+  UCollator* withCase = nullptr;
+  Collators() {
+    noCase = OpenRoot(UCOL_SECONDARY);
+    withCase = OpenRoot(UCOL_TERTIARY);
+  }
+  ~Collators() {
+    if (noCase) ucol_close(noCase);
+    if (withCase) ucol_close(withCase);
+  }
+  static UCollator* OpenRoot(UCollationStrength strength) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* c = ucol_open("", &status);
+    if (U_FAILURE(status)) {
+      if (c) ucol_close(c);
+      return nullptr;
+    }
+    ucol_setStrength(c, strength);
+    return c;
+  }
+};
+
+Collators& ThreadCollators() {
+  thread_local Collators collators;
+  return collators;
+}
+
+// <0, 0, >0 from the collator, or 0 when there is none.
+int Strcoll(UCollator* c, std::string_view a, std::string_view b) {
+  if (!c) return 0;
+  UErrorCode status = U_ZERO_ERROR;
+  UCollationResult r = ucol_strcollUTF8(c, a.data(), (int32_t)a.size(), b.data(), (int32_t)b.size(), &status);
+  if (U_FAILURE(status)) return 0;
+  return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+// For ASCII the root collation without regard to case gives each character one weight (case
+// apart) and ignores the control characters; a table of those ranks orders ASCII texts as the
+// collator does, without it. Rank 0 is ignored.
+struct AsciiRanks {
+  unsigned char rank[128] = {};
+  bool usable = false;
+};
+
+const AsciiRanks& Ranks() {
+  static const AsciiRanks ranks = [] {
+    AsciiRanks r;
+    UCollator* c = Collators::OpenRoot(UCOL_SECONDARY);
+    if (!c) return r;
+    std::vector<char> chars;
+    for (int ch = 0; ch < 128; ++ch) {
+      char one = (char)ch;
+      if (Strcoll(c, std::string_view(&one, 1), std::string_view()) != 0) chars.push_back(one);
+    }
+    auto cmp = [c](char x, char y) { return Strcoll(c, std::string_view(&x, 1), std::string_view(&y, 1)) < 0; };
+    std::stable_sort(chars.begin(), chars.end(), cmp);
+    unsigned char next = 0;
+    for (size_t k = 0; k < chars.size(); ++k) {
+      if (k == 0 || cmp(chars[k - 1], chars[k])) ++next;
+      r.rank[(unsigned char)chars[k]] = next;
+    }
+    ucol_close(c);
+    r.usable = true;
+    return r;
+  }();
+  return ranks;
+}
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if ((unsigned char)c >= 0x80) return false;
+  return true;
+}
+
+int AsciiCollateNoCase(const AsciiRanks& r, std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  for (;;) {
+    while (i < a.size() && !r.rank[(unsigned char)a[i]]) ++i;
+    while (j < b.size() && !r.rank[(unsigned char)b[j]]) ++j;
+    if (i == a.size() || j == b.size()) break;
+    unsigned char ra = r.rank[(unsigned char)a[i]], rb = r.rank[(unsigned char)b[j]];
+    if (ra != rb) return ra < rb ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
 }
 
 }  // namespace
@@ -91,6 +194,33 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   if (i < a.size()) return 1;
   if (j < b.size()) return -1;
   return 0;
+}
+
+int CollateNoCaseFull(std::string_view a, std::string_view b) {
+  int r = Strcoll(ThreadCollators().noCase, a, b);
+  return r ? r : CompareNoCase(a, b);
+}
+
+int CollateNoCase(std::string_view a, std::string_view b) {
+  const AsciiRanks& ranks = Ranks();
+  if (ranks.usable && IsAscii(a) && IsAscii(b)) {
+    int r = AsciiCollateNoCase(ranks, a, b);
+    return r ? r : CompareNoCase(a, b);
+  }
+  return CollateNoCaseFull(a, b);
+}
+
+int Collate(std::string_view a, std::string_view b) {
+  int r = Strcoll(ThreadCollators().withCase, a, b);
+  if (r) return r;
+  return Sign(a.compare(b));
+}
+
+unsigned CollationVersion() {
+  UVersionInfo v = {};
+  if (UCollator* c = ThreadCollators().noCase) ucol_getVersion(c, v);
+  unsigned packed = ((unsigned)v[0] << 24) | ((unsigned)v[1] << 16) | ((unsigned)v[2] << 8) | v[3];
+  return packed * 31u + kOrderRevision;
 }
 
 }  // namespace qvtext

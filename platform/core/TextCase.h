@@ -24,4 +24,17 @@ inline bool EqualNoCase(std::string_view a, std::string_view b) { return Compare
 // Callers that search folded text (a LIKE pattern) walk both sides with this.
 unsigned NextFolded(std::string_view s, size_t& i);
 
+// The order a reader expects (the Unicode collation of the root locale): accented letters beside
+// their base letter, "Ärzte" beside "Arzt" and "école" beside "ecole", all before "zebra".
+// CollateNoCase ignores case; texts it would find alike yet that differ without regard to case
+// ("ß" and "ss") are ordered by CompareNoCase, so 0 means what CompareNoCase calls equal.
+// Collate minds case, and 0 means the same bytes.
+int CollateNoCase(std::string_view a, std::string_view b);
+int Collate(std::string_view a, std::string_view b);
+// CollateNoCase without its shortcut for ASCII texts: the same results, slower; for checks.
+int CollateNoCaseFull(std::string_view a, std::string_view b);
+// Changes whenever the order of CollateNoCase may change (the collation data's version): what
+// is sorted by it, such as an index, must be sorted again when this differs.
+unsigned CollationVersion();
+
 }  // namespace qvtext

@@ -16,12 +16,11 @@ std::vector<qvdao::Value> ToValues(const CDaoParameters& params);
 }  // namespace
 
 CString AfxDaoPasswordOf(LPCSTR lpszConnect) {
-  CString connect(lpszConnect ? lpszConnect : "");
-  CString upper(connect);
-  upper.MakeUpper();
-  int at = upper.Find("PWD=");
-  if (at < 0) return CString();
-  return connect.Mid(at + 4);
+  // Searched in place: a text in capitals need not keep every byte where it was.
+  std::string_view connect(lpszConnect ? lpszConnect : "");
+  for (size_t at = 0; at + 4 <= connect.size(); ++at)
+    if (AfxCompareNoCaseN(connect.data() + at, "PWD=", 4) == 0) return CString(connect.substr(at + 4));
+  return CString();
 }
 
 CDaoDatabase::CDaoDatabase(CDaoWorkspace* pWorkspace) : m_pWorkspace(pWorkspace) {}

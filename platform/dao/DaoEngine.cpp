@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/String.h"
+#include "core/TextCase.h"
 #include "dao/DaoDefs.h"
 #include "dao/DaoException.h"
 
@@ -15,118 +16,218 @@ namespace qvdao {
 
 namespace {
 
-int Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+// A LIKE pattern made ready once per statement: every literal already folded, so each row only
+// folds its own text. Both dialects end up here: the engine's ("*", "?", "#", "[...]") and
+// SQLite's ("%", "_", with an optional escape character).
+struct Pattern {
+  struct Item {
+    enum Kind { AnyRun, One, Digit, Literal, Class };
+    Kind kind = Literal;
+    unsigned c = 0;  // a literal, folded
+    bool negate = false;
+    std::vector<std::pair<unsigned, unsigned>> ranges;  // a class, folded; one letter is lo == hi
+  };
+  std::string source;
+  std::string escape;
+  std::vector<Item> items;
+  bool bad = false;
 
-// Length of the UTF-8 sequence that starts with c (1 for a stray byte).
-int SeqLen(unsigned char c) {
-  if (c < 0xC0) return 1;
-  if (c < 0xE0) return 2;
-  if (c < 0xF0) return 3;
-  return 4;
-}
-
-enum class Match { Yes, No, BadPattern };
-
-// One "[...]" class at p (p points after '['); advances p past ']'.
-Match MatchClass(const unsigned char*& p, const unsigned char* pe, const unsigned char* s, int slen) {
-  bool negate = false;
-  if (p < pe && *p == '!') {
-    negate = true;
-    ++p;
+  void Add(Item::Kind kind, unsigned c = 0) {
+    // Runs in a row are one run.
+    if (kind == Item::AnyRun && !items.empty() && items.back().kind == Item::AnyRun) return;
+    Item it;
+    it.kind = kind;
+    it.c = c;
+    items.push_back(std::move(it));
   }
-  bool hit = false;
-  bool first = true;
-  while (p < pe && (*p != ']' || first)) {
-    first = false;
-    const unsigned char* lo = p;
-    int lolen = SeqLen(*p);
-    p += lolen;
-    if (p + 1 < pe && *p == '-' && p[1] != ']') {
-      ++p;
-      const unsigned char* hi = p;
-      p += SeqLen(*p);
-      if (slen == 1 && lolen == 1) {
-        int c = Fold(*s);
-        if (c >= Fold(*lo) && c <= Fold(*hi)) hit = true;
-      }
-    } else if (lolen == slen && (slen == 1 ? Fold(*lo) == Fold(*s) : std::memcmp(lo, s, (size_t)slen) == 0)) {
-      hit = true;
-    }
+};
+
+// The next code point of s at i, folded, with the ASCII letters done here.
+inline unsigned NextChar(std::string_view s, size_t& i) {
+  unsigned char b = (unsigned char)s[i];
+  if (b < 0x80) {
+    ++i;
+    return (b >= 'A' && b <= 'Z') ? b + 32u : b;
   }
-  if (p >= pe) return Match::BadPattern;
-  ++p;  // the ']'
-  return hit != negate ? Match::Yes : Match::No;
+  return qvtext::NextFolded(s, i);
 }
 
 // The engine's pattern rules: "*" any run, "?" one character, "#" one digit, "[...]" a class
-// ("[!...]" negated, "a-z" ranges); letters compare without regard to case.
-Match JetLike(const unsigned char* p, const unsigned char* pe, const unsigned char* s, const unsigned char* se) {
-  const unsigned char* starP = nullptr;
-  const unsigned char* starS = nullptr;
-  while (true) {
-    if (p < pe && *p == '*') {
-      while (p < pe && *p == '*') ++p;
-      if (p == pe) return Match::Yes;
-      starP = p;
-      starS = s;
+// ("[!...]" negated, "a-z" ranges; a "]" first in the class is itself).
+void CompileJet(std::string_view p, Pattern& out) {
+  for (size_t i = 0; i < p.size();) {
+    char c = p[i];
+    if (c == '*' || c == '?' || c == '#') {
+      ++i;
+      out.Add(c == '*' ? Pattern::Item::AnyRun : c == '?' ? Pattern::Item::One : Pattern::Item::Digit);
       continue;
     }
-    if (s == se) {
-      if (p == pe) return Match::Yes;
-      // Only "*" can match nothing; check the rest of the pattern is well formed.
-      return Match::No;
+    if (c != '[') {
+      out.Add(Pattern::Item::Literal, NextChar(p, i));
+      continue;
     }
-    bool ok = false;
-    if (p < pe) {
-      int slen = SeqLen(*s);
-      if (s + slen > se) slen = (int)(se - s);
-      const unsigned char* q = p;
-      if (*q == '?') {
-        ++q;
-        ok = true;
-      } else if (*q == '#') {
-        ++q;
-        ok = slen == 1 && std::isdigit(*s);
-      } else if (*q == '[') {
-        ++q;
-        Match m = MatchClass(q, pe, s, slen);
-        if (m == Match::BadPattern) return m;
-        ok = m == Match::Yes;
-      } else {
-        int plen = SeqLen(*q);
-        ok = plen == slen && (slen == 1 ? Fold(*q) == Fold(*s) : std::memcmp(q, s, (size_t)slen) == 0);
-        q += plen;
-      }
-      if (ok) {
-        p = q;
-        s += slen;
-        continue;
-      }
+    Pattern::Item cls;
+    cls.kind = Pattern::Item::Class;
+    ++i;
+    if (i < p.size() && p[i] == '!') {
+      cls.negate = true;
+      ++i;
     }
-    if (!starP || starS >= se) return Match::No;
-    p = starP;
-    starS += SeqLen(*starS);
-    s = starS;
-    if (s > se) return Match::No;
+    bool first = true;
+    while (i < p.size() && (p[i] != ']' || first)) {
+      first = false;
+      unsigned lo = NextChar(p, i);
+      unsigned hi = lo;
+      if (i + 1 < p.size() && p[i] == '-' && p[i + 1] != ']') {
+        ++i;
+        hi = NextChar(p, i);
+      }
+      cls.ranges.emplace_back(lo, hi);
+    }
+    if (i >= p.size()) {
+      out.bad = true;
+      return;
+    }
+    ++i;  // the ']'
+    out.items.push_back(std::move(cls));
   }
 }
 
-void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-    sqlite3_result_null(ctx);
-    return;
+// SQLite's rules: "%" any run, "_" one character; the escape character makes the next one plain.
+void CompileSql(std::string_view p, std::string_view escape, Pattern& out) {
+  for (size_t i = 0; i < p.size();) {
+    size_t at = i;
+    unsigned c = NextChar(p, i);
+    if (!escape.empty() && p.substr(at, i - at) == escape) {
+      if (i >= p.size()) {
+        out.bad = true;
+        return;
+      }
+      out.Add(Pattern::Item::Literal, NextChar(p, i));
+    } else if (p[at] == '%') {
+      out.Add(Pattern::Item::AnyRun);
+    } else if (p[at] == '_') {
+      out.Add(Pattern::Item::One);
+    } else {
+      out.Add(Pattern::Item::Literal, c);
+    }
   }
-  const unsigned char* pat = sqlite3_value_text(argv[0]);
-  int plen = sqlite3_value_bytes(argv[0]);
-  const unsigned char* str = sqlite3_value_text(argv[1]);
-  int slen = sqlite3_value_bytes(argv[1]);
-  Match m = JetLike(pat, pat + plen, str, str + slen);
-  if (m == Match::BadPattern) {
+}
+
+inline bool ItemMatches(const Pattern::Item& it, unsigned c) {
+  switch (it.kind) {
+    case Pattern::Item::Literal: return it.c == c;
+    case Pattern::Item::One: return true;
+    case Pattern::Item::Digit: return c >= '0' && c <= '9';
+    case Pattern::Item::Class: {
+      bool hit = false;
+      for (const auto& [lo, hi] : it.ranges)
+        if (c >= lo && c <= hi) {
+          hit = true;
+          break;
+        }
+      return hit != it.negate;
+    }
+    case Pattern::Item::AnyRun: break;
+  }
+  return false;
+}
+
+// Moves i to the next place where a literal ASCII character can start, passing plain ASCII
+// bytes quickly; a search spends most of its time here.
+inline size_t SkipTo(const Pattern::Item& it, std::string_view s, size_t i) {
+  if (it.kind != Pattern::Item::Literal || it.c >= 0x80) return i;
+  const unsigned char lower = (unsigned char)it.c;
+  const unsigned char upper = (lower >= 'a' && lower <= 'z') ? (unsigned char)(lower - 32) : lower;
+  while (i < s.size()) {
+    unsigned char b = (unsigned char)s[i];
+    if (b == lower || b == upper || b >= 0x80) break;
+    ++i;
+  }
+  return i;
+}
+
+// Every item but a run takes exactly one character, so the last run seen is the only one that
+// ever has to take more: on a mismatch it takes one more character and the rest starts again.
+bool Matches(const Pattern& p, std::string_view s) {
+  const size_t n = p.items.size();
+  const size_t none = (size_t)-1;
+  size_t pi = 0, si = 0, runItem = none, runText = 0;
+  for (;;) {
+    if (pi < n && p.items[pi].kind == Pattern::Item::AnyRun) {
+      if (++pi == n) return true;
+      runItem = pi;
+      runText = si = SkipTo(p.items[pi], s, si);
+      continue;
+    }
+    if (pi == n && si == s.size()) return true;
+    if (pi < n && si < s.size()) {
+      size_t next = si;
+      if (ItemMatches(p.items[pi], NextChar(s, next))) {
+        ++pi;
+        si = next;
+        continue;
+      }
+    }
+    if (runItem == none || runText >= s.size()) return false;
+    NextChar(s, runText);
+    runText = si = SkipTo(p.items[runItem], s, runText);
+    pi = runItem;
+  }
+}
+
+std::string_view TextOf(sqlite3_value* v) {
+  const char* t = (const char*)sqlite3_value_text(v);
+  return {t ? t : "", (size_t)sqlite3_value_bytes(v)};
+}
+
+// like(pattern, text) and like(pattern, text, escape): the escape "jet" (as the dialect's
+// translation writes it) selects the engine's rules, any other escape SQLite's with it.
+void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+  std::string_view pattern = TextOf(argv[0]);
+  std::string_view escape = argc == 3 ? TextOf(argv[2]) : std::string_view();
+  auto* compiled = static_cast<Pattern*>(sqlite3_get_auxdata(ctx, 0));
+  std::unique_ptr<Pattern> fresh;
+  if (!compiled || compiled->source != pattern || compiled->escape != escape) {
+    fresh = std::make_unique<Pattern>();
+    fresh->source = pattern;
+    fresh->escape = escape;
+    if (argc == 3 && escape == "jet") {
+      CompileJet(pattern, *fresh);
+    } else {
+      size_t i = 0;
+      if (!escape.empty()) qvtext::NextFolded(escape, i);
+      if (i != escape.size()) {
+        sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+        return;
+      }
+      CompileSql(pattern, escape, *fresh);
+    }
+    compiled = fresh.get();
+  }
+  if (compiled->bad) {
     sqlite3_result_error(ctx, "Invalid pattern string.", -1);
     return;
   }
-  sqlite3_result_int(ctx, m == Match::Yes ? 1 : 0);
+  sqlite3_result_int(ctx, Matches(*compiled, TextOf(argv[1])) ? 1 : 0);
+  // Kept for the next row while the pattern stays the same (SQLite may also drop it at once).
+  if (fresh) sqlite3_set_auxdata(ctx, 0, fresh.release(), [](void* p) { delete static_cast<Pattern*>(p); });
 }
+
+// The text order of every NOCASE column and comparison: the collation without regard to case,
+// in place of SQLite's own, which folds ASCII only.
+int NoCaseCollation(void*, int na, const void* a, int nb, const void* b) {
+  return qvtext::CollateNoCase(std::string_view((const char*)a, (size_t)na),
+                               std::string_view((const char*)b, (size_t)nb));
+}
+
+// The smallest page a database file has; a shorter file is not a database.
+constexpr off_t kSmallestDatabase = 512;
 
 long MapCode(int rc) {
   switch (rc & 0xFF) {
@@ -194,6 +295,13 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     text.Format("Could not find file '%s'.", path.c_str());
     AfxThrowDaoException(AFX_DAO_ERROR_FILE_NOT_FOUND, text);
   }
+  // SQLite takes an empty or cut-off file for a new database and writes one into it; such a file
+  // is refused here, before anything opens it.
+  if (!create && st.st_size < kSmallestDatabase) {
+    CString text;
+    text.Format("Unrecognized database format '%s'.", path.c_str());
+    AfxThrowDaoException(AFX_DAO_ERROR_UNRECOGNIZED_FORMAT, text);
+  }
   int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0) |
               SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
@@ -206,6 +314,9 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     AfxThrowDaoException(MapCode(rc), text);
   }
   try {
+    // Before the first statement: the schema names NOCASE, and every statement prepared on it
+    // must see our order.
+    sqlite3_create_collation_v2(m_db, "NOCASE", SQLITE_UTF8, nullptr, NoCaseCollation, nullptr);
     if (!key.empty() && sqlite3_key(m_db, key.data(), (int)key.size()) != SQLITE_OK) ThrowLast(SQLITE_ERROR);
     // The key shows whether it was right only when the first page is read.
     sqlite3_busy_timeout(m_db, 5000);
@@ -218,12 +329,41 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     }
     // Room for a whole catalogue of decrypted pages, so a search does not decrypt it again.
     Run("PRAGMA cache_size=-65536");
-    // "x LIKE p ESCAPE e": the engine's patterns with classes, digits or literal "%" and "_".
-    sqlite3_create_function(m_db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LikeFunction, nullptr,
-                            nullptr);
+    // LIKE folds every letter; "x LIKE p ESCAPE 'jet'" is the engine's patterns with classes,
+    // digits or literal "%" and "_".
+    for (int args : {2, 3})
+      sqlite3_create_function(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LikeFunction, nullptr,
+                              nullptr);
+    if (!readOnly) KeepIndexOrder();
   } catch (...) {
     Close();
     throw;
+  }
+}
+
+// The file's user version records the text order its indexes were sorted in. A file sorted in
+// another (SQLite's own NOCASE, or an older collation) has its text indexes sorted again, once.
+void Connection::KeepIndexOrder() {
+  long long stamp = qvtext::CollationVersion() & 0x7fffffff;
+  if (stamp == 0) stamp = 1;
+  sqlite3_stmt* stmt = Prepare("PRAGMA user_version");
+  long long have = Step(stmt) ? ColumnInt(stmt, 0) : 0;
+  Done(stmt);
+  if (have == stamp) return;
+  try {
+    Begin();
+    Run("REINDEX NOCASE");
+    Run("PRAGMA user_version=" + std::to_string(stamp));
+    Commit();
+  } catch (CException* e) {
+    // Texts the new order finds equal in a unique index: the file stays as it was, usable, and
+    // the next open tries again.
+    e->Delete();
+    try {
+      if (m_depth) Rollback();
+    } catch (CException* again) {
+      again->Delete();
+    }
   }
 }
 

@@ -52,7 +52,8 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   // Opens an existing file (or creates a new one); a non-empty key makes it an encrypted file.
-  // Throws CDaoException: a missing file, a wrong key, a damaged file.
+  // Throws CDaoException: a missing file, a wrong key, a damaged file, a file too short to be a
+  // database (left untouched).
   void Open(const std::string& path, bool readOnly, bool create, const std::string& key);
   void Close();
   bool IsOpen() const { return m_db != nullptr; }
@@ -85,6 +86,8 @@ class Connection {
   [[noreturn]] void ThrowLast(int rc) const;
 
  private:
+  void KeepIndexOrder();
+
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_cache;
   std::unordered_map<std::string, std::unique_ptr<TableInfo>> m_tables;

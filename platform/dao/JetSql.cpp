@@ -138,6 +138,53 @@ long long TopCount(const std::vector<Token>& t, size_t top, const std::string& j
   return std::atoll(n.c_str());
 }
 
+bool IsTextType(const Token& t) {
+  for (const char* type : {"TEXT", "CHAR", "VARCHAR", "CHARACTER", "MEMO", "LONGTEXT", "STRING"})
+    if (Is(t, type)) return true;
+  return false;
+}
+
+// In a table definition, the places after which a text column's type needs "COLLATE NOCASE":
+// the engine compares text without regard to case everywhere, so a column that names no order
+// of its own gets ours. A column is a name and its type, at the start of the definition list or
+// after one of its commas (or after ALTER TABLE's ADD [COLUMN]); a size in brackets stays with
+// the type.
+std::vector<bool> TextColumnsWithoutOrder(const std::vector<Token>& t) {
+  std::vector<bool> after(t.size(), false);
+  if (t.size() < 2 || !Is(t[1], "TABLE") || !(Is(t[0], "CREATE") || Is(t[0], "ALTER"))) return after;
+  auto op = [&](size_t i, const char* text) { return i < t.size() && t[i].type == Token::Op && t[i].text == text; };
+  std::vector<size_t> names;
+  int depth = 0;
+  for (size_t i = 2; i < t.size(); ++i) {
+    if (Is(t[0], "CREATE")) {
+      if (op(i, "(") && ++depth == 1) names.push_back(i + 1);
+      if (op(i, ")")) --depth;
+      if (op(i, ",") && depth == 1) names.push_back(i + 1);
+    } else if (Is(t[i], "ADD")) {
+      names.push_back(i + 1 < t.size() && Is(t[i + 1], "COLUMN") ? i + 2 : i + 1);
+      break;
+    }
+  }
+  for (size_t name : names) {
+    size_t type = name + 1;
+    if (type >= t.size() || (t[name].type != Token::Ident && t[name].type != Token::Bracket) || !IsTextType(t[type]))
+      continue;
+    size_t end = type;
+    if (op(end + 1, "(") && end + 3 < t.size() && t[end + 2].type == Token::Number && op(end + 3, ")")) end += 3;
+    // The rest of this column's definition: up to a "," or ")" outside brackets.
+    bool named = false;
+    int inner = 0;
+    for (size_t j = end + 1; j < t.size(); ++j) {
+      if (op(j, "(")) ++inner;
+      if (op(j, ")") && inner-- == 0) break;
+      if (op(j, ",") && inner == 0) break;
+      if (Is(t[j], "COLLATE")) named = true;
+    }
+    if (!named) after[end] = true;
+  }
+  return after;
+}
+
 }  // namespace
 
 std::vector<Token> Tokenize(const std::string& jet) {
@@ -253,6 +300,7 @@ Sql Translate(const std::string& jet, const std::vector<Value>& callerParams) {
   size_t top = FindTop(t);
   long long limit = -1;
   if (top != std::string::npos) limit = TopCount(t, top, jet);
+  std::vector<bool> collate = TextColumnsWithoutOrder(t);
   Sql out;
   for (size_t i = 0; i < t.size(); ++i) {
     if (i == top) {
@@ -260,6 +308,7 @@ Sql Translate(const std::string& jet, const std::vector<Value>& callerParams) {
       continue;
     }
     r.Add(out, t[i]);
+    if (collate[i]) out.text += " COLLATE NOCASE";
   }
   if (limit >= 0) out.text += " LIMIT " + std::to_string(limit);
   if (r.next != callerParams.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too many parameters.");

@@ -51,10 +51,14 @@ TEST_F(ChannelDatabaseTest, OpensTheFileDbPathNamesWithThePasswordSetting) {
   EXPECT_TRUE(db.CloseDatabase());
   EXPECT_TRUE(db.EnsureOpen());  // opened again after a close
 
-  // Another password, or no file: FALSE, silently, and nothing is created.
+  // Another password: FALSE and one box however often it is tried (the engine cannot tell the
+  // file from one that is no database). No file: FALSE, silently, and nothing is created.
   setenv("QUOVANTERO_DB_PASSWORD", "another password", 1);
   CChannelDatabase other;
   EXPECT_FALSE(other.EnsureOpen());
+  EXPECT_FALSE(other.EnsureOpen());
+  EXPECT_EQ(Boxes().size(), 1u);
+  Boxes().clear();
   SetDbPath((Root() + "/empty").c_str());
   CChannelDatabase missing;
   EXPECT_FALSE(missing.EnsureOpen());

@@ -2,7 +2,10 @@
 // versions, the rank reset and its error box.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <random>
 
 #include "database/BannerRecordSet.h"
 #include "database/CategoryRecordset.h"
@@ -117,6 +120,29 @@ TEST_F(ClientDBManagerTest, LookupsAreReadOnceInTheEnginesRowOrder) {
   manager.m_bReloadAutoUpdateFreq = TRUE;
   EXPECT_EQ(manager.GetAutoUpdateFreq(), 60);
   EXPECT_TRUE(Boxes().empty());
+  // Each getter reads its own table again after its own flag, and only then.
+  for (const char* table : {"PlayerType", "Genre", "Language", "StationType", "VideoSearchLink", "Banner"})
+    manager.m_pDatabase->Execute((std::string("DELETE FROM ") + table).c_str(), dbFailOnError);
+  const struct {
+    BOOL& reload;
+    std::function<int()> count;
+    int before;
+  } getters[] = {
+      {manager.m_bReloadCountries, [&] { return manager.GetCountries()->count; }, 3},
+      {manager.m_bReloadPlayerTypes, [&] { return manager.GetPlayerTypes()->count; }, 2},
+      {manager.m_bReloadGenres, [&] { return manager.GetGenres()->count; }, 1},
+      {manager.m_bReloadLanguages, [&] { return manager.GetLanguages()->count; }, 1},
+      {manager.m_bReloadStationTypes, [&] { return manager.GetStationTypes()->count; }, 1},
+      {manager.m_bReloadSites, [&] { return manager.GetSites()->count; }, 1},
+      {manager.m_bReloadBanners, [&] { return manager.GetBanners()->count; }, 2},
+  };
+  for (const auto& g : getters) EXPECT_EQ(g.count(), g.before);
+  for (const auto& g : getters) {
+    g.reload = TRUE;
+    EXPECT_EQ(g.count(), 0);
+    EXPECT_FALSE(g.reload);
+  }
+  Boxes().clear();  // the emptied tables' "No current record."
 }
 
 TEST_F(ClientDBManagerTest, AnEmptyLookupTableShowsTheEngineErrorOnce) {
@@ -199,6 +225,48 @@ TEST_F(ClientDBManagerTest, NoDatabaseGivesEveryFailureValueWithoutABox) {
   EXPECT_FALSE(manager.SetTableVersion(2, 1));
   EXPECT_FALSE(manager.ResetQualityRank());
   EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ClientDBManagerTest, AFileThatIsNoDatabaseIsRefusedUntouchedWithOneBox) {
+  std::string plainPath = Root() + "/plain.db";
+  qvtest::MakeFixtureDatabase(plainPath, {"INSERT INTO UpdateDB VALUES (1800)"}, "");
+  std::string plain = qvtest::ReadFile(plainPath);
+  std::mt19937 rng(3);
+  std::string random(16384, '\0');
+  for (char& c : random) c = (char)rng();
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "This is a text file, not a database.\n";
+  const struct {
+    const char* fixture;
+    std::string bytes;
+  } cases[] = {
+      {"ZeroLength", ""},
+      {"TruncatedHeader", plain.substr(0, 100)},
+      {"RandomBytes", random},
+      {"PlainSqliteWithoutThePassword", plain},
+      {"TextFile", text},
+      {"ShortTextFile", "not a database\n"},
+  };
+  const std::string path = CommonDatabasePath();
+  SetDbPath("");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    qvtest::WriteFile(path, c.bytes);
+    Boxes().clear();
+    {
+      CClientDBManager manager(nullptr);
+      EXPECT_FALSE(manager.LoadAllLookups());
+      EXPECT_EQ(manager.OpenRecordset(2, "select * from station"), nullptr);
+      EXPECT_EQ(manager.GetTableVersion(2), -1);
+      EXPECT_FALSE(manager.SetTableVersion(2, 1));
+      EXPECT_FALSE(manager.ResetQualityRank());
+    }
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Error Notification");
+    EXPECT_NE(Boxes()[0].text.find(path), std::string::npos) << Boxes()[0].text;
+    EXPECT_EQ(qvtest::ReadFile(path), c.bytes);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(path + suffix)) << suffix;
+  }
 }
 
 TEST_F(ClientDBManagerTest, ReportErrorShowsEachDistinctTextOnce) {

@@ -2,6 +2,10 @@
 
 #include "core/Afx.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(CStringTest, ExtractsAndSearchesByBytes) {
@@ -32,15 +36,68 @@ TEST(CStringTest, CutsNeverSplitUtf8) {
   EXPECT_STREQ(s.Right(2), "\xC3\xA9z");
 }
 
-TEST(CStringTest, ComparesFoldingAsciiOnly) {
+TEST(CStringTest, ComparesAndConvertsEveryLetterWithoutRegardToCase) {
   struct Case {
     const char* a;
     const char* b;
     int noCase;
-  } cases[] = {{"ABC", "abc", 0}, {"abc", "abd", -1}, {"b", "A", 1}, {"\xC3\x89", "\xC3\xA9", -1}, {"", "", 0}};
-  for (const Case& c : cases) EXPECT_EQ(CString(c.a).CompareNoCase(c.b), c.noCase) << c.a << " vs " << c.b;
+  } cases[] = {{"ABC", "abc", 0},           {"abc", "abd", -1},          {"b", "A", 1},
+               {"\xC3\x89", "\xC3\xA9", 0}, {"äRZTE tv", "Ärzte TV", 0}, {"ΣΟΦΙΑ", "σοφια", 0},
+               {"Zürich", "zurich", 1},     {"", "", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+    EXPECT_EQ(CString(c.a).CompareNoCase(c.b), c.noCase);
+    EXPECT_EQ(AfxCompareNoCase(c.a, c.b), c.noCase);
+    EXPECT_EQ(CString(c.a).CollateNoCase(c.b) == 0, c.noCase == 0);
+  }
+  const struct {
+    const char* text;
+    const char* upper;
+    const char* lower;
+  } conversions[] = {{"Ärzte tv", "ÄRZTE TV", "ärzte tv"}, {"école", "ÉCOLE", "école"}, {"Москва", "МОСКВА", "москва"}};
+  for (const auto& c : conversions) {
+    EXPECT_STREQ(CString(c.text).MakeUpper(), c.upper);
+    EXPECT_STREQ(CString(c.text).MakeLower(), c.lower);
+  }
   EXPECT_TRUE(CString("x") == "x");
   EXPECT_TRUE("x" != CString("y"));
+}
+
+TEST(CStringTest, CollateOrdersAccentedLettersBesideTheirBase) {
+  std::vector<CString> names = {"zebra", "Ärzte", "école", "Zürich", "Arzt", "ecole"};
+  std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.CollateNoCase(b) < 0; });
+  std::string order;
+  for (const CString& n : names) order += n.str() + ",";
+  EXPECT_EQ(order, "Arzt,Ärzte,ecole,école,zebra,Zürich,");
+  EXPECT_LT(CString("\xC3\xA9").Collate("f"), 0);  // by bytes "é" would follow "f"
+  EXPECT_NE(CString("abc").Collate("ABC"), 0);
+  EXPECT_EQ(CString("abc").Collate("abc"), 0);
+}
+
+TEST(CStringTest, CompareNoCaseNCountsBytesAndNeverSplitsASequence) {
+  // No terminator after the third byte: nothing past n may be read.
+  const char unterminated[3] = {'a', '\xC3', '\x84'};  // "aÄ"
+  const struct {
+    const char* a;
+    const char* b;
+    size_t n;
+    int expected;
+  } cases[] = {
+      {"Ärzte", "äRZTE TV", 6, 0},
+      {"Ärzte", "äRZTE TV", 7, -1},
+      {"xΣ", "xσ", 2, 0},  // the cut leaves the letter out on both sides
+      {"xΣ", "xσ", 3, 0},
+      {"xΣ", "xτ", 3, -1},
+      {"abc", "abd", 2, 0},
+      {"abc", "abd", 3, -1},
+      {"ab", "abc", 5, -1},
+      {unterminated, "aä", 3, 0},
+      {unterminated, "aä", 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.b) + " " + std::to_string(c.n));
+    EXPECT_EQ(AfxCompareNoCaseN(c.a, c.b, c.n), c.expected);
+  }
 }
 
 TEST(CStringTest, ChangesInPlace) {

@@ -10,9 +10,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "core/TextCase.h"
 #include "dao/Dao.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
@@ -53,6 +56,10 @@ TEST_F(DaoDatabaseTest, OpensOnlyWithThePasswordItWasMadeWith) {
   qvtest::MakeFixtureDatabase(path);
   std::string plain = Root() + "/not-a-database.db";
   qvtest::WriteFile(plain, std::string(4096, 'x'));
+  std::string empty = Root() + "/empty.db";
+  qvtest::WriteFile(empty, "");
+  std::string cut = Root() + "/cut.db";
+  qvtest::WriteFile(cut, qvtest::ReadFile(path).substr(0, 100));
   const struct {
     std::string path;
     CString connect;
@@ -63,6 +70,9 @@ TEST_F(DaoDatabaseTest, OpensOnlyWithThePasswordItWasMadeWith) {
       {path, Connect(""), AFX_DAO_ERROR_BAD_PASSWORD},
       {path, CString(""), AFX_DAO_ERROR_BAD_PASSWORD},
       {plain, Connect(qvtest::kFixturePassword), AFX_DAO_ERROR_BAD_PASSWORD},
+      {empty, Connect(qvtest::kFixturePassword), AFX_DAO_ERROR_UNRECOGNIZED_FORMAT},
+      {empty, CString(""), AFX_DAO_ERROR_UNRECOGNIZED_FORMAT},
+      {cut, Connect(qvtest::kFixturePassword), AFX_DAO_ERROR_UNRECOGNIZED_FORMAT},
       {Root() + "/missing.db", Connect(qvtest::kFixturePassword), AFX_DAO_ERROR_FILE_NOT_FOUND},
       {Root(), Connect(qvtest::kFixturePassword), AFX_DAO_ERROR_FILE_NOT_FOUND},
   };
@@ -71,6 +81,57 @@ TEST_F(DaoDatabaseTest, OpensOnlyWithThePasswordItWasMadeWith) {
     EXPECT_EQ(OpenError(c.path, c.connect), c.error);
   }
   EXPECT_FALSE(std::filesystem::exists(Root() + "/missing.db"));  // a failed open creates nothing
+  // and writes nothing
+  EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+  EXPECT_EQ(qvtest::ReadFile(cut), qvtest::ReadFile(path).substr(0, 100));
+  EXPECT_EQ(qvtest::ReadFile(plain), std::string(4096, 'x'));
+}
+
+TEST_F(DaoDatabaseTest, ThePasswordIsWhatFollowsPwdInTheConnectText) {
+  const struct {
+    const char* connect;
+    const char* password;
+  } cases[] = {
+      {";PWD=secret", "secret"},
+      {";pwd=Secret", "Secret"},
+      {";LANGID=0x0409;CP=1252;COUNTRY=0;PWD=ıx", "ıx"},
+      {";LANGID=ı;PWD=secret", "secret"},  // "ı" is one byte shorter in capitals
+      {";LANGID=0x0409", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AfxDaoPasswordOf(c.connect), c.password) << c.connect;
+  EXPECT_EQ(AfxDaoPasswordOf(nullptr), "");
+}
+
+TEST_F(DaoDatabaseTest, AnIndexSortedInSqlitesOwnOrderIsSortedAgain) {
+  // A file as SQLite alone makes it: its NOCASE indexes sorted by bytes after folding ASCII.
+  std::string path = Root() + "/sqlite-order.db";
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+  sqlite3_key(raw, qvtest::kFixturePassword, (int)std::strlen(qvtest::kFixturePassword));
+  ASSERT_EQ(sqlite3_exec(raw, qvtest::ReadFile(QV_CHANNEL_SCHEMA_FILE).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  std::vector<std::string> keys;
+  for (const char* first : {"a", "ä", "e", "é", "o", "ö", "z", "_", "-", "0", "ß", "ø", "Ω"})
+    for (const char* second : {"x", "Y", "1", "é"}) keys.push_back(std::string(first) + second);
+  for (const std::string& k : keys) {
+    std::string sql = "INSERT INTO Category (CategorySN, CategoryName) VALUES ('" + k + "', '" + k + "')";
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << k;
+  }
+  sqlite3_close(raw);
+
+  CDaoDatabase db;
+  db.Open(path.c_str(), FALSE, FALSE, Connect(qvtest::kFixturePassword));
+  // Every key is found through the index, also in capitals.
+  for (const std::string& k : keys) {
+    for (const std::string& asked : {k, qvtext::ToUpper(k)}) {
+      SCOPED_TRACE(asked);
+      CDaoRecordset rs(&db);
+      rs.Open(dbOpenDynaset, "select * from category where CategorySN = ?", 0,
+              CDaoParameters{COleVariant(asked.c_str())});
+      ASSERT_FALSE(rs.IsEOF());
+      EXPECT_EQ(rs.GetFieldValue("CategorySN").AsString(), k.c_str());
+    }
+  }
 }
 
 TEST_F(DaoDatabaseTest, AStatementChangesAllItsRowsOrNone) {

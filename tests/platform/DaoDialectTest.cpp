@@ -157,4 +157,55 @@ TEST_F(DaoDialectTest, MalformedStatementsFailWithTheEngineError) {
   EXPECT_EQ(Column0("select * from station where StationSN like 'SSN00*' ORDER BY StationSN").size(), 55u);
 }
 
+TEST_F(DaoDialectTest, TextComparesAndSortsWithoutRegardToCaseForEveryLetter) {
+  for (const char* row : {"('XSN01', 'Ärzte TV')", "('XSN02', 'Arzt')", "('XSN03', 'école')", "('XSN04', 'ecole')",
+                          "('XSN05', 'zebra')", "('XSN06', 'ÉCOLE DU SOIR')", "('XSN07', 'ÄRZTE tv')"})
+    m_db.Execute((std::string("INSERT INTO Station (StationSN, StationName) VALUES ") + row).c_str());
+  const DialectCase cases[] = {
+      {"LIKE folds every letter", "select * from station where StationName like '*ärz*'", "XSN01,XSN07"},
+      {"= folds every letter", "select * from station where StationName = 'äRZTE tv'", "XSN01,XSN07"},
+      {"< folds every letter", "select * from station where StationSN like 'X*' and StationName < 'b'",
+       "XSN01,XSN02,XSN07"},
+      {"ORDER BY puts accented letters beside their base",
+       "select * from station where StationSN like 'X*' ORDER BY StationName, StationSN",
+       "XSN02,XSN01,XSN07,XSN04,XSN03,XSN06,XSN05"},
+      {"a class folds", "select * from station where StationName like '[É]cole*'", "XSN03,XSN06"},
+      {"? takes a letter of two bytes", "select * from station where StationName like '?cole'", "XSN03,XSN04"},
+      {"a plain pattern folds too", "select * from station where StationName like 'ÉCOLE'", "XSN03"},
+  };
+  for (const DialectCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Column0(c.sql), c.expected);
+  }
+  // DISTINCT and GROUP BY take texts alike without regard to case as one.
+  m_db.Execute("INSERT INTO Country (CountryName) SELECT DISTINCT StationName FROM Station WHERE StationSN LIKE 'X*'");
+  EXPECT_EQ(m_db.GetRecordsAffected(), 6);
+  m_db.Execute("INSERT INTO Genre (GenreName) SELECT StationName FROM Station WHERE StationName LIKE 'ärzte*' "
+               "GROUP BY StationName");
+  EXPECT_EQ(m_db.GetRecordsAffected(), 1);
+  // A text column of a table made through the engine compares the same way.
+  m_db.Execute("CREATE TABLE Notes (Text TEXT(50), Body MEMO NOT NULL, Code TEXT COLLATE BINARY, Number LONG)");
+  m_db.Execute("ALTER TABLE Notes ADD COLUMN Extra VARCHAR(20)");
+  m_db.Execute("INSERT INTO Notes VALUES ('Ärzte', 'École', 'Äb', 1, 'Öl')");
+  const DialectCase made[] = {
+      {"TEXT(50)", "select * from notes where Text = 'äRZTE'", "1"},
+      {"MEMO NOT NULL", "select * from notes where Body = 'école'", "1"},
+      {"a column's own order stays", "select * from notes where Code = 'äb'", ""},
+      {"a column added", "select * from notes where Extra = 'öL'", "1"},
+  };
+  for (const DialectCase& c : made) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Column0(c.sql, "Number"), c.expected);
+  }
+  // A key that differs only in the case of a letter beyond ASCII is the same key.
+  m_db.Execute("INSERT INTO PlayerType VALUES ('PTÄ', 'first')");
+  try {
+    m_db.Execute("INSERT INTO PlayerType VALUES ('PTä', 'second')");
+    ADD_FAILURE() << "a second key that differs only in case";
+  } catch (CDaoException* e) {
+    EXPECT_EQ(e->m_pErrorInfo->m_lErrorCode, AFX_DAO_ERROR_DUPLICATE);
+    e->Delete();
+  }
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "core/TextCase.h"
 
+#include <random>
+#include <string>
+
 namespace {
 
 struct FoldCase {
@@ -39,6 +42,45 @@ TEST(TextCase, CompareNoCaseOrdersByFoldedCodePoints) {
   EXPECT_LT(qvtext::CompareNoCase("", "a"), 0);
   EXPECT_NE(qvtext::CompareNoCase("a\xff", "a\xfe"), 0);
   EXPECT_TRUE(qvtext::EqualNoCase("STRASSE", "strasse"));
+}
+
+TEST(TextCase, CollateNoCaseEqualsOnlyWhatCompareNoCaseEquals) {
+  const struct {
+    const char* a;
+    const char* b;
+    int expected;
+  } cases[] = {
+      {"äRZTE tv", "Ärzte TV", 0},
+      {"Arzt", "Ärzte", -1},
+      {"ecole", "école", -1},
+      {"école", "zebra", -1},
+      {"Ärzte", "zebra", -1},
+      {"straße", "strasse", 1},  // alike to the collator, not the same letters
+      {"a\x01", "a", 1},         // a control character the collator ignores
+      {"\xff", "\xfe", 1},       // invalid bytes by their value
+      {"", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+    EXPECT_EQ(qvtext::CollateNoCase(c.a, c.b), c.expected);
+    EXPECT_EQ(qvtext::CollateNoCase(c.b, c.a), -c.expected);
+    EXPECT_EQ(qvtext::CollateNoCase(c.a, c.b) == 0, qvtext::CompareNoCase(c.a, c.b) == 0);
+  }
+}
+
+TEST(TextCase, TheAsciiShortcutOrdersAsTheCollator) {
+  // Every ASCII character, in short texts that often share a start, so that every pair of
+  // characters meets at some position.
+  std::mt19937 rng(11);
+  auto text = [&] {
+    std::string s = rng() % 2 ? "Ab" : "";
+    for (unsigned n = rng() % 5; n > 0; --n) s += (char)(rng() % 128);
+    return s;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string a = text(), b = text();
+    ASSERT_EQ(qvtext::CollateNoCase(a, b), qvtext::CollateNoCaseFull(a, b)) << '"' << a << "\" vs \"" << b << '"';
+  }
 }
 
 }  // namespace
