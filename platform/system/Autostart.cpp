@@ -76,8 +76,10 @@ CString AfxGetAutostartFolder() {
   if (root && *root) return AfxGetDataRoot() + "/autostart/";
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/') return CString(config) + "/autostart/";
-  const char* home = std::getenv("HOME");
-  return CString(home && *home ? home : "") + "/.config/autostart/";
+  // Without a home of this user there is no autostart folder, rather than one under "/".
+  CString home = AfxGetHomeFolder();
+  if (home.IsEmpty()) return CString();
+  return home + "/.config/autostart/";
 }
 
 BOOL AfxWriteAutostartEntry(LPCSTR lpszName, LPCSTR lpszProgram) {
@@ -85,7 +87,7 @@ BOOL AfxWriteAutostartEntry(LPCSTR lpszName, LPCSTR lpszProgram) {
   for (const char* p = lpszProgram; *p; ++p)
     if ((unsigned char)*p < 0x20 || *p == 0x7F) return FALSE;
   std::string folder = AfxGetAutostartFolder().str();
-  if (!MakeFolders(folder)) return FALSE;
+  if (folder.empty() || !MakeFolders(folder)) return FALSE;
   std::string path = EntryPath(lpszName);
   std::string temporary = path + ".tmp";
   {
@@ -111,11 +113,12 @@ BOOL AfxWriteAutostartEntry(LPCSTR lpszName, LPCSTR lpszProgram) {
 
 BOOL AfxDeleteAutostartEntry(LPCSTR lpszName) {
   if (!ValidName(lpszName)) return FALSE;
+  if (AfxGetAutostartFolder().IsEmpty()) return TRUE;
   return unlink(EntryPath(lpszName).c_str()) == 0 || errno == ENOENT;
 }
 
 CString AfxGetAutostartProgram(LPCSTR lpszName) {
-  if (!ValidName(lpszName)) return CString();
+  if (!ValidName(lpszName) || AfxGetAutostartFolder().IsEmpty()) return CString();
   std::ifstream in(EntryPath(lpszName), std::ios::binary);
   std::string line;
   while (std::getline(in, line))

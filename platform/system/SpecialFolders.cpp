@@ -11,9 +11,10 @@
 
 namespace {
 
+// Never a shared folder: without a home of this user the data root stands in for it.
 std::string Home() {
-  const char* h = std::getenv("HOME");
-  return std::string(h && *h ? h : "/tmp");
+  CString home = AfxGetHomeFolder();
+  return home.IsEmpty() ? AfxGetDataRoot().str() : home.str();
 }
 
 std::string InHome(const char* name) {

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "helpers/ChildProcess.h"
+#include "system/Autostart.h"
+#include "system/SpecialFolders.h"
 #include "helpers/DataRoot.h"
 
 extern char** environ;
@@ -24,6 +26,14 @@ extern char** environ;
 // args: the file to write the data root into.
 QV_CHILD_MAIN(print_data_root) {
   qvtest::WriteFile(args.at(0), AfxGetDataRoot().str());
+  return 0;
+}
+
+// args: the file to write the desktop folder and the autostart folder into, one a line.
+QV_CHILD_MAIN(print_home_folders) {
+  char desktop[MAX_PATH] = {};
+  SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOP, FALSE);
+  qvtest::WriteFile(args.at(0), std::string(desktop) + "\n" + AfxGetAutostartFolder().str());
   return 0;
 }
 
@@ -90,6 +100,25 @@ TEST_F(DataRootFolderTest, WithoutHomeTheRootIsInThePasswordEntrysHome) {
   for (auto it = made.rbegin(); it != made.rend(); ++it) rmdir(it->c_str());
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(qvtest::ReadFile(out), home + "/.local/share/quovantero");
+}
+
+TEST_F(DataRootFolderTest, WithoutHomeTheDesktopAndAutostartFoldersAreInThePasswordEntrysHome) {
+  passwd* entry = getpwuid(geteuid());
+  ASSERT_NE(entry, nullptr);
+  const std::string home = entry->pw_dir;
+  // What the child may create there, removed again unless it was there before.
+  std::vector<std::string> made;
+  for (const char* sub : {"/Desktop", "/.local", "/.local/share", "/.local/share/quovantero"})
+    if (access((home + sub).c_str(), F_OK) != 0) made.push_back(home + sub);
+  const std::string out = Root() + "/folders.txt";
+  int rc;
+  {
+    ScopedEnvironment env({{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}, {"QUOVANTERO_ROOT", std::nullopt}});
+    rc = qvtest::WaitChild(qvtest::StartChild("print_home_folders", {out}), 20000);
+  }
+  for (auto it = made.rbegin(); it != made.rend(); ++it) std::filesystem::remove_all(*it);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(qvtest::ReadFile(out), home + "/Desktop/\n" + home + "/.config/autostart/");
 }
 
 TEST_F(DataRootFolderTest, ARootThatIsNotThisUsersFolderIsRefusedBeforeAnythingIsWritten) {
