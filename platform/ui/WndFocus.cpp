@@ -1,0 +1,56 @@
+#include "ui/Wnd.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "gdi/Gdi.h"
+#include "ui/Cursor.h"
+#include "gdi/GdiInternal.h"
+#include "ui/Menu.h"
+#include "ui/RemoteWindow.h"
+#include "ui/MessageBox.h"
+#include "ui/WinApp.h"
+#include "ui/DataExchange.h"
+#include "ui/WindowImpl.h"
+#include "ui/WindowPublication.h"
+#include "ui/WndShared.h"
+
+using namespace qvui;
+using namespace qvwnd;
+
+// ---- focus, activation, capture -------------------------------------------------------------------
+
+CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
+
+CWnd* CWnd::SetActiveWindow() {
+  CWnd* old = GetActiveWindow();
+  if (QWidget* wid = WidgetOf(m_hWnd)) wid->activateWindow();
+  return old;
+}
+
+CWnd* CWnd::GetActiveWindow() {
+  QvWindow* w = FromWidget(QApplication::activeWindow());
+  return w ? FromHandle(w->hwnd) : nullptr;
+}
+
+BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
+CWnd* CWnd::GetForegroundWindow() { return FromHandle(::GetForegroundWindow()); }
+CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
+CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
