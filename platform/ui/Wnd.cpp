@@ -97,6 +97,7 @@ HWND CWnd::Detach() {
     w->wnd = w->standIn;
   }
   m_hWnd = nullptr;
+  if (h) WakeModalLoops();
   return h;
 }
 

@@ -267,6 +267,8 @@ void DestroyRecord(QvWindow* w) {
     w->widget->deleteLater();
     w->widget = nullptr;
   }
+  // A modal loop may run for this window's object.
+  WakeModalLoops();
 }
 
 }  // namespace qvui
