@@ -277,6 +277,37 @@ TEST_F(UiDialogTest, NotifyingStaticsReportClicksToTheDialog) {
   dlg.DestroyWindow();
 }
 
+TEST_F(UiDialogTest, TheApplicationsBoxAddsTheClassLibrarysIconWhenTheCallerGivesNone) {
+  struct Case {
+    UINT given, shown;
+  } cases[] = {
+      {MB_OK, MB_OK | MB_ICONEXCLAMATION},
+      {MB_OKCANCEL, MB_OKCANCEL | MB_ICONEXCLAMATION},
+      {MB_YESNO, MB_YESNO | MB_ICONQUESTION},
+      {MB_YESNOCANCEL | MB_DEFBUTTON2, MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION},
+      {MB_RETRYCANCEL, MB_RETRYCANCEL},
+      {MB_ABORTRETRYIGNORE, MB_ABORTRETRYIGNORE},
+      {MB_OK | MB_ICONINFORMATION, MB_OK | MB_ICONINFORMATION},
+      {MB_YESNO | MB_ICONERROR, MB_YESNO | MB_ICONERROR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    qvtest::ModalAnswers::Reset();
+    AfxMessageBox("Loading program failed! Please try again.", c.given);
+    CSimpleException error("The file is not a database.");
+    error.ReportError(c.given);
+    const auto& asked = qvtest::ModalAnswers::Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].type, c.shown);
+    EXPECT_EQ(asked[1].type, c.shown);
+  }
+  // The window system's own box takes the type as it stands.
+  qvtest::ModalAnswers::Reset();
+  MessageBoxA(nullptr, "plain", "caption", MB_OK);
+  ASSERT_EQ(qvtest::ModalAnswers::Asked().size(), 1u);
+  EXPECT_EQ(qvtest::ModalAnswers::Asked()[0].type, (UINT)MB_OK);
+}
+
 // Counts the timeouts of every QTimer of the thread while it lives.
 class TimerTicks : public QObject {
  public:
