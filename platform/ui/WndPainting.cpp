@@ -1,34 +1,12 @@
 #include "ui/Wnd.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QPixmap>
-#include <QScreen>
-#include <QThread>
-#include <QTimer>
-#include <QWindow>
 
-#include <algorithm>
-#include <chrono>
-#include <memory>
-#include <mutex>
-#include <unordered_map>
-#include <vector>
-
-#include "core/Exceptions.h"
 #include "gdi/Gdi.h"
-#include "ui/Cursor.h"
 #include "gdi/GdiInternal.h"
 #include "ui/Menu.h"
-#include "ui/RemoteWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/WinApp.h"
-#include "ui/DataExchange.h"
-#include "ui/WindowImpl.h"
-#include "ui/WindowPublication.h"
 #include "ui/WndShared.h"
 
 using namespace qvui;
