@@ -12,3 +12,5 @@ if(EXISTS /usr/bin/python3)
   set(Python3_EXECUTABLE /usr/bin/python3)
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The user's idle time comes from the X server's screen-saver extension (the layer only).
+pkg_check_modules(XSS REQUIRED IMPORTED_TARGET xscrnsaver x11)

@@ -15,6 +15,7 @@ add_library(qv_platform STATIC ${QV_PLATFORM_SOURCES})
 target_include_directories(qv_platform PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(qv_platform PUBLIC Threads::Threads Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
   PkgConfig::SQLCIPHER PkgConfig::CURL PkgConfig::SODIUM PkgConfig::ICU)
+target_link_libraries(qv_platform PRIVATE PkgConfig::XSS)
 target_compile_definitions(qv_platform PUBLIC
   QV_VERSION_STRING="${PROJECT_VERSION}"
   QV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} QV_VERSION_MINOR=${PROJECT_VERSION_MINOR}

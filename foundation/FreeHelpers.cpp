@@ -20,6 +20,7 @@
 #include "system/SpecialFolders.h"
 #include "system/Tick.h"
 #include "system/WindowsFolder.h"
+#include "ui/InputIdle.h"
 
 CString IntToString(int value) {
   CString text;
@@ -181,17 +182,9 @@ void PurgeFolder(const CString& folder) {
 }
 
 BOOL IsUserIdleFor(int seconds) {
-  // The time of the last input comes from an optional system function looked up at the call.
-  typedef BOOL (*GetLastInputInfoProc)(void*);
-  HMODULE user = LoadLibraryA("user32.dll");
-  if (!user) return FALSE;
-  auto proc = reinterpret_cast<GetLastInputInfoProc>(GetProcAddress(user, "GetLastInputInfo"));
-  if (!proc) return FALSE;
-  struct {
-    UINT cbSize;
-    DWORD dwTime;
-  } info = {sizeof info, 0};
-  if (!proc(&info)) return FALSE;
+  // The window system's time of the last keyboard or mouse input; none off X11.
+  LASTINPUTINFO info = {sizeof info, 0};
+  if (!GetLastInputInfo(&info)) return FALSE;
   return (GetTickCount() - info.dwTime) / 1000 > (DWORD)seconds;
 }
 

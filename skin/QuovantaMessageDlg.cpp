@@ -35,6 +35,7 @@ IMPLEMENT_DYNAMIC(CQuovantaMessageDlg, CSkinableDialog)
 
 BEGIN_MESSAGE_MAP(CQuovantaMessageDlg, CSkinableDialog)
   ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDOWN()
   ON_STN_CLICKED(IDC_MEDIA_PLAYER_LINK, OnMediaPlayerLink)
   ON_STN_CLICKED(IDC_REAL_PLAYER_LINK, OnRealPlayerLink)
 END_MESSAGE_MAP()
@@ -193,3 +194,16 @@ void CQuovantaMessageDlg::OnRealPlayerLink() {
 }
 
 void CQuovantaMessageDlg::OnMouseMove(UINT nFlags, CPoint point) { CSkinableDialog::OnMouseMove(nFlags, point); }
+
+// The plain labels let presses through to the box, as statics do; a press on one of them still
+// starts no drag, so only the bare surface moves the box.
+void CQuovantaMessageDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+  for (CSkinLabel* label : {&m_textLabel, &m_checkCaption, &m_mediaPlayerLink, &m_realPlayerLink}) {
+    if (!label->m_hWnd || !label->IsWindowVisible()) continue;
+    CRect rc;
+    label->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    if (rc.PtInRect(point)) return;
+  }
+  CSkinableDialog::OnLButtonDown(nFlags, point);
+}

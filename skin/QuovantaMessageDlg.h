@@ -25,6 +25,7 @@ class CQuovantaMessageDlg : public CSkinableDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   afx_msg virtual void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
 
   CSkinLabel m_textLabel;
   CSkinLabel m_checkCaption;

@@ -1,5 +1,6 @@
 #include "skin/SkinButton.h"
 
+#include "skin/ControlToolTip.h"
 #include "skin/SkinBitmap.h"
 #include "ui/Cursor.h"
 
@@ -118,11 +119,7 @@ LRESULT CSkinButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CSkinButton::PreTranslateMessage(MSG* pMsg) {
-  if (!m_toolTip.GetSafeHwnd() && m_hWnd) {
-    m_toolTip.Create(this);
-    m_toolTip.Activate(FALSE);
-    m_toolTip.SetMaxTipWidth(400);
-  }
+  CreateControlToolTip(m_toolTip, this);
   m_toolTip.RelayEvent(pMsg);
   return CButton::PreTranslateMessage(pMsg);
 }
@@ -185,19 +182,7 @@ void CSkinButton::ResetHover() {
 
 void CSkinButton::SetToolTipText(const CString* pText, BOOL bActivate) {
   if (!pText || !m_hWnd) return;
-  if (!m_toolTip.GetSafeHwnd()) {
-    m_toolTip.Create(this);
-    m_toolTip.Activate(FALSE);
-    m_toolTip.SetMaxTipWidth(400);
-  }
-  if (m_toolTip.GetToolCount() == 0) {
-    CRect rc;
-    GetClientRect(&rc);
-    m_toolTip.AddTool(this, *pText, &rc, 1);
-  } else {
-    m_toolTip.UpdateTipText(*pText, this, 1);
-  }
-  m_toolTip.Activate(bActivate);
+  SetControlToolTipText(m_toolTip, this, *pText, bActivate);
 }
 
 BOOL CSkinButton::HitTestRegion(int x, int y) const {

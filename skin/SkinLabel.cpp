@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/ScreenHelpers.h"
+#include "skin/ControlToolTip.h"
 #include "system/Shell.h"
 #include "ui/Cursor.h"
 #include "ui/PaintDC.h"
@@ -245,24 +246,9 @@ CSkinLabel& CSkinLabel::SetRaisedTextColor(COLORREF crRaised) {
   return *this;
 }
 
-void CSkinLabel::CreateToolTip() {
-  if (m_toolTip.GetSafeHwnd() || !m_hWnd) return;
-  m_toolTip.Create(this);
-  m_toolTip.Activate(FALSE);
-  m_toolTip.SetMaxTipWidth(400);
-}
-
 CSkinLabel& CSkinLabel::SetToolTipText(const CString* pText, BOOL bActivate) {
   if (!pText || !m_hWnd) return *this;
-  CreateToolTip();
-  if (m_toolTip.GetToolCount() == 0) {
-    CRect rc;
-    GetClientRect(&rc);
-    m_toolTip.AddTool(this, *pText, &rc, 1);
-  } else {
-    m_toolTip.UpdateTipText(*pText, this, 1);
-  }
-  m_toolTip.Activate(bActivate);
+  SetControlToolTipText(m_toolTip, this, *pText, bActivate);
   return *this;
 }
 
@@ -438,7 +424,7 @@ void CSkinLabel::OnSysColorChange() {
 }
 
 BOOL CSkinLabel::PreTranslateMessage(MSG* pMsg) {
-  CreateToolTip();
+  CreateControlToolTip(m_toolTip, this);
   m_toolTip.RelayEvent(pMsg);
   return CStatic::PreTranslateMessage(pMsg);
 }

@@ -91,7 +91,5 @@ class CSkinLabel : public CStatic {
   CToolTipCtrl m_toolTip;
 
  private:
-  void CreateToolTip();
-
   DECLARE_MESSAGE_MAP()
 };

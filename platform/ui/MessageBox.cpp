@@ -93,8 +93,24 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
   return AfxMessageBox(s, nType, 0);
 }
 
+namespace {
+
+// A box whose caller gives no icon gets the class library's one for its buttons.
+UINT WithDefaultIcon(UINT nType) {
+  if (nType & MB_ICONMASK) return nType;
+  switch (nType & MB_TYPEMASK) {
+    case MB_OK:
+    case MB_OKCANCEL: return nType | MB_ICONEXCLAMATION;
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return nType | MB_ICONQUESTION;
+  }
+  return nType;
+}
+
+}  // namespace
+
 int AfxWindowMessageBox(LPCSTR lpszText, UINT nType) {
   CWnd* main = AfxGetMainWnd();
   HWND owner = main && main->IsWindowVisible() ? main->m_hWnd : nullptr;
-  return MessageBoxA(owner, lpszText, AfxGetAppName(), nType);
+  return MessageBoxA(owner, lpszText, AfxGetAppName(), WithDefaultIcon(nType));
 }

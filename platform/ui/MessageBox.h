@@ -11,5 +11,6 @@ inline int MessageBox(HWND h, LPCSTR t, LPCSTR c, UINT u) { return MessageBoxA(h
 // name, over its main window.
 #include "system/MessageBox.h"
 // The same box as the core message-box hook (AfxSetMessageBoxHandler), so that
-// CException::ReportError shows it once the window system runs.
+// CException::ReportError shows it once the window system runs. Without an icon in nType, an
+// OK or OK-Cancel box gets the exclamation mark and a Yes-No one the question mark.
 int AfxWindowMessageBox(LPCSTR lpszText, UINT nType);

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTimer>
 
 #include <atomic>
 #include <cstdlib>
@@ -43,7 +42,14 @@ void ClearQuit() {
   g_quitCode = 0;
 }
 
+// Every place that can change a loop's condition (EndDialog, a destroyed or detached window,
+// WM_QUIT) calls this, so that an idle loop waits for events and wakes for nothing else.
 void WakeModalLoops() {
+  if (!IsUiThread()) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [] { WakeModalLoops(); }, Qt::QueuedConnection);
+    return;
+  }
   for (QEventLoop* l : g_loops) l->exit(0);
 }
 
@@ -54,13 +60,7 @@ int RunModalLoop(const std::function<bool()>& keepRunning) {
   while (keepRunning() && !g_quit.load()) {
     QEventLoop loop;
     g_loops.push_back(&loop);
-    // Wake up now and then so that a condition set from outside the event queue is seen.
-    QTimer wake;
-    QObject::connect(&wake, &QTimer::timeout, &loop, [&] {
-      if (!keepRunning() || g_quit.load()) loop.exit(0);
-    });
-    wake.start(50);
-    if (keepRunning() && !g_quit.load()) loop.exec();
+    loop.exec();
     g_loops.erase(std::find(g_loops.begin(), g_loops.end(), &loop));
   }
   return g_quit.load() ? 0 : 1;

@@ -158,7 +158,7 @@ TEST_F(ClientDBManagerTest, AnEmptyLookupTableShowsTheEngineErrorOnce) {
   // Both empty tables raise the same error: one box, " " before the engine's text.
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, " No current record.");
-  EXPECT_EQ(Boxes()[0].type, (unsigned)MB_OK);
+  EXPECT_EQ(Boxes()[0].type, (unsigned)(MB_OK | MB_ICONEXCLAMATION));
 }
 
 TEST_F(ClientDBManagerTest, TheUpdateIntervalNeedsExactlyOneRow) {

@@ -20,9 +20,9 @@
 #include "system/Tick.h"
 #include "system/WindowsFolder.h"
 #include "system/Resources.h"
+#include "testing/ModalAnswers.h"
 #include "testing/OsVersionSeam.h"
 #include "testing/ShellSeam.h"
-#include "ui/ModalHook.h"
 
 namespace {
 
@@ -183,28 +183,23 @@ TEST_F(PurgeFolderTest, ClearFileAttributesMakesAReadOnlyFileWritable) {
   EXPECT_TRUE(thrown);
 }
 
-namespace {
-std::vector<std::string> g_boxes;
-BOOL AnswerBox(const AFX_MODAL_REQUEST& request, INT_PTR* pResult) {
-  if (request.kind != AfxModalMessageBox) return FALSE;
-  g_boxes.push_back(request.strText.str());
-  *pResult = IDOK;
-  return TRUE;
-}
-}  // namespace
-
 TEST(FreeHelpersTest, ShellOpenReportsWhatItCannotOpen) {
   qvtest::ShellRecorder shell;
-  AfxSetModalAnswerHook(AnswerBox);
-  g_boxes.clear();
+  qvtest::ModalAnswers::Reset();
   CString missing = GetModuleFolder() + "HelpFiles\\missing.html";
   EXPECT_FALSE(ShellOpen(missing));
   EXPECT_FALSE(ShellOpen("mailto:someone@127.0.0.1"));
   EXPECT_TRUE(ShellOpen("http://127.0.0.1:9/page"));
-  AfxSetModalAnswerHook(nullptr);
-  EXPECT_EQ(g_boxes, (std::vector<std::string>{" Unable to load" + missing.str() + ".",
-                                               " Unable to load" "mailto:someone@127.0.0.1."}));
+  std::vector<std::string> texts;
+  for (const auto& q : qvtest::ModalAnswers::Asked()) {
+    texts.push_back(q.text);
+    // The class library's exclamation mark, since the box is asked for with MB_OK alone.
+    EXPECT_EQ(q.type, (UINT)(MB_OK | MB_ICONEXCLAMATION));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{" Unable to load" + missing.str() + ".",
+                                             " Unable to load" "mailto:someone@127.0.0.1."}));
   EXPECT_EQ(shell.Opened(), (std::vector<std::string>{"http://127.0.0.1:9/page"}));
+  qvtest::ModalAnswers::Reset();
 }
 
 TEST_F(PurgeFolderTest, FileModifiedTimeAndSubfolders) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "gdi/Gdi.h"
+#include "foundation/FreeHelpers.h"
 #include "testing/ModalAnswers.h"
+#include "ui/InputIdle.h"
 #include "ui/Ui.h"
 #include "ui/WindowImpl.h"
 
@@ -120,6 +122,21 @@ TEST_F(UiAppTest, OnPaintDrawsThroughCPaintDCAfterTheErase) {
   EXPECT_EQ(img.pixel(15, 15), qRgb(255, 0, 0));
   EXPECT_EQ(img.pixel(30, 30), qRgb(0, 0, 255));  // the right and bottom edges stay out
   EXPECT_EQ(img.pixel(29, 29), qRgb(255, 0, 0));
+}
+
+TEST_F(UiAppTest, WithoutAnXServerThereIsNoLastInputAndTheUserIsNeverIdle) {
+  struct Case {
+    UINT cbSize;
+    DWORD error;
+  } cases[] = {{sizeof(LASTINPUTINFO), ERROR_NOT_SUPPORTED}, {0, ERROR_INVALID_PARAMETER}};
+  for (const Case& c : cases) {
+    LASTINPUTINFO info = {c.cbSize, 1234};
+    EXPECT_FALSE(GetLastInputInfo(&info));
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(info.dwTime, 1234u);
+  }
+  EXPECT_FALSE(GetLastInputInfo(nullptr));
+  EXPECT_FALSE(IsUserIdleFor(0));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // answers the test seam gives to boxes and menus.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -272,6 +275,82 @@ TEST_F(UiDialogTest, NotifyingStaticsReportClicksToTheDialog) {
   qvtest::MouseClick(&dlg, r.left + 3, r.top + 3);
   EXPECT_EQ(dlg.log, (std::vector<std::string>{"init", "link"}));
   dlg.DestroyWindow();
+}
+
+TEST_F(UiDialogTest, TheApplicationsBoxAddsTheClassLibrarysIconWhenTheCallerGivesNone) {
+  struct Case {
+    UINT given, shown;
+  } cases[] = {
+      {MB_OK, MB_OK | MB_ICONEXCLAMATION},
+      {MB_OKCANCEL, MB_OKCANCEL | MB_ICONEXCLAMATION},
+      {MB_YESNO, MB_YESNO | MB_ICONQUESTION},
+      {MB_YESNOCANCEL | MB_DEFBUTTON2, MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION},
+      {MB_RETRYCANCEL, MB_RETRYCANCEL},
+      {MB_ABORTRETRYIGNORE, MB_ABORTRETRYIGNORE},
+      {MB_OK | MB_ICONINFORMATION, MB_OK | MB_ICONINFORMATION},
+      {MB_YESNO | MB_ICONERROR, MB_YESNO | MB_ICONERROR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    qvtest::ModalAnswers::Reset();
+    AfxMessageBox("Loading program failed! Please try again.", c.given);
+    CSimpleException error("The file is not a database.");
+    error.ReportError(c.given);
+    const auto& asked = qvtest::ModalAnswers::Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].type, c.shown);
+    EXPECT_EQ(asked[1].type, c.shown);
+  }
+  // The window system's own box takes the type as it stands.
+  qvtest::ModalAnswers::Reset();
+  MessageBoxA(nullptr, "plain", "caption", MB_OK);
+  ASSERT_EQ(qvtest::ModalAnswers::Asked().size(), 1u);
+  EXPECT_EQ(qvtest::ModalAnswers::Asked()[0].type, (UINT)MB_OK);
+}
+
+// Counts the timeouts of every QTimer of the thread while it lives.
+class TimerTicks : public QObject {
+ public:
+  TimerTicks() { QCoreApplication::instance()->installEventFilter(this); }
+  ~TimerTicks() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int count = 0;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Timer && qobject_cast<QTimer*>(o)) ++count;
+    return false;
+  }
+};
+
+TEST_F(UiDialogTest, TheModalLoopEndsOnTheEventThatEndsItWithoutATimer) {
+  HWND detached = nullptr;
+  struct Case {
+    const char* name;
+    std::function<void(CProbeDialog&)> act;
+    INT_PTR result;
+  } cases[] = {
+      {"EndDialog", [](CProbeDialog& d) { d.EndDialog(77); }, 77},
+      {"window destroyed", [](CProbeDialog& d) { d.DestroyWindow(); }, -1},
+      {"window detached", [&](CProbeDialog& d) { detached = d.Detach(); }, -1},
+      {"WM_QUIT", [](CProbeDialog&) { PostQuitMessage(3); }, -1},
+      {"a nested dialog ended, then its owner",
+       [](CProbeDialog& d) {
+         CProbeDialog inner;
+         inner.m_pParentWnd = &d;
+         qvtest::ModalAnswers::RunWith([&](CWnd*) { inner.EndDialog(5); });
+         if (inner.DoModal() == 5) d.EndDialog(55);
+       },
+       55},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CProbeDialog dlg;
+    qvtest::ModalAnswers::RunWith([&](CWnd*) { c.act(dlg); });
+    TimerTicks ticks;
+    EXPECT_EQ(dlg.DoModal(), c.result);
+    EXPECT_EQ(ticks.count, 0);
+    if (detached) ::DestroyWindow(detached);
+    detached = nullptr;
+    qvtest::ResetUiState();
+  }
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ TEST_F(QuovantaMessageDlgTest, DraggedByItsSurfaceButNotByItsButtonsOrText) {
     bool drags;
   } cases[] = {
       {"surface", [](const Seen&) { return CPoint(20, 150); }, true},
-      {"text label", [](const Seen& s) { return s.text.TopLeft() + CSize(4, 4); }, true},
+      {"text label", [](const Seen& s) { return s.text.TopLeft() + CSize(4, 4); }, false},
+      {"beside the text label", [](const Seen& s) { return s.text.TopLeft() + CSize(-4, 4); }, true},
       {"OK button", [](const Seen& s) { return s.ok.CenterPoint(); }, false},
       {"title close", [](const Seen& s) { return s.titleClose.CenterPoint(); }, false},
   };

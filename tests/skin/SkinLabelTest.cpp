@@ -24,13 +24,19 @@ constexpr UINT IDC_TEXT_LABEL = 1154;
 constexpr COLORREF kSkin = RGB(24, 28, 36);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
+// A label that shows its tool tip to the test.
+class CTipLabel : public CSkinLabel {
+ public:
+  const CToolTipCtrl& Tip() const { return m_toolTip; }
+};
+
 // A skinned dialog with one link label and one text label, both subclassed by data exchange.
 class CLabelHost : public CSkinableDialog {
  public:
   explicit CLabelHost(DialogTemplate& t) : CSkinableDialog(0, nullptr), m_template(t) {}
   BOOL Make() { return CreateIndirect(&m_template.tmpl, nullptr); }
 
-  CSkinLabel m_link;
+  CTipLabel m_link;
   CSkinLabel m_text;
   std::vector<std::string> events;
 
@@ -106,6 +112,21 @@ TEST_F(SkinLabelTest, LinkClicksNotifyTheParentOrOpenTheText) {
     EXPECT_EQ(host.events, c.events);
     EXPECT_EQ(shell.Opened(), c.opened);
   }
+}
+
+TEST_F(SkinLabelTest, ToolTipKeepsOneToolWithTheLatestText) {
+  CString first("Open the download page"), second("Download");
+  host.m_link.SetToolTipText(nullptr, TRUE);
+  EXPECT_EQ(host.m_link.Tip().GetToolCount(), 0);
+  host.m_link.SetToolTipText(&first, FALSE);
+  EXPECT_FALSE(host.m_link.Tip().IsActive());
+  host.m_link.SetToolTipText(&second, TRUE);
+  EXPECT_EQ(host.m_link.Tip().GetToolCount(), 1);
+  CString text;
+  host.m_link.Tip().GetText(text, &host.m_link, 1);
+  EXPECT_EQ(text, "Download");
+  EXPECT_TRUE(host.m_link.Tip().IsActive());
+  EXPECT_EQ(host.m_link.Tip().GetMaxTipWidth(), 400);
 }
 
 TEST_F(SkinLabelTest, FontsFollowTheirDescription) {
