@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "gdi/GdiInternal.h"
 #include "skin/SkinBitmap.h"
 

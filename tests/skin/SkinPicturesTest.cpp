@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "BuildPaths.h"
 #include "gdi/GdiInternal.h"
 #include "skin/SkinBitmap.h"
 

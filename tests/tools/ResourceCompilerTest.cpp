@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "helpers/DataRoot.h"
 #include "system/Process.h"
 

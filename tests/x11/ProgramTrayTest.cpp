@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "foundation/AppSettings.h"
 #include "helpers/DataRoot.h"
 #include "helpers/FixtureDatabase.h"

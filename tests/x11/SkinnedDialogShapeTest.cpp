@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "gdi/BitmapResource.h"
 #include "helpers/Bitmaps.h"
 #include "skin/QuovantaMessageDlg.h"

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "BuildPaths.h"
 #include "resource.h"
 #include "shell/MainDialog.h"
 #include "shell/TabPagesViewer.h"

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "BuildPaths.h"
 #include "gdi/Gdi.h"
 #include "testing/ModalAnswers.h"
 #include "ui/Ui.h"
