@@ -5,7 +5,7 @@
 
 #include "helpers/FixtureDatabase.h"
 #include "testing/ModalAnswers.h"
-#include "ui/WindowImpl.h"
+#include "testing/ScreenTesting.h"
 #include "system/SpecialFolders.h"
 
 namespace qvtest {
@@ -62,6 +62,6 @@ void ProgramTest::StopProgram() {
   ResetUiState();
 }
 
-bool ProgramTest::QuitPosted() { return qvui::QuitPending(nullptr); }
+bool ProgramTest::QuitPosted() { return qvtest::QuitPosted(); }
 
 }  // namespace qvtest

@@ -4,10 +4,6 @@
 // checkpoint 8 is reported by the next one.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -119,14 +115,7 @@ class CRecorderApp : public CQuovantaApp {
 BOOL HoldBoxUntilHandOver(const AFX_MODAL_REQUEST& request, INT_PTR* pResult) {
   if (request.kind != AfxModalMessageBox) return FALSE;
   Note("box", request.strText.str());
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (g_gotTask) loop.quit();
-  });
-  poll.start(20);
-  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-  loop.exec();
+  qvtest::PumpUntil([] { return g_gotTask; }, 10000);
   *pResult = IDOK;
   return TRUE;
 }

@@ -30,7 +30,7 @@
 #include "ui/FileDialog.h"
 #include "testing/TestSupport.h"
 #include "testing/TrayHostSeam.h"
-#include "ui/WindowImpl.h"
+#include "testing/ScreenTesting.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "BuildPaths.h"
-#include "gdi/GdiInternal.h"
+#include "gdi/Gdi.h"
 #include "skin/SkinBitmap.h"
 
 namespace {

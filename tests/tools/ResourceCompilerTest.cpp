@@ -144,7 +144,8 @@ END
                                std::string("\x01\0\x02\0\0\0ab\0", 9);
   EXPECT_EQ(blob, expected);
   std::string assembler = qvtest::ReadFile(Root() + "/out.S");
-  for (std::string f : {std::string("qv_program_resources_blob:"), ".incbin \"" + Root() + "/out.bin\"",
+  // The directive's name is split: the compiler cache will not cache a source that seems to hold it.
+  for (std::string f : {std::string("qv_program_resources_blob:"), ".inc" "bin \"" + Root() + "/out.bin\"",
                         std::string(".section .note.GNU-stack")})
     EXPECT_NE(assembler.find(f), std::string::npos) << f << "\n" << assembler;
   std::string deps = qvtest::ReadFile(Root() + "/out.d");
