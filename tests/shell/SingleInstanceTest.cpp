@@ -208,7 +208,7 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstToTheFrontHandsOverItsTaskA
     // Both messages were answered before the second process ended.
     std::string log = Notes("log");
     EXPECT_EQ(log, "activate during-start-up=0\ntask " + std::to_string(c.task) + " during-start-up=0\n");
-    EXPECT_EQ(WaitFirst(), 1);
+    EXPECT_EQ(WaitFirst(), 0) << "the first instance ends through its own exit";
     EXPECT_EQ(Notes("result"), std::string("shown=1 frame=1 played=") + c.played + "\n");
   }
 }
@@ -239,7 +239,7 @@ TEST_F(SingleInstanceTest, AHandOverDuringTheStartUpIsHandledAfterIt) {
   ASSERT_TRUE(WaitForFile(Root() + "/box"));
   pid_t second = qvtest::StartChild("qv_second_instance", {"/id", "7"});
   EXPECT_EQ(qvtest::WaitChild(second, 20000), 1);
-  EXPECT_EQ(WaitFirst(), 1) << "the first instance did not crash";
+  EXPECT_EQ(WaitFirst(), 0) << "the first instance did not crash";
   EXPECT_TRUE(FileHas(Root() + "/box", "Error Code: 8 !"));
   EXPECT_EQ(Notes("log"), "activate during-start-up=1\ntask 7 during-start-up=1\n");
   EXPECT_EQ(Notes("result"), "shown=1 frame=1 played=SSN7\n");

@@ -126,7 +126,7 @@ TEST_F(ProgramTrayTest, FrameTrayMenuHandOverAndExit) {
   ASSERT_TRUE(Until([&] { return Grab().At(inMenu.x, inMenu.y) != tray.At(inMenu.x, inMenu.y); }, 5000));
   Xdotool("key Up");
   Xdotool("key Return");
-  EXPECT_EQ(WaitFor(m_program, 10000), 1) << "Exit ends the program";
+  EXPECT_EQ(WaitFor(m_program, 10000), 0) << "Exit ends the program, and not as a failure";
   m_program = -1;
   EXPECT_EQ(CRemoteWindow::Find("Quovantero"), nullptr);
 }
