@@ -2,9 +2,6 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-# Let a fresh clone in another folder reuse what earlier builds compiled.
-export CCACHE_BASEDIR := $(CURDIR)
-export CCACHE_NOHASHDIR := 1
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-asan

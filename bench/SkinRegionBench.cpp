@@ -2,14 +2,12 @@
 // a plain scan of the same picture into a Qt region in one call.
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QRegion>
-
 #include <string>
 #include <vector>
 
-#include "gdi/GdiInternal.h"
+#include "BuildPaths.h"
 #include "skin/SkinBitmap.h"
+#include "testing/BenchAnchors.h"
 
 namespace {
 
@@ -32,22 +30,8 @@ BENCHMARK(BM_BitmapToRegion)->Unit(benchmark::kMillisecond);
 
 // Anchor: the picture already in memory as a Qt image, its runs handed to QRegion at once.
 void BM_AnchorQtRuns(benchmark::State& state) {
-  QImage img = qvgdi::ImageOf(FrameSkin());
-  for (auto _ : state) {
-    std::vector<QRect> runs;
-    for (int y = 0; y < img.height(); ++y) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-      for (int x = 0; x < img.width(); ++x) {
-        if ((row[x] & 0xFFFFFF) == 0xFF00FF) continue;
-        int x0 = x;
-        while (x < img.width() && (row[x] & 0xFFFFFF) != 0xFF00FF) ++x;
-        runs.emplace_back(x0, y, x - x0, 1);
-      }
-    }
-    QRegion r;
-    r.setRects(runs.data(), (int)runs.size());
-    benchmark::DoNotOptimize(r);
-  }
+  const qvtest::CRegionAnchor anchor(FrameSkin(), SKIN_TRANSPARENT_COLOR);
+  for (auto _ : state) benchmark::DoNotOptimize(anchor.Build());
 }
 BENCHMARK(BM_AnchorQtRuns)->Unit(benchmark::kMillisecond);
 

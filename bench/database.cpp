@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "database/ClientDBManager.h"
 #include "database/StationRecordset.h"
 #include "foundation/Constants.h"

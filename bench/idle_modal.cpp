@@ -3,13 +3,11 @@
 // report the event loop's wake-ups per second next to the timer ticks per second they expect.
 #include <benchmark/benchmark.h>
 
-#include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <cstdlib>
 
+#include "testing/BenchAnchors.h"
+#include "testing/TestSupport.h"
+#include "ui/ModalHook.h"
 #include "ui/Ui.h"
 
 namespace {
@@ -27,17 +25,6 @@ const AFX_DIALOG_TEMPLATE kTemplate = {TRUE, 0, 0, 120, 60, WS_POPUP | DS_SETFON
                                        nullptr, 0, nullptr, kItems, 1};
 const AFX_RESOURCE_ENTRY kEntries[] = {{5, nullptr, (WORD)IDD_IDLE, nullptr, 0, nullptr, 0, &kTemplate}};
 const AFX_RESOURCE_TABLE kTable = {0, nullptr, 0, kEntries, 1};
-
-// Counts the times the thread's event loop goes to sleep, each one followed by a wake-up.
-struct WakeCounter {
-  int count = 0;
-  QMetaObject::Connection c;
-  WakeCounter() {
-    c = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                         [this] { ++count; });
-  }
-  ~WakeCounter() { QObject::disconnect(c); }
-};
 
 class CIdleDialog : public CDialog {
  public:
@@ -73,9 +60,9 @@ void BM_IdleModalDialog(benchmark::State& state) {
   int wakeups = 0, ticks = 0;
   for (auto _ : state) {
     CIdleDialog dlg;
-    WakeCounter counter;
+    qvtest::CWakeCounter counter;
     dlg.DoModal();
-    wakeups += counter.count;
+    wakeups += counter.Count();
     ticks += dlg.ticks;
   }
   Report(state, wakeups, ticks);
@@ -86,19 +73,9 @@ BENCHMARK(BM_IdleModalDialog)->Iterations(1)->Unit(benchmark::kSecond)->UseRealT
 void BM_AnchorBareEventLoop(benchmark::State& state) {
   int wakeups = 0, ticks = 0;
   for (auto _ : state) {
-    QEventLoop loop;
-    QTimer startup, report;
-    int n = 0;
-    QObject::connect(&startup, &QTimer::timeout, [&] { ++n; });
-    QObject::connect(&report, &QTimer::timeout, [&] {
-      if (++n >= kSeconds * (int)kTicksPerSecond) loop.exit();
-    });
-    startup.start(kStartupPeriod);
-    report.start(kReportPeriod);
-    WakeCounter counter;
-    loop.exec();
-    wakeups += counter.count;
-    ticks += n;
+    qvtest::CWakeCounter counter;
+    ticks += qvtest::RunBareTimerLoop(kStartupPeriod, kReportPeriod, kSeconds * (int)kTicksPerSecond);
+    wakeups += counter.Count();
   }
   Report(state, wakeups, ticks);
 }
@@ -108,10 +85,13 @@ BENCHMARK(BM_AnchorBareEventLoop)->Iterations(1)->Unit(benchmark::kSecond)->UseR
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
+  qvtest::CreateApplication(argc, argv);
+  // The dialog really runs: no test answers it.
+  AfxSetModalAnswerHook(nullptr);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  qvtest::DestroyApplication();
   return 0;
 }

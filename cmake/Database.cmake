@@ -1,8 +1,5 @@
 # The bundled channel database (build/Quovantero.dll) and the local clips some of its stations
 # play, made at build time.
-# Where the benchmarks and the tests find the schema of the channel database.
-add_compile_definitions(QV_CHANNEL_SCHEMA_FILE="${CMAKE_SOURCE_DIR}/res/ChannelDatabase.sql")
-
 add_executable(qv_build_channel_database ${CMAKE_SOURCE_DIR}/tools/dbbuilder/BuildChannelDatabase.cpp)
 target_link_libraries(qv_build_channel_database PRIVATE qv_program)
 

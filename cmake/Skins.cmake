@@ -14,6 +14,3 @@ add_custom_target(qv_skins ALL DEPENDS ${QV_SKIN_DIR}/skins.txt)
 if(TARGET qv_program)
   add_dependencies(qv_program qv_skins)
 endif()
-
-# The benchmarks read the skins the build drew.
-add_compile_definitions(QV_BENCH_SKIN_DIR="${QV_SKIN_DIR}")

@@ -13,9 +13,12 @@ file(GLOB QV_PLATFORM_SOURCES CONFIGURE_DEPENDS
 list(FILTER QV_PLATFORM_SOURCES EXCLUDE REGEX ".*/platform/ui/AppMain\\.cpp$")
 add_library(qv_platform STATIC ${QV_PLATFORM_SOURCES})
 target_include_directories(qv_platform PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(qv_platform PUBLIC Threads::Threads Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
-  PkgConfig::SQLCIPHER PkgConfig::CURL PkgConfig::SODIUM PkgConfig::ICU)
-target_link_libraries(qv_platform PRIVATE PkgConfig::XSS)
+# The libraries the layer is built on are its own business: linked privately, their headers are
+# on no command line above the layer, so the program cannot include them (the check
+# tools/check-layer-boundary.sh covers those on the default include path).
+set(QV_BACKEND_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
+  PkgConfig::SQLCIPHER PkgConfig::CURL PkgConfig::SODIUM PkgConfig::ICU PkgConfig::XSS)
+target_link_libraries(qv_platform PUBLIC Threads::Threads PRIVATE ${QV_BACKEND_LIBRARIES})
 target_compile_definitions(qv_platform PUBLIC
   QV_VERSION_STRING="${PROJECT_VERSION}"
   QV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} QV_VERSION_MINOR=${PROJECT_VERSION_MINOR}
@@ -25,7 +28,7 @@ target_compile_definitions(qv_platform PUBLIC
 # Test seams of the layer: linked into the tests, never into the program.
 file(GLOB QV_PLATFORM_TESTING_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/testing/*.cpp)
 add_library(qv_platform_testing STATIC ${QV_PLATFORM_TESTING_SOURCES})
-target_link_libraries(qv_platform_testing PUBLIC qv_platform GTest::gtest)
+target_link_libraries(qv_platform_testing PUBLIC qv_platform GTest::gtest PRIVATE ${QV_BACKEND_LIBRARIES})
 
 include(cmake/Resources.cmake OPTIONAL)
 include(cmake/ProgramFiles.cmake)

@@ -423,7 +423,8 @@ void CMainDialog::ExitProgram() {
     } catch (...) {
     }
   }
-  PostQuitMessage(1);
+  // The loop's code becomes the exit status: a failed start-up ends as a failure.
+  PostQuitMessage(m_bStartupFailed ? 1 : 0);
 }
 
 void CMainDialog::OnTimer(UINT_PTR nIDEvent) {

@@ -139,7 +139,11 @@ int CQuovantaApp::Run() {
     // No main window is left: the loop ends at once.
     PostQuitMessage(1);
   }
-  return CWinApp::Run();
+  CWinApp::Run();
+  // The exit status is the code the loop ended with (0 after the program's own exit, 1 after a
+  // failed start), not ExitInstance's constant 1, which would make every normal end a failure.
+  MSG msg;
+  return ::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) ? (int)msg.wParam : 1;
 }
 
 int CQuovantaApp::ExitInstance() {

@@ -9,7 +9,13 @@ or a block of numbers and strings). ACCELERATORS, DESIGNINFO, TOOLBAR and DLGINI
 and skipped. The preprocessor knows #include (only the #define lines of a .h file count),
 #define, #undef, #if/#ifdef/#ifndef/#elif/#else/#endif, #pragma and -D definitions.
 
-usage: compile-resources.py SCRIPT -o OUT.cpp [-I DIR]... [-D NAME=VALUE]... [--depfile FILE]
+The bytes of every file and data block go into one binary file beside the source (OUT.bin), which
+an assembler source (OUT.S) includes whole with .incbin; the C++ tables keep only the offset and
+size of each resource in it. Compiling megabytes of pictures as C++ array text is slow, assembling
+an .incbin is not.
+
+usage: compile-resources.py SCRIPT -o OUT.cpp [--blob OUT.bin] [--asm OUT.S] [-I DIR]... [-D NAME=VALUE]...
+                            [--depfile FILE]
 """
 
 import argparse
@@ -916,11 +922,26 @@ def c_string(data):
     return ''.join(out)
 
 
-def c_bytes(data):
-    lines = []
-    for i in range(0, len(data), 16):
-        lines.append('    ' + ', '.join('0x%02x' % b for b in data[i:i + 16]) + ',')
-    return '\n'.join(lines)
+# The symbol of the embedded bytes, and the alignment of each resource in them (a reader may lay a
+# header structure over a bitmap).
+BLOB_SYMBOL = 'qv_program_resources_blob'
+BLOB_ALIGNMENT = 16
+
+
+def asm_source(source, blob_path):
+    quoted = blob_path.replace('\\', '\\\\').replace('"', '\\"')
+    return '\n'.join([
+        '/* Generated from %s by tools/compile-resources.py. Do not edit. */' % os.path.basename(source),
+        '    .section .rodata.%s,"a",@progbits' % BLOB_SYMBOL,
+        '    .balign %d' % BLOB_ALIGNMENT,
+        '    .globl %s' % BLOB_SYMBOL,
+        '    .hidden %s' % BLOB_SYMBOL,
+        '    .type %s, @object' % BLOB_SYMBOL,
+        '%s:' % BLOB_SYMBOL,
+        '    .incbin "%s"' % quoted,
+        '    .size %s, . - %s' % (BLOB_SYMBOL, BLOB_SYMBOL),
+        '    .section .note.GNU-stack,"",@progbits',
+        ''])
 
 
 class Writer:
@@ -928,6 +949,15 @@ class Writer:
         self.s = script
         self.out = []
         self.counter = 0
+        self.blob = bytearray()
+
+    def embed(self, data):
+        """Appends a resource's bytes to the blob, followed by a NUL as the old arrays were, and
+        returns their offset."""
+        self.blob += b'\0' * (-len(self.blob) % BLOB_ALIGNMENT)
+        offset = len(self.blob)
+        self.blob += data + b'\0'
+        return offset
 
     def fresh(self, base):
         self.counter += 1
@@ -1001,7 +1031,9 @@ class Writer:
 
     def write(self, source):
         self.out += ['// Generated from %s by tools/compile-resources.py. Do not edit.' % os.path.basename(source),
-                     '#include "system/Resources.h"', '', 'namespace {', '']
+                     '#include "system/Resources.h"', '',
+                     '// The bytes of the files and data blocks, assembled from the binary file beside this one.',
+                     'extern "C" const BYTE %s[];' % BLOB_SYMBOL, '', 'namespace {', '']
         strings = sorted(self.s.strings.items())
         if strings:
             self.out.append('const AFX_STRING_ENTRY kStrings[] = {')
@@ -1012,8 +1044,7 @@ class Writer:
         for res in self.s.resources:
             data, size, structured = 'nullptr', 0, 'nullptr'
             if res.data is not None:
-                data = self.fresh('kData')
-                self.out.append('const BYTE %s[] = {\n%s\n    0};' % (data, c_bytes(res.data)))
+                data = '%s + %d' % (BLOB_SYMBOL, self.embed(res.data))
                 size = len(res.data)
             if res.structured:
                 structured = '&' + self.structured(res)
@@ -1052,32 +1083,47 @@ def compile_script(path, include_dirs, defines):
     return script, files
 
 
+def write_if_changed(path, data):
+    """Leaves an unchanged file alone, so that the build does not redo what depends on it."""
+    if os.path.exists(path):
+        with open(path, 'rb') as f:
+            if f.read() == data:
+                return
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    tmp = '%s.%d.tmp' % (path, os.getpid())
+    with open(tmp, 'wb') as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description='Compiles a resource script into C++ tables.')
     ap.add_argument('script')
     ap.add_argument('-o', '--output', required=True)
+    ap.add_argument('--blob', help='the binary file of the embedded bytes (default: OUT with .bin)')
+    ap.add_argument('--asm', help='the assembler source that includes it (default: OUT with .S)')
     ap.add_argument('-I', dest='includes', action='append', default=[])
     ap.add_argument('-D', dest='defines', action='append', default=[])
     ap.add_argument('--depfile')
     args = ap.parse_args(argv)
+    stem = os.path.splitext(args.output)[0]
+    blob_path = args.blob or stem + '.bin'
+    asm_path = args.asm or stem + '.S'
     defines = {}
     for d in args.defines:
         name, _, value = d.partition('=')
         defines[name] = value if _ else '1'
     try:
         script, files = compile_script(args.script, [os.path.abspath(i) for i in args.includes], defines)
-        text = Writer(script).write(args.script)
+        writer = Writer(script)
+        text = writer.write(args.script)
     except (ResourceError, OSError, UnicodeDecodeError) as e:
         sys.stderr.write('%s: error: %s\n' % (args.script, e))
         return 1
-    old = None
-    if os.path.exists(args.output):
-        with open(args.output, encoding='utf-8') as f:
-            old = f.read()
-    if old != text:
-        os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
-        with open(args.output, 'w', encoding='utf-8') as f:
-            f.write(text)
+    # The bytes first: the sources refer to them.
+    write_if_changed(blob_path, bytes(writer.blob))
+    write_if_changed(asm_path, asm_source(args.script, os.path.abspath(blob_path)).encode('utf-8'))
+    write_if_changed(args.output, text.encode('utf-8'))
     if args.depfile:
         with open(args.depfile, 'w', encoding='utf-8') as f:
             f.write('%s: %s\n' % (args.output.replace(' ', '\\ '),

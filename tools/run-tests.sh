@@ -8,6 +8,21 @@ JOBS=${JOBS:-$(nproc)}
 SCRATCH=$(mktemp -d /tmp/quovantero-test.XXXXXX)
 chmod 700 "$SCRATCH"
 PIDS=()
+# Every process the tests start inherits this mark, so that one left behind can be found.
+export QV_TEST_RUN="$SCRATCH"
+
+# The processes of this run still alive, apart from this script and what it started itself.
+leftovers() {
+  local own=" $$ ${PIDS[*]} " dir pid
+  for dir in /proc/[0-9]*; do
+    pid=${dir#/proc/}
+    [[ $own == *" $pid "* ]] && continue
+    grep -qzx "QV_TEST_RUN=$SCRATCH" "$dir/environ" 2>/dev/null || continue
+    # The host's children (a tray host's or a sound server's helpers) end with it.
+    [[ $own == *" $(awk '{print $4}' "$dir/stat" 2>/dev/null) "* ]] && continue
+    echo "$pid"
+  done
+}
 cleanup() {
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
@@ -51,5 +66,15 @@ if ctest -N -L x11 | grep -q 'Total Tests: [1-9]'; then
   # One at a time: these tests read their windows' pixels back from the one shared screen, where a
   # window of another test would stand in the way.
   ctest -L x11 -j 1 --output-on-failure --timeout 300 || status=1
+fi
+
+# No test may leave a process behind; a moment's grace for those already on their way out.
+for _ in $(seq 30); do [ -z "$(leftovers)" ] && break; sleep 0.1; done
+left=$(leftovers)
+if [ -n "$left" ]; then
+  echo "Processes left behind by the tests:"
+  for pid in $left; do echo "  $pid: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"; done
+  kill -9 $left 2>/dev/null
+  status=1
 fi
 exit $status

@@ -135,6 +135,7 @@ void KeyPress(CWnd* pWnd, UINT vk) {
     case VK_ESCAPE: qtKey = Qt::Key_Escape; break;
     case VK_SPACE: qtKey = Qt::Key_Space; break;
     case VK_TAB: qtKey = Qt::Key_Tab; break;
+    case VK_F1: qtKey = Qt::Key_F1; break;
     default: qtKey = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') ? (int)vk : 0;
   }
   QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "BuildPaths.h"
 #include "database/ClientDBManager.h"
 #include "database/DatabaseTestSupport.h"
 #include "database/StationRecordset.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "foundation/LanguageSupport.h"
 #include "helpers/DataRoot.h"
 #include "helpers/ResourceFileWriter.h"

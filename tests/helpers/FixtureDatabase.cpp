@@ -1,5 +1,6 @@
 #include "helpers/FixtureDatabase.h"
 
+#include "BuildPaths.h"
 #include "dao/Dao.h"
 #include "dao/DaoScript.h"
 #include "helpers/DataRoot.h"

@@ -17,6 +17,7 @@
 
 #include "core/TextCase.h"
 #include "dao/Dao.h"
+#include "BuildPaths.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
 #include "helpers/FixtureDatabase.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "helpers/ChildProcess.h"
 #include "system/Autostart.h"
 #include "system/SpecialFolders.h"

@@ -40,7 +40,9 @@ TEST(ProcessTest, ChildExitCodesReachTheParent) {
 }
 
 TEST(ProcessTest, RunningChildIsStillActiveUntilTerminated) {
-  std::string line = "/bin/sh -c \"sleep 30\"";
+  // The program itself, not a shell around it: terminating ends only the process named, and a
+  // grandchild would outlive the test holding its output open.
+  std::string line = "/bin/sleep 30";
   STARTUPINFOA si = {};
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));

@@ -3,8 +3,6 @@
 // or a hung exit path ends it at once.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QTimer>
 
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 #include "shell/ShellTestSupport.h"
 #include "system/Registry.h"
 #include "system/Tick.h"
+#include "testing/ModalAnswers.h"
 #include "ui/ModalHook.h"
 #include "testing/TestSupport.h"
 #include "ui/Signals.h"
@@ -75,14 +74,8 @@ END_MESSAGE_MAP()
 BOOL HoldBoxUntilSignal(const AFX_MODAL_REQUEST& request, INT_PTR* pResult) {
   if (request.kind != AfxModalMessageBox) return FALSE;
   Note("box");
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (AfxGetExitSignal() != 0) QTimer::singleShot(200, &loop, &QEventLoop::quit);
-  });
-  poll.setSingleShot(false);
-  poll.start(20);
-  loop.exec();
+  qvtest::PumpUntil([] { return AfxGetExitSignal() != 0; }, 60000);
+  qvtest::Pump(200);
   *pResult = IDOK;
   return TRUE;
 }

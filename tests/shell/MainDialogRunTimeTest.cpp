@@ -3,9 +3,6 @@
 // program, the question of the first run, and help.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QWidget>
 
 #include <chrono>
 #include <cstdlib>
@@ -33,7 +30,7 @@
 #include "testing/ShellSeam.h"
 #include "testing/TrayHostSeam.h"
 #include "ui/Cursor.h"
-#include "ui/WindowImpl.h"
+#include "testing/ScreenTesting.h"
 
 namespace {
 
@@ -86,8 +83,8 @@ void ReplyToNextBox(Reply reply, std::string* text, CWnd** owner = nullptr) {
     if (owner) *owner = box->GetOwner();
     if (reply == Reply::Ok)
       static_cast<CDialog*>(box)->EndDialog(IDOK);
-    else if (QWidget* w = qvui::WidgetOf(box->m_hWnd))
-      w->close();
+    else
+      qvtest::CloseThroughWindowSystem(box->m_hWnd);
   });
 }
 
@@ -400,13 +397,7 @@ TEST_F(MainDialogRunTimeTest, HelpAndF1AsTheMainDialogGetsThemOpenTheHelpPage) {
        },
        true},
       {"F1 pressed on the main dialog",
-       [main] {
-         QWidget* w = qvui::WidgetOf(main->m_hWnd);
-         QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-         QCoreApplication::sendEvent(w, &press);
-         QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
-         QCoreApplication::sendEvent(w, &release);
-       },
+       [main] { qvtest::KeyPress(main, VK_F1); },
        true},
       {"a system F1 with its scan code alone", sysKey(VK_F1, 1, 0x3B), true},
       {"a system F1 with Alt", sysKey(VK_F1, 1, 0x203B), false},

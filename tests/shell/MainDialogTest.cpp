@@ -3,8 +3,6 @@
 // start-up, the exit-time update, and the queue of hand-overs that came during the start-up.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QWidget>
 
 #include <chrono>
 #include <cstdio>
@@ -25,7 +23,7 @@
 #include "testing/ModalAnswers.h"
 #include "testing/TestSupport.h"
 #include "testing/TrayHostSeam.h"
-#include "ui/WindowImpl.h"
+#include "testing/ScreenTesting.h"
 
 namespace {
 
@@ -175,7 +173,7 @@ TEST_F(MainDialogTest, AHandOverDuringTheStartUpWaitsUntilTheStartUpIsOver) {
     auto* dialog = static_cast<CMainDialog*>(main);
     frameSeenDuringBox = dialog->m_pFrame != nullptr;
     EXPECT_EQ(dialog->m_pFrame, nullptr) << "the box comes before the frame";
-    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    qvtest::CloseActiveModalWindow();
   });
   ASSERT_TRUE(app.CreateMainDialog(1));
   qvtest::CRecordingMainDialog* dialog = app.last;

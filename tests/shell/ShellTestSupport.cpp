@@ -11,7 +11,7 @@
 #include "helpers/ChildProcess.h"
 #include "helpers/FixtureDatabase.h"
 #include "testing/ModalAnswers.h"
-#include "ui/WindowImpl.h"
+#include "testing/ScreenTesting.h"
 #include "system/SpecialFolders.h"
 
 namespace qvtest {
@@ -68,7 +68,7 @@ void ProgramTest::StopProgram() {
   ResetUiState();
 }
 
-bool ProgramTest::QuitPosted() { return qvui::QuitPending(nullptr); }
+bool ProgramTest::QuitPosted() { return qvtest::QuitPosted(); }
 
 void ChildProgramTest::SetUp() {
   DataRootTest::SetUp();

@@ -4,11 +4,6 @@
 // checkpoint 8 is reported by the next one.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -151,14 +146,7 @@ class CRecorderApp : public CQuovantaApp {
 BOOL HoldBoxUntilHandOver(const AFX_MODAL_REQUEST& request, INT_PTR* pResult) {
   if (request.kind != AfxModalMessageBox) return FALSE;
   Note("box", request.strText.str());
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (g_gotTask) loop.quit();
-  });
-  poll.start(20);
-  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-  loop.exec();
+  qvtest::PumpUntil([] { return g_gotTask; }, 10000);
   *pResult = IDOK;
   return TRUE;
 }
@@ -211,16 +199,19 @@ QV_CHILD_MAIN(qv_instance_slow_to_its_window) {
   int argc = 1;
   char name[] = "quovantero";
   char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  qvtest::CreateApplication(argc, argv);
+  const DWORD delay = (DWORD)std::stoi(args.at(1));
+  const DWORD start = GetTickCount();
+  qvtest::PumpUntil([&] { return GetTickCount() - start >= delay; }, (int)delay + 1000);
   CRemoteWindowPublication window;
-  QTimer::singleShot(std::stoi(args.at(1)), &app, [&] {
-    window.Publish(MAIN_DIALOG_TITLE, [](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
-      Note("log", message == WM_ACTIVATE_INSTANCE ? std::string("activate") : "task " + std::to_string((long)lParam));
-      return 1;
-    });
+  window.Publish(MAIN_DIALOG_TITLE, [](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+    Note("log", message == WM_ACTIVATE_INSTANCE ? std::string("activate") : "task " + std::to_string((long)lParam));
+    return 1;
   });
-  QTimer::singleShot(60000, &app, &QCoreApplication::quit);
-  return app.exec();
+  qvtest::PumpUntil([] { return false; }, 60000);
+  window.Unpublish();
+  qvtest::DestroyApplication();
+  return 0;
 }
 
 // args: the command line of the second start.
@@ -267,7 +258,7 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstToTheFrontHandsOverItsTaskA
     // Both messages were answered before the second process ended.
     std::string log = Notes("log");
     EXPECT_EQ(log, "activate during-start-up=0\ntask " + std::to_string(c.task) + " during-start-up=0\n");
-    EXPECT_EQ(WaitFirst(), 1);
+    EXPECT_EQ(WaitFirst(), 0) << "the first instance ends through its own exit";
     EXPECT_EQ(Notes("result"), std::string("shown=1 frame=1 played=") + c.played + "\n");
   }
 }
@@ -351,7 +342,7 @@ TEST_F(SingleInstanceTest, AHandOverDuringTheStartUpIsHandledAfterIt) {
   ASSERT_TRUE(qvtest::WaitForFile(Root() + "/box"));
   pid_t second = qvtest::StartChild("qv_second_instance", {"/id", "7"});
   EXPECT_EQ(qvtest::WaitChild(second, 20000), 1);
-  EXPECT_EQ(WaitFirst(), 1) << "the first instance did not crash";
+  EXPECT_EQ(WaitFirst(), 0) << "the first instance did not crash";
   EXPECT_TRUE(FileHas(Root() + "/box", "Error Code: 8 !"));
   EXPECT_EQ(Notes("log"), "activate during-start-up=1\ntask 7 during-start-up=1\n");
   EXPECT_EQ(Notes("result"), "shown=1 frame=1 played=SSN7\n");

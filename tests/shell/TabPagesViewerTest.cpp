@@ -3,7 +3,6 @@
 // always-on-top option, the order of the exit, the radio player and the promotion.
 #include <gtest/gtest.h>
 
-#include <QWidget>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -32,7 +31,7 @@
 #include "ui/FileDialog.h"
 #include "testing/TestSupport.h"
 #include "testing/TrayHostSeam.h"
-#include "ui/WindowImpl.h"
+#include "testing/ScreenTesting.h"
 
 namespace {
 
@@ -244,18 +243,14 @@ TEST_F(TabPagesViewerTest, TheExitHidesStopsRemovesTheIconAndThenEnds) {
 // The desktop's close request (Alt+F4, a window list's Close) reaches the window it names: the
 // frame takes it as it takes Escape, and the main dialog, which owns the program, ends it.
 TEST_F(TabPagesViewerTest, ACloseRequestOnTheFrameIsIgnoredAndOnTheMainDialogEndsTheProgram) {
-  QWidget* frameWidget = qvui::WidgetOf(frame->m_hWnd);
-  ASSERT_NE(frameWidget, nullptr);
-  frameWidget->close();
+  qvtest::CloseThroughWindowSystem(frame->m_hWnd);
   qvtest::Pump(50);
   EXPECT_FALSE(QuitPosted());
   EXPECT_EQ(frame->Bar()->stops, 0) << "playback goes on";
   EXPECT_TRUE(app.last->IsFrameVisible());
   EXPECT_EQ(tray.Count(NIM_DELETE), 0);
 
-  QWidget* mainWidget = qvui::WidgetOf(app.last->m_hWnd);
-  ASSERT_NE(mainWidget, nullptr);
-  mainWidget->close();
+  qvtest::CloseThroughWindowSystem(app.last->m_hWnd);
   EXPECT_TRUE(qvtest::PumpUntil([] { return QuitPosted(); }, 2000));
   EXPECT_EQ(frame->Bar()->stops, 1);
   EXPECT_EQ(tray.Count(NIM_DELETE), 1);

@@ -17,7 +17,7 @@
 #include "shell/TrayIconWnd.h"
 #include "testing/ModalAnswers.h"
 #include "testing/TrayHostSeam.h"
-#include "ui/WindowImpl.h"
+#include "testing/ScreenTesting.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST_F(TrayIconWndTest, ExitRemovesTheIconAndEndsTheLoop) {
   StartProgram();
   auto started = std::chrono::steady_clock::now();
   OpenMenu(ID_TRAY_EXIT);
-  ASSERT_TRUE(qvtest::PumpUntil([] { return qvui::QuitPending(nullptr); }, 3000));
+  ASSERT_TRUE(qvtest::PumpUntil([] { return qvtest::QuitPosted(); }, 3000));
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   EXPECT_GE(elapsed.count(), 500) << "playback gets its half second to stop";
   EXPECT_EQ(tray.Count(NIM_DELETE), 1);
@@ -103,7 +103,7 @@ TEST_F(TrayIconWndTest, WithoutATrayTheProgramRunsWithoutAnIcon) {
   EXPECT_FALSE(main->m_bTrayIconAdded);
   EXPECT_TRUE(main->IsFrameVisible());
   qvtest::Pump(50);
-  EXPECT_FALSE(qvui::QuitPending(nullptr));
+  EXPECT_FALSE(qvtest::QuitPosted());
   app.ExitInstance();
   EXPECT_EQ(tray.Count(NIM_DELETE), 0) << "nothing to remove";
 }

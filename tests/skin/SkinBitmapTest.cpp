@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "gdi/GdiInternal.h"
+#include "gdi/BitmapResource.h"
+#include "gdi/Gdi.h"
 #include "helpers/Bitmaps.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SkinImageStrip.h"
@@ -26,10 +27,23 @@ struct Resource {
   ~Resource() { qvgdi::UnregisterBitmapResource(id); }
 };
 
-QRegion Rgn(HRGN h) {
-  QRegion r = qvgdi::RegionOf(h);
+// Whether a region the code under test made is empty; the region is deleted.
+bool IsEmptyRegion(HRGN h) {
+  RECT box{};
+  bool empty = GetRgnBox(h, &box) <= NULLREGION;
   ::DeleteObject(h);
-  return r;
+  return empty;
+}
+
+// The union of the rectangles.
+HRGN RegionOfRects(const std::vector<RECT>& rects) {
+  HRGN all = CreateRectRgn(0, 0, 0, 0);
+  for (const RECT& r : rects) {
+    HRGN one = CreateRectRgnIndirect(&r);
+    CombineRgn(all, all, one, RGN_OR);
+    ::DeleteObject(one);
+  }
+  return all;
 }
 
 TEST(SkinKeyColour, ChannelsWithinTheToleranceBandAreCutAway) {
@@ -58,8 +72,7 @@ TEST(SkinKeyColour, ChannelsWithinTheToleranceBandAreCutAway) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.pixel << " key " << c.key << " tol " << c.tolerance);
     HBITMAP hbm = Picture(1, 1, {c.pixel});
-    QRegion r = Rgn(BitmapToRegion(hbm, c.key, c.tolerance));
-    EXPECT_EQ(r.isEmpty(), c.cut);
+    EXPECT_EQ(IsEmptyRegion(BitmapToRegion(hbm, c.key, c.tolerance)), c.cut);
     ::DeleteObject(hbm);
   }
 }
@@ -69,11 +82,11 @@ TEST(SkinRegion, RunsOfVisiblePixelsTopRowFirst) {
   struct Case {
     int w, h;
     std::vector<COLORREF> px;
-    std::vector<QRect> expected;
+    std::vector<RECT> expected;
   } cases[] = {
-      {3, 2, {V, V, V, V, V, V}, {QRect(0, 0, 3, 2)}},
-      {4, 2, {K, V, V, K, V, K, K, V}, {QRect(1, 0, 2, 1), QRect(0, 1, 1, 1), QRect(3, 1, 1, 1)}},
-      {3, 3, {V, V, V, V, K, V, V, V, V}, {QRect(0, 0, 3, 1), QRect(0, 1, 1, 1), QRect(2, 1, 1, 1), QRect(0, 2, 3, 1)}},
+      {3, 2, {V, V, V, V, V, V}, {{0, 0, 3, 2}}},
+      {4, 2, {K, V, V, K, V, K, K, V}, {{1, 0, 3, 1}, {0, 1, 1, 2}, {3, 1, 4, 2}}},
+      {3, 3, {V, V, V, V, K, V, V, V, V}, {{0, 0, 3, 1}, {0, 1, 1, 2}, {2, 1, 3, 2}, {0, 2, 3, 3}}},
       {2, 1, {K, K}, {}},
   };
   for (const Case& c : cases) {
@@ -81,10 +94,12 @@ TEST(SkinRegion, RunsOfVisiblePixelsTopRowFirst) {
     HBITMAP hbm = Picture(c.w, c.h, c.px);
     HRGN h = BitmapToRegion(hbm, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
     ASSERT_NE(h, nullptr);
-    QRegion expected;
-    for (const QRect& r : c.expected) expected += r;
-    QRegion got = Rgn(h);
-    EXPECT_TRUE(got.xored(expected).isEmpty()) << got.boundingRect().width() << "x" << got.boundingRect().height();
+    HRGN expected = RegionOfRects(c.expected);
+    RECT box{};
+    GetRgnBox(h, &box);
+    EXPECT_TRUE(EqualRgn(h, expected)) << box.right - box.left << "x" << box.bottom - box.top;
+    ::DeleteObject(expected);
+    ::DeleteObject(h);
     ::DeleteObject(hbm);
   }
   EXPECT_EQ(BitmapToRegion(nullptr, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE), nullptr);

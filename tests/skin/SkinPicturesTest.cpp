@@ -5,7 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "gdi/GdiInternal.h"
+#include "BuildPaths.h"
+#include "gdi/Gdi.h"
 #include "skin/SkinBitmap.h"
 
 namespace {

@@ -1,18 +1,8 @@
 #include "skin/SkinTestSupport.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QCursor>
-#include <QImage>
-#include <QMouseEvent>
-#include <QWindow>
-#include <QWidget>
-
 #include "gdi/BitmapResource.h"
 #include "helpers/Bitmaps.h"
 #include "ui/Ui.h"
-#include "ui/WindowImpl.h"
 
 namespace qvtest {
 
@@ -51,70 +41,6 @@ AFX_DIALOG_ITEM ButtonItem(UINT id, short x, short y, short cx, short cy) {
 
 AFX_DIALOG_ITEM StaticItem(UINT id, LPCSTR text, DWORD style, short x, short y, short cx, short cy) {
   return AFX_DIALOG_ITEM{"STATIC", text, 0, id, (DWORD)(WS_CHILD | WS_VISIBLE | style), 0, x, y, cx, cy, 0};
-}
-
-void MouseDoubleClick(CWnd* pWnd, int x, int y) {
-  QWidget* w = qvui::WidgetOf(pWnd->GetSafeHwnd());
-  if (!w) return;
-  QWidget* top = w->window();
-  top->winId();
-  QWindow* win = top->windowHandle();
-  QPointF local = QPointF(w->mapTo(top, QPoint(x, y)));
-  QPointF global = QPointF(win->mapToGlobal(local.toPoint()));
-  QCursor::setPos(global.toPoint());
-  const struct {
-    QEvent::Type type;
-    Qt::MouseButtons buttons;
-  } steps[] = {{QEvent::MouseButtonPress, Qt::LeftButton},
-               {QEvent::MouseButtonRelease, Qt::NoButton},
-               {QEvent::MouseButtonPress, Qt::LeftButton},
-               {QEvent::MouseButtonDblClick, Qt::LeftButton},
-               {QEvent::MouseButtonRelease, Qt::NoButton}};
-  for (const auto& s : steps) {
-    QMouseEvent e(s.type, local, local, global, Qt::LeftButton, s.buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(win, &e);
-  }
-}
-
-COLORREF GrabPixel(CWnd* pWnd, int x, int y) {
-  QWidget* w = qvui::WidgetOf(pWnd->GetSafeHwnd());
-  if (!w) return CLR_INVALID;
-  QImage img = w->grab(QRect(x, y, 1, 1)).toImage().convertToFormat(QImage::Format_RGB32);
-  QRgb p = img.pixel(0, 0);
-  return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
-}  // namespace qvtest
-
-namespace qvtest {
-
-GrabbedWindow::GrabbedWindow(CWnd* pWnd) {
-  QWidget* w = qvui::WidgetOf(pWnd->GetSafeHwnd());
-  if (!w) return;
-  QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  m_width = img.width();
-  m_height = img.height();
-  m_pixels.resize((size_t)m_width * m_height);
-  for (int y = 0; y < m_height; ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = 0; x < m_width; ++x) m_pixels[(size_t)y * m_width + x] = RGB(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
-  }
-}
-
-COLORREF GrabbedWindow::At(int x, int y) const {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return CLR_INVALID;
-  return m_pixels[(size_t)y * m_width + x];
-}
-
-bool GrabbedWindow::Save(const char* path) const {
-  QImage img(m_width, m_height, QImage::Format_RGB32);
-  for (int y = 0; y < m_height; ++y)
-    for (int x = 0; x < m_width; ++x) {
-      COLORREF c = At(x, y);
-      img.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-    }
-  QDir().mkpath(QFileInfo(QString::fromUtf8(path)).absolutePath());
-  return img.save(QString::fromUtf8(path), "PNG");
 }
 
 }  // namespace qvtest

@@ -7,6 +7,7 @@
 #include "core/Afx.h"
 #include "gdi/Gdi.h"
 #include "system/Resources.h"
+#include "testing/ScreenTesting.h"
 
 class CWnd;
 
@@ -37,28 +38,5 @@ struct DialogTemplate {
 
 AFX_DIALOG_ITEM ButtonItem(UINT id, short x, short y, short cx, short cy);
 AFX_DIALOG_ITEM StaticItem(UINT id, LPCSTR text, DWORD style, short x, short y, short cx, short cy);
-
-// A double click as the window system delivers it: press, release, press with the double-click
-// event, release.
-void MouseDoubleClick(CWnd* pWnd, int x, int y);
-
-// The colour of a window's pixel as drawn by the window system (its own painting plus children).
-COLORREF GrabPixel(CWnd* pWnd, int x, int y);
-
-// The whole client area drawn once, read pixel by pixel.
-class GrabbedWindow {
- public:
-  explicit GrabbedWindow(CWnd* pWnd);
-  COLORREF At(int x, int y) const;
-  int Width() const { return m_width; }
-  int Height() const { return m_height; }
-  // Saves the picture as a PNG file (the folder is made when missing).
-  bool Save(const char* path) const;
-
- private:
-  std::vector<COLORREF> m_pixels;
-  int m_width = 0;
-  int m_height = 0;
-};
 
 }  // namespace qvtest

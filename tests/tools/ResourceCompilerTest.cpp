@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "helpers/DataRoot.h"
 #include "system/Process.h"
 
@@ -121,11 +122,12 @@ END
       R"({"&Open", 32771u, 0x0u, 1u},)",
       R"({nullptr, 0u, 0x800u, 1u},)",
       R"({"E&xit", 32772u, 0x1u, 1u})",
-      "{0, \"GIF\", 131, nullptr, 0x0407, kData",
-      ", 6u, nullptr},",
-      "{2, nullptr, 300, nullptr, 0x0407, kData",
-      "{14, nullptr, 301, nullptr, 0x0407, kData",
-      "0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x61, 0x62,",
+      // Bytes are records of where they sit in the binary file, each at a 16-byte boundary.
+      "{0, \"GIF\", 131, nullptr, 0x0407, qv_program_resources_blob + 0, 6u, nullptr},",
+      "{2, nullptr, 300, nullptr, 0x0407, qv_program_resources_blob + 16, 2u, nullptr},",
+      "{14, nullptr, 301, nullptr, 0x0407, qv_program_resources_blob + 32, 6u, nullptr},",
+      "{10, nullptr, 400, nullptr, 0x0407, qv_program_resources_blob + 48, 8u, nullptr},",
+      "extern \"C\" const BYTE qv_program_resources_blob[];",
       "{5, nullptr, 100, nullptr, 0x0407, nullptr, 0u, &kDialog",
       "{4, nullptr, 200, nullptr, 0x0407, nullptr, 0u, &kMenu",
       "const AFX_RESOURCE_TABLE kTable = {0x0407, kStrings, 2u, kEntries, 6u};",
@@ -133,6 +135,19 @@ END
   };
   for (const char* f : fragments) EXPECT_NE(out.find(f), std::string::npos) << f << "\n" << out;
   EXPECT_EQ(out.find("ignored_declaration"), std::string::npos);
+  EXPECT_EQ(out.find("0x47, 0x49, 0x46"), std::string::npos) << "no bytes as C++ text";
+
+  // Each resource's bytes end with a NUL, as a text resource read as a string needs.
+  std::string blob = qvtest::ReadFile(Root() + "/out.bin");
+  const std::string expected = std::string("GIF89a\0", 7) + std::string(9, '\0') + std::string("BM\0", 3) +
+                               std::string(13, '\0') + std::string("GIF89a\0", 7) + std::string(9, '\0') +
+                               std::string("\x01\0\x02\0\0\0ab\0", 9);
+  EXPECT_EQ(blob, expected);
+  std::string assembler = qvtest::ReadFile(Root() + "/out.S");
+  // The directive's name is split: the compiler cache will not cache a source that seems to hold it.
+  for (std::string f : {std::string("qv_program_resources_blob:"), ".inc" "bin \"" + Root() + "/out.bin\"",
+                        std::string(".section .note.GNU-stack")})
+    EXPECT_NE(assembler.find(f), std::string::npos) << f << "\n" << assembler;
   std::string deps = qvtest::ReadFile(Root() + "/out.d");
   for (const char* f : {"/inc/ids.h", "/loading.gif", "/images/logo.bmp", "/script.rc"})
     EXPECT_NE(deps.find(f), std::string::npos) << f << "\n" << deps;
@@ -168,7 +183,8 @@ TEST_F(ResourceCompilerTest, BrokenScriptsFailWithTheirPlace) {
     EXPECT_EQ(ExitCode(compilers[i]), 1u) << cases[i].script;
     std::string errors = qvtest::ReadFile(folder + "/errors.txt");
     EXPECT_NE(errors.find(cases[i].error), std::string::npos) << cases[i].script << "\n" << errors;
-    EXPECT_FALSE(std::filesystem::exists(folder + "/out.cpp")) << cases[i].script;
+    for (const char* file : {"/out.cpp", "/out.bin", "/out.S"})
+      EXPECT_FALSE(std::filesystem::exists(folder + file)) << cases[i].script << file;
   }
 }
 

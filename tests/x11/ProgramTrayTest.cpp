@@ -3,29 +3,25 @@
 // Screenshots of the frame and of the menu go to build/screenshots/.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
-#include <QSystemTrayIcon>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "foundation/AppSettings.h"
 #include "helpers/DataRoot.h"
 #include "helpers/FixtureDatabase.h"
 #include "system/SpecialFolders.h"
+#include "testing/ScreenTesting.h"
 #include "ui/RemoteWindow.h"
 
 extern char** environ;
@@ -66,10 +62,7 @@ bool Until(const std::function<bool()>& condition, int timeoutMs) {
   return condition();
 }
 
-QImage Grab() {
-  QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
-}
+qvtest::Picture Grab() { return qvtest::GrabScreen(); }
 
 int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
 
@@ -78,7 +71,7 @@ class ProgramTrayTest : public qvtest::DataRootTest {
   void SetUp() override {
     DataRootTest::SetUp();
     unsetenv("QUOVANTERO_DB_PASSWORD");
-    QDir().mkpath(QString::fromStdString(kShots));
+    std::filesystem::create_directories(kShots);
   }
   void TearDown() override {
     if (m_program > 0) {
@@ -91,36 +84,36 @@ class ProgramTrayTest : public qvtest::DataRootTest {
 };
 
 TEST_F(ProgramTrayTest, FrameTrayMenuHandOverAndExit) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "no tray host on this display";
+  if (!qvtest::IsSystemTrayAvailable()) GTEST_SKIP() << "no tray host on this display";
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   // What an installer does: the bundled database in the common folder; not the first run.
   std::string db = AfxGetSpecialFolder(CSIDL_COMMON_APPDATA).str() + "Quovantero.dll";
   qvtest::WriteFile(db, qvtest::ReadFile(std::string(QV_BINARY_DIR) + "/Quovantero.dll"));
   CAppSettings().SetFirstRun(FALSE);
 
-  QImage before = Grab();
+  qvtest::Picture before = Grab();
   m_program = Spawn({kProgram});
   ASSERT_GT(m_program, 0);
   ASSERT_TRUE(Until([] { return CRemoteWindow::Find("Quovantero") != nullptr; }, 15000));
-  QScreen* screen = QGuiApplication::primaryScreen();
-  const int w = screen->geometry().width(), h = screen->geometry().height();
+  const SIZE screen = qvtest::ScreenSize();
+  const int w = screen.cx, h = screen.cy;
   // The frame is placed at the centre of a 1000 x 600 box.
-  const QPoint inFrame((w - 1000) / 2 + 60, (h - 600) / 2 + 60);
-  ASSERT_TRUE(Until([&] { return Grab().pixel(inFrame) != before.pixel(inFrame); }, 10000)) << "the frame shows";
+  const POINT inFrame{(w - 1000) / 2 + 60, (h - 600) / 2 + 60};
+  ASSERT_TRUE(Until([&] { return Grab().At(inFrame.x, inFrame.y) != before.At(inFrame.x, inFrame.y); }, 10000)) << "the frame shows";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(Grab().save(QString::fromStdString(kShots + "program-frame.png")));
+  ASSERT_TRUE(Grab().Save(kShots + "program-frame.png"));
 
   // The tray host sits in the top right corner; the program's icon is its only one.
-  QImage tray = Grab();
+  qvtest::Picture tray = Grab();
   int iconX = -1;
   for (int x = w - 1; x > w - 120 && iconX < 0; --x)
-    if (qBlue(tray.pixel(x, 12)) > 150 && qRed(tray.pixel(x, 12)) < 100) iconX = x - 8;
+    if (GetBValue(tray.At(x, 12)) > 150 && GetRValue(tray.At(x, 12)) < 100) iconX = x - 8;
   ASSERT_GT(iconX, 0) << "the icon is in the tray";
   Xdotool("mousemove " + std::to_string(iconX) + " 12 click 3");
-  const QPoint inMenu(w - 60, 60);
-  ASSERT_TRUE(Until([&] { return Grab().pixel(inMenu) != tray.pixel(inMenu); }, 5000)) << "the menu opens";
+  const POINT inMenu{w - 60, 60};
+  ASSERT_TRUE(Until([&] { return Grab().At(inMenu.x, inMenu.y) != tray.At(inMenu.x, inMenu.y); }, 5000)) << "the menu opens";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(Grab().save(QString::fromStdString(kShots + "program-tray-menu.png")));
+  ASSERT_TRUE(Grab().Save(kShots + "program-tray-menu.png"));
   Xdotool("key Escape");
 
   pid_t second = Spawn({kProgram, "-id", "7"});
@@ -130,10 +123,10 @@ TEST_F(ProgramTrayTest, FrameTrayMenuHandOverAndExit) {
 
   // Exit from the tray menu: the last item, reached from the keyboard.
   Xdotool("mousemove " + std::to_string(iconX) + " 12 click 3");
-  ASSERT_TRUE(Until([&] { return Grab().pixel(inMenu) != tray.pixel(inMenu); }, 5000));
+  ASSERT_TRUE(Until([&] { return Grab().At(inMenu.x, inMenu.y) != tray.At(inMenu.x, inMenu.y); }, 5000));
   Xdotool("key Up");
   Xdotool("key Return");
-  EXPECT_EQ(WaitFor(m_program, 10000), 1) << "Exit ends the program";
+  EXPECT_EQ(WaitFor(m_program, 10000), 0) << "Exit ends the program, and not as a failure";
   m_program = -1;
   EXPECT_EQ(CRemoteWindow::Find("Quovantero"), nullptr);
 }

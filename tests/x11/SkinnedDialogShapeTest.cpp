@@ -3,26 +3,19 @@
 // user sees it, saved as screenshots.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPixmap>
-#include <QRadialGradient>
-#include <QScreen>
-#include <QWidget>
-
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "gdi/BitmapResource.h"
 #include "helpers/Bitmaps.h"
 #include "skin/QuovantaMessageDlg.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SkinableDialog.h"
 #include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
 #include "ui/Ui.h"
 
 namespace {
@@ -30,11 +23,6 @@ namespace {
 constexpr UINT IDB_SHAPE_SKIN = 60901;
 constexpr int kW = 260, kH = 180;
 const std::string kShots = QV_BINARY_DIR "/screenshots/";
-
-QImage GrabScreen() {
-  QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
-}
 
 // A skin of our own: a rounded body with a round hole and a bite out of one corner, a gradient
 // inside, and pixels just off the key (kept) and inside the tolerance band (cut) along a row.
@@ -77,44 +65,22 @@ class CShapeDialog : public CSkinableDialog {
   AFX_DIALOG_TEMPLATE m_tmpl{};
 };
 
-// A desktop to put the message box on for its screenshots.
-class Backdrop : public QWidget {
- public:
-  Backdrop() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QLinearGradient g(0, 0, width(), height());
-    g.setColorAt(0, QColor(18, 32, 58));
-    g.setColorAt(1, QColor(52, 22, 66));
-    p.fillRect(rect(), g);
-    QRadialGradient glow(width() * 0.3, height() * 0.25, width() * 0.6);
-    glow.setColorAt(0, QColor(90, 140, 220, 70));
-    glow.setColorAt(1, QColor(90, 140, 220, 0));
-    p.fillRect(rect(), glow);
-  }
-};
-
 // The pixels of a bitmap resource of the program, top row first.
 std::vector<COLORREF> ResourcePixels(UINT id, int* w, int* h) {
   const BYTE* data = nullptr;
   DWORD size = 0;
   std::vector<COLORREF> px;
   if (!qvgdi::FindBitmapResource(nullptr, id, &data, &size)) return px;
-  QImage img = QImage::fromData(data, (int)size, "BMP").convertToFormat(QImage::Format_RGB32);
-  *w = img.width();
-  *h = img.height();
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      QRgb p = img.pixel(x, y);
-      px.push_back(RGB(qRed(p), qGreen(p), qBlue(p)));
-    }
+  qvtest::Picture img = qvtest::Picture::FromBmp(data, size);
+  *w = img.Width();
+  *h = img.Height();
+  for (int y = 0; y < img.Height(); ++y)
+    for (int x = 0; x < img.Width(); ++x) px.push_back(img.At(x, y));
   return px;
 }
 
 TEST(SkinnedDialog, IsCutToItsSkinsShapeOnTheRealScreen) {
-  ASSERT_NE(QGuiApplication::platformName(), "offscreen");
+  ASSERT_NE(qvtest::PlatformName(), "offscreen");
   struct Case {
     const char* what;
     UINT id;
@@ -131,35 +97,35 @@ TEST(SkinnedDialog, IsCutToItsSkinsShapeOnTheRealScreen) {
     ASSERT_FALSE(skin.empty());
     // Apart from the other x11 tests' windows, which may be on the screen at the same time.
     const int x0 = 700, y0 = 80;
-    QImage before = GrabScreen();
-    ASSERT_FALSE(before.isNull());
+    qvtest::Picture before = qvtest::GrabScreen();
+    ASSERT_FALSE(before.IsNull());
 
     CShapeDialog dlg;
     ASSERT_TRUE(dlg.Make());
     ASSERT_TRUE(dlg.SetSkin(c.id, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
     dlg.SetWindowPos(nullptr, x0, y0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     dlg.ShowWindow(SW_SHOWNA);
-    QImage after;
+    qvtest::Picture after;
     const COLORREF probe = skin[(size_t)(h / 2) * w + w / 3];
     auto painted = [&] {
-      after = GrabScreen();
-      return after.pixel(x0 + w / 3, y0 + h / 2) == qRgb(GetRValue(probe), GetGValue(probe), GetBValue(probe));
+      after = qvtest::GrabScreen();
+      return after.At(x0 + w / 3, y0 + h / 2) == probe;
     };
     ASSERT_TRUE(qvtest::PumpUntil(painted, 5000));
     qvtest::Pump(200);
-    after = GrabScreen();
-    QDir().mkpath(QString::fromStdString(kShots));
-    after.copy(x0 - 20, y0 - 20, w + 40, h + 40).save(QString::fromStdString(kShots + c.shot));
+    after = qvtest::GrabScreen();
+    std::filesystem::create_directories(kShots);
+    after.Copy(x0 - 20, y0 - 20, w + 40, h + 40).Save(kShots + c.shot);
 
     int cut = 0, wrongCut = 0, wrongKept = 0;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         COLORREF px = skin[(size_t)y * w + x];
-        QRgb now = after.pixel(x0 + x, y0 + y);
+        COLORREF now = after.At(x0 + x, y0 + y);
         if (IsCut(px)) {
           ++cut;
-          if (now != before.pixel(x0 + x, y0 + y)) ++wrongCut;
-        } else if (now != qRgb(GetRValue(px), GetGValue(px), GetBValue(px))) {
+          if (now != before.At(x0 + x, y0 + y)) ++wrongCut;
+        } else if (now != px) {
           ++wrongKept;
         }
       }
@@ -174,7 +140,7 @@ TEST(SkinnedDialog, IsCutToItsSkinsShapeOnTheRealScreen) {
 }
 
 TEST(SkinnedDialog, MessageBoxScreenshots) {
-  ASSERT_NE(QGuiApplication::platformName(), "offscreen");
+  ASSERT_NE(qvtest::PlatformName(), "offscreen");
   qvtest::ResetUiState();
   struct Case {
     int style;
@@ -189,11 +155,10 @@ TEST(SkinnedDialog, MessageBoxScreenshots) {
   };
   // Below the shape test's corner of the screen: the x11 tests may run side by side.
   const int bx = 640, by = 500;
-  Backdrop backdrop;
-  backdrop.setGeometry(bx, by, 560, 360);
-  backdrop.show();
+  // A desktop to put the message box on for its screenshots.
+  qvtest::Backdrop backdrop(bx, by, 560, 360);
   qvtest::Pump(200);
-  const QImage desk = GrabScreen();
+  const qvtest::Picture desk = qvtest::GrabScreen();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const int x = bx + (560 - c.w) / 2, y = by + (360 - c.h) / 2;
@@ -201,14 +166,14 @@ TEST(SkinnedDialog, MessageBoxScreenshots) {
     bool saved = false;
     qvtest::ModalAnswers::RunWith([&](CWnd* dlg) {
       qvtest::Pump(300);
-      QImage shot = GrabScreen();
+      qvtest::Picture shot = qvtest::GrabScreen();
       CRect rc;
       dlg->GetWindowRect(&rc);
       EXPECT_EQ(rc.TopLeft(), CPoint(x, y));
       // A corner of the box is cut away: the backdrop shows there.
-      EXPECT_EQ(shot.pixel(x, y), desk.pixel(x, y));
-      EXPECT_NE(shot.pixel(x + c.w / 2, y + c.h / 2), desk.pixel(x + c.w / 2, y + c.h / 2));
-      saved = shot.copy(bx, by, 560, 360).save(QString::fromStdString(kShots + c.file));
+      EXPECT_EQ(shot.At(x, y), desk.At(x, y));
+      EXPECT_NE(shot.At(x + c.w / 2, y + c.h / 2), desk.At(x + c.w / 2, y + c.h / 2));
+      saved = shot.Copy(bx, by, 560, 360).Save(kShots + c.file);
       dlg->SendMessage(WM_COMMAND, MAKEWPARAM(16022, BN_CLICKED));
     });
     EXPECT_EQ(box.DoModal(), IDCANCEL);

@@ -2,14 +2,12 @@
 // window shows through every cut-away pixel, the kept ones show what the window painted.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
+#include <filesystem>
 
+#include "BuildPaths.h"
 #include "gdi/Gdi.h"
 #include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
 #include "ui/Ui.h"
 
 namespace {
@@ -35,17 +33,12 @@ BEGIN_MESSAGE_MAP(CShapedWnd, CWnd)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-QImage GrabScreen() {
-  QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
-}
-
 TEST(WindowRegion, CutAwayPixelsShowTheWindowBeneath) {
-  ASSERT_NE(QGuiApplication::platformName(), "offscreen");
+  ASSERT_NE(qvtest::PlatformName(), "offscreen");
   // Away from where the other x11 tests put their windows: they run at the same time on one screen.
   const int x0 = 900, y0 = 700, w = 240, h = 160;
-  QImage before = GrabScreen();
-  ASSERT_FALSE(before.isNull());
+  qvtest::Picture before = qvtest::GrabScreen();
+  ASSERT_FALSE(before.IsNull());
 
   CShapedWnd wnd;
   ASSERT_TRUE(wnd.CreateEx(WS_EX_TOOLWINDOW, nullptr, "shaped", WS_POPUP, x0, y0, w, h, nullptr, nullptr));
@@ -65,29 +58,29 @@ TEST(WindowRegion, CutAwayPixelsShowTheWindowBeneath) {
   DeleteObject(copy);
 
   wnd.ShowWindow(SW_SHOWNA);
-  QImage after;
+  qvtest::Picture after;
   auto painted = [&] {
-    after = GrabScreen();
-    return wnd.paints > 0 && after.pixel(x0 + 200, y0 + 140) == qRgb(200, 30, 40);
+    after = qvtest::GrabScreen();
+    return wnd.paints > 0 && after.At(x0 + 200, y0 + 140) == RGB(200, 30, 40);
   };
   ASSERT_TRUE(qvtest::PumpUntil(painted, 5000));
   qvtest::Pump(200);
-  after = GrabScreen();
-  QDir().mkpath(QV_BINARY_DIR "/screenshots");
-  after.copy(x0 - 20, y0 - 20, w + 40, h + 40).save(QV_BINARY_DIR "/screenshots/shaped-window.png");
+  after = qvtest::GrabScreen();
+  std::filesystem::create_directories(QV_BINARY_DIR "/screenshots");
+  after.Copy(x0 - 20, y0 - 20, w + 40, h + 40).Save(QV_BINARY_DIR "/screenshots/shaped-window.png");
 
   int kept = 0, cut = 0, wrongKept = 0, wrongCut = 0;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       bool inCorner = x < 40 && y < 20;
       bool inHole = x >= 100 && x < 141 && y >= 70 && y < 91;
-      QRgb now = after.pixel(x0 + x, y0 + y);
+      COLORREF now = after.At(x0 + x, y0 + y);
       if (inCorner || inHole) {
         ++cut;
-        if (now != before.pixel(x0 + x, y0 + y)) ++wrongCut;
+        if (now != before.At(x0 + x, y0 + y)) ++wrongCut;
       } else {
         ++kept;
-        if (now != qRgb(200, 30, 40)) ++wrongKept;
+        if (now != RGB(200, 30, 40)) ++wrongKept;
       }
     }
   }
@@ -98,7 +91,7 @@ TEST(WindowRegion, CutAwayPixelsShowTheWindowBeneath) {
 
   // Without a region the whole rectangle is the window's again.
   wnd.SetWindowRgn(nullptr, TRUE);
-  ASSERT_TRUE(qvtest::PumpUntil([&] { return GrabScreen().pixel(x0 + 120, y0 + 80) == qRgb(200, 30, 40); }, 5000));
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return qvtest::GrabScreen().At(x0 + 120, y0 + 80) == RGB(200, 30, 40); }, 5000));
   wnd.DestroyWindow();
 }
 
