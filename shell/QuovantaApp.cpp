@@ -87,8 +87,9 @@ BOOL CQuovantaApp::InitInstance() {
     }
     return FALSE;
   }
-  // The first instance: the name stays held for the life of the process.
+  // The first instance: the name stays held for the life of the instance.
   if (mutex) ReleaseMutex(mutex);
+  m_hInstanceMutex = mutex;
   return TRUE;
 }
 
@@ -151,6 +152,10 @@ int CQuovantaApp::ExitInstance() {
     if (m_pMainDialog && m_pMainDialog->GetSafeHwnd()) m_pMainDialog->DestroyWindow();
     m_pMainDialog = nullptr;
     m_pMainWnd = nullptr;
+    if (m_hInstanceMutex) {
+      CloseHandle(m_hInstanceMutex);
+      m_hInstanceMutex = nullptr;
+    }
     CWinApp::ExitInstance();
   } catch (CException* e) {
     e->Delete();

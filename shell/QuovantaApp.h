@@ -42,6 +42,8 @@ class CQuovantaApp : public CWinApp {
   // A second start whose hand-over did not reach the running instance ends with this code.
   static constexpr int kHandOverFailedCode = 2;
   BOOL m_bHandOverFailed = FALSE;
+  // The first instance's hold on the instance name, closed when the instance ends.
+  HANDLE m_hInstanceMutex = nullptr;
 
  protected:
   DECLARE_MESSAGE_MAP()
