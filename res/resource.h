@@ -127,6 +127,23 @@
 #define IDS_MEDIA_PLAYER_LINK 378
 #define IDS_REAL_PLAYER_LINK 379
 
+// The about box: its template, lines and texts; its skin and buttons are the message box's.
+#define IDD_QUOVANTA_ABOUT 439
+#define IDC_ABOUT_TITLE 1401
+#define IDC_ABOUT_BUILD 1402
+#define IDC_ABOUT_COPYRIGHT 1403
+#define IDC_ABOUT_YEARS 1404
+#define IDC_ABOUT_RIGHTS 1405
+#define IDC_ABOUT_SUPPORT_CAPTION 1406
+#define IDC_ABOUT_SUPPORT_LINK 1407
+#define IDC_ABOUT_ADDRESS 1408
+#define IDC_ABOUT_TELEPHONE 1409
+#define IDC_ABOUT_MAIL 486
+#define IDS_ALL_RIGHTS_RESERVED 414
+#define IDS_COPYRIGHT 415
+#define IDS_SUPPORT_CAPTION 417
+#define IDS_SUPPORT_MAIL 418
+
 // The main dialog, the frame, the background-update window and the tray window.
 #define IDD_TAB_PAGES 102
 #define IDD_TRAY_ICON_OWNER 107

@@ -285,6 +285,11 @@ LRESULT EditDefault(QvWindow* w, UINT message, WPARAM wParam, LPARAM lParam, boo
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = (DWORD)b;
       return MAKELONG(a, b);
     }
+    case EM_SCROLLCARET:
+      // A line edit keeps its cursor in view by itself once it is laid out again.
+      if (le) le->update();
+      if (te) te->ensureCursorVisible();
+      return TRUE;
     case EM_REPLACESEL:
       if (le) le->insert(QString::fromUtf8(reinterpret_cast<LPCSTR>(lParam)));
       if (te) te->insertPlainText(QString::fromUtf8(reinterpret_cast<LPCSTR>(lParam)));
@@ -303,6 +308,11 @@ LRESULT EditDefault(QvWindow* w, UINT message, WPARAM wParam, LPARAM lParam, boo
       w->font = reinterpret_cast<HFONT>(wParam);
       if (w->font && w->widget) w->widget->setFont(qvgdi::FontOf(w->font));
       return 0;
+    case WM_LBUTTONDOWN:
+      // The press takes the focus in the edit's own default processing, so that a handler that
+      // does not pass the press on decides about the focus itself; the caret is then Qt's.
+      if (w->widget && !w->widget->hasFocus()) ::SetFocus(w->hwnd);
+      break;
   }
   *pHandled = false;
   return 0;
@@ -454,6 +464,8 @@ QWidget* CreateControlWidget(QvWindow* w, QWidget* parent) {
       auto* le = new QvNative<QLineEdit>(parent);
       le->setText(QString::fromUtf8(w->text.GetString()));
       le->setReadOnly(w->style & ES_READONLY);
+      // A click focuses the edit through its WM_LBUTTONDOWN default, not before the window sees it.
+      le->setFocusPolicy(Qt::TabFocus);
       if (w->style & ES_PASSWORD) le->setEchoMode(QLineEdit::Password);
       if (w->style & ES_CENTER) le->setAlignment(Qt::AlignHCenter);
       if (w->style & ES_RIGHT) le->setAlignment(Qt::AlignRight);
