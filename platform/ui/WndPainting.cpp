@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include <optional>
+
 #include "gdi/Gdi.h"
 #include "gdi/GdiInternal.h"
 #include "ui/Menu.h"
@@ -14,11 +16,21 @@ using namespace qvwnd;
 
 // ---- painting ---------------------------------------------------------------------------------
 
-void CWnd::Invalidate(BOOL bErase) {
-  if (QWidget* wid = WidgetOf(m_hWnd)) wid->update();
-}
+void CWnd::Invalidate(BOOL bErase) { InvalidateRect(nullptr, bErase); }
 
 void CWnd::InvalidateRect(LPCRECT r, BOOL bErase) {
+  // A worker that has drawn into a window's picture asks for the repaint from its own thread;
+  // widgets are touched on the user-interface thread only, and the window may be gone by then.
+  if (!IsUiThread()) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      HWND hWnd = m_hWnd;
+      std::optional<RECT> rc;
+      if (r) rc = *r;
+      QMetaObject::invokeMethod(
+          app, [hWnd, rc, bErase] { ::InvalidateRect(hWnd, rc ? &*rc : nullptr, bErase); }, Qt::QueuedConnection);
+    }
+    return;
+  }
   QWidget* wid = WidgetOf(m_hWnd);
   if (!wid) return;
   if (r)
