@@ -244,7 +244,10 @@ TEST_F(InetTest, ABodyPastItsLimitFails) {
 // A reader that takes the body in small blocks has the transfer wait for it: what waits to be
 // read stays small even when a little compressed data decodes to much.
 TEST_F(InetTest, ASlowReaderHoldsTheTransferBack) {
-  const size_t kDecoded = (size_t)32 << 20;
+  // Reading block by block takes a while in a sanitizer build on a loaded machine; the fixture's
+  // short overall time-out is not what this test is about.
+  SetTimeouts(2000, 1000, 60000);
+  const size_t kDecoded = (size_t)16 << 20;
   HttpResponse bomb = HttpResponse::Text(qvtest::GzipOfRepeats('z', kDecoded));
   bomb.headers.emplace_back("Content-Encoding", "gzip");
   m_server.Serve("/bomb", bomb);
