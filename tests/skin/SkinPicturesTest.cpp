@@ -69,13 +69,17 @@ TEST(SkinPictures, WindowsAndButtonsHaveRoundedCornersCutAway) {
     DeleteObject(r);
     DeleteObject(hbm);
   }
-  // The large box's title is a tab: right of it, above the body, the desktop shows through.
+  // The large skin carries the title close buttons of the message box at (323, 5) and of the about
+  // box at (400, 6), both 19 x 15: every pixel under them belongs to the window.
   for (const Entry& e : Manifest()) {
     if (e.id != 512) continue;
     HBITMAP hbm = Load(e);
     HRGN r = BitmapToRegion(hbm, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
-    EXPECT_FALSE(PtInRegion(r, 400, 10));
-    EXPECT_TRUE(PtInRegion(r, 330, 10));
+    for (POINT at : {POINT{323, 5}, POINT{400, 6}}) {
+      SCOPED_TRACE(at.x);
+      for (int y = at.y; y < at.y + 15; ++y)
+        for (int x = at.x; x < at.x + 19; ++x) ASSERT_TRUE(PtInRegion(r, x, y)) << x << "," << y;
+    }
     DeleteObject(r);
     DeleteObject(hbm);
   }

@@ -398,7 +398,8 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
   const Picture pictures[] = {
       {504, "msgbox_small.bmp", [] { return MessageBox(350, 180, 350, 137, QRectF(17, 63, 30, 30)); }},
-      {512, "msgbox_large.bmp", [] { return MessageBox(430, 235, 350, 181, QRectF(12, 47, 28, 28)); }},
+      // Also the about box's skin, whose close button sits at (400, 6): the title spans the width.
+      {512, "msgbox_large.bmp", [] { return MessageBox(430, 235, 430, 181, QRectF(12, 47, 28, 28)); }},
       {508, "button_ok.bmp", [] { return Button(80, 27, "OK", State::Normal, true); }},
       {503, "button_ok_hover.bmp", [] { return Button(80, 27, "OK", State::Hover, true); }},
       {509, "button_ok_down.bmp", [] { return Button(80, 27, "OK", State::Pressed, true); }},
