@@ -127,8 +127,11 @@ Key::~Key() {
   }
 }
 
-bool SortsBefore(const Key& k, const Name& n) { return k.order < n.order || (k.order == n.order && k.fold < n.fold); }
-bool SortsBefore(const Key& a, const Key& b) { return a.order < b.order || (a.order == b.order && a.fold < b.fold); }
+// For a key against a name or another key: both have order and fold.
+template <class T>
+bool SortsBefore(const Key& k, const T& n) {
+  return k.order < n.order || (k.order == n.order && k.fold < n.fold);
+}
 
 struct FileId {
   dev_t dev = 0;
@@ -353,12 +356,8 @@ void Reconcile(const std::shared_ptr<Key>& memRoot, const std::shared_ptr<Key>& 
       bool same = mk && dk && (*mk)->fold == (*dk)->fold;
       bool memFirst = mk && (!dk || (!same && SortsBefore(**mk, **dk)));
       if (same) {
-        if ((*mk)->isVolatile) {
-          merged.push_back(*mk);  // this process's volatile key hides the stored one
-        } else {
-          merged.push_back(*mk);
-          stack.emplace_back(*mk, *dk);
-        }
+        merged.push_back(*mk);
+        if (!(*mk)->isVolatile) stack.emplace_back(*mk, *dk);  // a volatile key hides the stored one
         ++i;
         ++j;
       } else if (memFirst) {
