@@ -35,7 +35,7 @@ bool MakeFolders(const std::string& folder) {
   return true;
 }
 
-std::string EntryPath(const char* name) { return AfxGetAutostartFolder().str() + name + ".desktop"; }
+std::string EntryPath(const std::string& folder, const char* name) { return folder + name + ".desktop"; }
 
 // The Exec value: the path in double quotes with the quoting rules of desktop entries, and the
 // backslashes doubled once more for the file's own string escapes.
@@ -88,7 +88,7 @@ BOOL AfxWriteAutostartEntry(LPCSTR lpszName, LPCSTR lpszProgram) {
     if ((unsigned char)*p < 0x20 || *p == 0x7F) return FALSE;
   std::string folder = AfxGetAutostartFolder().str();
   if (folder.empty() || !MakeFolders(folder)) return FALSE;
-  std::string path = EntryPath(lpszName);
+  std::string path = EntryPath(folder, lpszName);
   std::string temporary = path + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -113,13 +113,16 @@ BOOL AfxWriteAutostartEntry(LPCSTR lpszName, LPCSTR lpszProgram) {
 
 BOOL AfxDeleteAutostartEntry(LPCSTR lpszName) {
   if (!ValidName(lpszName)) return FALSE;
-  if (AfxGetAutostartFolder().IsEmpty()) return TRUE;
-  return unlink(EntryPath(lpszName).c_str()) == 0 || errno == ENOENT;
+  std::string folder = AfxGetAutostartFolder().str();
+  if (folder.empty()) return TRUE;
+  return unlink(EntryPath(folder, lpszName).c_str()) == 0 || errno == ENOENT;
 }
 
 CString AfxGetAutostartProgram(LPCSTR lpszName) {
-  if (!ValidName(lpszName) || AfxGetAutostartFolder().IsEmpty()) return CString();
-  std::ifstream in(EntryPath(lpszName), std::ios::binary);
+  if (!ValidName(lpszName)) return CString();
+  std::string folder = AfxGetAutostartFolder().str();
+  if (folder.empty()) return CString();
+  std::ifstream in(EntryPath(folder, lpszName), std::ios::binary);
   std::string line;
   while (std::getline(in, line))
     if (line.compare(0, sizeof kExecKey - 1, kExecKey) == 0) return CString(ProgramOfExec(line.substr(sizeof kExecKey - 1)));
