@@ -14,6 +14,9 @@ namespace {
 
 constexpr unsigned kInvalidBase = 0x110000;
 
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c; }
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c; }
+
 // Decodes the code point at i; an ill-formed sequence yields its first byte alone.
 unsigned NextCodePoint(std::string_view s, size_t& i) {
   unsigned char b = (unsigned char)s[i];
@@ -164,25 +167,21 @@ int AsciiCollateNoCase(const AsciiRanks& r, std::string_view a, std::string_view
 
 unsigned NextFolded(std::string_view s, size_t& i) {
   unsigned c = NextCodePoint(s, i);
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  if (c < 0x80) return (unsigned)AsciiLower((char)c);
   if (c >= kInvalidBase) return c;
   return (unsigned)u_foldCase((UChar32)c, U_FOLD_CASE_DEFAULT);
 }
 
 std::string FoldCase(std::string_view s) {
-  return MapText(
-      s, [](char c) { return (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c; },
-      [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
+  return MapText(s, AsciiLower, [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
 }
 
 std::string ToLower(std::string_view s) {
-  return MapText(
-      s, [](char c) { return (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c; }, [](UChar32 c) { return u_tolower(c); });
+  return MapText(s, AsciiLower, [](UChar32 c) { return u_tolower(c); });
 }
 
 std::string ToUpper(std::string_view s) {
-  return MapText(
-      s, [](char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c; }, [](UChar32 c) { return u_toupper(c); });
+  return MapText(s, AsciiUpper, [](UChar32 c) { return u_toupper(c); });
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {
