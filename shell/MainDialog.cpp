@@ -504,8 +504,6 @@ class CStationReportSender {
 
 void CMainDialog::SendStationReports() {
   while (!m_mapReportQueue.IsEmpty()) {
-    m_ReportFetcher.ResetPos();
-    m_ReportFetcher.ParseText("");
     m_nReportKey = (int)m_mapReportQueue.GetCount() - 1;
     m_strReportSN.Empty();
     m_mapReportQueue.Lookup(m_nReportKey, m_strReportSN);

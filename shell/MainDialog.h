@@ -97,7 +97,6 @@ class CMainDialog : public CSkinableDialog {
   CTabPagesViewer* m_pFrame;
   CClientDBManager* m_pDBManager;
   CDBAutoUpdate* m_pDBAutoUpdate;
-  CXmlWebDocument m_ReportFetcher;
   BOOL m_bTrayIconAdded;
   HICON m_hIcon;
   BOOL m_bShown;

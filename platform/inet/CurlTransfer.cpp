@@ -55,7 +55,7 @@ std::string NoProxyList() {
 }  // namespace
 
 CCurlTransfer::CCurlTransfer(const char* pszURL, const Options& o)
-    : m_nMaxBody(std::min<DWORD>(o.dwMaxBodySize, INTERNET_MAX_RESPONSE_SIZE_LIMIT)), m_dwContext(o.dwContext) {
+    : m_nMaxBody(o.dwMaxBodySize), m_dwContext(o.dwContext) {
   GlobalInit();
   m_pEasy = curl_easy_init();
   m_pMulti = curl_multi_init();

@@ -21,7 +21,8 @@ class CCurlTransfer {
     DWORD dwConnectTimeoutMs = 0;
     DWORD dwReceiveTimeoutMs = 0;
     DWORD dwTotalTimeoutMs = 0;
-    // The most body bytes, after decoding, that the request accepts.
+    // The most body bytes, after decoding, that the request accepts; the session has taken it
+    // to INTERNET_MAX_RESPONSE_SIZE_LIMIT already.
     DWORD dwMaxBodySize = INTERNET_DEFAULT_MAX_RESPONSE_SIZE;
     DWORD_PTR dwContext = 0;
   };
