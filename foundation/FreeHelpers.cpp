@@ -142,6 +142,12 @@ void ClearFileAttributes(const CString& path) {
   CFile::SetStatus(path, status);
 }
 
+CString LoadText(UINT nID) {
+  CString text;
+  text.LoadString(nID);
+  return text;
+}
+
 void PurgeFolder(const CString& folder) {
   CString last = folder.Right(1);
   CString pattern = (last == "\\" || last == "/") ? folder + "*.*" : folder + "\\*.*";

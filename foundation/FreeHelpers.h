@@ -20,6 +20,8 @@ BOOL ShellOpen(const CString& target);
 void PurgeFolder(const CString& folder);
 // Sets a file's attributes to normal; throws CFileException when it cannot.
 void ClearFileAttributes(const CString& path);
+// The string resource nID of the current resource module; "" when it has none.
+CString LoadText(UINT nID);
 
 // Not called by the program.
 int RandomInRange(int first, int last);

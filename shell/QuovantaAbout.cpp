@@ -16,12 +16,6 @@ namespace {
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-CString LoadText(UINT nID) {
-  CString s;
-  s.LoadString(nID);
-  return s;
-}
-
 void Place(CWnd& wnd, int x, int y) { wnd.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }
 
 // A white Verdana line on the skin at its place.

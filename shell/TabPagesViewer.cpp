@@ -56,12 +56,6 @@ constexpr char kRadioPlayerTitle[] = "Locate Sonavelle Executable";
 constexpr char kRadioPlayerFilter[] = "Sonavelle Executable(Sonavelle.exe)|Sonavelle.exe||";
 constexpr char kSiblingProductKey[] = "Software\\Tessmark\\Fennmoor";
 
-CString LoadText(UINT nID) {
-  CString text;
-  text.LoadString(nID);
-  return text;
-}
-
 void SetTip(CSkinButton& button, const CString& text) {
   if (button.GetSafeHwnd()) button.SetToolTipText(&text, TRUE);
 }

@@ -20,12 +20,6 @@ constexpr int kShortTextLength = 120;
 bool LargeSkin(int style) { return style >= 1 && style <= 9; }
 bool UpgradeStyle(int style) { return style >= 1 && style <= 5; }
 
-CString LoadText(UINT nID) {
-  CString s;
-  s.LoadString(nID);
-  return s;
-}
-
 void Place(CWnd& wnd, int x, int y) { wnd.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }
 void Place(CWnd& wnd, int x, int y, int cx, int cy) { wnd.SetWindowPos(nullptr, x, y, cx, cy, SWP_NOZORDER); }
 

@@ -9,18 +9,14 @@
 
 #include "resource.h"
 #include "shell/QuovantaAbout.h"
+#include "skin/SkinTestSupport.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ShellSeam.h"
 #include "ui/Ui.h"
 
 namespace {
 
-CRect ChildRect(CWnd* dlg, CWnd* child) {
-  CRect rc;
-  child->GetWindowRect(&rc);
-  dlg->ScreenToClient(&rc);
-  return rc;
-}
+using qvtest::ChildRect;
 
 CString ThisYear() {
   const time_t now = ::time(nullptr);

@@ -15,6 +15,7 @@
 
 namespace {
 
+using qvtest::ChildRect;
 using qvtest::DialogTemplate;
 
 const std::string kRealPage = "https://download.quovantero.example/standalone/media/RealPlayer10-5GOLD.exe";
@@ -32,14 +33,6 @@ struct Seen {
   bool mediaLink = false, realLink = false, close = false;
   CRect media, real, ok, closeButton, titleClose;
 };
-
-CRect ChildRect(CWnd* dlg, CWnd* child) {
-  CRect rc;
-  child->GetWindowRect(&rc);
-  dlg->ScreenToClient(&rc);
-  return rc;
-}
-
 
 Seen Look(CWnd* dlg) {
   Seen s;

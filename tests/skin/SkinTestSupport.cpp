@@ -43,4 +43,11 @@ AFX_DIALOG_ITEM StaticItem(UINT id, LPCSTR text, DWORD style, short x, short y, 
   return AFX_DIALOG_ITEM{"STATIC", text, 0, id, (DWORD)(WS_CHILD | WS_VISIBLE | style), 0, x, y, cx, cy, 0};
 }
 
+CRect ChildRect(CWnd* dlg, CWnd* child) {
+  CRect rc;
+  child->GetWindowRect(&rc);
+  dlg->ScreenToClient(&rc);
+  return rc;
+}
+
 }  // namespace qvtest

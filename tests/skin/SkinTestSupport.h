@@ -1,5 +1,5 @@
 // Fixtures of the skin tests: skin pictures registered as bitmap resources, and dialogs made
-// from templates written in the test.
+// from templates written in the test and where their children lie.
 #pragma once
 
 #include <vector>
@@ -38,5 +38,8 @@ struct DialogTemplate {
 
 AFX_DIALOG_ITEM ButtonItem(UINT id, short x, short y, short cx, short cy);
 AFX_DIALOG_ITEM StaticItem(UINT id, LPCSTR text, DWORD style, short x, short y, short cx, short cy);
+
+// Where child lies in dlg's client area.
+CRect ChildRect(CWnd* dlg, CWnd* child);
 
 }  // namespace qvtest
