@@ -16,6 +16,19 @@ using namespace qvwnd;
 
 // ---- flat functions ---------------------------------------------------------------------------
 
+namespace {
+
+// Calls a member that returns nothing on the window behind hWnd; FALSE when there is none.
+template <class F>
+BOOL ForwardToWnd(HWND hWnd, F call) {
+  CWnd* p = CWnd::FromHandle(hWnd);
+  if (!p) return FALSE;
+  call(*p);
+  return TRUE;
+}
+
+}  // namespace
+
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (hWnd && !Lookup(hWnd)) {
     // A window of another process found with FindWindowA.
@@ -91,24 +104,15 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
 }
 
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
-  CWnd* p = CWnd::FromHandle(hWnd);
-  if (!p) return FALSE;
-  p->MoveWindow(X, Y, nWidth, nHeight, bRepaint);
-  return TRUE;
+  return ForwardToWnd(hWnd, [&](CWnd& w) { w.MoveWindow(X, Y, nWidth, nHeight, bRepaint); });
 }
 
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
-  CWnd* p = CWnd::FromHandle(hWnd);
-  if (!p) return FALSE;
-  p->GetWindowRect(lpRect);
-  return TRUE;
+  return ForwardToWnd(hWnd, [&](CWnd& w) { w.GetWindowRect(lpRect); });
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
-  CWnd* p = CWnd::FromHandle(hWnd);
-  if (!p) return FALSE;
-  p->GetClientRect(lpRect);
-  return TRUE;
+  return ForwardToWnd(hWnd, [&](CWnd& w) { w.GetClientRect(lpRect); });
 }
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
@@ -197,17 +201,11 @@ int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
 }
 
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
-  CWnd* p = CWnd::FromHandle(hWnd);
-  if (!p) return FALSE;
-  p->InvalidateRect(lpRect, bErase);
-  return TRUE;
+  return ForwardToWnd(hWnd, [&](CWnd& w) { w.InvalidateRect(lpRect, bErase); });
 }
 
 BOOL UpdateWindow(HWND hWnd) {
-  CWnd* p = CWnd::FromHandle(hWnd);
-  if (!p) return FALSE;
-  p->UpdateWindow();
-  return TRUE;
+  return ForwardToWnd(hWnd, [&](CWnd& w) { w.UpdateWindow(); });
 }
 
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
@@ -303,17 +301,11 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
 }
 
 BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
-  CWnd* p = CWnd::FromHandle(hWnd);
-  if (!p) return FALSE;
-  p->ScreenToClient(lpPoint);
-  return TRUE;
+  return ForwardToWnd(hWnd, [&](CWnd& w) { w.ScreenToClient(lpPoint); });
 }
 
 BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
-  CWnd* p = CWnd::FromHandle(hWnd);
-  if (!p) return FALSE;
-  p->ClientToScreen(lpPoint);
-  return TRUE;
+  return ForwardToWnd(hWnd, [&](CWnd& w) { w.ClientToScreen(lpPoint); });
 }
 
 HWND WindowFromPoint(POINT pt) {

@@ -2,16 +2,12 @@
 // started it (a shell, make) can tell the two apart.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "foundation/AppSettings.h"
 #include "helpers/ChildProcess.h"
-#include "helpers/DataRoot.h"
 #include "shell/MainDialog.h"
 #include "shell/QuovantaApp.h"
 #include "shell/ShellTestSupport.h"
@@ -59,13 +55,7 @@ QV_CHILD_MAIN(qv_program_to_its_end) {
 
 namespace {
 
-class ProgramExitStatusTest : public qvtest::DataRootTest {
- protected:
-  void TearDown() override {
-    unsetenv("QUOVANTERO_DB_PASSWORD");
-    DataRootTest::TearDown();
-  }
-};
+class ProgramExitStatusTest : public qvtest::ChildProgramTest {};
 
 TEST_F(ProgramExitStatusTest, TellsItsOwnEndFromAFailedStart) {
   struct Case {
@@ -82,14 +72,10 @@ TEST_F(ProgramExitStatusTest, TellsItsOwnEndFromAFailedStart) {
     if (c.database) qvtest::MakeStartupDatabase();
     // Not the first run: no question keeps the start-up open.
     CAppSettings().SetFirstRun(FALSE);
-    pid_t child = qvtest::StartChild("qv_program_to_its_end");
-    ASSERT_GT(child, 0);
-    int status = qvtest::WaitChild(child, 60000);
-    if (status < 0) {  // hung: it goes with the test
-      kill(child, SIGKILL);
-      qvtest::WaitChild(child, 5000);
-    }
-    EXPECT_EQ(status, c.status);
+    m_program = qvtest::StartChild("qv_program_to_its_end");
+    ASSERT_GT(m_program, 0);
+    // A hung program is killed by the wait.
+    EXPECT_EQ(WaitProgram(60000), c.status);
   }
 }
 
