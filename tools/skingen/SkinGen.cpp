@@ -445,6 +445,39 @@ int main(int argc, char** argv) {
       {668, "title_promotion_down.bmp", [] { return Tab(122, 99, "Boost PC", State::Pressed); }},
       {689, "title_help.bmp", [] { return Tab(122, 99, "Help", State::Normal); }},
       {688, "title_help_hover.bmp", [] { return Tab(122, 99, "Help", State::Hover); }},
+      // The channel editor: its window (the compact form shows the top 237 rows over the divider
+      // strip, which closes it at the bottom), and the buttons that switch the forms.
+      {519, "detail_skin.bmp", [] {
+         QImage art = Canvas(494, 532);
+         QPainter p(&art);
+         p.setRenderHint(QPainter::Antialiasing);
+         QPainterPath shape;
+         shape.addRoundedRect(QRectF(0.5, 0.5, 493, 531), 11, 11);
+         QLinearGradient g(0, 0, 0, 532);
+         g.setColorAt(0, kBodyTop);
+         g.setColorAt(1, kBodyBottom);
+         p.fillPath(shape, g);
+         p.save();
+         p.setClipPath(shape);
+         p.fillRect(QRectF(0, 0, 494, 26), kTitleTop);
+         p.fillRect(QRectF(0, 26, 494, 2), kAccent);
+         p.restore();
+         p.setPen(QPen(kBorder, 1));
+         p.drawPath(shape);
+         Brand(p, 10, 5);
+         p.end();
+         return Cut(art);
+       }},
+      {520, "detail_divider.bmp", [] {
+         QImage art = Canvas(494, 5);
+         QPainter p(&art);
+         p.setRenderHint(QPainter::Antialiasing);
+         Panel(p, QRectF(0, 0, 494, 5), 2.5, kBodyBottom, kBodyBottom, kBorder);
+         p.end();
+         return Cut(art);
+       }},
+      {481, "detail_max.bmp", [] { return Button(34, 20, "+", State::Normal, false); }},
+      {479, "detail_mini.bmp", [] { return Button(34, 20, "-", State::Normal, false); }},
   };
   QFile manifest(out + "/skins.txt");
   if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
