@@ -134,6 +134,18 @@ class CStationDetailDlg : public CSkinableDialog {
   // A question or a failure in the program's message box over this dialog; TRUE for OK.
   virtual BOOL ShowMessage(const CString& strText);
 
+  // The steps of the initialisation: the lists and their defaults, a new channel's preselection
+  // by the browser's list, an existing channel's row (FALSE when it cannot be read), the copies.
+  void LoadLists();
+  void Preselect();
+  BOOL LoadStation();
+  void KeepLoadedValues();
+  // The message of the first check the values fail, or "".
+  CString CheckValues();
+  // The code behind the chosen player type, or "" when none is chosen.
+  CString GetPlayerTypeCode();
+  void WriteValues(CStationRecordset& station);
+
   // The lookup entry behind each position of the lists (an index into the manager's array).
   std::vector<int> m_genreEntries, m_stationTypeEntries, m_playerTypeEntries, m_countryEntries, m_languageEntries;
 
