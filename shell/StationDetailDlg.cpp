@@ -34,6 +34,8 @@ constexpr long kDefaultCountryId = 1;
 const UINT kStatusTexts[] = {IDS_DETAIL_STATUS_LIVE, IDS_DETAIL_STATUS_NEW, IDS_DETAIL_STATUS_ONLINE,
                              IDS_DETAIL_STATUS_OFF_AIR};
 constexpr int kDefaultStatus = 2;
+// The largest number of five digits.
+constexpr int kMaxUserNumber = 99999;
 
 void Place(CWnd& wnd, int x, int y, int cx, int cy) {
   if (wnd.GetSafeHwnd()) wnd.SetWindowPos(nullptr, x, y, cx, cy, SWP_NOZORDER);
@@ -516,7 +518,12 @@ int CStationDetailDlg::FindFreeUserNumber(const std::function<int(int)>& probe) 
   if (takenA < 0) return -1;
   int takenB = probe(b);
   if (takenB < 0) return -1;
+  // The halving can circle for ever on some patterns of taken numbers; past this many rounds,
+  // or when it settles on a taken number, the numbers are tried in order instead.
+  constexpr int kMaxRounds = 1000;
+  int rounds = 0;
   do {
+    if (++rounds > kMaxRounds) break;
     if (takenA && takenB) {
       b = a;
       a += step;
@@ -541,7 +548,13 @@ int CStationDetailDlg::FindFreeUserNumber(const std::function<int(int)>& probe) 
     takenB = probe(b);
     if (takenB < 0) return -1;
   } while (a > b);
-  return takenA ? -1 : a;
+  if (rounds <= kMaxRounds && !takenA) return a;
+  for (int n = 0; n <= kMaxUserNumber; ++n) {
+    const int taken = probe(n);
+    if (taken < 0) return -1;
+    if (!taken) return n;
+  }
+  return -1;
 }
 
 BOOL CStationDetailDlg::SaveStation() {
