@@ -285,10 +285,6 @@
 #define IDS_DETAIL_LANGUAGE 481
 #define IDS_DETAIL_DESCRIPTION 482
 #define IDS_DETAIL_STATUS 493
-#define IDS_DETAIL_STATUS_LIVE 300
-#define IDS_DETAIL_STATUS_NEW 303
-#define IDS_DETAIL_STATUS_ONLINE 342
-#define IDS_DETAIL_STATUS_OFF_AIR 343
 // The station lists: status words that colour a cell, and the row's context menu.
 #define IDS_STATUS_LIVE 300
 #define IDS_STATUS_NEW_STATION 303

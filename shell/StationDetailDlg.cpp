@@ -31,8 +31,7 @@ const char* const kDefaultLanguageName = "English";
 constexpr long kDefaultCountryId = 1;
 
 // Station statuses by list position; the row keeps position + 1.
-const UINT kStatusTexts[] = {IDS_DETAIL_STATUS_LIVE, IDS_DETAIL_STATUS_NEW, IDS_DETAIL_STATUS_ONLINE,
-                             IDS_DETAIL_STATUS_OFF_AIR};
+const UINT kStatusTexts[] = {IDS_STATUS_LIVE, IDS_STATUS_NEW_STATION, IDS_STATUS_ONLINE, IDS_STATUS_OFF_AIR};
 constexpr int kDefaultStatus = 2;
 // The largest number of five digits.
 constexpr int kMaxUserNumber = 99999;
