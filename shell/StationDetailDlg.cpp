@@ -8,6 +8,7 @@
 #include "foundation/MessageTexts.h"
 #include "resource.h"
 #include "shell/MainDialog.h"
+#include "shell/StationListViewer.h"
 #include "skin/QuovantaMessageDlg.h"
 #include "ui/DataExchange.h"
 #include "ui/WinApp.h"
@@ -319,15 +320,15 @@ void CStationDetailDlg::Preselect() {
   if (!manager) return;
   Choose(m_nPlayerType, FindName(manager->GetPlayerTypes(), m_playerTypeEntries, kDefaultPlayerName));
   const long id = StringToLong(m_strCategoryValue);
-  // The browser's modes: 3 lists a country, 4 a genre, 5 a language.
+  // The browser's list names the country, genre or language by its ID.
   switch (m_nListMode) {
-    case 3:
+    case LIST_MODE_COUNTRY:
       Choose(m_nCountry, FindId(manager->GetCountries(), m_countryEntries, id));
       break;
-    case 4:
+    case LIST_MODE_GENRE:
       Choose(m_nGenre, FindId(manager->GetGenres(), m_genreEntries, id));
       break;
-    case 5:
+    case LIST_MODE_LANGUAGE:
       Choose(m_nLanguage, FindId(manager->GetLanguages(), m_languageEntries, id));
       break;
     default:
