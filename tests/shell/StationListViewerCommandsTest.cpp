@@ -330,4 +330,12 @@ TEST_F(StationListViewerCommandsTest, TheEditorOpensForTheCurrentStationOrANewOn
   EXPECT_EQ(seen.mode, LIST_MODE_GENRE);
 }
 
+TEST_F(StationListViewerCommandsTest, AHistoryEntryIsFlaggedOnlyWhenItsIdNamesOneRow) {
+  qvtest::RunOnDatabase(DatabasePath(), {"INSERT INTO History (ID, StationSN, Status) VALUES (1, 'SSN001', 1)",
+                                         "INSERT INTO History (ID, StationSN, Status) VALUES (2, 'SSN002', 1)"});
+  viewer.SetHistoryFlag(2);
+  viewer.SetHistoryFlag(9);
+  EXPECT_EQ(Rows("select ID, Status from History order by ID"), (std::vector<std::string>{"1|1", "2|4"}));
+}
+
 }  // namespace
