@@ -148,7 +148,7 @@ void CStationListViewer::RemoveFromAllFavourites(CString strSN) {
   std::unique_ptr<CDaoRecordset> set(manager->OpenRecordset(DBT_MYFAVOURLINK, LinksOf(strSN)));
   if (!set) return;
   try {
-    for (set->MoveFirst(); !set->IsEOF(); set->MoveNext()) set->Delete();
+    for (; !set->IsEOF(); set->MoveNext()) set->Delete();
   } catch (CException* e) {
     manager->ReportError(e);
     e->Delete();

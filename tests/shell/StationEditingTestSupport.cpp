@@ -24,6 +24,8 @@ std::vector<std::string> StationEditingRows() {
       "INSERT INTO Language VALUES (5, 'French')",
       "INSERT INTO Language VALUES (1, 'English')",
       "INSERT INTO UpdateDB VALUES (1800)",
+      "INSERT INTO VideoSearchLink VALUES ('Site', 'http://127.0.0.1/search?q=')",
+      "INSERT INTO Banner VALUES ('BT018', 2, 'HelpFiles/mainpage.html', 'Main', -1, -1)",
       "INSERT INTO Station (StationSN, CategorySN, GenreID, StationTypeSN, PlayerTypeSN, LanguageID, CountryID, "
       "StationName, WebURL, StreamURL, City, State, Bandwidth, QualityRank, UserComments, IsUserDefined, IsDeleted, "
       "DeleteAt, LongStreamURL, StatusCode, RetryCount) VALUES ('SSN100', 'CSN0002', 3, 'ST1', 'PT2', 5, 5, "

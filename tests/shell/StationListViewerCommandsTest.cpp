@@ -173,6 +173,12 @@ TEST_F(StationListViewerCommandsTest, FavouritesAreAddedOnceRemovedEverywhereAnd
   viewer.RemoveFromAllFavourites("SSN010");
   EXPECT_EQ(Links("SSN010"), "") << "every group's link goes";
   EXPECT_EQ(Links("SSN011"), "0;") << "another station's link stays";
+  // A station without links: the question, and nothing else.
+  viewer.shown.clear();
+  viewer.answers = {true};
+  viewer.RemoveFromAllFavourites("SSN012");
+  EXPECT_EQ(viewer.shown, std::vector<std::string>{MsgRemoveFavourite().str()});
+  for (const auto& q : qvtest::ModalAnswers::Asked()) EXPECT_EQ(q.kind, AfxModalDialog) << q.text;
 }
 
 TEST_F(StationListViewerCommandsTest, ALinkTableThatCannotBeOpenedAddsNothing) {
