@@ -364,6 +364,12 @@ TEST_F(StationListViewerTest, AGenreListAndAPagedSearchTestTheStatusCodeTheFirst
   ASSERT_TRUE(Genre5());
   EXPECT_EQ(statusOf("SSN90"), "Non 24/7 Channel");
   EXPECT_EQ(statusOf("SSN91"), "New Station!");
+  // Each status cell the browser writes takes its colour from its text.
+  struct Colour {
+    const char* sn;
+    COLORREF colour;
+  } colours[] = {{"SSN90", 0x00606060}, {"SSN91", 0x00C800C8}, {"SSN92", 0x0000FFA0}};
+  for (const Colour& c : colours) EXPECT_EQ(CTransparentListCtrl::TextColourOf(statusOf(c.sn).c_str()), c.colour) << c.sn;
   ASSERT_TRUE(viewer->LoadStations(7, "select * from station where StationName like '*Jazz*' order by StationName", "",
                                    1, 0, ""));
   EXPECT_EQ(statusOf("SSN90"), "Live");
@@ -406,10 +412,11 @@ TEST_F(StationListViewerTest, SelectionsFromTheListsSetTheCurrentStation) {
   viewer->m_strCurrentSN = "SSN-before";
   EXPECT_EQ(viewer->SendMessage(WM_STATION_SELECTED, (WPARAM)viewer->m_btnNext.GetSafeHwnd(), 3), 1);
   EXPECT_EQ(std::string(viewer->GetCurrentStationSN()), "SSN-before") << "another window changes nothing";
-  EXPECT_EQ(viewer->SendMessage(WM_STATION_SELECTED, (WPARAM)Right().GetSafeHwnd(), 3), 0);
+  // A row selected in the right list reaches the browser through the list's message.
+  Right().SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return viewer->m_nLastSelectedRow == 3; }));
   EXPECT_EQ(viewer->m_hLastSelectedList, Right().GetSafeHwnd());
-  EXPECT_EQ(viewer->m_nLastSelectedRow, 3);
-  EXPECT_EQ(std::string(viewer->GetCurrentStationSN()), std::string(Right().GetSelectedSN()));
+  EXPECT_EQ(std::string(viewer->GetCurrentStationSN()), "SSN50023");
   // Paging forgets the row, not the station.
   CString current = viewer->GetCurrentStationSN();
   Press(IDC_PAGE_NEXT);

@@ -13,6 +13,7 @@
 #include "skin/SkinableDialog.h"
 #include "skin/TransparentListCtrl.h"
 #include "testing/ModalAnswers.h"
+#include "ui/ClientDC.h"
 #include "ui/DataExchange.h"
 #include "ui/Ui.h"
 
@@ -166,6 +167,18 @@ TEST_F(TransparentListCtrlTest, RowsShowTheDialogUnderTextsInTheirColours) {
   EXPECT_EQ(Count(shot, empty, kSkin), empty.Width() * empty.Height());
 }
 
+TEST_F(TransparentListCtrlTest, AVisibleKeyColumnShiftsNoCell) {
+  host.m_list.SetColumnWidth(0, 60);
+  host.m_list.Invalidate();
+  qvtest::GrabbedWindow shot(&host);
+  CRect key = Cell(0, 0), name = Cell(0, 1);
+  ASSERT_EQ(name.left, key.right);
+  EXPECT_GT(Count(shot, CRect(key.left + 15, key.top, key.right, key.bottom), kWhite, 40), 0) << "the key in its column";
+  EXPECT_EQ(Count(shot, CRect(name.left, name.top, name.left + 15, name.bottom), kWhite, 40), 0);
+  EXPECT_GT(Count(shot, CRect(name.left + 15, name.top, name.left + 40, name.bottom), kWhite, 40), 0)
+      << "the name 15 pixels into its own column";
+}
+
 TEST_F(TransparentListCtrlTest, TheSelectionShowsOnlyWhileTheListHasTheFocus) {
   CRect first = Cell(0, 1);
   CPoint inList(first.left + 40, first.top + 3);
@@ -263,6 +276,47 @@ TEST_F(TransparentListCtrlTest, RowsAreAsHighAsTheFontAndSetItemRedrawReportsIts
   host.m_list.DeleteAllItemsQuiet();
   EXPECT_EQ(host.m_list.GetItemCount(), 0);
   host.m_list.SetFont(nullptr);
+}
+
+TEST_F(TransparentListCtrlTest, RowsAndCellsDrawIntoAMemoryDC) {
+  qvtest::GrabbedWindow painted(&host);  // the list has kept the dialog's pixels under it
+  CRect client;
+  host.m_list.GetClientRect(&client);
+  CClientDC screen(&host.m_list);
+  CDC mem;
+  ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+  CBitmap bm;
+  ASSERT_TRUE(bm.CreateCompatibleBitmap(&screen, client.Width(), client.Height()));
+  CBitmap* old = mem.SelectObject(&bm);
+  mem.FillSolidRect(&client, RGB(1, 2, 3));
+
+  CRect row;
+  host.m_list.GetItemRect(1, &row, LVIR_BOUNDS);
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_LISTVIEW;
+  dis.itemID = 1;
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.hwndItem = host.m_list.m_hWnd;
+  dis.hDC = mem.GetSafeHdc();
+  dis.rcItem = row;
+  host.m_list.DrawItem(&dis);
+  int red = 0;
+  for (int x = row.left + 200; x < row.left + 320; ++x)
+    for (int y = row.top; y < row.bottom; ++y) red += mem.GetPixel(x, y) == RGB(255, 60, 60);
+  EXPECT_GT(red, 0) << "the off-air status in red";
+  EXPECT_EQ(mem.GetPixel(row.left + 190, row.top + 2), kSkin) << "the row shows the kept background";
+  EXPECT_EQ(mem.GetPixel(row.left + 190, row.top - 2), RGB(1, 2, 3)) << "nothing drawn outside the row";
+
+  // A cell alone: selected cells are light grey, others the kept background.
+  CRect cell(row.left + 200, row.top, row.left + 320, row.bottom);
+  host.m_list.DrawSubItem(&mem, 1, cell, TRUE, 2);
+  EXPECT_EQ(mem.GetPixel(cell.right - 2, cell.bottom - 1), RGB(200, 200, 200));
+  host.m_list.DrawSubItem(&mem, 1, cell, FALSE, 2);
+  EXPECT_EQ(mem.GetPixel(cell.right - 2, cell.bottom - 1), kSkin);
+  mem.FillSolidRect(&cell, RGB(1, 2, 3));
+  host.m_list.DrawSubItem(&mem, -1, cell, TRUE, 2);
+  EXPECT_EQ(mem.GetPixel(cell.right - 2, cell.bottom - 1), RGB(1, 2, 3)) << "item -1 draws nothing";
+  mem.SelectObject(old);
 }
 
 TEST(ListSortHelperTest, ComparesByKindAndDirection) {
