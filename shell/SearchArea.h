@@ -53,9 +53,11 @@ class CSearchArea : public CSkinableDialog {
   void OnCancel() override {}
   // Every mouse move shows the box normally; it cannot be dragged.
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
-  // Hands a search to the frame (kind 0: the database); tests record it instead.
-  virtual void SearchInFrame(const CString& strText, int nKind);
-  virtual void ShowSearchMessage();
+
+ private:
+  // Hands a search to the main window's frame (kind 0: the database).
+  void SearchInFrame(const CString& strText, int nKind);
+  void ShowSearchMessage();
 
   DECLARE_MESSAGE_MAP()
 };
