@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr int kBrowserX = 1, kBrowserY = 50, kBrowserWidth = 990, kBrowserHeight = 387;
 constexpr int kHeaderX = 10, kHeaderY = 3, kHeaderWidth = 404, kHeaderHeight = 33;
 
 }  // namespace
@@ -24,7 +25,10 @@ CGameListPage::CGameListPage(CWnd* pParent)
     : CSkinableDialog(IDD_LIST_PAGE, pParent), m_pBrowser(nullptr), m_bFirstShow(TRUE) {}
 
 CGameListPage::~CGameListPage() {
-  delete m_pBrowser;
+  if (m_pBrowser) {
+    if (m_pBrowser->GetSafeHwnd()) m_pBrowser->DestroyWindow();
+    delete m_pBrowser;
+  }
 }
 
 void CGameListPage::DoDataExchange(CDataExchange* pDX) {
@@ -32,13 +36,19 @@ void CGameListPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_GENRE_PICTURE, m_header);
 }
 
-CStationListViewer* CGameListPage::NewBrowser() { return new CStationListViewer(); }
+CStationListViewer* CGameListPage::NewBrowser() { return new CStationListViewer(this); }
 
 BOOL CGameListPage::OnInitDialog() {
   CSkinableDialog::OnInitDialog();
   SetSkin(IDB_LIST_PAGE, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
 
   m_pBrowser = NewBrowser();
+  if (!m_pBrowser->Create(IDD_STATION_LIST_VIEWER, this)) {
+    ::MessageBox(GetSafeHwnd(), LoadText(IDS_STATION_PAGE_FAILED), LoadText(IDS_ALERT_CAPTION), MB_OK);
+  } else {
+    m_pBrowser->MoveWindow(kBrowserX, kBrowserY, kBrowserWidth, kBrowserHeight);
+    m_pBrowser->ShowWindow(SW_SHOWNORMAL);
+  }
 
   if (m_headerBitmap.LoadBitmap(IDB_GAME_HEADER))
     m_header.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_headerBitmap.GetSafeHandle()));
@@ -49,7 +59,10 @@ BOOL CGameListPage::OnInitDialog() {
 void CGameListPage::OnShowWindow(BOOL bShow, UINT nStatus) {
   CSkinableDialog::OnShowWindow(bShow, nStatus);
   if (!bShow || !m_bFirstShow) return;
+  // A browser without its window has no lists to fill.
+  if (!m_pBrowser || !m_pBrowser->GetSafeHwnd()) return;
   m_bFirstShow = FALSE;
+  m_pBrowser->LoadStations(4, GAME_GENRE_ID, "", 1, 0, "");
 }
 
 void CGameListPage::OnMouseMove(UINT nFlags, CPoint point) {}

@@ -107,6 +107,7 @@ CStationListPage::CStationListPage(CWnd* pParent)
 CStationListPage::~CStationListPage() {
   m_countryFont.DeleteObject();
   if (m_countryList.GetSafeHwnd()) m_countryList.DestroyWindow();
+  if (m_pBrowser && m_pBrowser->GetSafeHwnd()) m_pBrowser->DestroyWindow();
   if (m_pGenreSelector && m_pGenreSelector->GetSafeHwnd()) m_pGenreSelector->DestroyWindow();
   if (m_genreButton.GetSafeHwnd()) m_genreButton.DestroyWindow();
   delete m_pBrowser;
@@ -118,7 +119,7 @@ void CStationListPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_GENRE_PICTURE, m_genrePicture);
 }
 
-CStationListViewer* CStationListPage::NewBrowser() { return new CStationListViewer(); }
+CStationListViewer* CStationListPage::NewBrowser() { return new CStationListViewer(this); }
 
 CGenreSelDlg* CStationListPage::NewGenreSelector() { return new CGenreSelDlg(this); }
 
@@ -127,6 +128,12 @@ BOOL CStationListPage::OnInitDialog() {
   SetSkin(IDB_LIST_PAGE, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
 
   m_pBrowser = NewBrowser();
+  if (!m_pBrowser->Create(IDD_STATION_LIST_VIEWER, this)) {
+    ShowCreationFailure(this);
+  } else {
+    m_pBrowser->MoveWindow(kBrowserX, kBrowserY, kBrowserWidth, kBrowserHeight);
+    m_pBrowser->ShowWindow(SW_SHOW);
+  }
 
   m_pGenreSelector = NewGenreSelector();
   if (!m_pGenreSelector->Create(IDD_GENRE_SEL, this)) {
@@ -220,7 +227,11 @@ UINT CStationListPage::GetGenrePictureID(const CString& strGenreID) {
 }
 
 BOOL CStationListPage::LoadGenreForCountry(const CString& strGenreID) {
-  return FALSE;
+  if (!m_pBrowser || !m_pBrowser->GetSafeHwnd()) return FALSE;
+  // No selection (an empty list) counts as "All Countries".
+  const int entry = m_countryList.GetSafeHwnd() ? m_countryList.GetCurSel() : CB_ERR;
+  if (entry <= 0) return m_pBrowser->LoadStations(kModeGenre, strGenreID, "", 1, 0, "");
+  return m_pBrowser->LoadStations(kModeGenre, strGenreID, "", 1, kModeCountry, IntToString(GetCountryID(entry)));
 }
 
 void CStationListPage::ShowPicture(CBitmap* pPicture) {
@@ -245,7 +256,8 @@ void CStationListPage::ShowGenreSelector(BOOL bShow) {
 
 void CStationListPage::ShowSearchResults(int nMode, CString strStatement, CString strTitle, int nTable, int nPage,
                                          CString strExtra) {
-  return;
+  if (nMode != kModeSearch || !m_pBrowser || !m_pBrowser->GetSafeHwnd()) return;
+  if (!m_pBrowser->LoadStations(nMode, strStatement, strTitle, nTable, nPage, strExtra)) return;
   ShowPicture(&m_searchPicture);
   if (m_countryList.GetSafeHwnd()) m_countryList.EnableWindow(FALSE);
 }
@@ -297,6 +309,7 @@ void CStationListPage::OnLButtonUp(UINT nFlags, CPoint point) {
 }
 
 void CStationListPage::OnSetFocus(CWnd* pOldWnd) {
+  if (m_pBrowser && m_pBrowser->GetSafeHwnd()) m_pBrowser->Invalidate();
   CSkinableDialog::OnSetFocus(pOldWnd);
 }
 
@@ -310,16 +323,27 @@ void CStationListPage::OnMouseMove(UINT nFlags, CPoint point) {}
 
 void CStationListPage::DestroyChildren() {
   CSkinableDialog::OnDestroy();
+  if (m_pBrowser && m_pBrowser->GetSafeHwnd()) m_pBrowser->DestroyWindow();
   if (m_genreButton.GetSafeHwnd()) m_genreButton.DestroyWindow();
   if (m_pGenreSelector && m_pGenreSelector->GetSafeHwnd()) m_pGenreSelector->DestroyWindow();
 }
 
-int CStationListPage::UpdateStationStatus(CString strSN, int nStatus) { return 0; }
+int CStationListPage::UpdateStationStatus(CString strSN, int nStatus) {
+  return m_pBrowser ? m_pBrowser->UpdateStationStatus(strSN, nStatus) : 0;
+}
 
-int CStationListPage::AddToFavourites(int nGroup, CString strSN) { return 0; }
+int CStationListPage::AddToFavourites(int nGroup, CString strSN) {
+  return m_pBrowser ? m_pBrowser->AddToFavourites(nGroup, strSN) : 0;
+}
 
-void CStationListPage::RemoveFromFavourites(CString strSN) {}
+void CStationListPage::RemoveFromFavourites(CString strSN) {
+  if (m_pBrowser) m_pBrowser->RemoveFromAllFavourites(strSN);
+}
 
-void CStationListPage::SetNowPlayingSN(CString strSN) {}
+void CStationListPage::SetNowPlayingSN(CString strSN) {
+  if (m_pBrowser) m_pBrowser->SetNowPlayingSN(strSN);
+}
 
-void CStationListPage::ViewModifyDetails() {}
+void CStationListPage::ViewModifyDetails() {
+  if (m_pBrowser) m_pBrowser->ViewModifyDetails();
+}
