@@ -30,10 +30,18 @@ constexpr int kStationTable = 2;
 
 // The genre pictures by genre ID; 0 where a genre has none.
 const UINT kGenrePictures[GENRE_PICTURE_COUNT] = {
-    IDB_GENRE_PIC_GENERAL,     IDB_GENRE_PIC_NEWS,     IDB_GENRE_PIC_SPORTS,      0,
-    IDB_GENRE_PIC_RELIGION,    IDB_GENRE_PIC_ENTERTAINMENT, IDB_GENRE_PIC_SHOPPING, IDB_GENRE_PIC_EDUCATIONAL,
-    IDB_GENRE_PIC_POLITICS,    0,                      0,                         0,
-    0,                         IDB_GENRE_PIC_CLASSIC,  IDB_GENRE_PIC_CARTOONS,
+    IDB_GENRE_PIC_GENERAL,     // 0
+    IDB_GENRE_PIC_NEWS,        // 1
+    IDB_GENRE_PIC_SPORTS,      // 2
+    0,                         // 3
+    IDB_GENRE_PIC_RELIGION,    // 4
+    IDB_GENRE_PIC_ENTERTAINMENT,
+    IDB_GENRE_PIC_SHOPPING,
+    IDB_GENRE_PIC_EDUCATIONAL,
+    IDB_GENRE_PIC_POLITICS,    // 8
+    0, 0, 0, 0,                // 9 to 12
+    IDB_GENRE_PIC_CLASSIC,     // 13
+    IDB_GENRE_PIC_CARTOONS,    // 14
 };
 
 struct FixedCountry {
@@ -42,10 +50,18 @@ struct FixedCountry {
 };
 
 const FixedCountry kFixedCountries[] = {
-    {0, COUNTRY_ID_ALL},         {IDS_COUNTRY_USA, 1},    {IDS_COUNTRY_CANADA, 6},
-    {IDS_COUNTRY_UK, 36},        {IDS_COUNTRY_AUSTRALIA, 5}, {IDS_COUNTRY_GERMANY, 12},
-    {IDS_COUNTRY_FRANCE, 13},    {IDS_COUNTRY_MEXICO, 86}, {IDS_COUNTRY_NETHERLANDS, 7},
-    {IDS_COUNTRY_CHINA, 23},     {IDS_COUNTRY_SPAIN, 9},  {IDS_COUNTRY_ITALY, 24},
+    {0, COUNTRY_ID_ALL},
+    {IDS_COUNTRY_USA, 1},
+    {IDS_COUNTRY_CANADA, 6},
+    {IDS_COUNTRY_UK, 36},
+    {IDS_COUNTRY_AUSTRALIA, 5},
+    {IDS_COUNTRY_GERMANY, 12},
+    {IDS_COUNTRY_FRANCE, 13},
+    {IDS_COUNTRY_MEXICO, 86},
+    {IDS_COUNTRY_NETHERLANDS, 7},
+    {IDS_COUNTRY_CHINA, 23},
+    {IDS_COUNTRY_SPAIN, 9},
+    {IDS_COUNTRY_ITALY, 24},
 };
 
 BOOL IsFixedCountry(long id) {
