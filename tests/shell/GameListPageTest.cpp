@@ -37,25 +37,9 @@ TEST_F(GameListPageTest, TheFirstShowingListsTheGameChannelsAndLaterOnesKeepTheL
   EXPECT_NE(page->m_header.GetBitmap(), nullptr);
 }
 
-class CUncreatableBrowser : public CStationListViewer {
- public:
-  using CStationListViewer::CStationListViewer;
-  BOOL Create(UINT nIDTemplate, CWnd* pParentWnd) override { return FALSE; }
-};
-
-class CPageWithoutBrowser : public CGameListPage {
- protected:
-  CStationListViewer* NewBrowser() override { return new CUncreatableBrowser(this); }
-};
-
 TEST_F(GameListPageTest, APageWhoseBrowserCouldNotBeMadeSaysSoAndShowsWithoutLoading) {
-  ModalAnswers::Answer(IDOK);
-  CPageWithoutBrowser page;
-  ASSERT_TRUE(page.Create(IDD_LIST_PAGE, frame));
-  ASSERT_EQ(ModalAnswers::Asked().size(), 1u);
-  EXPECT_EQ(ModalAnswers::Asked()[0].text,
-            "Failed to initialize the station list viewer, please report to relevant technical supports.");
-  EXPECT_EQ(ModalAnswers::Asked()[0].caption, "Quovantero Alert");
+  qvtest::CPageWithoutBrowser<CGameListPage> page;
+  qvtest::CreatePageWithoutBrowser(page, frame);
   page.ShowWindow(SW_SHOW);
   EXPECT_TRUE(page.m_bFirstShow);
   EXPECT_EQ(page.GetStationListViewer()->m_nListMode, -1);

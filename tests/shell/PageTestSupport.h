@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "resource.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/StationListCtrl.h"
 #include "shell/StationListViewer.h"
@@ -48,6 +49,30 @@ inline std::vector<std::string> ListedSNs(CStationListViewer* pBrowser) {
       for (int i = 0; i < list->GetItemCount(); ++i) sns.push_back(list->GetItemText(i, 0).str());
   std::sort(sns.begin(), sns.end());
   return sns;
+}
+
+// A browser whose window cannot be made.
+class CUncreatableBrowser : public CStationListViewer {
+ public:
+  using CStationListViewer::CStationListViewer;
+  BOOL Create(UINT nIDTemplate, CWnd* pParentWnd) override { return FALSE; }
+};
+
+// A page of either kind whose browser cannot be made.
+template <class Page>
+class CPageWithoutBrowser : public Page {
+ protected:
+  CStationListViewer* NewBrowser() override { return new CUncreatableBrowser(this); }
+};
+
+// Creates such a page, which says so in the standard box and goes on.
+inline void CreatePageWithoutBrowser(CDialog& page, CWnd* pParent) {
+  ModalAnswers::Answer(IDOK);
+  ASSERT_TRUE(page.Create(IDD_LIST_PAGE, pParent));
+  ASSERT_EQ(ModalAnswers::Asked().size(), 1u);
+  EXPECT_EQ(ModalAnswers::Asked()[0].text,
+            "Failed to initialize the station list viewer, please report to relevant technical supports.");
+  EXPECT_EQ(ModalAnswers::Asked()[0].caption, "Quovantero Alert");
 }
 
 // The program started over the catalogue, with its frame shown.

@@ -164,7 +164,8 @@ TEST_F(SearchAreaTest, EnterSearchesAndLosingActivationHidesWithoutASearch) {
   EXPECT_EQ(Field(), "abc");
 
   box.ShowWindow(SW_SHOW);
-  box.SendMessage(WM_COMMAND, IDOK, 0);
+  box.m_searchField.SetFocus();
+  qvtest::KeyPress(&box.m_searchField, VK_RETURN);
   EXPECT_FALSE(box.IsWindowVisible());
   EXPECT_EQ(frame->StationPage()->resultStatement, CTabPagesViewer::BuildStationSearch("abc"));
   EXPECT_EQ(frame->GetCurrentPage(), FRAME_PAGE_STATION);

@@ -94,6 +94,24 @@ TEST_F(StationListPageTest, GenresAndCountriesLoadTheBrowser) {
     EXPECT_EQ(Shown(), s.picture < 0 ? nullptr : PictureOf(s.picture));
   }
   EXPECT_EQ(ModalAnswers::Unanswered(), 0);
+  // A list without entries has no selection: the genre loads over all countries.
+  Page()->m_countryList.ResetContent();
+  Page()->SelectGenre("1");
+  EXPECT_EQ(Browser()->m_nListMode, 4);
+  EXPECT_EQ(Browser()->m_strCategoryValue, "1");
+  EXPECT_EQ(ListedSNs(Browser()), (std::vector<std::string>{"SSNA", "SSNB"}));
+}
+
+TEST_F(StationListPageTest, APageWhoseBrowserCouldNotBeMadeSaysSoAndGoesOn) {
+  qvtest::CPageWithoutBrowser<CStationListPage> page;
+  qvtest::CreatePageWithoutBrowser(page, frame);
+  page.ShowWindow(SW_SHOW);
+  page.SelectGenre("13");
+  page.ShowSearchResults(7, CTabPagesViewer::BuildStationSearch("O'Neil"), "Search Result", 1, 0, "");
+  EXPECT_EQ(page.m_strCurrentGenre, "13");
+  EXPECT_TRUE(page.m_countryList.IsWindowEnabled()) << "no result without a browser";
+  EXPECT_EQ(page.GetStationListViewer()->m_nListMode, -1);
+  page.DestroyWindow();
 }
 
 TEST_F(StationListPageTest, EachGenreHasItsPictureOrNone) {
