@@ -61,6 +61,10 @@ CStationListViewer* CStationListCtrl::GetViewer() const {
                                                                          : nullptr;
 }
 
+void CStationListCtrl::SortParentByColumn(int nColumn, BOOL bAscending) {
+  if (CStationListViewer* pViewer = GetViewer()) pViewer->SortByColumn(nColumn, bAscending);
+}
+
 CString CStationListCtrl::GetSelectedSN() const { return m_strSelectedSN; }
 
 void CStationListCtrl::ReportSelection(int nRow) {

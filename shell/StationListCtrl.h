@@ -45,6 +45,8 @@ class CStationListCtrl : public CTransparentListCtrl {
   CStationListViewer* GetViewer() const;
   // Posts WM_STATION_SELECTED for the row to the parent.
   void ReportSelection(int nRow);
+  // Sorting goes to the browser the list belongs to.
+  void SortParentByColumn(int nColumn, BOOL bAscending) override;
   // Plays a station on the control bar of the main window's frame.
   virtual void PlayStation(const CString& strSN);
   // Repaints a row in the list and the same area of the parent.

@@ -167,6 +167,18 @@ TEST_F(TransparentListCtrlTest, RowsShowTheDialogUnderTextsInTheirColours) {
   EXPECT_EQ(Count(shot, empty, kSkin), empty.Width() * empty.Height());
 }
 
+TEST_F(TransparentListCtrlTest, AVisibleKeyColumnShiftsNoCell) {
+  host.m_list.SetColumnWidth(0, 60);
+  host.m_list.Invalidate();
+  qvtest::GrabbedWindow shot(&host);
+  CRect key = Cell(0, 0), name = Cell(0, 1);
+  ASSERT_EQ(name.left, key.right);
+  EXPECT_GT(Count(shot, CRect(key.left + 15, key.top, key.right, key.bottom), kWhite, 40), 0) << "the key in its column";
+  EXPECT_EQ(Count(shot, CRect(name.left, name.top, name.left + 15, name.bottom), kWhite, 40), 0);
+  EXPECT_GT(Count(shot, CRect(name.left + 15, name.top, name.left + 40, name.bottom), kWhite, 40), 0)
+      << "the name 15 pixels into its own column";
+}
+
 TEST_F(TransparentListCtrlTest, TheSelectionShowsOnlyWhileTheListHasTheFocus) {
   CRect first = Cell(0, 1);
   CPoint inList(first.left + 40, first.top + 3);
