@@ -122,6 +122,19 @@ void PaintStatic(QvWindow* w) {
     dis.hDC = hdc;
     dis.rcItem = rc;
     ::SendMessage(w->parent, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&dis));
+  } else if (type == SS_BITMAP) {
+    // The picture at the top left, or centred with SS_CENTERIMAGE; nothing without one.
+    HBITMAP bitmap = reinterpret_cast<HBITMAP>(w->userData);
+    BITMAP bm{};
+    if (bitmap && ::GetObject(bitmap, sizeof bm, &bm)) {
+      const int x = (w->style & SS_CENTERIMAGE) ? (rc.Width() - bm.bmWidth) / 2 : 0;
+      const int y = (w->style & SS_CENTERIMAGE) ? (rc.Height() - bm.bmHeight) / 2 : 0;
+      HDC mem = ::CreateCompatibleDC(hdc);
+      HGDIOBJ old = ::SelectObject(mem, bitmap);
+      ::BitBlt(hdc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+      ::SelectObject(mem, old);
+      ::DeleteDC(mem);
+    }
   } else if (type <= SS_RIGHT) {
     HBRUSH br = reinterpret_cast<HBRUSH>(::SendMessage(w->parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc),
                                                        reinterpret_cast<LPARAM>(w->hwnd)));

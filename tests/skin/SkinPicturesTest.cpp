@@ -1,9 +1,11 @@
 // The skin pictures the build draws: sizes, shapes and a clean key colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BuildPaths.h"
 #include "gdi/Gdi.h"
@@ -59,7 +61,10 @@ TEST(SkinPictures, EveryPictureHasItsSizeAndOnlyExactKeyPixelsAreCut) {
 
 TEST(SkinPictures, WindowsAndButtonsHaveRoundedCornersCutAway) {
   for (const Entry& e : Manifest()) {
-    if (e.id == 713 || e.id == 483) continue;  // slider channels fill their rectangle
+    // Slider channels fill their rectangle, and so do the pictures a page shows on a picture
+    // static (the genre pictures, the search picture and the game header).
+    const std::vector<int> filled = {713, 483, 670, 671, 672, 673, 674, 676, 677, 678, 679, 680, 681, 687};
+    if (std::find(filled.begin(), filled.end(), e.id) != filled.end()) continue;
     SCOPED_TRACE(e.file);
     HBITMAP hbm = Load(e);
     HRGN r = BitmapToRegion(hbm, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);

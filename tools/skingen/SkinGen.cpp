@@ -272,6 +272,18 @@ QImage CheckBox(bool checked) {
 }
 
 // The slider thumb: three frames of 9 x 12 side by side (normal, hover, pressed).
+// A picture shown on a page as it stands, not cut to a shape: the cut-away corners take the
+// colour of the page's top band.
+QImage OnPage(QImage img) {
+  const QRgb band = qRgb(30, 33, 41);
+  for (int y = 0; y < img.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (line[x] == kKey.rgb()) line[x] = band;
+  }
+  return img;
+}
+
 QImage Thumb() {
   const int fw = 9, fh = 12;
   QImage art = Canvas(fw * 3, fh);
@@ -478,6 +490,47 @@ int main(int argc, char** argv) {
        }},
       {481, "detail_max.bmp", [] { return Button(34, 20, "+", State::Normal, false); }},
       {479, "detail_mini.bmp", [] { return Button(34, 20, "-", State::Normal, false); }},
+      {686, "search_area.bmp", [] { return Page(369, 31); }},
+      {373, "search_go.bmp", [] { return Button(53, 19, "Go", State::Normal, true); }},
+      {371, "search_go_hover.bmp", [] { return Button(53, 19, "Go", State::Hover, true); }},
+      {372, "search_go_down.bmp", [] { return Button(53, 19, "Go", State::Pressed, true); }},
+      {687, "search_picture.bmp", [] { return OnPage(Button(404, 33, "Search Result", State::Normal, true)); }},
+      {636, "genre_button.bmp", [] { return Button(200, 40, "Genres", State::Normal, true); }},
+      {685, "genre_button_hover.bmp", [] { return Button(200, 40, "Genres", State::Hover, true); }},
+      {684, "genre_button_down.bmp", [] { return Button(200, 40, "Genres", State::Pressed, true); }},
+      {682, "genre_selector.bmp", [] { return Page(991, 210); }},
+      {690, "hint_bubble.bmp", [] { return Button(256, 48, "Choose a genre here", State::Normal, true); }},
+      {678, "game_header.bmp", [] { return OnPage(Button(404, 33, "Games", State::Normal, false)); }},
+      {679, "genre_pic_general.bmp", [] { return OnPage(Button(404, 33, "General", State::Normal, false)); }},
+      {680, "genre_pic_news.bmp", [] { return OnPage(Button(404, 33, "News", State::Normal, false)); }},
+      {670, "genre_pic_sports.bmp", [] { return OnPage(Button(404, 33, "Sports", State::Normal, false)); }},
+      {674, "genre_pic_classic.bmp", [] { return OnPage(Button(404, 33, "Classic", State::Normal, false)); }},
+      {672, "genre_pic_religion.bmp", [] { return OnPage(Button(404, 33, "Religion", State::Normal, false)); }},
+      {677, "genre_pic_entertainment.bmp", [] { return OnPage(Button(404, 33, "Entertainment", State::Normal, false)); }},
+      {681, "genre_pic_shopping.bmp", [] { return OnPage(Button(404, 33, "Shopping", State::Normal, false)); }},
+      {676, "genre_pic_educational.bmp", [] { return OnPage(Button(404, 33, "Educational", State::Normal, false)); }},
+      {671, "genre_pic_politics.bmp", [] { return OnPage(Button(404, 33, "Politics", State::Normal, false)); }},
+      {673, "genre_pic_cartoons.bmp", [] { return OnPage(Button(404, 33, "Cartoons", State::Normal, false)); }},
+      {653, "genre_general.bmp", [] { return Button(130, 80, "General", State::Normal, false); }},
+      {654, "genre_general_hover.bmp", [] { return Button(130, 80, "General", State::Hover, false); }},
+      {655, "genre_news.bmp", [] { return Button(130, 80, "News", State::Normal, false); }},
+      {656, "genre_news_hover.bmp", [] { return Button(130, 80, "News", State::Hover, false); }},
+      {663, "genre_sports.bmp", [] { return Button(130, 80, "Sports", State::Normal, false); }},
+      {644, "genre_sports_hover.bmp", [] { return Button(130, 80, "Sports", State::Hover, false); }},
+      {647, "genre_classic.bmp", [] { return Button(130, 80, "Classic", State::Normal, false); }},
+      {648, "genre_classic_hover.bmp", [] { return Button(130, 80, "Classic", State::Hover, false); }},
+      {665, "genre_religion.bmp", [] { return Button(130, 80, "Religion", State::Normal, false); }},
+      {659, "genre_religion_hover.bmp", [] { return Button(130, 80, "Religion", State::Hover, false); }},
+      {651, "genre_entertainment.bmp", [] { return Button(130, 80, "Entertainment", State::Normal, false); }},
+      {652, "genre_entertainment_hover.bmp", [] { return Button(130, 80, "Entertainment", State::Hover, false); }},
+      {661, "genre_shopping.bmp", [] { return Button(130, 80, "Shopping", State::Normal, false); }},
+      {662, "genre_shopping_hover.bmp", [] { return Button(130, 80, "Shopping", State::Hover, false); }},
+      {649, "genre_educational.bmp", [] { return Button(130, 80, "Educational", State::Normal, false); }},
+      {650, "genre_educational_hover.bmp", [] { return Button(130, 80, "Educational", State::Hover, false); }},
+      {666, "genre_politics.bmp", [] { return Button(130, 80, "Politics", State::Normal, false); }},
+      {657, "genre_politics_hover.bmp", [] { return Button(130, 80, "Politics", State::Hover, false); }},
+      {645, "genre_cartoons.bmp", [] { return Button(130, 80, "Cartoons", State::Normal, false); }},
+      {646, "genre_cartoons_hover.bmp", [] { return Button(130, 80, "Cartoons", State::Hover, false); }},
       {683, "browser.bmp", [] { return Page(990, 372); }},
       {569, "pager_first.bmp", [] { return Button(28, 20, "|<", State::Normal, false); }},
       {575, "pager_first_hover.bmp", [] { return Button(28, 20, "|<", State::Hover, false); }},

@@ -1,0 +1,123 @@
+// The station page, a search result, the genre selector and the game page of the real program on
+// a real X server, over the bundled channel database with a few dozen more stations, saved as
+// screenshots.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BuildPaths.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Constants.h"
+#include "helpers/DataRoot.h"
+#include "helpers/FixtureDatabase.h"
+#include "resource.h"
+#include "shell/GameListPage.h"
+#include "shell/GenreSelDlg.h"
+#include "shell/MainDialog.h"
+#include "shell/QuovantaApp.h"
+#include "shell/SearchArea.h"
+#include "shell/StationListCtrl.h"
+#include "shell/StationListPage.h"
+#include "shell/TabPagesViewer.h"
+#include "system/SpecialFolders.h"
+#include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
+#include "ui/Ui.h"
+
+namespace {
+
+const std::string kShots = QV_BINARY_DIR "/screenshots/";
+
+// News channels enough for both lists of a page, and a few games.
+std::vector<std::string> MoreStations() {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 30; ++i) {
+    char row[256];
+    snprintf(row, sizeof row,
+             "INSERT INTO Station (StationSN, StationName, GenreID, CountryID, IsDeleted, QualityRank, StatusCode) "
+             "VALUES ('SSN9%04d', 'Example News %02d', 1, 1, 0, %d, 0)",
+             i, i + 1, 1 + i % 4);
+    rows.push_back(row);
+  }
+  for (int i = 0; i < 5; ++i) {
+    char row[256];
+    snprintf(row, sizeof row,
+             "INSERT INTO Station (StationSN, StationName, GenreID, CountryID, IsDeleted, QualityRank) "
+             "VALUES ('SSN8%04d', 'Example Arcade %d', 12, 1, 0, 3)",
+             i, i + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+class StationPagesScreen : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    ASSERT_NE(qvtest::PlatformName(), "offscreen");
+    qvtest::ResetUiState();
+    unsetenv("QUOVANTERO_DB_PASSWORD");
+    const std::string db = AfxGetSpecialFolder(CSIDL_COMMON_APPDATA).str() + "Quovantero.dll";
+    qvtest::WriteFile(db, qvtest::ReadFile(std::string(QV_BINARY_DIR) + "/Quovantero.dll"));
+    qvtest::RunOnDatabase(db, MoreStations(), GetDatabasePassword().str());
+    CAppSettings().SetFirstRun(FALSE);
+    app.m_pszAppName = "Quovantero";
+    ASSERT_TRUE(app.CreateMainDialog(1));
+    main = dynamic_cast<CMainDialog*>(app.m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return main->IsFrameVisible() != FALSE; }, 10000));
+    frame = main->m_pFrame;
+    frame->SetWindowPos(nullptr, kX, kY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    qvtest::Pump(300);
+  }
+  void TearDown() override {
+    app.ExitInstance();
+    qvtest::ResetUiState();
+    DataRootTest::TearDown();
+  }
+  bool Save(const std::string& file) {
+    qvtest::Pump(500);
+    return qvtest::GrabScreen().Copy(kX - 10, kY - 10, 1020, 620).Save(kShots + file);
+  }
+  static constexpr int kX = 40, kY = 100;
+  CQuovantaApp app;
+  CMainDialog* main = nullptr;
+  CTabPagesViewer* frame = nullptr;
+};
+
+TEST_F(StationPagesScreen, StationPageSearchResultGenreSelectorAndGamePage) {
+  CStationListPage* page = frame->GetStationPage();
+  ASSERT_NE(page, nullptr);
+  CStationListViewer* browser = page->GetStationListViewer();
+  frame->SelectTab(IDC_TAB_STATION);
+  page->SelectGenre("1");
+  EXPECT_EQ(browser->m_pLeftList->GetItemCount(), 20);
+  EXPECT_GT(browser->m_pRightList->GetItemCount(), 0) << "the genre fills both lists";
+  EXPECT_TRUE(Save("station-page.png"));
+
+  page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GENRE_BUTTON, BN_CLICKED), 0);
+  ASSERT_TRUE(page->m_pGenreSelector->IsWindowVisible());
+  EXPECT_TRUE(Save("genre-selector.png"));
+  page->ShowGenreSelector(FALSE);
+
+  CSearchArea* box = frame->m_pSearchArea;
+  ASSERT_NE(box, nullptr);
+  frame->ShowSearchArea();
+  box->m_searchField.SetWindowText("HLS test");
+  EXPECT_TRUE(Save("search-box.png"));
+  box->DoSearch();
+  EXPECT_EQ(browser->m_nListMode, 7);
+  EXPECT_EQ(browser->GetTotalItemCount(), 2) << "the two open movie streams";
+  EXPECT_FALSE(page->m_countryList.IsWindowEnabled());
+  EXPECT_TRUE(Save("search-results.png"));
+
+  frame->SelectTab(IDC_TAB_GAME);
+  CGameListPage* games = frame->m_pGamePage;
+  ASSERT_NE(games, nullptr);
+  EXPECT_EQ(games->GetStationListViewer()->GetTotalItemCount(), 5);
+  EXPECT_TRUE(Save("game-page.png"));
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+}  // namespace
