@@ -35,7 +35,10 @@ class CRecordingControlBar : public CPlayerControlViewer {
     ++stops;
     if (onStop) onStop();
   }
-  void PlayStation(CString strStationSN) override { lastPlayed = strStationSN; }
+  BOOL PlayStation(CString strStationSN) override {
+    lastPlayed = strStationSN;
+    return FALSE;
+  }
   void SetCompactMode(BOOL bCompact) override { compact = bCompact; }
   void ShowAlwaysOnTopButtons(BOOL bOnTop) override { alwaysOnTopShown = bOnTop; }
 
