@@ -17,6 +17,7 @@
 #include "resource.h"
 #include "ui/Dialog.h"
 #include "shell/InfoPage.h"
+#include "testing/ScreenTesting.h"
 
 namespace {
 
@@ -340,15 +341,21 @@ TEST_F(PlayerScreenViewerTest, NavigateHTMLMakesTheHostWhenItIsMissing) {
 }
 
 TEST_F(PlayerScreenViewerTest, TheLayoutsMoveAndResizeThePage) {
-  screen.SetCompactMode(TRUE);
-  CRect rc;
-  screen.GetWindowRect(&rc);
-  EXPECT_EQ(rc.Width(), 480);
-  EXPECT_EQ(rc.Height(), 360);
-  screen.SetCompactMode(FALSE);
-  screen.GetWindowRect(&rc);
-  EXPECT_EQ(rc.Width(), 991);
-  EXPECT_EQ(rc.Height(), 429);
+  struct Case {
+    BOOL compact;
+    int width, height;
+  } cases[] = {{TRUE, 480, 360}, {FALSE, 991, 429}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.compact);
+    screen.SetCompactMode(c.compact);
+    CRect rc;
+    screen.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), c.width);
+    EXPECT_EQ(rc.Height(), c.height);
+    // Above the info page the page's own skin shows, not a dialog's plain background.
+    qvtest::GrabbedWindow shot(&screen);
+    EXPECT_NE(shot.At(100, 10), GetSysColor(COLOR_BTNFACE));
+  }
   ASSERT_NE(screen.m_pInfoPage, nullptr);
   CRect info;
   screen.m_pInfoPage->GetWindowRect(&info);
