@@ -243,3 +243,13 @@
 #define IDS_MENU_VIEW_DETAILS 465
 #define IDS_MENU_ADD_NEW_CHANNEL 468
 #define IDS_MENU_ADD_TO_FAVOURITES 581
+// The Windows Media host: its template with the control, its skins and its texts.
+#define IDD_WMP_VIEWER 114
+#define IDC_WMP_PLAYER 1011
+#define IDB_WMP_SKIN 402
+#define IDB_WMP_SKIN_COMPACT 704
+#define IDS_WMP_MENU_FULL_SCREEN 361
+#define IDS_WMP_MENU_STOP 399
+#define IDS_WMP_MENU_ALWAYS_ON_TOP 400
+#define IDS_WMP_MENU_SEND_TO_BACK 401
+#define IDS_WMP_BUFFERING 580
