@@ -363,6 +363,97 @@ QImage Tab(int w, int h, const QString& label, State s) {
   return Cut(art);
 }
 
+// The info page: the player screen's area less its top strip, with a light band under the picture
+// where the dark title sits; the unavailable face carries a red warning band instead.
+QImage InfoPage(int w, int h, bool unavailable) {
+  QImage art = Canvas(w, h);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  Panel(p, QRectF(0, 0, w, h), 6, QColor(27, 30, 38), QColor(17, 19, 24), QColor(48, 54, 68));
+  if (unavailable) {
+    Panel(p, QRectF(w / 2.0 - 160, 250, 320, 110), 10, QColor(120, 30, 36), QColor(80, 18, 24), QColor(170, 60, 66));
+    p.setPen(QPen(QColor(255, 210, 210), 4, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c(w / 2.0, 278);
+    p.drawLine(c + QPointF(0, -12), c + QPointF(0, 4));
+    p.drawPoint(c + QPointF(0, 14));
+  } else {
+    Panel(p, QRectF(300, 350, 401, 37), 8, QColor(214, 220, 230), QColor(176, 184, 198), QColor(120, 128, 146));
+  }
+  p.end();
+  return Cut(art);
+}
+
+// The loading picture: a bar of w x h over which a bright block runs from left to right, one GIF89a
+// image a step, looping for ever. The image data are written as literal LZW codes of 3 bits with
+// a clear code after every two, so no code ever grows wider.
+QByteArray LoadingGif(int w, int h, int frames) {
+  QByteArray gif("GIF89a");
+  auto le16 = [&gif](int v) {
+    gif.append(char(v & 0xFF));
+    gif.append(char((v >> 8) & 0xFF));
+  };
+  le16(w);
+  le16(h);
+  gif.append(char(0x80 | 0x10 | 0x01));  // a global table of 4 colours
+  gif.append('\0');
+  gif.append('\0');
+  const QColor palette[] = {QColor(17, 19, 24), QColor(40, 46, 60), QColor(28, 96, 196), QColor(120, 190, 255)};
+  for (const QColor& c : palette) {
+    gif.append(char(c.red()));
+    gif.append(char(c.green()));
+    gif.append(char(c.blue()));
+  }
+  gif.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  const int block = w / 5;
+  for (int f = 0; f < frames; ++f) {
+    gif.append("\x21\xF9\x04\x04", 4);  // graphic control: keep the image, 8 hundredths
+    le16(8);
+    gif.append('\0');
+    gif.append('\0');
+    gif.append(',');
+    le16(0);
+    le16(0);
+    le16(w);
+    le16(h);
+    gif.append('\0');
+    gif.append(char(2));  // minimum code size
+    const int left = (w + block) * f / frames - block;
+    QByteArray codes;
+    unsigned bits = 0;
+    int count = 0;
+    auto put = [&](unsigned code) {
+      bits |= code << count;
+      count += 3;
+      while (count >= 8) {
+        codes.append(char(bits & 0xFF));
+        bits >>= 8;
+        count -= 8;
+      }
+    };
+    int run = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (run == 0) put(4);
+        unsigned colour = 1;
+        if (y == 0 || y == h - 1) colour = 0;
+        else if (x >= left && x < left + block) colour = (x - left < 3 || left + block - x <= 3) ? 2 : 3;
+        put(colour);
+        run = (run + 1) % 2;
+      }
+    }
+    put(5);
+    if (count > 0) codes.append(char(bits & 0xFF));
+    for (int i = 0; i < codes.size(); i += 255) {
+      const QByteArray part = codes.mid(i, 255);
+      gif.append(char(part.size()));
+      gif.append(part);
+    }
+    gif.append('\0');
+  }
+  gif.append(';');
+  return gif;
+}
+
 struct Picture {
   int id;
   const char* file;
@@ -445,6 +536,8 @@ int main(int argc, char** argv) {
       {668, "title_promotion_down.bmp", [] { return Tab(122, 99, "Boost PC", State::Pressed); }},
       {689, "title_help.bmp", [] { return Tab(122, 99, "Help", State::Normal); }},
       {688, "title_help_hover.bmp", [] { return Tab(122, 99, "Help", State::Hover); }},
+      {683, "info_page.bmp", [] { return InfoPage(990, 387, false); }},
+      {712, "info_page_unavailable.bmp", [] { return InfoPage(990, 387, true); }},
   };
   QFile manifest(out + "/skins.txt");
   if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
@@ -458,6 +551,13 @@ int main(int argc, char** argv) {
     }
     list << pic.id << ' ' << pic.file << ' ' << img.width() << ' ' << img.height() << '\n';
   }
+  // The info page's loading picture (resource type "GIF").
+  QFile gif(out + "/loading.gif");
+  if (!gif.open(QIODevice::WriteOnly | QIODevice::Truncate) || gif.write(LoadingGif(208, 13, 12)) < 0) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(gif.fileName()));
+    return 1;
+  }
+  gif.close();
   // The program's icon: window, taskbar and tray.
   const QString icon = out + "/quovantero.ico";
   if (!ProgramIcon(48).save(icon, "ICO")) {
