@@ -686,8 +686,7 @@ int CWMPViewer::GetShownKind() {
 }
 
 void CWMPViewer::SetStatusText(CString strText) {
-  // needs: CPlayerScreenViewer::SetStatusText
-  // if (CPlayerScreenViewer* screen = PlayerScreen()) screen->SetStatusText(strText);
+  if (CPlayerScreenViewer* screen = PlayerScreen()) screen->SetStatusText(strText);
 }
 
 void CWMPViewer::SelectTab(UINT nCommand) {

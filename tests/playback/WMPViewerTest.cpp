@@ -311,3 +311,141 @@ TEST_F(WMPViewerPointer, EveryConditionOfTheRuleMustHoldToHide) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host over the real control, a child of a shown window as on the player screen, and the
+// states the control reported to it.
+class CPlayingWMPViewer : public CRecordingWMPViewer {
+ public:
+  std::vector<long> states;
+
+ protected:
+  void OnStateSeen(long n) {
+    states.push_back(n);
+    OnPlayStateChange(n);
+  }
+  DECLARE_EVENTSINK_MAP()
+};
+
+BEGIN_EVENTSINK_MAP(CPlayingWMPViewer, CRecordingWMPViewer)
+  ON_EVENT(CPlayingWMPViewer, IDC_WMP_PLAYER, DISPID_WMPCOREEVENT_PLAYSTATECHANGE, OnStateSeen, VTS_I4)
+END_EVENTSINK_MAP()
+
+// Whether the states hold the wanted ones in this order (others may come between).
+bool InOrder(const std::vector<long>& states, const std::vector<long>& wanted) {
+  size_t i = 0;
+  for (long s : states)
+    if (i < wanted.size() && s == wanted[i]) ++i;
+  return i == wanted.size();
+}
+
+int Count(const std::vector<std::string>& log, const std::string& entry) {
+  int n = 0;
+  for (const std::string& e : log) n += e == entry;
+  return n;
+}
+
+class WMPViewerPlayback : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    clip = Root() + "/clip.mp4";
+    // Two seconds of picture and sound, with its index first so that it plays as it arrives.
+    std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=320x180:rate=25 -f lavfi "
+                      "-i sine=frequency=440:sample_rate=44100 -t 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                      "-c:a aac -movflags +faststart -shortest '" + clip + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    server.ServeFile("/clip.mp4", clip, "video/mp4");
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 991, 429, nullptr, nullptr));
+    host.real = true;
+    ASSERT_TRUE(host.Create(IDD_WMP_VIEWER, &parent));
+    host.ShowWindow(SW_SHOW);
+  }
+  void TearDown() override {
+    if (host.GetSafeHwnd()) host.DestroyWindow();
+    if (parent.GetSafeHwnd()) parent.DestroyWindow();
+    server.Stop();
+    qvtest::ResetUiState();
+    DataRootTest::TearDown();
+  }
+  STATIONPLAYREC At(const std::string& url) {
+    STATIONPLAYREC rec = Station();
+    rec.strURL = url.c_str();
+    return rec;
+  }
+  bool Logged(const std::string& entry) {
+    return qvtest::PumpUntil([&] { return Count(host.log, entry) > 0; }, 15000);
+  }
+
+  std::string clip;
+  qvtest::HttpTestServer server;
+  CWnd parent;
+  CPlayingWMPViewer host;
+};
+
+TEST_F(WMPViewerPlayback, AClipPlaysStopsPlaysAgainAndEndsWithTheStream) {
+  host.PlayStation(At(server.Url("/clip.mp4")));
+  ASSERT_TRUE(Logged("status SN1 1"));
+  // The picture comes two clock seconds after the first tick that saw Playing.
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return host.m_tStartTime != 0; }, 5000));
+  EXPECT_EQ(Count(host.log, "show 1"), 0);
+  host.now += 2;
+  ASSERT_TRUE(Logged("show 1"));
+  EXPECT_TRUE(InOrder(host.states, {9, 3}));
+  host.StopPlaying();
+  EXPECT_EQ(host.states.back(), 1);
+  EXPECT_EQ(host.log.back(), "show -1");
+
+  host.log.clear();
+  host.states.clear();
+  host.PlayStation(At(server.Url("/clip.mp4")));
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return InOrder(host.states, {9, 3, 8}); }, 15000));
+  ASSERT_TRUE(Logged("show -1"));
+  EXPECT_FALSE(host.m_bPlaying);
+  EXPECT_EQ(Count(host.log, "reset"), 1);
+  EXPECT_EQ(Count(host.log, "report SN1 Chan"), 0);
+}
+
+TEST_F(WMPViewerPlayback, AListingSitesPlaylistIsCleanedIntoTheTemporaryFileAndPlayed) {
+  const std::string asx = "<ASX version=\"3.0\">\r\n<title>Listing</title>\r\n<entry>\r\n</entry>\r\n<entry>\r\n"
+                          "  <ref href=\"" + server.Url("/clip.mp4") + "\" />\r\n</entry>\r\n</ASX>\r\n";
+  server.Serve("/list.php?id=7&f=a.asx?s=.asx", qvtest::HttpResponse::Text(asx, "video/x-ms-asf"));
+  host.PlayStation(At(server.Url("/list.php?id=7&f=a.asx?s=.asx")));
+  CString path = CWMPViewer::GetTempPlaylistPath();
+  EXPECT_EQ(host.m_station.strURL, CWMPViewer::PlaylistAddress(path));
+  EXPECT_EQ(host.m_station.nLocal, 1);
+  EXPECT_EQ(qvtest::ReadFile(path.GetString()),
+            "<ASX version=\"3.0\"><entry><ref href=\"" + server.Url("/clip.mp4") + "\" /></entry></ASX>");
+  EXPECT_TRUE(Logged("status SN1 1"));
+}
+
+struct FailureCase {
+  const char* name;
+  std::string url;
+};
+
+TEST_F(WMPViewerPlayback, AFailingStreamIsMarkedAndReportedOnceAndItsNoticeStays) {
+  server.Serve("/broken.mp4", qvtest::HttpResponse::Text(std::string(64 * 1024, '\x5a'), "video/mp4"));
+  const FailureCase cases[] = {
+      {"not found", server.Url("/missing.mp4")},
+      {"refused port", "http://127.0.0.1:" + std::to_string(qvtest::RefusedPort()) + "/clip.mp4"},
+      {"broken file", server.Url("/broken.mp4")},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.log.clear();
+    host.PlayStation(At(c.url));
+    ASSERT_TRUE(Logged("report SN1 Chan"));
+    // Whatever the control still says of this play changes nothing.
+    qvtest::Pump(300);
+    EXPECT_EQ(Count(host.log, "report SN1 Chan"), 1);
+    EXPECT_EQ(Count(host.log, "status SN1 4"), 1);
+    EXPECT_EQ(Count(host.log, "show -1"), 0);
+    EXPECT_FALSE(host.m_bPlaying);
+    // The kept status is the one written.
+    EXPECT_EQ(host.m_station.nStatus, 4);
+  }
+}
+
+}  // namespace
