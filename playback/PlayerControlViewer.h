@@ -91,9 +91,9 @@ class CPlayerControlViewer : public CSkinableDialog {
   void SetVolumeLabel(int nVolume);
 
   // Accessors.
-  int GetCurrentPlayerKind() const { return m_nCurrentKind; }
+  int GetCurrentPlayerKind() const { return m_nPlayerKind; }
   // The player screen sets it when it shows a host.
-  void SetCurrentPlayerKind(int nKind) { m_nCurrentKind = nKind; }
+  void SetCurrentPlayerKind(int nKind) { m_nPlayerKind = nKind; }
   int GetShownVolume() const { return m_nShownVolume; }
   void SetShownVolume(int nVolume) { m_nShownVolume = nVolume; }
   BOOL IsMuted() const { return m_bMuted; }
@@ -134,7 +134,7 @@ class CPlayerControlViewer : public CSkinableDialog {
   // The number last written to the volume label.
   int m_nShownVolume;
   // PlayerKind of the station last started: -1 until the bar is initialised, then 0.
-  int m_nCurrentKind;
+  int m_nPlayerKind;
   CString m_strLastSN;
   CString m_strLastURL;
   CString m_strLastName;
@@ -171,6 +171,18 @@ class CPlayerControlViewer : public CSkinableDialog {
   BOOL ShowMessage(const CString& strText);
   BOOL ShowMessageStyled(const CString& strText, int nStyle);
   void SelectTab(UINT nCommand);
+  // The bar's calls on the player screen, each in one place (tests put answering ones in).
+  virtual BOOL IsScreenHostCreated(int nKind);
+  // Makes the Windows Media, RealPlayer or Flash host.
+  virtual BOOL CreateScreenHost(int nKind);
+  virtual void PlayOnScreen(int nKind, CString strURL, int nLocal, CString strName, CString strSN, int nStatus);
+  virtual void StopOnScreen(int nKind);
+  virtual void ResumeOnScreen(int nKind);
+  virtual void MuteOnScreen(int nKind, BOOL bMute);
+  virtual void SetScreenVolume(int nKind, int nVolume);
+  virtual int GetScreenVolume(int nKind);
+  // Full screen for the kind: the Flash host toggles its own, the page host has none.
+  virtual void FullScreenOnScreen(int nKind);
   // The crash guard for the Windows Media (1) and RealPlayer (2) kinds; FALSE ends the request.
   BOOL GuardControlCreation(int nKind);
   void CreateButton(CSkinButton& button, UINT nID, UINT nNormal, UINT nHover, UINT nPressed, UINT nDisabled,
