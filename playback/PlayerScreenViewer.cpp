@@ -8,6 +8,7 @@
 #include "playback/PlayerControlViewer.h"
 #include "playback/RealPlayerViewer.h"
 #include "playback/WMPNetworkFix.h"
+#include "playback/WMPViewer.h"
 #include "res/resource.h"
 #include "shell/InfoPage.h"
 #include "shell/MainDialog.h"
@@ -73,10 +74,11 @@ CPlayerScreenViewer::~CPlayerScreenViewer() {
   delete m_pRMViewer;
   delete m_pFlashViewer;
   delete m_pInfoPage;
-  DeleteWMPViewer();
+  delete m_pWMPViewer;
 }
 
 CHTMLViewer* CPlayerScreenViewer::NewHTMLViewer() { return new CHTMLViewer(this, kNormalWidth + 24, kNormalHeight + 44); }
+CWMPViewer* CPlayerScreenViewer::NewWMPViewer() { return new CWMPViewer(this); }
 CRMViewer* CPlayerScreenViewer::NewRMViewer() { return new CRMViewer(); }
 CFlashViewer* CPlayerScreenViewer::NewFlashViewer() { return new CFlashViewer(this, kNormalWidth, kNormalHeight); }
 CInfoPage* CPlayerScreenViewer::NewInfoPage() { return new CInfoPage(this); }
@@ -152,6 +154,28 @@ BOOL CPlayerScreenViewer::CreateHTMLHost() {
   return FALSE;
 }
 
+BOOL CPlayerScreenViewer::CreateWMPHost() {
+  if (m_pWMPViewer) return FALSE;
+  CAppSettings* pSettings = GetSettings();
+  try {
+    if (pSettings) pSettings->SetWmpControlSteps(CONTROL_STEPS_CREATE_PREPARE);
+    CWMPNetworkFix fix;
+    fix.ClearWMPCache();
+    if (pSettings) pSettings->SetWmpControlSteps(CONTROL_STEPS_CREATE_WINDOW);
+    m_pWMPViewer = NewWMPViewer();
+    if (m_pWMPViewer && m_pWMPViewer->Create(IDD_WMP_VIEWER, this)) {
+      m_pWMPViewer->ShowWindow(SW_HIDE);
+      m_bWMPCreated = TRUE;
+      return TRUE;
+    }
+  } catch (...) {
+  }
+  delete m_pWMPViewer;
+  m_pWMPViewer = nullptr;
+  m_bWMPCreated = FALSE;
+  return FALSE;
+}
+
 BOOL CPlayerScreenViewer::CreateRealHost() {
   if (m_pRMViewer) return FALSE;
   CAppSettings* pSettings = GetSettings();
@@ -207,7 +231,10 @@ void CPlayerScreenViewer::Play(int nIndex, int nKind, CString strURL, int nLocal
     m_pRMViewer->StopPlaying();
     if (m_pRMViewer->m_bPlaying && nKind == kKindWMP) ShowHost(m_pRMViewer, SW_HIDE);
   }
-  StopWMPForPlay(nKind);
+  if (IsHostCreated(kKindWMP)) {
+    m_pWMPViewer->StopPlaying();
+    if (m_pWMPViewer->m_bPlaying && nKind == kKindReal) ShowHost(m_pWMPViewer, SW_HIDE);
+  }
   // The web page is blanked by an address it accepts; an empty one would be refused and leave
   // a page (a video search) running hidden.
   if (IsHostCreated(kKindHTML)) m_pHTMLViewer->NavigatePage(kKindHTML, "about:blank", "");
@@ -223,7 +250,7 @@ void CPlayerScreenViewer::Play(int nIndex, int nKind, CString strURL, int nLocal
   if (nKind == kKindReal) {
     m_pRMViewer->PlayStation(record);
   } else if (nKind == kKindWMP) {
-    PlayWMPStation(record);
+    m_pWMPViewer->PlayStation(record);
   } else if (nKind == kKindHTML) {
     m_pHTMLViewer->NavigatePage(kKindHTML, strURL, "");
     m_pHTMLViewer->SetNowPlayingName(strName);
@@ -234,7 +261,7 @@ void CPlayerScreenViewer::StopMedia(int nKind) {
   if (!IsHostCreated(nKind)) return;
   switch (nKind) {
     case kKindWMP:
-      StopWMP();
+      m_pWMPViewer->StopPlaying();
       break;
     case kKindReal:
       m_pRMViewer->StopPlaying();
@@ -253,14 +280,14 @@ void CPlayerScreenViewer::StopMedia(int nKind) {
 
 void CPlayerScreenViewer::PlayMedia(int nKind) {
   if (!IsHostCreated(nKind)) return;
-  if (nKind == kKindWMP) PlayWMP();
+  if (nKind == kKindWMP) m_pWMPViewer->Play();
   if (nKind == kKindReal) m_pRMViewer->Play();
   if (nKind == kKindFlash) m_pFlashViewer->Play();
 }
 
 BOOL CPlayerScreenViewer::IsPlaying(int nKind) const {
   switch (nKind) {
-    case kKindWMP: return IsHostCreated(kKindWMP) && IsWMPPlaying();
+    case kKindWMP: return IsHostCreated(kKindWMP) && m_pWMPViewer->m_bPlaying;
     case kKindReal: return IsHostCreated(kKindReal) && m_pRMViewer->m_bPlaying;
     case kKindHTML: return IsHostCreated(kKindHTML) && m_pHTMLViewer->IsPageShown(kKindHTML);
     case kKindFlash: return IsHostCreated(kKindFlash) && m_pFlashViewer->m_bPlaying;
@@ -277,7 +304,7 @@ BOOL CPlayerScreenViewer::IsAnyPlaying() const {
 BOOL CPlayerScreenViewer::HasMedia(int nKind) const {
   if (!IsHostCreated(nKind)) return FALSE;
   switch (nKind) {
-    case kKindWMP: return WMPHasVideo();
+    case kKindWMP: return m_pWMPViewer->m_bPictureShown;
     case kKindReal: return m_pRMViewer->m_bHasPlayed;
     case kKindHTML:
     case kKindFlash: return TRUE;
@@ -290,27 +317,27 @@ void CPlayerScreenViewer::SetMute(int nKind, BOOL bMute) {
   m_volumeControl.SetMasterMute(0, 0, bMute ? 1 : 0);
   m_volumeControl.SetWaveMute(0, 0, bMute ? 1 : 0);
   m_bMuteChanged = TRUE;
-  if (nKind == kKindWMP) SetWMPMute(bMute);
+  if (nKind == kKindWMP) m_pWMPViewer->SetMute(bMute);
   if (nKind == kKindReal) m_pRMViewer->SetMute(bMute);
 }
 
 void CPlayerScreenViewer::SetVolume(int nKind, int nVolume) {
   if (!IsHostCreated(nKind)) return;
   m_volumeControl.SetWaveVolume(0, 0, (DWORD)(nVolume * 65535 / 100));
-  if (nKind == kKindWMP) SetWMPVolume(nVolume);
+  if (nKind == kKindWMP) m_pWMPViewer->SetVolume(nVolume);
   if (nKind == kKindReal) m_pRMViewer->SetVolume(nVolume);
 }
 
 int CPlayerScreenViewer::GetVolume(int nKind) const {
   if (!IsHostCreated(nKind)) return 0;
-  if (nKind == kKindWMP) return GetWMPVolume();
+  if (nKind == kKindWMP) return m_pWMPViewer->GetVolume();
   if (nKind == kKindReal) return m_pRMViewer->GetVolume();
   return 0;
 }
 
 BOOL CPlayerScreenViewer::SetFullScreen(int nKind, BOOL bOn) {
   if (!IsHostCreated(nKind) || !bOn) return FALSE;
-  if (nKind == kKindWMP) SetWMPFullScreen();
+  if (nKind == kKindWMP) m_pWMPViewer->SetFullScreen();
   if (nKind == kKindReal) m_pRMViewer->SetFullScreen(TRUE);
   return TRUE;
 }
@@ -351,7 +378,7 @@ void CPlayerScreenViewer::SetCompactMode(BOOL bCompact) {
     MoveViewer(kNormalX, kNormalY, kNormalWidth, kNormalHeight);
   }
   if (IsHostCreated(kKindHTML)) m_pHTMLViewer->ResizePages(bCompact);
-  if (IsHostCreated(kKindWMP)) ResizeWMP(bCompact);
+  if (IsHostCreated(kKindWMP)) m_pWMPViewer->ResizePlayer(bCompact);
   if (IsHostCreated(kKindReal)) m_pRMViewer->ResizePlayer(bCompact);
   if (IsHostCreated(kKindFlash)) {
     if (bCompact) m_pFlashViewer->MoveViewer(kCompactX, kCompactY, kCompactWidth, kCompactHeight);
@@ -365,7 +392,7 @@ BOOL CPlayerScreenViewer::IsFlashFullScreen() const {
 
 void CPlayerScreenViewer::HideHosts() {
   if (IsHostCreated(kKindReal)) ShowHost(m_pRMViewer, SW_HIDE);
-  if (IsHostCreated(kKindWMP)) ShowHost(WMPWindow(), SW_HIDE);
+  if (IsHostCreated(kKindWMP)) ShowHost(m_pWMPViewer, SW_HIDE);
   // A full-screen Flash host is its own window and stays.
   if (!IsFlashFullScreen()) {
     if (IsHostCreated(kKindHTML)) ShowHost(m_pHTMLViewer, SW_HIDE);
@@ -381,7 +408,7 @@ void CPlayerScreenViewer::ShowPlayer(int nKind) {
   if (nKind != kKindTransfer) ShowHost(m_pInfoPage, SW_HIDE);
   switch (nKind) {
     case kKindWMP:
-      ShowHost(WMPWindow(), SW_SHOW);
+      ShowHost(m_pWMPViewer, SW_SHOW);
       SetBarKind(kKindWMP);
       break;
     case kKindReal:
@@ -457,8 +484,9 @@ BOOL CPlayerScreenViewer::RetryCreateRealHost() {
 }
 
 BOOL CPlayerScreenViewer::RecreateWMPHost() {
-  DestroyHost(WMPWindow());
-  DeleteWMPViewer();
+  DestroyHost(m_pWMPViewer);
+  delete m_pWMPViewer;
+  m_pWMPViewer = nullptr;
   m_bWMPCreated = FALSE;
   return CreateWMPHost();
 }
@@ -471,7 +499,7 @@ BOOL CPlayerScreenViewer::RetryRecreateWMPHost() {
 void CPlayerScreenViewer::OnDestroy() {
   CSkinableDialog::OnDestroy();
   if (m_bHTMLCreated) DestroyHost(m_pHTMLViewer);
-  if (m_bWMPCreated) DestroyHost(WMPWindow());
+  if (m_bWMPCreated) DestroyHost(m_pWMPViewer);
   if (m_bRealCreated) DestroyHost(m_pRMViewer);
   if (m_bFlashCreated) {
     // A full-screen host is a window of its own; it goes too.
@@ -494,19 +522,3 @@ void CPlayerScreenViewer::OnSetFocus(CWnd* pOldWnd) {
   CSkinableDialog::OnSetFocus(pOldWnd);
 }
 
-// The Windows Media host.
-CWMPViewer* CPlayerScreenViewer::NewWMPViewer() { return nullptr; }
-BOOL CPlayerScreenViewer::CreateWMPHost() { return FALSE; }
-CWnd* CPlayerScreenViewer::WMPWindow() const { return nullptr; }
-void CPlayerScreenViewer::DeleteWMPViewer() { m_pWMPViewer = nullptr; }
-void CPlayerScreenViewer::StopWMPForPlay(int nKind) {}
-void CPlayerScreenViewer::StopWMP() {}
-void CPlayerScreenViewer::PlayWMP() {}
-void CPlayerScreenViewer::PlayWMPStation(const STATIONPLAYREC& record) {}
-BOOL CPlayerScreenViewer::IsWMPPlaying() const { return FALSE; }
-BOOL CPlayerScreenViewer::WMPHasVideo() const { return FALSE; }
-void CPlayerScreenViewer::SetWMPMute(BOOL bMute) {}
-void CPlayerScreenViewer::SetWMPVolume(int nVolume) {}
-int CPlayerScreenViewer::GetWMPVolume() const { return 0; }
-void CPlayerScreenViewer::SetWMPFullScreen() {}
-void CPlayerScreenViewer::ResizeWMP(BOOL bCompact) {}

@@ -117,19 +117,5 @@ class CPlayerScreenViewer : public CSkinableDialog {
   void HideHosts();
   BOOL IsFlashFullScreen() const;
   CAppSettings* GetSettings() const;
-  // The calls on the Windows Media host.
-  CWnd* WMPWindow() const;
-  void DeleteWMPViewer();
-  void StopWMPForPlay(int nKind);
-  void StopWMP();
-  void PlayWMP();
-  void PlayWMPStation(const STATIONPLAYREC& record);
-  BOOL IsWMPPlaying() const;
-  BOOL WMPHasVideo() const;
-  void SetWMPMute(BOOL bMute);
-  void SetWMPVolume(int nVolume);
-  int GetWMPVolume() const;
-  void SetWMPFullScreen();
-  void ResizeWMP(BOOL bCompact);
   DECLARE_MESSAGE_MAP()
 };
