@@ -421,3 +421,23 @@ BOOL CHeaderCtrl::GetItemRect(int nIndex, LPRECT lpRect) const {
 void CHeaderCtrl::EnableResize(BOOL bEnable) {
   if (QHeaderView* h = HeaderOf(this)) h->setSectionResizeMode(bEnable ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
+
+BOOL CHeaderCtrl::GetItem(int nPos, HDITEM* pHeaderItem) const {
+  QHeaderView* h = HeaderOf(this);
+  if (!h || !pHeaderItem || nPos < 0 || nPos >= h->count()) return FALSE;
+  return TRUE;
+}
+
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int, UINT nState, UINT nStateMask,
+                        LPARAM lParam) {
+  if (nItem < 0 || nItem >= GetItemCount()) return FALSE;
+  if ((nMask & LVIF_TEXT) && !SetItemText(nItem, nSubItem, lpszItem)) return FALSE;
+  if (nMask & LVIF_PARAM) SetItemData(nItem, (DWORD_PTR)lParam);
+  if (nMask & LVIF_STATE) SetItemState(nItem, nState, nStateMask);
+  return TRUE;
+}
+
+BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* pColumn) const { return FALSE; }
+BOOL CListCtrl::SortItems(PFNLVCOMPARE, DWORD_PTR) { return FALSE; }
+BOOL CListCtrl::EnableToolTips(BOOL) { return FALSE; }
+CToolTipCtrl* CListCtrl::GetToolTips() const { return nullptr; }

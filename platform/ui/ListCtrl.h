@@ -4,6 +4,7 @@
 #include "core/Collections.h"
 #include "core/String.h"
 #include "ui/HeaderCtrl.h"
+#include "ui/ToolTipCtrl.h"
 #include "ui/Wnd.h"
 
 #define LVS_ICON 0x0000
@@ -23,10 +24,13 @@
 #define LVCFMT_CENTER 0x0002
 #define LVIS_FOCUSED 0x0001
 #define LVIS_SELECTED 0x0002
+#define LVIS_CUT 0x0004
+#define LVIS_DROPHILITED 0x0008
 #define LVNI_ALL 0x0000
 #define LVNI_FOCUSED 0x0001
 #define LVNI_SELECTED 0x0002
 #define LVIR_BOUNDS 0
+#define LVIR_ICON 1
 #define LVIR_LABEL 2
 #define LVHT_NOWHERE 0x0001
 #define LVHT_ONITEMLABEL 0x0004
@@ -39,6 +43,20 @@
 #define LVN_COLUMNCLICK (LVN_FIRST - 8)
 #define LVN_KEYDOWN (LVN_FIRST - 55)
 #define ODT_LISTVIEW 102
+#define LVCF_FMT 0x0001
+#define LVCF_WIDTH 0x0002
+#define LVCF_TEXT 0x0004
+
+struct LVCOLUMNA {
+  UINT mask;
+  int fmt;
+  int cx;
+  LPSTR pszText;
+  int cchTextMax;
+  int iSubItem;
+};
+typedef LVCOLUMNA LVCOLUMN;
+typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 
 struct NMLISTVIEW {
   NMHDR hdr;
@@ -103,5 +121,21 @@ class CListCtrl : public CWnd {
   COLORREF GetBkColor() const;
   COLORREF GetTextColor() const;
   CHeaderCtrl* GetHeaderCtrl() const;
+  // SetItem of the control: text (LVIF_TEXT), state (LVIF_STATE) and data (LVIF_PARAM) of a cell.
+  BOOL SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
+               LPARAM lParam);
+  // FALSE past the last column.
+  BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const;
+  // The comparator gets the items' data; the rows are reordered by it.
+  BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
+  // Owner-drawn rows (LVS_OWNERDRAWFIXED) come to the parent as WM_DRAWITEM, which hands them to
+  // the list's OnChildNotify and so to DrawItem.
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
+
+  // Tool tips by hit test: while enabled, a mouse that rests over the list asks OnToolHitTest for
+  // the tool under it; a tool whose text is LPSTR_TEXTCALLBACK asks the list (TTN_NEEDTEXT).
+  BOOL EnableToolTips(BOOL bEnable = TRUE);
+  virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const { return -1; }
+  // The tip window while tool tips are enabled (nullptr otherwise).
+  CToolTipCtrl* GetToolTips() const;
 };

@@ -21,6 +21,36 @@
 #define TTDT_AUTOPOP 2
 #define TTDT_INITIAL 3
 #define LPSTR_TEXTCALLBACK ((LPSTR)-1L)
+#define TTN_FIRST (0U - 520U)
+#define TTN_GETDISPINFOA (TTN_FIRST - 0)
+#define TTN_NEEDTEXTA TTN_GETDISPINFOA
+#define TTN_NEEDTEXT TTN_NEEDTEXTA
+
+// A tool as a window describes it from its hit test.
+struct TOOLINFOA {
+  UINT cbSize;
+  UINT uFlags;
+  HWND hwnd;
+  UINT_PTR uId;
+  RECT rect;
+  HINSTANCE hinst;
+  LPSTR lpszText;
+  LPARAM lParam;
+};
+typedef TOOLINFOA TOOLINFO;
+
+// TTN_NEEDTEXT: the owner fills szText, or points lpszText at its text.
+struct NMTTDISPINFOA {
+  NMHDR hdr;
+  LPSTR lpszText;
+  char szText[80];
+  HINSTANCE hinst;
+  UINT uFlags;
+  LPARAM lParam;
+};
+typedef NMTTDISPINFOA NMTTDISPINFO;
+typedef NMTTDISPINFOA TOOLTIPTEXTA;
+typedef TOOLTIPTEXTA TOOLTIPTEXT;
 
 class QTimer;
 
