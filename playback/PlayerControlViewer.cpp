@@ -488,7 +488,12 @@ void CPlayerControlViewer::ShowDisplayModeMenu() {
   popup.DestroyMenu();
   switch (chosen) {
     case DISPLAY_MENU_FULL_SCREEN:
-      FullScreenOnScreen(m_nPlayerKind);
+      // The Flash host has a full screen of its own; the page host has none.
+      if (m_nPlayerKind == PLAYER_FLASH) {
+        ToggleScreenFlashFullScreen();
+      } else if (m_nPlayerKind != PLAYER_HTML) {
+        SetScreenFullScreen(m_nPlayerKind);
+      }
       break;
     case DISPLAY_MENU_NORMAL:
       if (m_pFrame) m_pFrame->SetDisplayMode(DISPLAY_MODE_NORMAL);
@@ -614,14 +619,12 @@ void CPlayerControlViewer::SetScreenVolume(int nKind, int nVolume) {
 
 int CPlayerControlViewer::GetScreenVolume(int nKind) { return Screen() ? Screen()->GetVolume(nKind) : 0; }
 
-void CPlayerControlViewer::FullScreenOnScreen(int nKind) {
-  CPlayerScreenViewer* screen = Screen();
-  if (!screen || nKind == PLAYER_HTML) return;
-  if (nKind == PLAYER_FLASH) {
-    screen->ToggleFlashFullScreen(TRUE);
-  } else {
-    screen->SetFullScreen(nKind, TRUE);
-  }
+void CPlayerControlViewer::SetScreenFullScreen(int nKind) {
+  if (Screen()) Screen()->SetFullScreen(nKind, TRUE);
+}
+
+void CPlayerControlViewer::ToggleScreenFlashFullScreen() {
+  if (Screen()) Screen()->ToggleFlashFullScreen(TRUE);
 }
 
 void CPlayerControlViewer::SelectTab(UINT nCommand) {

@@ -91,7 +91,8 @@ class CAnsweringControlBar : public CPlayerControlViewer {
     Answering()->volume = nVolume;
   }
   int GetScreenVolume(int nKind) override { return Answering()->volume; }
-  void FullScreenOnScreen(int nKind) override { Answering()->Note("full screen " + std::to_string(nKind)); }
+  void SetScreenFullScreen(int nKind) override { Answering()->Note("full screen " + std::to_string(nKind)); }
+  void ToggleScreenFlashFullScreen() override { Answering()->Note("flash full screen"); }
 };
 
 // A frame of recording parts, with the control bar and the answering screen.
