@@ -310,7 +310,7 @@ BOOL CPlayerControlViewer::OnCommand(WPARAM wParam, LPARAM lParam) {
       break;
     case IDC_CTRL_ADD_CHANNEL:
       unhover(m_btnAddChannel);
-      if (StationPage()) StationPage()->GetStationListViewer()->AddNewChannel();
+      if (StationPage() && StationPage()->GetStationListViewer()) StationPage()->GetStationListViewer()->AddNewChannel();
       break;
     case IDC_CTRL_FAVOURITES:
       unhover(m_btnFavourites);
@@ -461,8 +461,7 @@ void CPlayerControlViewer::ShowFavouritesMenu() {
   if (k % 2 != 0) {
     PlayStation(sn);
   } else if (StationPage()) {
-    // needs: CStationListPage::RemoveFromFavourites (the page's own hand-over to its browser).
-    StationPage()->GetStationListViewer()->RemoveFromAllFavourites(sn);
+    StationPage()->RemoveFromFavourites(sn);
   }
 }
 
@@ -764,8 +763,7 @@ int CPlayerControlViewer::StartPlayback(CString strSN, CString strName, CString 
   m_strLastSN = strSN;
   m_strLastURL = strURL;
   m_strLastName = strName;
-  // needs: CStationListPage::SetNowPlayingSN (the page's own hand-over to its browser).
-  if (StationPage()) StationPage()->GetStationListViewer()->SetNowPlayingSN(CString(strSN));
+  if (StationPage()) StationPage()->SetNowPlayingSN(CString(strSN));
   CPlayerScreenViewer* screen = Screen();
   PlayOnScreen(nKind, strURL, nLocal, strName, strSN, nStatus);
 
