@@ -310,7 +310,7 @@ BOOL CPlayerControlViewer::OnCommand(WPARAM wParam, LPARAM lParam) {
       break;
     case IDC_CTRL_ADD_CHANNEL:
       unhover(m_btnAddChannel);
-      if (StationPage()) StationPage()->GetStationListViewer()->AddNewChannel();
+      if (StationPage() && StationPage()->GetStationListViewer()) StationPage()->GetStationListViewer()->AddNewChannel();
       break;
     case IDC_CTRL_FAVOURITES:
       unhover(m_btnFavourites);
@@ -461,8 +461,7 @@ void CPlayerControlViewer::ShowFavouritesMenu() {
   if (k % 2 != 0) {
     PlayStation(sn);
   } else if (StationPage()) {
-    // needs: CStationListPage::RemoveFromFavourites (the page's own hand-over to its browser).
-    StationPage()->GetStationListViewer()->RemoveFromAllFavourites(sn);
+    StationPage()->RemoveFromFavourites(sn);
   }
 }
 
@@ -488,7 +487,12 @@ void CPlayerControlViewer::ShowDisplayModeMenu() {
   popup.DestroyMenu();
   switch (chosen) {
     case DISPLAY_MENU_FULL_SCREEN:
-      FullScreenOnScreen(m_nPlayerKind);
+      // The Flash host has a full screen of its own; the page host has none.
+      if (m_nPlayerKind == PLAYER_FLASH) {
+        ToggleScreenFlashFullScreen();
+      } else if (m_nPlayerKind != PLAYER_HTML) {
+        SetScreenFullScreen(m_nPlayerKind);
+      }
       break;
     case DISPLAY_MENU_NORMAL:
       if (m_pFrame) m_pFrame->SetDisplayMode(DISPLAY_MODE_NORMAL);
@@ -614,14 +618,12 @@ void CPlayerControlViewer::SetScreenVolume(int nKind, int nVolume) {
 
 int CPlayerControlViewer::GetScreenVolume(int nKind) { return Screen() ? Screen()->GetVolume(nKind) : 0; }
 
-void CPlayerControlViewer::FullScreenOnScreen(int nKind) {
-  CPlayerScreenViewer* screen = Screen();
-  if (!screen || nKind == PLAYER_HTML) return;
-  if (nKind == PLAYER_FLASH) {
-    screen->ToggleFlashFullScreen(TRUE);
-  } else {
-    screen->SetFullScreen(nKind, TRUE);
-  }
+void CPlayerControlViewer::SetScreenFullScreen(int nKind) {
+  if (Screen()) Screen()->SetFullScreen(nKind, TRUE);
+}
+
+void CPlayerControlViewer::ToggleScreenFlashFullScreen() {
+  if (Screen()) Screen()->ToggleFlashFullScreen(TRUE);
 }
 
 void CPlayerControlViewer::SelectTab(UINT nCommand) {
@@ -761,8 +763,7 @@ int CPlayerControlViewer::StartPlayback(CString strSN, CString strName, CString 
   m_strLastSN = strSN;
   m_strLastURL = strURL;
   m_strLastName = strName;
-  // needs: CStationListPage::SetNowPlayingSN (the page's own hand-over to its browser).
-  if (StationPage()) StationPage()->GetStationListViewer()->SetNowPlayingSN(CString(strSN));
+  if (StationPage()) StationPage()->SetNowPlayingSN(CString(strSN));
   CPlayerScreenViewer* screen = Screen();
   PlayOnScreen(nKind, strURL, nLocal, strName, strSN, nStatus);
 

@@ -181,8 +181,8 @@ class CPlayerControlViewer : public CSkinableDialog {
   virtual void MuteOnScreen(int nKind, BOOL bMute);
   virtual void SetScreenVolume(int nKind, int nVolume);
   virtual int GetScreenVolume(int nKind);
-  // Full screen for the kind: the Flash host toggles its own, the page host has none.
-  virtual void FullScreenOnScreen(int nKind);
+  virtual void SetScreenFullScreen(int nKind);
+  virtual void ToggleScreenFlashFullScreen();
   // The crash guard for the Windows Media (1) and RealPlayer (2) kinds; FALSE ends the request.
   BOOL GuardControlCreation(int nKind);
   void CreateButton(CSkinButton& button, UINT nID, UINT nNormal, UINT nHover, UINT nPressed, UINT nDisabled,

@@ -83,10 +83,9 @@ class CStationListViewer : public CSkinableDialog {
   virtual void CheckAll();
   virtual void SetHistoryFlag(int nHistoryID);
 
-  // The status text and colour a row shows: the StatusCode test first when bStatusCode is set,
-  // then the QualityRank. *pnStatus receives the status the row counts as.
+  // The status text a row shows: the StatusCode test first when bStatusCode is set, then the
+  // QualityRank. *pnStatus receives the status the row counts as.
   static CString StatusText(long lQualityRank, long lStatusCode, BOOL bStatusCode, int* pnStatus = nullptr);
-  static COLORREF StatusColour(const CString& strStatusText);
 
   // Read by the lists and by the station commands.
   CStationRecordset* m_pResult;
@@ -128,11 +127,32 @@ class CStationListViewer : public CSkinableDialog {
   // A message through the main dialog, the browser as parent; TRUE when closed with OK.
   virtual BOOL ShowMessage(CString strText);
 
+  // Switches drawing off while it lives: of both lists, or of the browser itself.
+  class RedrawGuard {
+   public:
+    RedrawGuard(CStationListViewer* pViewer, BOOL bViewer);
+    ~RedrawGuard() { Restore(); }
+    RedrawGuard(const RedrawGuard&) = delete;
+    RedrawGuard& operator=(const RedrawGuard&) = delete;
+    void Restore();
+
+   private:
+    CStationListViewer* m_pViewer;
+    BOOL m_bViewer;
+    BOOL m_bOff;
+  };
+
   void CloseResult();
+  // The result closed and nothing left to page.
+  void DropResult();
   void EmptyLists();
+  // The record count, the page count and the first page from the result's first row.
+  void ShowFirstPage(BOOL bStatusCode);
   // Up to a page of rows from the result's current row on.
   void FillRows(BOOL bStatusCode);
   void OnPageBoxEnter();
+  // The filter of the special lists of mode 1, by their key, ending in " and ".
+  static CString AllChannelsFilter(CClientDBManager* pManager, const CString& strKey);
 
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);

@@ -91,7 +91,28 @@ class CAnsweringControlBar : public CPlayerControlViewer {
     Answering()->volume = nVolume;
   }
   int GetScreenVolume(int nKind) override { return Answering()->volume; }
-  void FullScreenOnScreen(int nKind) override { Answering()->Note("full screen " + std::to_string(nKind)); }
+  void SetScreenFullScreen(int nKind) override { Answering()->Note("full screen " + std::to_string(nKind)); }
+  void ToggleScreenFlashFullScreen() override { Answering()->Note("flash full screen"); }
+};
+
+// The station browser of the frame's station page, writing down what the bar hands it.
+class CRecordingBrowser : public CStationListViewer {
+ public:
+  using CStationListViewer::CStationListViewer;
+  void RemoveFromAllFavourites(CString strSN) override { removed.push_back(strSN.str()); }
+  void AddNewChannel() override { ++channelsAdded; }
+  void SetNowPlayingSN(CString strSN) override { nowPlaying = strSN.str(); }
+  std::vector<std::string> removed;
+  int channelsAdded = 0;
+  std::string nowPlaying;
+};
+
+class CControlBarStationPage : public CRecordingStationPage {
+ public:
+  CRecordingBrowser* Browser() const { return static_cast<CRecordingBrowser*>(m_pBrowser); }
+
+ protected:
+  CStationListViewer* NewBrowser() override { return new CRecordingBrowser(this); }
 };
 
 // A frame of recording parts, with the control bar and the answering screen.
@@ -100,6 +121,7 @@ class CControlBarFrame : public CRecordingFrame {
   using CRecordingFrame::CRecordingFrame;
   CPlayerControlViewer* ControlBar() const { return m_pControlBar; }
   CAnsweringPlayerScreen* AnsweringScreen() const { return static_cast<CAnsweringPlayerScreen*>(m_pPlayerScreen); }
+  CRecordingBrowser* Browser() const { return static_cast<CControlBarStationPage*>(m_pStationPage)->Browser(); }
   // The commands the frame was given, tab selections among them, in order.
   std::vector<UINT> commands;
   UINT LastTab() const {
@@ -115,6 +137,7 @@ class CControlBarFrame : public CRecordingFrame {
   }
   CPlayerControlViewer* NewControlBar() override { return new CAnsweringControlBar(this); }
   CPlayerScreenViewer* NewPlayerScreen() override { return new CAnsweringPlayerScreen(); }
+  CStationListPage* NewStationPage() override { return new CControlBarStationPage(); }
 };
 
 class CControlBarMainDialog : public CRecordingMainDialog {

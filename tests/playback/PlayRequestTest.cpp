@@ -96,7 +96,7 @@ TEST_F(PlayRequestTest, AStationStartsOnTheHostOfItsKindWithTheBarPlaying) {
     EXPECT_FALSE(bar->PlayStation(c.sn));
     EXPECT_TRUE(screen->Called(c.play));
     EXPECT_EQ(bar->GetCurrentPlayerKind(), c.kind);
-    EXPECT_EQ(bar->GetLastSN(), c.sn);
+    EXPECT_EQ(bar->GetLastSN().str(), c.sn);
     EXPECT_FALSE(bar->IsPlayButtonVisible());
     EXPECT_FALSE(bar->IsPlayButtonEnabled());
     EXPECT_TRUE(bar->IsStopButtonVisible());
@@ -107,7 +107,10 @@ TEST_F(PlayRequestTest, AStationStartsOnTheHostOfItsKindWithTheBarPlaying) {
     EXPECT_TRUE(screen->Called("mute " + std::to_string(c.kind) + " 0"));
     EXPECT_TRUE(screen->Called("volume " + std::to_string(c.kind) + " 50"));
     EXPECT_EQ(frame->LastTab(), (UINT)IDC_TAB_PLAYER);
-    if (c.kind == PLAYER_HTML) EXPECT_TRUE(screen->Called("show 3")) << "the page host is shown at once";
+    EXPECT_EQ(frame->Browser()->nowPlaying, c.sn);
+    if (c.kind == PLAYER_HTML) {
+      EXPECT_TRUE(screen->Called("show 3")) << "the page host is shown at once";
+    }
   }
   EXPECT_EQ(BoxCount(), 0);
 }
@@ -313,7 +316,9 @@ TEST_F(PlayRequestTest, TheCrashGuardAsksAfterACrashAndKeepsItsCheckpoint) {
     EXPECT_EQ(wmp ? stored.wmp_control_steps : stored.rm_control_steps, c.finalSteps == 101 ? 0 : c.finalSteps);
     ASSERT_EQ(boxTexts.size(), c.texts.size()) << (boxTexts.empty() ? "" : boxTexts.back());
     for (size_t i = 0; i < c.texts.size(); ++i)
-      if (c.texts[i] != "?") EXPECT_EQ(boxTexts[i], c.texts[i]);
+      if (c.texts[i] != "?") {
+        EXPECT_EQ(boxTexts[i], c.texts[i]);
+      }
     EXPECT_EQ(ModalAnswers::Unanswered(), 0);
     EXPECT_EQ(screen->CalledStartingWith("create"), c.created);
     EXPECT_EQ(screen->CalledStartingWith("play " + std::to_string(c.kind)), c.played);
@@ -327,7 +332,9 @@ TEST_F(PlayRequestTest, TheCrashGuardAsksAfterACrashAndKeepsItsCheckpoint) {
                                                       : IDS_REAL_PLAYER_DOWNLOAD)
                                          .str());
     }
-    if (!c.played) EXPECT_NE(screen->GetShownKind(), PLAYER_LOADING) << "no loading notice is left behind";
+    if (!c.played) {
+      EXPECT_NE(screen->GetShownKind(), PLAYER_LOADING) << "no loading notice is left behind";
+    }
     Stop();
   }
 }

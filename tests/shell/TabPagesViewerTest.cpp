@@ -197,8 +197,8 @@ TEST_F(TabPagesViewerTest, TheDisplayModesPlaceTheTitleButtonsAndShowTheirPages)
 }
 
 TEST_F(TabPagesViewerTest, TheSelectionComesFromTheLastListPageShown) {
-  frame->m_pStationPage->m_browser.m_strCurrentSN = "SSN1";
-  frame->m_pGamePage->m_browser.m_strCurrentSN = "GSN2";
+  frame->m_pStationPage->m_pBrowser->m_strCurrentSN = "SSN1";
+  frame->m_pGamePage->m_pBrowser->m_strCurrentSN = "GSN2";
   frame->m_nLastListPage = 0;
   EXPECT_EQ(frame->GetCurrentPageSelection(), "");
   frame->SelectTab(3002);
