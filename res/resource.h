@@ -370,17 +370,6 @@
 #define IDS_GENRE_POLITICS 561
 #define IDS_GENRE_CARTOONS 562
 #define IDS_GENRE_BUTTON_TIP 572
-// The station lists: status words that colour a cell, and the row's context menu.
-#define IDS_STATUS_LIVE 300
-#define IDS_STATUS_NEW_STATION 303
-#define IDS_STATUS_ONLINE 342
-#define IDS_STATUS_OFF_AIR 343
-#define IDS_STATUS_NON_24_7 504
-#define IDS_MENU_PLAY 459
-#define IDS_MENU_REMOVE 463
-#define IDS_MENU_VIEW_DETAILS 465
-#define IDS_MENU_ADD_NEW_CHANNEL 468
-#define IDS_MENU_ADD_TO_FAVOURITES 581
 
 // The station browser: its template and controls, the pager's pictures and its texts.
 #define IDD_STATION_LIST_VIEWER 135
