@@ -285,6 +285,61 @@
 #define IDS_DETAIL_LANGUAGE 481
 #define IDS_DETAIL_DESCRIPTION 482
 #define IDS_DETAIL_STATUS 493
+// The station lists: status words that colour a cell, and the row's context menu.
+#define IDS_STATUS_LIVE 300
+#define IDS_STATUS_NEW_STATION 303
+#define IDS_STATUS_ONLINE 342
+#define IDS_STATUS_OFF_AIR 343
+#define IDS_STATUS_NON_24_7 504
+#define IDS_MENU_PLAY 459
+#define IDS_MENU_REMOVE 463
+#define IDS_MENU_VIEW_DETAILS 465
+#define IDS_MENU_ADD_NEW_CHANNEL 468
+#define IDS_MENU_ADD_TO_FAVOURITES 581
+// The Windows Media host: its template with the control, its skins and its texts.
+#define IDD_WMP_VIEWER 114
+#define IDC_WMP_PLAYER 1011
+#define IDB_WMP_SKIN 402
+#define IDB_WMP_SKIN_COMPACT 704
+#define IDS_WMP_MENU_FULL_SCREEN 361
+#define IDS_WMP_MENU_STOP 399
+#define IDS_WMP_MENU_ALWAYS_ON_TOP 400
+#define IDS_WMP_MENU_SEND_TO_BACK 401
+#define IDS_WMP_BUFFERING 580
+// The player screen's hosts and its info page.
+#define IDD_RM_VIEWER 115
+#define IDD_HTML_VIEWER 116
+#define IDD_FLASH_VIEWER 566
+#define IDD_INFO_PAGE 593
+#define IDC_INFO_TITLE 1212
+#define IDC_INFO_MESSAGE 1213
+#define IDC_INFO_LOADING 1214
+#define IDC_SCREEN_STATUS 1216
+#define IDC_INFO_UNAVAILABLE 1217
+
+// The control bar.
+#define IDC_CONTROL_VOLUME_LABEL 1018
+#define IDC_CONTROL_VOLUME_SLIDER 1139
+#define IDS_CONTROL_ALWAYS_ON_TOP_TIP 364
+#define IDS_CONTROL_UNMUTE_TIP 381
+#define IDS_CONTROL_MUTE_TIP 382
+#define IDS_CONTROL_FAVOURITES_TIP 390
+#define IDS_CONTROL_DISPLAY_MODE_TIP 391
+#define IDS_CONTROL_PLAY_TIP 394
+#define IDS_CONTROL_STOP_TIP 396
+#define IDS_REAL_CREATION_ERROR 408
+#define IDS_REAL_DETECTION_ERROR 409
+#define IDS_CREATE_AGAIN_QUESTION 410
+#define IDS_WMP_CREATION_ERROR 411
+#define IDS_DETECT_AGAIN_QUESTION 412
+#define IDS_WMP_DETECTION_ERROR 413
+#define IDS_FLASH_CREATION_FAILED 494
+#define IDS_CONTROL_ADD_CHANNEL_TIP 501
+#define IDS_DISPLAY_MENU_MINI 576
+#define IDS_DISPLAY_MENU_NORMAL 577
+#define IDS_DISPLAY_MENU_FULL_SCREEN 578
+#define IDS_DISPLAY_MENU_TITLE 579
+
 // The station page, the game page, the genre selector and the search box.
 #define IDD_GENRE_SEL 633
 #define IDC_SEARCH_TEXT 1066
@@ -368,17 +423,6 @@
 #define IDS_GENRE_POLITICS 561
 #define IDS_GENRE_CARTOONS 562
 #define IDS_GENRE_BUTTON_TIP 572
-// The station lists: status words that colour a cell, and the row's context menu.
-#define IDS_STATUS_LIVE 300
-#define IDS_STATUS_NEW_STATION 303
-#define IDS_STATUS_ONLINE 342
-#define IDS_STATUS_OFF_AIR 343
-#define IDS_STATUS_NON_24_7 504
-#define IDS_MENU_PLAY 459
-#define IDS_MENU_REMOVE 463
-#define IDS_MENU_VIEW_DETAILS 465
-#define IDS_MENU_ADD_NEW_CHANNEL 468
-#define IDS_MENU_ADD_TO_FAVOURITES 581
 
 // The station browser: its template and controls, the pager's pictures and its texts.
 #define IDD_STATION_LIST_VIEWER 135

@@ -35,7 +35,10 @@ class CRecordingControlBar : public CPlayerControlViewer {
     ++stops;
     if (onStop) onStop();
   }
-  void PlayStation(CString strStationSN) override { lastPlayed = strStationSN; }
+  BOOL PlayStation(CString strStationSN) override {
+    lastPlayed = strStationSN;
+    return FALSE;
+  }
   void SetCompactMode(BOOL bCompact) override { compact = bCompact; }
   void ShowAlwaysOnTopButtons(BOOL bOnTop) override { alwaysOnTopShown = bOnTop; }
 
@@ -76,6 +79,9 @@ class CRecordingPlayerScreen : public CPlayerScreenViewer {
 
  protected:
   CHTMLViewer* NewHTMLViewer() override { return new CRecordingHTMLViewer(); }
+  // The frame's tests see the frame's own calls only: this screen reaches back neither into the
+  // frame nor into its control bar.
+  CTabPagesViewer* GetFrame() const override { return nullptr; }
 };
 
 class CRecordingStationPage : public CStationListPage {

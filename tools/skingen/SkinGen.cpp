@@ -375,6 +375,98 @@ QImage Tab(int w, int h, const QString& label, State s) {
   return Cut(art);
 }
 
+// The info page: the player screen's area less its top strip, with a light band under the picture
+// where the dark title sits; the unavailable face carries a red band with its title instead.
+QImage InfoPage(int w, int h, bool unavailable) {
+  QImage art = Canvas(w, h);
+  QPainter p(&art);
+  p.setRenderHint(QPainter::Antialiasing);
+  Panel(p, QRectF(0, 0, w, h), 6, QColor(27, 30, 38), QColor(17, 19, 24), QColor(48, 54, 68));
+  if (unavailable) {
+    Panel(p, QRectF(w / 2.0 - 160, 250, 320, 110), 10, QColor(120, 30, 36), QColor(80, 18, 24), QColor(170, 60, 66));
+    // The face's title is part of the picture; the label below it carries the station's name.
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(Face(20, QFont::Bold));
+    p.setPen(QColor(255, 214, 214));
+    p.drawText(QRectF(w / 2.0 - 160, 258, 320, 36), Qt::AlignCenter, "Channel Unavailable");
+  } else {
+    Panel(p, QRectF(300, 350, 401, 37), 8, QColor(214, 220, 230), QColor(176, 184, 198), QColor(120, 128, 146));
+  }
+  p.end();
+  return Cut(art);
+}
+
+// The loading picture: a bar of w x h over which a bright block runs from left to right, one GIF89a
+// image a step, looping for ever. The image data are written as literal LZW codes of 3 bits with
+// a clear code after every two, so no code ever grows wider.
+QByteArray LoadingGif(int w, int h, int frames) {
+  QByteArray gif("GIF89a");
+  auto le16 = [&gif](int v) {
+    gif.append(char(v & 0xFF));
+    gif.append(char((v >> 8) & 0xFF));
+  };
+  le16(w);
+  le16(h);
+  gif.append(char(0x80 | 0x10 | 0x01));  // a global table of 4 colours
+  gif.append('\0');
+  gif.append('\0');
+  const QColor palette[] = {QColor(17, 19, 24), QColor(40, 46, 60), QColor(28, 96, 196), QColor(120, 190, 255)};
+  for (const QColor& c : palette) {
+    gif.append(char(c.red()));
+    gif.append(char(c.green()));
+    gif.append(char(c.blue()));
+  }
+  gif.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  const int block = w / 5;
+  for (int f = 0; f < frames; ++f) {
+    gif.append("\x21\xF9\x04\x04", 4);  // graphic control: keep the image, 8 hundredths
+    le16(8);
+    gif.append('\0');
+    gif.append('\0');
+    gif.append(',');
+    le16(0);
+    le16(0);
+    le16(w);
+    le16(h);
+    gif.append('\0');
+    gif.append(char(2));  // minimum code size
+    const int left = (w + block) * f / frames - block;
+    QByteArray codes;
+    unsigned bits = 0;
+    int count = 0;
+    auto put = [&](unsigned code) {
+      bits |= code << count;
+      count += 3;
+      while (count >= 8) {
+        codes.append(char(bits & 0xFF));
+        bits >>= 8;
+        count -= 8;
+      }
+    };
+    int run = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (run == 0) put(4);
+        unsigned colour = 1;
+        if (y == 0 || y == h - 1) colour = 0;
+        else if (x >= left && x < left + block) colour = (x - left < 3 || left + block - x <= 3) ? 2 : 3;
+        put(colour);
+        run = (run + 1) % 2;
+      }
+    }
+    put(5);
+    if (count > 0) codes.append(char(bits & 0xFF));
+    for (int i = 0; i < codes.size(); i += 255) {
+      const QByteArray part = codes.mid(i, 255);
+      gif.append(char(part.size()));
+      gif.append(part);
+    }
+    gif.append('\0');
+  }
+  gif.append(';');
+  return gif;
+}
+
 struct Picture {
   int id;
   const char* file;
@@ -490,6 +582,49 @@ int main(int argc, char** argv) {
        }},
       {481, "detail_max.bmp", [] { return Button(34, 20, "+", State::Normal, false); }},
       {479, "detail_mini.bmp", [] { return Button(34, 20, "-", State::Normal, false); }},
+      {683, "info_page.bmp", [] { return InfoPage(990, 387, false); }},
+      {712, "info_page_unavailable.bmp", [] { return InfoPage(990, 387, true); }},
+      {214, "control_bar.bmp", [] { return Page(991, 35); }},
+      {590, "control_add.bmp", [] { return Button(40, 27, "Add", State::Normal, false); }},
+      {589, "control_add_hover.bmp", [] { return Button(40, 27, "Add", State::Hover, false); }},
+      {592, "control_add_down.bmp", [] { return Button(40, 27, "Add", State::Pressed, false); }},
+      {591, "control_add_off.bmp", [] { return Button(40, 27, "Add", State::Pressed, false); }},
+      {532, "control_favourites.bmp", [] { return Button(40, 27, "Fav", State::Normal, false); }},
+      {531, "control_favourites_hover.bmp", [] { return Button(40, 27, "Fav", State::Hover, false); }},
+      {534, "control_favourites_down.bmp", [] { return Button(40, 27, "Fav", State::Pressed, false); }},
+      {533, "control_favourites_off.bmp", [] { return Button(40, 27, "Fav", State::Pressed, false); }},
+      {540, "control_display.bmp", [] { return Button(40, 27, "View", State::Normal, false); }},
+      {539, "control_display_hover.bmp", [] { return Button(40, 27, "View", State::Hover, false); }},
+      {542, "control_display_down.bmp", [] { return Button(40, 27, "View", State::Pressed, false); }},
+      {541, "control_display_off.bmp", [] { return Button(40, 27, "View", State::Pressed, false); }},
+      {234, "control_play.bmp", [] { return Button(40, 27, "Play", State::Normal, true); }},
+      {424, "control_play_hover.bmp", [] { return Button(40, 27, "Play", State::Hover, true); }},
+      {715, "control_play_down.bmp", [] { return Button(40, 27, "Play", State::Pressed, true); }},
+      {521, "control_play_off.bmp", [] { return Button(40, 27, "Play", State::Pressed, false); }},
+      {232, "control_stop.bmp", [] { return Button(40, 27, "Stop", State::Normal, true); }},
+      {419, "control_stop_hover.bmp", [] { return Button(40, 27, "Stop", State::Hover, true); }},
+      {429, "control_stop_down.bmp", [] { return Button(40, 27, "Stop", State::Pressed, true); }},
+      {523, "control_stop_off.bmp", [] { return Button(40, 27, "Stop", State::Pressed, false); }},
+      {459, "control_mute.bmp", [] { return Button(40, 27, "Vol", State::Normal, false); }},
+      {473, "control_mute_hover.bmp", [] { return Button(40, 27, "Vol", State::Hover, false); }},
+      {475, "control_mute_down.bmp", [] { return Button(40, 27, "Vol", State::Pressed, false); }},
+      {460, "control_unmute.bmp", [] { return Button(40, 27, "Mute", State::Normal, true); }},
+      {477, "control_unmute_hover.bmp", [] { return Button(40, 27, "Mute", State::Hover, true); }},
+      {476, "control_unmute_down.bmp", [] { return Button(40, 27, "Mute", State::Pressed, true); }},
+      {640, "control_search.bmp", [] { return Button(40, 27, "Find", State::Normal, false); }},
+      {639, "control_search_hover.bmp", [] { return Button(40, 27, "Find", State::Hover, false); }},
+      {641, "control_search_down.bmp", [] { return Button(40, 27, "Find", State::Pressed, false); }},
+      {623, "control_update.bmp", [] { return Button(40, 27, "Upd", State::Normal, false); }},
+      {625, "control_update_hover.bmp", [] { return Button(40, 27, "Upd", State::Hover, false); }},
+      {624, "control_update_down.bmp", [] { return Button(40, 27, "Upd", State::Pressed, false); }},
+      {526, "control_on_top.bmp", [] { return Button(40, 27, "Top", State::Normal, false); }},
+      {528, "control_on_top_hover.bmp", [] { return Button(40, 27, "Top", State::Hover, false); }},
+      {527, "control_on_top_down.bmp", [] { return Button(40, 27, "Top", State::Pressed, false); }},
+      {643, "control_on_top_set.bmp", [] { return Button(40, 27, "Top", State::Normal, true); }},
+      {705, "control_on_top_set_hover.bmp", [] { return Button(40, 27, "Top", State::Hover, true); }},
+      {407, "control_logo.bmp", [] { return Tab(120, 27, "Quovantero", State::Normal); }},
+      {408, "control_logo_hover.bmp", [] { return Tab(120, 27, "Quovantero", State::Hover); }},
+      {695, "control_logo_down.bmp", [] { return Tab(120, 27, "Quovantero", State::Pressed); }},
       {686, "search_area.bmp", [] { return Page(369, 31); }},
       {373, "search_go.bmp", [] { return Button(53, 19, "Go", State::Normal, true); }},
       {371, "search_go_hover.bmp", [] { return Button(53, 19, "Go", State::Hover, true); }},
@@ -531,7 +666,6 @@ int main(int argc, char** argv) {
       {657, "genre_politics_hover.bmp", [] { return Button(130, 80, "Politics", State::Hover, false); }},
       {645, "genre_cartoons.bmp", [] { return Button(130, 80, "Cartoons", State::Normal, false); }},
       {646, "genre_cartoons_hover.bmp", [] { return Button(130, 80, "Cartoons", State::Hover, false); }},
-      {683, "browser.bmp", [] { return Page(990, 372); }},
       {569, "pager_first.bmp", [] { return Button(28, 20, "|<", State::Normal, false); }},
       {575, "pager_first_hover.bmp", [] { return Button(28, 20, "|<", State::Hover, false); }},
       {573, "pager_first_down.bmp", [] { return Button(28, 20, "|<", State::Pressed, false); }},
@@ -565,6 +699,13 @@ int main(int argc, char** argv) {
     }
     list << pic.id << ' ' << pic.file << ' ' << img.width() << ' ' << img.height() << '\n';
   }
+  // The info page's loading picture (resource type "GIF").
+  QFile gif(out + "/loading.gif");
+  if (!gif.open(QIODevice::WriteOnly | QIODevice::Truncate) || gif.write(LoadingGif(208, 13, 12)) < 0) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(gif.fileName()));
+    return 1;
+  }
+  gif.close();
   // The program's icon: window, taskbar and tray.
   const QString icon = out + "/quovantero.ico";
   if (!ProgramIcon(48).save(icon, "ICO")) {
