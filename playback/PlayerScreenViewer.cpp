@@ -4,6 +4,7 @@
 #include "mixer/Mixer.h"
 #include "playback/FlashViewer.h"
 #include "playback/HTMLViewer.h"
+#include "playback/PlayTypes.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/RealPlayerViewer.h"
 #include "playback/WMPNetworkFix.h"
@@ -23,10 +24,8 @@ constexpr int kNormalX = 4, kNormalY = 125, kNormalWidth = 991, kNormalHeight = 
 constexpr int kCompactX = 4, kCompactY = 22, kCompactWidth = 480, kCompactHeight = 360;
 constexpr UINT kHomeTab = 3010;
 
-// The kinds of player (the control bar's current kind follows them).
-constexpr int kKindWMP = 1, kKindReal = 2, kKindHTML = 3, kKindTransfer = 4, kKindFlash = 5, kKindQT = 6;
-constexpr int kKindHome = -1;
-constexpr int kKindNotice = -2;
+constexpr int kKindWMP = PLAYER_WMP, kKindReal = PLAYER_REAL, kKindHTML = PLAYER_HTML, kKindTransfer = PLAYER_HTML_INFO;
+constexpr int kKindFlash = PLAYER_FLASH, kKindQT = PLAYER_QUICKTIME, kKindHome = PLAYER_HOME, kKindNotice = PLAYER_LOADING;
 
 // The mixer's master line mute (0 or 1), or -1 when it cannot be read.
 int ReadMasterMute(CVolumeControl& mixer) {
@@ -86,7 +85,11 @@ CTabPagesViewer* CPlayerScreenViewer::GetFrame() const { return dynamic_cast<CTa
 
 void CPlayerScreenViewer::SetBarKind(int nKind) {
   CTabPagesViewer* pFrame = GetFrame();
-  if (pFrame && pFrame->GetControlBar()) pFrame->GetControlBar()->m_nPlayerKind = nKind;
+  if (pFrame && pFrame->GetControlBar()) pFrame->GetControlBar()->SetCurrentPlayerKind(nKind);
+}
+
+void CPlayerScreenViewer::SelectHomeTab() {
+  if (CTabPagesViewer* pFrame = GetFrame()) pFrame->SelectTab(kHomeTab);
 }
 
 void CPlayerScreenViewer::DoDataExchange(CDataExchange* pDX) {
@@ -153,8 +156,8 @@ BOOL CPlayerScreenViewer::CreateRealHost() {
   if (m_pRMViewer) return FALSE;
   CAppSettings* pSettings = GetSettings();
   try {
-    if (pSettings) pSettings->SetRmControlSteps(5);
-    if (pSettings) pSettings->SetRmControlSteps(6);
+    if (pSettings) pSettings->SetRmControlSteps(CONTROL_STEPS_CREATE_PREPARE);
+    if (pSettings) pSettings->SetRmControlSteps(CONTROL_STEPS_CREATE_WINDOW);
     m_pRMViewer = NewRMViewer();
     if (m_pRMViewer && m_pRMViewer->Create(IDD_RM_VIEWER, this)) {
       m_pRMViewer->ShowWindow(SW_HIDE);
@@ -210,10 +213,17 @@ void CPlayerScreenViewer::Play(int nIndex, int nKind, CString strURL, int nLocal
   if (IsHostCreated(kKindHTML)) m_pHTMLViewer->NavigatePage(kKindHTML, "about:blank", "");
   if (nKind == kKindFlash && IsHostCreated(kKindFlash)) m_pFlashViewer->PlayStation(strURL, strName, strSN, nStatus);
   if (!IsHostCreated(nKind)) return;
+  STATIONPLAYREC record;
+  record.nIndex = nIndex;
+  record.strURL = strURL;
+  record.nLocal = nLocal;
+  record.strName = strName;
+  record.strSN = strSN;
+  record.nStatus = nStatus;
   if (nKind == kKindReal) {
-    m_pRMViewer->PlayStation(nIndex, strURL, nLocal, strName, strSN, nStatus);
+    m_pRMViewer->PlayStation(record);
   } else if (nKind == kKindWMP) {
-    PlayWMPStation(nIndex, strURL, nLocal, strName, strSN, nStatus);
+    PlayWMPStation(record);
   } else if (nKind == kKindHTML) {
     m_pHTMLViewer->NavigatePage(kKindHTML, strURL, "");
     m_pHTMLViewer->SetNowPlayingName(strName);
@@ -234,7 +244,7 @@ void CPlayerScreenViewer::StopMedia(int nKind) {
       [[fallthrough]];
     case kKindHTML:
       if (m_pHTMLViewer) m_pHTMLViewer->NavigatePage(kKindHTML, "about:blank", "");
-      if (CTabPagesViewer* pFrame = GetFrame()) pFrame->SelectTab(kHomeTab);
+      SelectHomeTab();
       break;
     default:
       break;
@@ -492,8 +502,7 @@ void CPlayerScreenViewer::DeleteWMPViewer() { m_pWMPViewer = nullptr; }
 void CPlayerScreenViewer::StopWMPForPlay(int nKind) {}
 void CPlayerScreenViewer::StopWMP() {}
 void CPlayerScreenViewer::PlayWMP() {}
-void CPlayerScreenViewer::PlayWMPStation(int nIndex, CString strURL, int nLocal, CString strName, CString strSN,
-                                         int nStatus) {}
+void CPlayerScreenViewer::PlayWMPStation(const STATIONPLAYREC& record) {}
 BOOL CPlayerScreenViewer::IsWMPPlaying() const { return FALSE; }
 BOOL CPlayerScreenViewer::WMPHasVideo() const { return FALSE; }
 void CPlayerScreenViewer::SetWMPMute(BOOL bMute) {}

@@ -7,6 +7,7 @@
 #include "core/Afx.h"
 #include "foundation/VolumeControl.h"
 #include "playback/HTMLViewer.h"
+#include "playback/PlayTypes.h"
 #include "skin/SkinLabel.h"
 #include "skin/SkinableDialog.h"
 
@@ -94,6 +95,9 @@ class CPlayerScreenViewer : public CSkinableDialog {
   virtual CInfoPage* NewInfoPage();
   // The frame the page sits in (its parent), or NULL when it sits elsewhere.
   virtual CTabPagesViewer* GetFrame() const;
+  // What the page asks of the frame: the control bar's current kind, and the home page's tab.
+  virtual void SetBarKind(int nKind);
+  virtual void SelectHomeTab();
 
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
@@ -112,7 +116,6 @@ class CPlayerScreenViewer : public CSkinableDialog {
   // Hides every host but a full-screen Flash host, which is a window of its own.
   void HideHosts();
   BOOL IsFlashFullScreen() const;
-  void SetBarKind(int nKind);
   CAppSettings* GetSettings() const;
   // The calls on the Windows Media host.
   CWnd* WMPWindow() const;
@@ -120,7 +123,7 @@ class CPlayerScreenViewer : public CSkinableDialog {
   void StopWMPForPlay(int nKind);
   void StopWMP();
   void PlayWMP();
-  void PlayWMPStation(int nIndex, CString strURL, int nLocal, CString strName, CString strSN, int nStatus);
+  void PlayWMPStation(const STATIONPLAYREC& record);
   BOOL IsWMPPlaying() const;
   BOOL WMPHasVideo() const;
   void SetWMPMute(BOOL bMute);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Afx.h"
+#include "playback/PlayTypes.h"
 #include "ui/Dialog.h"
 
 class CRMViewer : public CDialog {
@@ -11,7 +12,7 @@ class CRMViewer : public CDialog {
   ~CRMViewer() override = default;
   virtual void StopPlaying() { m_bPlaying = FALSE; }
   virtual void Play() {}
-  virtual void PlayStation(int nIndex, CString strURL, int nLocal, CString strName, CString strSN, int nStatus) {}
+  virtual void PlayStation(const STATIONPLAYREC& record) {}
   virtual void SetMute(BOOL bMute) { m_bMute = bMute; }
   virtual void SetVolume(int nVolume) { m_nVolume = nVolume; }
   virtual int GetVolume() const { return m_nVolume; }

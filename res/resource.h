@@ -231,6 +231,28 @@
 #define IDS_MENU_LIVE_UPDATE 569
 #define IDS_MENU_ONLINE_HELP 570
 #define IDS_MENU_WEBSITE 571
+
+// The station lists: status words that colour a cell, and the row's context menu.
+#define IDS_STATUS_LIVE 300
+#define IDS_STATUS_NEW_STATION 303
+#define IDS_STATUS_ONLINE 342
+#define IDS_STATUS_OFF_AIR 343
+#define IDS_STATUS_NON_24_7 504
+#define IDS_MENU_PLAY 459
+#define IDS_MENU_REMOVE 463
+#define IDS_MENU_VIEW_DETAILS 465
+#define IDS_MENU_ADD_NEW_CHANNEL 468
+#define IDS_MENU_ADD_TO_FAVOURITES 581
+// The Windows Media host: its template with the control, its skins and its texts.
+#define IDD_WMP_VIEWER 114
+#define IDC_WMP_PLAYER 1011
+#define IDB_WMP_SKIN 402
+#define IDB_WMP_SKIN_COMPACT 704
+#define IDS_WMP_MENU_FULL_SCREEN 361
+#define IDS_WMP_MENU_STOP 399
+#define IDS_WMP_MENU_ALWAYS_ON_TOP 400
+#define IDS_WMP_MENU_SEND_TO_BACK 401
+#define IDS_WMP_BUFFERING 580
 // The player screen's hosts and its info page.
 #define IDD_RM_VIEWER 115
 #define IDD_HTML_VIEWER 116
@@ -348,17 +370,6 @@
 #define IDS_GENRE_POLITICS 561
 #define IDS_GENRE_CARTOONS 562
 #define IDS_GENRE_BUTTON_TIP 572
-// The station lists: status words that colour a cell, and the row's context menu.
-#define IDS_STATUS_LIVE 300
-#define IDS_STATUS_NEW_STATION 303
-#define IDS_STATUS_ONLINE 342
-#define IDS_STATUS_OFF_AIR 343
-#define IDS_STATUS_NON_24_7 504
-#define IDS_MENU_PLAY 459
-#define IDS_MENU_REMOVE 463
-#define IDS_MENU_VIEW_DETAILS 465
-#define IDS_MENU_ADD_NEW_CHANNEL 468
-#define IDS_MENU_ADD_TO_FAVOURITES 581
 
 // The station browser: its template and controls, the pager's pictures and its texts.
 #define IDD_STATION_LIST_VIEWER 135

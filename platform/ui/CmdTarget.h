@@ -10,6 +10,7 @@
 
 class CCmdTarget;
 class CCmdUI;
+struct AFX_EVENTSINKMAP;
 typedef void (CCmdTarget::*AFX_PMSG)();
 
 // How a map entry's member is called; the dispatcher casts the member back to this signature.
@@ -87,6 +88,9 @@ class CCmdTarget : public CObject {
 
   virtual const AFX_MSGMAP* GetMessageMap() const;
   static const AFX_MSGMAP* GetThisMessageMap();
+  // The events of ActiveX controls routed to members (media/OleControl.h); none here.
+  virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const { return nullptr; }
+  static const AFX_EVENTSINKMAP* GetThisEventSinkMap() { return nullptr; }
 
  protected:
   // Finds the entry for (nMessage, nCode, nID) in a chain of maps; nullptr when none.

@@ -50,6 +50,15 @@ class CWnd : public CCmdTarget {
                 const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
   virtual BOOL DestroyWindow();
 
+  // ActiveX controls (media/OleControl.h): a control window made by class id, either braced text
+  // or a CLSID; and a call of one of its dispatch properties or methods. pbParamInfo holds one
+  // VTS_ byte per argument that follows; a text result goes into a CString.
+  BOOL CreateControl(LPCSTR pszClass, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                     UINT nID);
+  BOOL CreateControl(const struct GUID& clsid, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                     CWnd* pParentWnd, UINT nID);
+  void InvokeHelper(LONG dwDispID, WORD wFlags, unsigned short vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
+
   // Messages.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;

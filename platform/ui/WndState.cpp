@@ -221,6 +221,14 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
       w->widget->setGeometry(g);
       if (vis || (w->style & WS_VISIBLE)) w->widget->show();
     }
+  } else if (!np && w->widget && w->widget->parentWidget()) {
+    // Without a parent the window is a top-level one where it stood on the screen, with no
+    // frame of the window manager's (the program's windows draw their own).
+    bool vis = !w->widget->isHidden();
+    QRect g(w->widget->mapToGlobal(QPoint(0, 0)), w->widget->size());
+    w->widget->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    w->widget->setGeometry(g);
+    if (vis) w->widget->show();
   }
   return old;
 }

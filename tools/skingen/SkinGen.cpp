@@ -364,7 +364,7 @@ QImage Tab(int w, int h, const QString& label, State s) {
 }
 
 // The info page: the player screen's area less its top strip, with a light band under the picture
-// where the dark title sits; the unavailable face carries a red warning band instead.
+// where the dark title sits; the unavailable face carries a red band with its title instead.
 QImage InfoPage(int w, int h, bool unavailable) {
   QImage art = Canvas(w, h);
   QPainter p(&art);
@@ -372,10 +372,11 @@ QImage InfoPage(int w, int h, bool unavailable) {
   Panel(p, QRectF(0, 0, w, h), 6, QColor(27, 30, 38), QColor(17, 19, 24), QColor(48, 54, 68));
   if (unavailable) {
     Panel(p, QRectF(w / 2.0 - 160, 250, 320, 110), 10, QColor(120, 30, 36), QColor(80, 18, 24), QColor(170, 60, 66));
-    p.setPen(QPen(QColor(255, 210, 210), 4, Qt::SolidLine, Qt::RoundCap));
-    const QPointF c(w / 2.0, 278);
-    p.drawLine(c + QPointF(0, -12), c + QPointF(0, 4));
-    p.drawPoint(c + QPointF(0, 14));
+    // The face's title is part of the picture; the label below it carries the station's name.
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(Face(20, QFont::Bold));
+    p.setPen(QColor(255, 214, 214));
+    p.drawText(QRectF(w / 2.0 - 160, 258, 320, 36), Qt::AlignCenter, "Channel Unavailable");
   } else {
     Panel(p, QRectF(300, 350, 401, 37), 8, QColor(214, 220, 230), QColor(176, 184, 198), QColor(120, 128, 146));
   }

@@ -1,0 +1,270 @@
+// Playback: from a play request to the first video frame, from one station to the next (zap),
+// and the CPU and resident memory of a playing 640x360 clip, each beside the anchor of a bare
+// libmpv player doing the same in the same run. The clips are made with ffmpeg at the start and
+// served by a loopback HTTP server. Needs an X server (make bench starts Xvfb).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "BuildPaths.h"
+#include "helpers/HttpTestServer.h"
+#include "playback/WMPViewer.h"
+#include "testing/MediaBenchAnchor.h"
+#include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
+#include "testing/TestSupport.h"
+#include "ui/ModalHook.h"
+#include "ui/Ui.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+constexpr int kWarmUpMs = 1000;
+constexpr int kMeasureMs = 4000;
+
+std::string g_scratch;
+std::string g_self;
+qvtest::HttpTestServer* g_server = nullptr;
+// The figures of this run by name, for the ratios printed at the end.
+std::map<std::string, double> g_figures;
+
+bool MakeClip(const std::string& path, const char* source, int seconds) {
+  std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i " + std::string(source) +
+                    "=size=640x360:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 -t " +
+                    std::to_string(seconds) + " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac " +
+                    "-movflags +faststart -shortest '" + path + "'";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// The host as the player screen holds it: a child of a shown window, ready to play.
+struct HostRig {
+  CWnd parent;
+  CWMPViewer host;
+  bool ok = false;
+  HostRig() {
+    ok = parent.CreateEx(0, nullptr, "Quovantero playback bench", WS_POPUP | WS_VISIBLE, 0, 0, 991, 429, nullptr,
+                         nullptr) &&
+         host.Create(IDD_WMP_VIEWER, &parent);
+    if (ok) host.ShowWindow(SW_SHOW);
+  }
+  ~HostRig() {
+    if (host.GetSafeHwnd()) {
+      host.StopPlaying();
+      host.DestroyWindow();
+    }
+    if (parent.GetSafeHwnd()) parent.DestroyWindow();
+  }
+  // From the play request to the control's first Playing state; -1 when it never came.
+  double PlayToFirstFrame(const std::string& url, const char* sn) {
+    STATIONPLAYREC rec;
+    rec.strURL = url.c_str();
+    rec.strSN = sn;
+    rec.strName = sn;
+    auto start = std::chrono::steady_clock::now();
+    host.PlayStation(rec);
+    bool shown = qvtest::PumpUntil([&] { return host.m_bPlayingReported != FALSE; }, kTimeoutMs);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return shown ? ms : -1;
+  }
+};
+
+void Record(benchmark::State& state, const std::string& name, double totalMs, int n) {
+  if (n == 0) {
+    state.SkipWithError("no frame shown");
+    return;
+  }
+  double ms = totalMs / n;
+  state.counters["ms"] = ms;
+  g_figures[name] = ms;
+}
+
+void BM_HostFirstFrame(benchmark::State& state) {
+  HostRig rig;
+  if (!rig.ok) return state.SkipWithError("no host");
+  double total = 0;
+  int n = 0;
+  for (auto _ : state) {
+    double ms = rig.PlayToFirstFrame(g_server->Url("/a.mp4"), "SNA");
+    if (ms >= 0) total += ms, ++n;
+    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
+    state.PauseTiming();
+    rig.host.StopPlaying();
+    qvtest::Pump(50);
+    state.ResumeTiming();
+  }
+  Record(state, "first_frame_host", total, n);
+}
+BENCHMARK(BM_HostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AnchorFirstFrame(benchmark::State& state) {
+  qvtest::CBareMediaPlayer bare(991, 429);
+  if (!bare.IsValid()) return state.SkipWithError("no engine");
+  double total = 0;
+  int n = 0;
+  for (auto _ : state) {
+    double ms = bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs);
+    if (ms >= 0) total += ms, ++n;
+    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
+    state.PauseTiming();
+    bare.Stop();
+    bare.Play(50);
+    state.ResumeTiming();
+  }
+  Record(state, "first_frame_anchor", total, n);
+}
+BENCHMARK(BM_AnchorFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// From one playing station to the next: the player screen stops the host, then plays the next.
+void BM_HostZap(benchmark::State& state) {
+  HostRig rig;
+  if (!rig.ok || rig.PlayToFirstFrame(g_server->Url("/a.mp4"), "SNA") < 0) return state.SkipWithError("no host");
+  double total = 0;
+  int n = 0;
+  bool onA = true;
+  for (auto _ : state) {
+    onA = !onA;
+    auto start = std::chrono::steady_clock::now();
+    rig.host.StopPlaying();
+    double ms = rig.PlayToFirstFrame(g_server->Url(onA ? "/a.mp4" : "/b.mp4"), onA ? "SNA" : "SNB");
+    if (ms >= 0) {
+      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      total += ms, ++n;
+    }
+    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
+    state.PauseTiming();
+    qvtest::Pump(300);
+    state.ResumeTiming();
+  }
+  Record(state, "zap_host", total, n);
+}
+BENCHMARK(BM_HostZap)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AnchorZap(benchmark::State& state) {
+  qvtest::CBareMediaPlayer bare(991, 429);
+  if (!bare.IsValid() || bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs) < 0)
+    return state.SkipWithError("no engine");
+  double total = 0;
+  int n = 0;
+  bool onA = true;
+  for (auto _ : state) {
+    onA = !onA;
+    double ms = bare.LoadToFirstFrame(g_server->Url(onA ? "/a.mp4" : "/b.mp4"), kTimeoutMs);
+    if (ms >= 0) total += ms, ++n;
+    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
+    state.PauseTiming();
+    bare.Play(300);
+    state.ResumeTiming();
+  }
+  Record(state, "zap_anchor", total, n);
+}
+BENCHMARK(BM_AnchorZap)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// CPU and memory are measured in a process of their own for each player, so that neither sees
+// what the other left behind: this program again, with --qv-play=host|bare URL.
+bool RunPlayingChild(const char* mode, double* cpuPercent, double* rssMb) {
+  std::string cmd = "'" + g_self + "' --qv-play=" + mode + " '" + g_server->Url("/a.mp4") + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return false;
+  char line[256] = {};
+  double cpu = -1;
+  long rss = -1;
+  while (std::fgets(line, sizeof line, p))
+    if (std::sscanf(line, "cpu_s=%lf rss_kb=%ld", &cpu, &rss) == 2) break;
+  pclose(p);
+  if (cpu < 0 || rss < 0) return false;
+  *cpuPercent = cpu * 100.0 * 1000 / kMeasureMs;
+  *rssMb = rss / 1024.0;
+  return true;
+}
+
+void Playing(benchmark::State& state, const char* mode) {
+  double cpu = 0, rss = 0;
+  for (auto _ : state) {
+    if (!RunPlayingChild(mode, &cpu, &rss)) return state.SkipWithError("the player did not play");
+  }
+  state.counters["cpu_percent"] = cpu;
+  state.counters["rss_mb"] = rss;
+  g_figures[std::string("cpu_") + mode] = cpu;
+  g_figures[std::string("rss_") + mode] = rss;
+}
+void BM_HostPlaying(benchmark::State& state) { Playing(state, "host"); }
+void BM_AnchorPlaying(benchmark::State& state) { Playing(state, "bare"); }
+BENCHMARK(BM_HostPlaying)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AnchorPlaying)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The child: plays the clip, warms up, then measures.
+int RunChild(const char* mode, const char* url) {
+  double cpuStart = 0;
+  auto measure = [&](auto&& play) {
+    play(kWarmUpMs);
+    cpuStart = qvtest::ProcessCpuSeconds();
+    play(kMeasureMs);
+    std::printf("cpu_s=%f rss_kb=%ld\n", qvtest::ProcessCpuSeconds() - cpuStart, qvtest::ResidentKilobytes());
+  };
+  if (std::strcmp(mode, "bare") == 0) {
+    qvtest::CBareMediaPlayer bare(991, 429);
+    if (bare.LoadToFirstFrame(url, kTimeoutMs) < 0) return 1;
+    measure([&](int ms) { bare.Play(ms); });
+    return 0;
+  }
+  HostRig rig;
+  if (!rig.ok || rig.PlayToFirstFrame(url, "SNA") < 0) return 1;
+  measure([&](int ms) { qvtest::RunEventLoop(ms); });
+  return 0;
+}
+
+void PrintRatio(const char* what, const std::string& ours, const std::string& anchor, double goal) {
+  auto a = g_figures.find(ours), b = g_figures.find(anchor);
+  if (a == g_figures.end() || b == g_figures.end() || b->second <= 0) return;
+  std::printf("%-12s host %9.1f  bare libmpv %9.1f  ratio %.2f (goal %.1fx)\n", what, a->second, b->second,
+              a->second / b->second, goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_self = std::filesystem::canonical("/proc/self/exe").string();
+  qvtest::CreateApplication(argc, argv);
+  AfxSetModalAnswerHook(nullptr);
+  if (argc >= 3 && std::strncmp(argv[1], "--qv-play=", 10) == 0) {
+    int rc = RunChild(argv[1] + 10, argv[2]);
+    qvtest::DestroyApplication();
+    return rc;
+  }
+  char pattern[] = "/tmp/qvbench-play.XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  g_scratch = pattern;
+  int rc = 0;
+  {
+    qvtest::HttpTestServer server(std::chrono::seconds(600));
+    g_server = &server;
+    if (MakeClip(g_scratch + "/a.mp4", "testsrc2", 20) && MakeClip(g_scratch + "/b.mp4", "smptehdbars", 20)) {
+      server.ServeFile("/a.mp4", g_scratch + "/a.mp4", "video/mp4");
+      server.ServeFile("/b.mp4", g_scratch + "/b.mp4", "video/mp4");
+      benchmark::Initialize(&argc, argv);
+      if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
+      else benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      std::printf("\nfirst frame and zap in ms (goal < 300 ms), CPU in %% of one core, memory in MB:\n");
+      PrintRatio("first frame", "first_frame_host", "first_frame_anchor", 1.3);
+      PrintRatio("zap", "zap_host", "zap_anchor", 1.3);
+      PrintRatio("cpu", "cpu_host", "cpu_bare", 1.3);
+      PrintRatio("memory", "rss_host", "rss_bare", 1.3);
+    } else {
+      std::fprintf(stderr, "ffmpeg could not make the clips\n");
+      rc = 1;
+    }
+    g_server = nullptr;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(g_scratch, ec);
+  qvtest::DestroyApplication();
+  return rc;
+}

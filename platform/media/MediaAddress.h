@@ -1,0 +1,37 @@
+// The addresses and playlists the layer's media controls accept: what a host hands a control is
+// turned into what the engine plays, and playlists are read here, bounded, never by the engine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/String.h"
+
+namespace qvmedia {
+
+// Playlists are read up to this size and this many entries; the rest is ignored.
+inline constexpr size_t kMaxPlaylistBytes = 1024 * 1024;
+inline constexpr size_t kMaxPlaylistEntries = 256;
+
+enum class AddressKind { kRefused, kStream, kLocalFile, kLocalPlaylist, kRemotePlaylist };
+
+struct MediaAddress {
+  AddressKind kind = AddressKind::kRefused;
+  std::string url;  // for the engine (a local path for local files and playlists)
+};
+
+// "file:\\" (with the host's doubled backslashes), "file://" and bare absolute paths become a
+// local path; "mms://" goes to FFmpeg's "mmsh://", "mmst://" and "mmsh://" stay; http, https,
+// rtsp and rtmp play as they are. Addresses whose path ends in .asx, .wax, .wvx or .m3u are
+// playlists. Anything else (another scheme, a relative path, an empty text) is refused.
+MediaAddress ClassifyAddress(const CString& address);
+
+// The entries of an ASX playlist ("ref href" of every entry, in order) and of an M3U playlist
+// (every line that is not a comment), each turned into an address as above, relative M3U lines
+// against the playlist's own folder or address. Both accept LF and CR LF.
+std::vector<std::string> ReadAsx(const std::string& text);
+std::vector<std::string> ReadM3u(const std::string& text, const std::string& base);
+// Either of the two, by the playlist's address; its entries in order.
+std::vector<std::string> ReadPlaylist(const std::string& text, const std::string& address);
+
+}  // namespace qvmedia

@@ -1,0 +1,222 @@
+#include "media/MpvEngine.h"
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+
+namespace qvmedia {
+
+namespace {
+
+void SetOption(mpv_handle* h, const char* name, const char* value) { mpv_set_option_string(h, name, value); }
+
+}  // namespace
+
+MpvEngine::MpvEngine(std::function<void(const EngineEvent&)> sink, unsigned long wid) : m_sink(std::move(sink)) {
+  // libmpv refuses to start under any other numeric locale; Qt has set it from the environment.
+  std::setlocale(LC_NUMERIC, "C");
+  mpv_handle* h = mpv_create();
+  if (!h) return;
+  SetOption(h, "config", "no");
+  SetOption(h, "load-scripts", "no");
+  SetOption(h, "ytdl", "no");
+  SetOption(h, "terminal", "no");
+  SetOption(h, "input-terminal", "no");
+  SetOption(h, "osc", "no");
+  SetOption(h, "osd-level", "0");
+  SetOption(h, "input-default-bindings", "no");
+  SetOption(h, "input-vo-keyboard", "no");
+  SetOption(h, "input-cursor", "no");
+  SetOption(h, "cursor-autohide", "no");
+  SetOption(h, "load-stats-overlay", "no");
+  SetOption(h, "load-osd-console", "no");
+  SetOption(h, "idle", "yes");
+  SetOption(h, "keep-open", "no");
+  SetOption(h, "force-window", "no");
+  SetOption(h, "audio-fallback-to-null", "yes");
+  SetOption(h, "ao", "pulse,alsa,null");
+  SetOption(h, "network-timeout", "10");
+  SetOption(h, "stop-playback-on-init-failure", "yes");
+  SetOption(h, "hwdec", "no");
+  if (wid) {
+    SetOption(h, "vo", "gpu,x11");
+    SetOption(h, "opengl-sw", "yes");
+    SetOption(h, "wid", std::to_string((long long)wid).c_str());
+  } else {
+    SetOption(h, "vo", "null");
+  }
+  if (mpv_initialize(h) < 0) {
+    mpv_terminate_destroy(h);
+    return;
+  }
+  mpv_observe_property(h, 1, "paused-for-cache", MPV_FORMAT_FLAG);
+  m_handle = h;
+  m_context = std::make_unique<QObject>();
+  if (QCoreApplication* app = QCoreApplication::instance()) m_context->moveToThread(app->thread());
+  mpv_set_wakeup_callback(h, &MpvEngine::OnWakeup, this);
+}
+
+MpvEngine::~MpvEngine() {
+  {
+    std::lock_guard<std::mutex> lock(m_wakeLock);
+    m_alive = false;
+  }
+  if (m_handle) {
+    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    mpv_terminate_destroy(m_handle);
+  }
+  m_context.reset();  // queued drains go with it
+}
+
+// On one of libmpv's threads: only post a drain to the user-interface thread.
+void MpvEngine::OnWakeup(void* ctx) {
+  auto* self = static_cast<MpvEngine*>(ctx);
+  std::lock_guard<std::mutex> lock(self->m_wakeLock);
+  if (!self->m_alive || self->m_drainPosted.exchange(true)) return;
+  QMetaObject::invokeMethod(self->m_context.get(), [self] { self->Drain(); }, Qt::QueuedConnection);
+}
+
+void MpvEngine::Drain() {
+  m_drainPosted = false;
+  while (m_handle) {
+    mpv_event* e = mpv_wait_event(m_handle, 0);
+    if (!e || e->event_id == MPV_EVENT_NONE) break;
+    EngineEvent out{EngineEvent::kStartFile};
+    bool deliver = true;
+    switch (e->event_id) {
+      case MPV_EVENT_START_FILE: {
+        auto* s = static_cast<mpv_event_start_file*>(e->data);
+        m_currentEntry = s ? s->playlist_entry_id : 0;
+        out.kind = EngineEvent::kStartFile;
+        out.entryId = m_currentEntry;
+        break;
+      }
+      case MPV_EVENT_FILE_LOADED:
+        out.kind = EngineEvent::kFileLoaded;
+        out.entryId = m_currentEntry;
+        break;
+      case MPV_EVENT_PLAYBACK_RESTART:
+        out.kind = EngineEvent::kPlaying;
+        out.entryId = m_currentEntry;
+        break;
+      case MPV_EVENT_PROPERTY_CHANGE: {
+        auto* p = static_cast<mpv_event_property*>(e->data);
+        if (!p || p->format != MPV_FORMAT_FLAG || std::strcmp(p->name, "paused-for-cache") != 0) {
+          deliver = false;
+          break;
+        }
+        out.kind = *static_cast<int*>(p->data) ? EngineEvent::kCacheWait : EngineEvent::kPlaying;
+        out.entryId = m_currentEntry;
+        break;
+      }
+      case MPV_EVENT_END_FILE: {
+        auto* f = static_cast<mpv_event_end_file*>(e->data);
+        out.entryId = f ? f->playlist_entry_id : 0;
+        if (!f) {
+          deliver = false;
+        } else if (f->reason == MPV_END_FILE_REASON_EOF) {
+          out.kind = EngineEvent::kEndOfFile;
+        } else if (f->reason == MPV_END_FILE_REASON_ERROR) {
+          out.kind = EngineEvent::kFailed;
+          out.error = mpv_error_string(f->error);
+        } else if (f->reason == MPV_END_FILE_REASON_REDIRECT) {
+          deliver = false;
+        } else {
+          out.kind = EngineEvent::kStopped;
+        }
+        break;
+      }
+      default: deliver = false; break;
+    }
+    if (deliver && m_sink) m_sink(out);
+  }
+}
+
+int64_t MpvEngine::Load(const std::vector<std::string>& urls) {
+  if (!m_handle || urls.empty()) return 0;
+  int64_t first = 0;
+  for (size_t i = 0; i < urls.size(); ++i) {
+    const char* cmd[] = {"loadfile", urls[i].c_str(), i == 0 ? "replace" : "append", nullptr};
+    if (mpv_command(m_handle, cmd) < 0) {
+      if (i == 0) return 0;
+      continue;
+    }
+    int64_t id = LastEntryId();
+    if (i == 0) first = id;
+  }
+  return first;
+}
+
+void MpvEngine::Stop() {
+  if (!m_handle) return;
+  const char* cmd[] = {"stop", nullptr};
+  mpv_command(m_handle, cmd);
+}
+
+void MpvEngine::SetPause(bool pause) {
+  if (!m_handle) return;
+  int flag = pause ? 1 : 0;
+  mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvEngine::SetVolume(int volume) {
+  if (!m_handle) return;
+  double v = volume;
+  mpv_set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &v);
+}
+
+void MpvEngine::SetMute(bool mute) {
+  if (!m_handle) return;
+  int flag = mute ? 1 : 0;
+  mpv_set_property(m_handle, "mute", MPV_FORMAT_FLAG, &flag);
+}
+
+long MpvEngine::IntProperty(const char* name) const {
+  int64_t v = 0;
+  if (!m_handle || mpv_get_property(m_handle, name, MPV_FORMAT_INT64, &v) < 0) return 0;
+  return (long)v;
+}
+
+double MpvEngine::DoubleProperty(const char* name) const {
+  double v = 0;
+  if (!m_handle || mpv_get_property(m_handle, name, MPV_FORMAT_DOUBLE, &v) < 0) return 0;
+  return v;
+}
+
+long MpvEngine::Width() const { return IntProperty("width"); }
+long MpvEngine::Height() const { return IntProperty("height"); }
+long MpvEngine::Bitrate() const { return IntProperty("video-bitrate") + IntProperty("audio-bitrate"); }
+double MpvEngine::Position() const { return DoubleProperty("time-pos"); }
+double MpvEngine::Duration() const { return DoubleProperty("duration"); }
+
+int64_t MpvEngine::LastEntryId() const {
+  long count = IntProperty("playlist-count");
+  if (count <= 0) return 0;
+  std::string name = "playlist/" + std::to_string(count - 1) + "/id";
+  return IntProperty(name.c_str());
+}
+
+void MpvEngine::SetWindow(unsigned long wid) {
+  if (!m_handle) return;
+  int64_t w = (int64_t)wid;
+  mpv_set_option(m_handle, "wid", MPV_FORMAT_INT64, &w);
+}
+
+}  // namespace qvmedia
+
+namespace qvmedia {
+
+void MpvEngine::ReopenVideo() {
+  if (!m_handle) return;
+  const char* off[] = {"set", "vid", "no", nullptr};
+  const char* on[] = {"set", "vid", "auto", nullptr};
+  mpv_command(m_handle, off);
+  mpv_command(m_handle, on);
+}
+
+}  // namespace qvmedia

@@ -1,0 +1,78 @@
+// MpvEngine: one libmpv player, configured for the layer's media controls, with its events
+// delivered on the user-interface thread. Internal to the media layer.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QObject;
+struct mpv_handle;
+
+namespace qvmedia {
+
+// What the engine reports, tagged with the playlist entry it concerns.
+struct EngineEvent {
+  enum Kind {
+    kStartFile,    // an entry begins to load
+    kFileLoaded,   // its streams are open
+    kPlaying,      // playback (re)started after loading or seeking, or the cache has enough again
+    kCacheWait,    // playback waits for the network
+    kEndOfFile,    // the entry played to its end
+    kStopped,      // the entry ended because it was stopped or replaced
+    kFailed,       // the entry could not be played
+  };
+  Kind kind;
+  int64_t entryId = 0;
+  std::string error;  // kFailed: the engine's reason
+};
+
+class MpvEngine {
+ public:
+  // wid: the X11 window to draw into, 0 for no video output (headless).
+  MpvEngine(std::function<void(const EngineEvent&)> sink, unsigned long wid);
+  ~MpvEngine();
+  MpvEngine(const MpvEngine&) = delete;
+  MpvEngine& operator=(const MpvEngine&) = delete;
+
+  bool IsOk() const { return m_handle != nullptr; }
+  // Replaces what plays by these entries, played in order; the id of the first entry (the
+  // others follow it), 0 when the engine refused.
+  int64_t Load(const std::vector<std::string>& urls);
+  void Stop();
+  void SetPause(bool pause);
+  void SetVolume(int volume);
+  void SetMute(bool mute);
+  // Numbers of the current entry (0 when unknown).
+  long Width() const;
+  long Height() const;
+  long Bitrate() const;
+  double Position() const;
+  double Duration() const;
+  // The entry id of the last entry in the playlist (0 when empty).
+  int64_t LastEntryId() const;
+  // Draws into another window from now on (0: none).
+  void SetWindow(unsigned long wid);
+  // Makes the video output again (after SetWindow), the stream going on.
+  void ReopenVideo();
+
+ private:
+  static void OnWakeup(void* ctx);
+  void Drain();
+  long IntProperty(const char* name) const;
+  double DoubleProperty(const char* name) const;
+
+  std::function<void(const EngineEvent&)> m_sink;
+  mpv_handle* m_handle = nullptr;
+  std::unique_ptr<QObject> m_context;  // lives on the user-interface thread; drains go through it
+  std::mutex m_wakeLock;
+  bool m_alive = true;
+  std::atomic<bool> m_drainPosted{false};
+  int64_t m_currentEntry = 0;
+};
+
+}  // namespace qvmedia

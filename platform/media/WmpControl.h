@@ -1,0 +1,70 @@
+// CWmpControl: the layer's Windows Media Player control on libmpv (the contract is in Wmp.h).
+// Internal to the media layer; the program reaches it through the control window's dispatch.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/MpvEngine.h"
+#include "media/Wmp.h"
+
+class QObject;
+class QWidget;
+
+namespace qvmedia {
+
+// Sub-objects a test may take away (bits 1 << dispid of the sub-object's property): "missing"
+// makes the property give NULL, "refused" makes the object refuse its typed interface.
+void SetSubObjectFaults(unsigned missingMask, unsigned refusedMask);
+
+struct WmpCore;
+
+class CWmpControl : public COleControlStandIn {
+ public:
+  explicit CWmpControl(HWND hWnd);
+  ~CWmpControl() override;
+
+  HRESULT Invoke(DISPID dispid, WORD wFlags, const std::vector<AFX_EVENTPARAM>& params,
+                 AFX_EVENTPARAM* pResult) override;
+
+  // The operations behind the properties and sub-objects.
+  void PutUrl(const CString& url);
+  void Play();
+  void Pause();
+  void Stop();
+  long PlayState() const;
+  const CString& Url() const { return m_url; }
+  void SetFullScreen(bool on);
+
+ private:
+  friend struct WmpCore;
+  void OnEngineEvent(const EngineEvent& e);
+  void SetState(long state);  // fires the change when it is one
+  void Fail(const std::string& why);
+  void EndPlay();  // forgets the current play: its later engine events are stale
+  MpvEngine* Engine();
+  void StartPlay();
+  bool EventFilter(QObject* watched, void* event);
+  friend class Controls;
+
+  HWND m_hWnd;
+  std::shared_ptr<WmpCore> m_core;
+  std::unique_ptr<MpvEngine> m_engine;
+  std::unique_ptr<QObject> m_filter;
+  QWidget* m_fullScreenWindow = nullptr;
+  CString m_url;
+  long m_playState = wmppsUndefined;
+  long m_openState = wmposUndefined;
+  bool m_fullScreen = false;
+  bool m_stretchToFit = false;
+  bool m_contextMenu = true;
+  CString m_uiMode = "full";
+  // The current play: the engine's entries from m_firstEntry on are its own.
+  bool m_playActive = false;
+  bool m_started = false;  // the engine has begun one of its entries
+  int64_t m_firstEntry = 0;
+  int64_t m_lastEntry = 0;
+};
+
+}  // namespace qvmedia

@@ -1,0 +1,10 @@
+// Test seam of the layer's media controls: sub-objects of the Windows Media control taken away.
+#pragma once
+
+namespace qvtest {
+
+// Bits 1 << dispid of the sub-object properties: "missing" ones give NULL, "refused" ones
+// refuse their typed interface. (0, 0) puts everything back.
+void SetMediaSubObjectFaults(unsigned missingMask, unsigned refusedMask);
+
+}  // namespace qvtest

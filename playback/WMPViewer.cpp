@@ -1,0 +1,760 @@
+#include "playback/WMPViewer.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "foundation/AppSettings.h"
+#include "foundation/XmlWebDocument.h"
+#include "playback/PlayerControlViewer.h"
+#include "playback/PlayerScreenViewer.h"
+#include "resource.h"
+#include "shell/MainDialog.h"
+#include "shell/StationListPage.h"
+#include "shell/TabPagesViewer.h"
+#include "system/SpecialFolders.h"
+#include "system/StdioFile.h"
+#include "skin/SkinBitmap.h"
+#include "ui/DataExchange.h"
+#include "ui/WinApp.h"
+#include "ui/Cursor.h"
+#include "ui/Menu.h"
+
+IMPLEMENT_DYNAMIC(CWMPViewer, CSkinableDialog)
+
+BEGIN_MESSAGE_MAP(CWMPViewer, CSkinableDialog)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_DESTROY()
+  ON_WM_TIMER()
+  ON_WM_KEYDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_ERASEBKGND()
+  ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+// The six events with behaviour; the control's other events have no handler here.
+BEGIN_EVENTSINK_MAP(CWMPViewer, CSkinableDialog)
+  ON_EVENT(CWMPViewer, IDC_WMP_PLAYER, DISPID_WMPCOREEVENT_PLAYSTATECHANGE, OnPlayStateChange, VTS_I4)
+  ON_EVENT(CWMPViewer, IDC_WMP_PLAYER, DISPID_WMPCOREEVENT_ENDOFSTREAM, OnEndOfStream, VTS_I4)
+  ON_EVENT(CWMPViewer, IDC_WMP_PLAYER, DISPID_WMPCOREEVENT_ERROR, OnPlayerError, VTS_NONE)
+  ON_EVENT(CWMPViewer, IDC_WMP_PLAYER, DISPID_WMPCOREEVENT_MEDIAERROR, OnPlayerMediaError, VTS_DISPATCH)
+  ON_EVENT(CWMPViewer, IDC_WMP_PLAYER, DISPID_WMPOCXEVENT_KEYPRESS, OnPlayerKeyPress, VTS_I2)
+  ON_EVENT(CWMPViewer, IDC_WMP_PLAYER, DISPID_WMPOCXEVENT_MOUSEMOVE, OnPlayerMouseMove, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
+END_EVENTSINK_MAP()
+
+namespace {
+
+// The listing site's fixed texts the tag filter removes with their tags: the publisher's marker
+// word (with its blank) and the site's host name.
+const char kPublisherMarker[] = "Quovanta ";
+const char kListingHost[] = "listing.quovantero.example";
+
+// A playlist larger than this is not a listing site's: the address is played as received.
+const size_t kMaxPlaylistBytes = 1024 * 1024;
+
+// Lower case of the ASCII letters only, so that positions in the copy are positions in the text.
+std::string AsciiLower(const std::string& s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  return out;
+}
+
+bool EndsWithNoCase(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  return s.size() >= n && AsciiLower(s.substr(s.size() - n)) == tail;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+BOOL CWMPViewer::NeedsPlaylistRewrite(const CString& strURL, int nLocal) {
+  if (nLocal) return FALSE;
+  std::string lower = AsciiLower(strURL.str());
+  return EndsWithNoCase(lower, ".asx") && lower.find(".php?") != std::string::npos &&
+         lower.find(".asx?") != std::string::npos;
+}
+
+CString CWMPViewer::FilterPlaylistTags(const CString& strText) {
+  static const char* const kDropped[] = {kPublisherMarker, kListingHost, ".gif\"", ".jpg\"", "title>",
+                                         "author>", "copyright>", "ShowWhileBuffering", "<DURATION VALUE"};
+  const std::string& text = strText.str();
+  std::string result;
+  result.reserve(text.size());
+  size_t start = 0;
+  // Each piece runs up to and including the next '>'; what follows the last one is dropped.
+  for (size_t end = text.find('>'); end != std::string::npos; start = end + 1, end = text.find('>', start)) {
+    std::string_view piece(text.data() + start, end + 1 - start);
+    bool drop = false;
+    for (const char* word : kDropped)
+      if (piece.find(word) != std::string_view::npos) {
+        drop = true;
+        break;
+      }
+    if (drop) continue;
+    size_t first = 0, last = piece.size();
+    while (last > first && IsSpace(piece[last - 1])) --last;
+    while (first < last && IsSpace(piece[first])) ++first;
+    result.append(piece.substr(first, last - first));
+  }
+  std::erase(result, '\n');
+  std::erase(result, '\r');
+  return CString(std::move(result));
+}
+
+CString CWMPViewer::RemoveEmptyEntries(const CString& strText) {
+  std::string text = strText.str();
+  std::string lower = AsciiLower(text);
+  size_t i = 0;
+  // After a cut the search goes on where the cut entry began, so that an empty entry right
+  // behind another goes too.
+  while ((i = lower.find("<entry", i)) != std::string::npos) {
+    size_t c = lower.find('>', i);
+    if (c == std::string::npos) break;
+    if (lower.compare(c + 1, 8, "</entry>") == 0) {
+      size_t d = c + 8;
+      text.erase(i, d + 1 - i);
+      lower.erase(i, d + 1 - i);
+    } else {
+      ++i;
+    }
+  }
+  return CString(std::move(text));
+}
+
+CString CWMPViewer::MergeEntries(const CString& strText) {
+  static const char kJoin[] = "</entry><entry";
+  const size_t joinLength = sizeof(kJoin) - 1;
+  std::string text = strText.str();
+  std::string lower = AsciiLower(text);
+  size_t merges = 0;
+  size_t from = 0;
+  size_t t;
+  while ((t = lower.find(kJoin, from)) != std::string::npos) {
+    // The end tag and the next entry's start tag go; an unclosed start tag takes the rest.
+    size_t d = lower.find('>', t + 9);
+    size_t cut = d == std::string::npos ? text.size() - t : d + 1 - t;
+    text.erase(t, cut);
+    lower.erase(t, cut);
+    ++merges;
+    // Nothing before t matched; a new match can only straddle the cut.
+    from = t >= joinLength ? t - joinLength : 0;
+  }
+  // One line feed at the end for each merge, as the cleaned playlists have always had.
+  text.append(merges, '\n');
+  return CString(std::move(text));
+}
+
+CString CWMPViewer::RewritePlaylist(const CString& strText) {
+  if ((size_t)strText.GetLength() > kMaxPlaylistBytes) return CString();
+  return MergeEntries(RemoveEmptyEntries(FilterPlaylistTags(strText)));
+}
+
+CString CWMPViewer::GetTempPlaylistPath() {
+  char buffer[256] = {};
+  DWORD n = GetTempPathA(255, buffer);
+  CString path = (n == 0 || n >= 255) ? CString() : CString(buffer);
+  path += WMP_TEMP_PLAYLIST;
+  path.Replace("\\", "\\\\");
+  return path;
+}
+
+CString CWMPViewer::PlaylistAddress(const CString& strPath) { return CString("file:\\\\") + strPath; }
+
+namespace {
+
+// The sizes of the two layouts.
+const int kNormalWidth = 991;
+const int kNormalHeight = 429;
+const int kCompactWidth = 480;
+const int kCompactHeight = 360;
+// The margin inside the host's rectangle where a resting pointer is not hidden.
+const int kPointerMargin = 2;
+// The playlist download's time-outs, in milliseconds: it blocks the user-interface thread.
+const DWORD kPlaylistConnectMs = 5000;
+const DWORD kPlaylistTotalMs = 10000;
+
+// The texts of the context menu that have no string of their own.
+const char kNowPlaying[] = "Now Playing: ";
+const char kAddToFavourites[] = "Add To Favorites";
+
+// The context menu's commands.
+enum {
+  MENU_NOW_PLAYING = 0,
+  MENU_STOP = 1,
+  MENU_FULL_SCREEN = 2,
+  MENU_SEND_TO_BACK = 4,
+  MENU_ALWAYS_ON_TOP = 5,
+  MENU_DETAILS = 7,
+  MENU_FAVOURITES = 8,
+};
+
+CString LoadText(UINT nID) {
+  CString s;
+  s.LoadString(nID);
+  return s;
+}
+
+CMainDialog* MainDialog() { return dynamic_cast<CMainDialog*>(AfxGetMainWnd()); }
+
+CTabPagesViewer* Frame() {
+  CMainDialog* main = MainDialog();
+  return main ? main->m_pFrame : nullptr;
+}
+
+CPlayerControlViewer* ControlBar() {
+  CTabPagesViewer* frame = Frame();
+  return frame ? frame->m_pControlBar : nullptr;
+}
+
+CPlayerScreenViewer* PlayerScreen() {
+  CTabPagesViewer* frame = Frame();
+  return frame ? frame->m_pPlayerScreen : nullptr;
+}
+
+CStationListPage* StationPage() {
+  CTabPagesViewer* frame = Frame();
+  return frame ? frame->m_pStationPage : nullptr;
+}
+
+}  // namespace
+
+CWMPViewer::CWMPViewer(CWnd* pParent)
+    : CSkinableDialog(IDD_WMP_VIEWER, pParent),
+      m_nLastTickX(0),
+      m_nLastTickY(0),
+      m_nEventX(0),
+      m_nEventY(0),
+      m_bMenuOpen(FALSE),
+      m_tStartTime(0),
+      m_bPlaying(FALSE),
+      m_bPictureShown(FALSE),
+      m_bFailureReported(FALSE),
+      m_bPlayingReported(FALSE),
+      m_nPointerCount(0),
+      m_pPlaylistFile(nullptr) {}
+
+CWMPViewer::~CWMPViewer() { delete m_pPlaylistFile; }
+
+void CWMPViewer::DoDataExchange(CDataExchange* pDX) {
+  CSkinableDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_WMP_PLAYER, m_player);
+}
+
+BOOL CWMPViewer::OnInitDialog() {
+  CSkinableDialog::OnInitDialog();
+  SetSkin(IDB_WMP_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+  if (m_player.GetSafeHwnd()) m_player.MoveWindow(0, 0, kNormalWidth, kNormalHeight);
+  if (!m_player.AcquireInterfaces()) return FALSE;
+  SetupPlayer();
+  SetTimer(IDT_WMP_WATCH, 100, nullptr);
+  SetTimer(IDT_HIDE_POINTER, 200, nullptr);
+  return TRUE;
+}
+
+void CWMPViewer::SetupPlayer() {
+  if (!m_player.m_pSettings) return;
+  // Setting an address starts playback at once, without the control's own buttons, menu or
+  // error boxes, and the picture fills the control.
+  m_player.put_uiMode("none");
+  m_player.put_enableContextMenu(FALSE);
+  m_player.m_pSettings->put_autoStart(VARIANT_TRUE);
+  m_player.m_pSettings->put_enableErrorDialogs(VARIANT_FALSE);
+  m_player.put_stretchToFit(TRUE);
+}
+
+CString CWMPViewer::DownloadPlaylist(const CString& strURL) {
+  CXmlWebDocument doc;
+  doc.SetTimeouts(kPlaylistConnectMs, kPlaylistConnectMs, kPlaylistTotalMs);
+  // The raw text counts whatever the result: a playlist is not a well-formed document.
+  doc.LoadFromUrl(strURL);
+  return doc.m_strRawText;
+}
+
+CString CWMPViewer::WriteTempPlaylist(const CString& strText) {
+  CString path = GetTempPlaylistPath();
+  CString native = path;
+  native.Replace("\\\\", "\\");
+  try {
+    CFile::Remove(native);
+  } catch (CException* e) {
+    e->Delete();
+  }
+  m_pPlaylistFile = new CStdioFile();
+  CString address;
+  if (m_pPlaylistFile->Open(native, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone | CFile::typeText)) {
+    CString cleaned = RewritePlaylist(strText);
+    try {
+      if (!cleaned.IsEmpty()) {
+        m_pPlaylistFile->WriteString(cleaned);
+        address = PlaylistAddress(path);
+      }
+      m_pPlaylistFile->Close();
+    } catch (CException* e) {
+      // A full temporary folder: the received address is played.
+      e->Delete();
+      m_pPlaylistFile->Abort();
+      address.Empty();
+    }
+  }
+  delete m_pPlaylistFile;
+  m_pPlaylistFile = nullptr;
+  return address;
+}
+
+void CWMPViewer::PlayStation(STATIONPLAYREC rec) {
+  CString prefix = rec.nLocal ? CString("file:\\\\") : CString();
+  CString address;
+  if (NeedsPlaylistRewrite(rec.strURL, rec.nLocal)) {
+    CString text = DownloadPlaylist(rec.strURL);
+    if (!text.IsEmpty()) address = WriteTempPlaylist(text);
+  }
+  m_station = rec;
+  if (!address.IsEmpty()) {
+    m_station.strURL = address;
+    m_station.nLocal = 1;
+  } else {
+    m_station.strURL = prefix + rec.strURL;
+  }
+  if (m_player.m_pControls) {
+    // The application's wait cursor: it ends with this call, whatever the pointer's display
+    // count says meanwhile.
+    AfxDoWaitCursor(1);
+    ControlsPause();
+    ControlsStop();
+    PutURL(m_station.strURL);
+    RepaintControlBar();
+    AfxDoWaitCursor(-1);
+  }
+  m_bPlaying = TRUE;
+  m_bPictureShown = FALSE;
+  m_tStartTime = 0;
+  m_bFailureReported = FALSE;
+}
+
+void CWMPViewer::StopPlaying() {
+  MakePointerVisible();
+  PutFullScreen(FALSE);
+  if (!m_bPlaying) return;
+  AfxDoWaitCursor(1);
+  ControlsStop();
+  m_bPlaying = FALSE;
+  m_bPictureShown = FALSE;
+  AfxDoWaitCursor(-1);
+  EnableDisplayModeButton(FALSE);
+  m_bPlayingReported = FALSE;
+  ResetTransportButtons();
+  // After a reported failure the "unavailable" notice stays on the screen.
+  if (!m_bFailureReported) ShowPlayer(PLAYER_HOME);
+}
+
+int CWMPViewer::Play() {
+  ControlsPlay();
+  m_bPlaying = TRUE;
+  m_bPictureShown = FALSE;
+  m_bFailureReported = FALSE;
+  return 0;
+}
+
+void CWMPViewer::Pause() { ControlsPause(); }
+
+void CWMPViewer::SetFullScreen() {
+  if (GetPlayState() == WMP_STATE_PLAYING) PutFullScreen(TRUE);
+}
+
+void CWMPViewer::SetMute(BOOL bMute) {
+  if (m_player.m_pSettings) m_player.m_pSettings->put_mute(bMute ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+BOOL CWMPViewer::GetMute() {
+  VARIANT_BOOL mute = VARIANT_FALSE;
+  if (m_player.m_pSettings) m_player.m_pSettings->get_mute(&mute);
+  return mute ? TRUE : FALSE;
+}
+
+void CWMPViewer::SetVolume(int nVolume) {
+  if (m_player.m_pSettings) m_player.m_pSettings->put_volume(nVolume);
+}
+
+int CWMPViewer::GetVolume() {
+  long volume = -1;
+  if (!m_player.m_pSettings || FAILED(m_player.m_pSettings->get_volume(&volume))) return -1;
+  return (int)volume;
+}
+
+void CWMPViewer::ResizePlayer(BOOL bCompact) {
+  int cx = bCompact ? kCompactWidth : kNormalWidth;
+  int cy = bCompact ? kCompactHeight : kNormalHeight;
+  SetSkin(bCompact ? IDB_WMP_SKIN_COMPACT : IDB_WMP_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+  if (m_player.GetSafeHwnd()) m_player.MoveWindow(0, 0, cx, cy);
+  if (GetSafeHwnd()) MoveWindow(0, 0, cx, cy);
+}
+
+void CWMPViewer::OnStreamFailed() {
+  if (m_bFailureReported) return;
+  SetStationStatus(4);
+  if (IsScreenPlaying()) ReportChannelUnavailable(m_station.strSN, m_station.strName);
+  m_bFailureReported = TRUE;
+}
+
+int CWMPViewer::GetMaxBandwidth() {
+  long n = 0;
+  if (m_player.m_pNetwork) m_player.m_pNetwork->get_maxBandwidth(&n);
+  return (int)n;
+}
+
+int CWMPViewer::GetBandwidth() {
+  long n = 0;
+  if (m_player.m_pNetwork) m_player.m_pNetwork->get_bandWidth(&n);
+  return (int)n;
+}
+
+void CWMPViewer::MoveAndRedraw(int x, int y, int cx, int cy) {
+  if (!GetSafeHwnd()) return;
+  MoveWindow(x, y, cx, cy);
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+CSize CWMPViewer::GetPictureSize() {
+  CSize size(0, 0);
+  IWMPMedia* media = nullptr;
+  if (!m_player.m_pControls || m_player.m_pControls->get_currentItem(&media) != S_OK || !media) return size;
+  long cx = 0, cy = 0;
+  media->get_imageSourceWidth(&cx);
+  media->get_imageSourceHeight(&cy);
+  media->Release();
+  return CSize((int)cx, (int)cy);
+}
+
+long CWMPViewer::GetOpenState() { return m_player.GetSafeHwnd() ? m_player.get_openState() : 0; }
+
+void CWMPViewer::ClearErrorQueue() {
+  if (m_player.m_pErrorQueue) m_player.m_pErrorQueue->clearErrorQueue();
+}
+
+void CWMPViewer::SetBufferingTime(long lMilliseconds) {
+  if (m_player.m_pNetwork) m_player.m_pNetwork->put_bufferingTime(lMilliseconds);
+}
+
+long CWMPViewer::GetErrorCount() {
+  long count = 0;
+  if (!m_player.m_pErrorQueue || FAILED(m_player.m_pErrorQueue->get_errorCount(&count))) return 2;
+  for (long i = 0; i < count; ++i) GetErrorDescription(i);
+  return count;
+}
+
+CString CWMPViewer::GetErrorDescription(long lIndex) {
+  CString text;
+  IWMPErrorItem* item = nullptr;
+  if (!m_player.m_pErrorQueue || FAILED(m_player.m_pErrorQueue->get_item(lIndex, &item)) || !item) return text;
+  item->get_errorDescription(&text);
+  item->Release();
+  return text;
+}
+
+LRESULT CWMPViewer::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(message, wParam, lParam);
+}
+
+// The control's events.
+
+void CWMPViewer::OnPlayStateChange(long lNewState) {
+  switch (lNewState) {
+    case WMP_STATE_UNDEFINED:
+    case WMP_STATE_STOPPED:
+      m_bPlaying = FALSE;
+      m_bPictureShown = FALSE;
+      m_bPlayingReported = FALSE;
+      EnableDisplayModeButton(FALSE);
+      // A reported failure keeps its notice, whatever the control says after it.
+      if (!m_bFailureReported) ShowPlayer(PLAYER_HOME);
+      if (lNewState == WMP_STATE_STOPPED) StopPlaying();
+      break;
+    case WMP_STATE_PLAYING:
+      if (!m_bPlayingReported) {
+        m_bPlayingReported = TRUE;
+        EnableDisplayModeButton(FALSE);
+        SetStatusText(CString());
+        SetStationStatus(1);
+      } else {
+        EnableDisplayModeButton(TRUE);
+      }
+      break;
+    case WMP_STATE_BUFFERING:
+      if (m_bPlayingReported) {
+        m_bPlayingReported = FALSE;
+        SetStatusText(LoadText(IDS_WMP_BUFFERING));
+        SetStationStatus(1);
+      }
+      break;
+    case WMP_STATE_MEDIA_ENDED:
+    case WMP_STATE_READY:
+      StopPlaying();
+      break;
+    default:
+      break;
+  }
+}
+
+void CWMPViewer::OnEndOfStream(long lResult) { StopPlaying(); }
+
+void CWMPViewer::OnPlayerError() {
+  if (!m_bFailureReported) OnStreamFailed();
+  StopPlaying();
+}
+
+void CWMPViewer::OnPlayerMediaError(LPDISPATCH pMediaObject) { OnPlayerError(); }
+
+void CWMPViewer::OnPlayerKeyPress(short nKeyAscii) {
+  if (nKeyAscii == VK_ESCAPE && GetFullScreenState()) PutFullScreen(FALSE);
+}
+
+void CWMPViewer::OnPlayerMouseMove(short nButton, short nShiftState, long fX, long fY) {
+  if (fX == m_nEventX && fY == m_nEventY) return;
+  MakePointerVisible();
+  m_nEventX = (int)fX;
+  m_nEventY = (int)fY;
+}
+
+// Status, pointer and menu.
+
+void CWMPViewer::SetStationStatus(int nStatus) {
+  if (m_station.nStatus == nStatus) return;
+  UpdateStationStatus(m_station.strSN, nStatus);
+  m_station.nStatus = nStatus;
+}
+
+void CWMPViewer::MakePointerVisible() {
+  // Raised until it shows; a count that showed already is given back its step, so that showing
+  // twice never needs hiding twice.
+  int n = ShowCursor(TRUE);
+  while (n < 0) n = ShowCursor(TRUE);
+  if (n > 0) n = ShowCursor(FALSE);
+  m_nPointerCount = n;
+}
+
+BOOL CWMPViewer::IsPointerOverPicture() {
+  // No mouse-move event yet: the pointer has never been over the control.
+  if (m_nEventX == 0 && m_nEventY == 0) return FALSE;
+  if (GetFullScreenState()) return TRUE;
+  if (!GetSafeHwnd()) return FALSE;
+  CRect rect;
+  GetWindowRect(&rect);
+  POINT pt = {0, 0};
+  if (!GetCursorPos(&pt)) return FALSE;
+  return pt.x >= rect.left + kPointerMargin && pt.x < rect.right - kPointerMargin &&
+         pt.y >= rect.top + kPointerMargin && pt.y < rect.bottom - kPointerMargin;
+}
+
+void CWMPViewer::OnPointerTick() {
+  bool resting = m_nEventX == m_nLastTickX && m_nEventY == m_nLastTickY;
+  if (resting && !m_bMenuOpen && IsPointerOverPicture() && IsPlayerPage() && GetShownKind() == PLAYER_WMP &&
+      GetHidePointerOption() != 0) {
+    // Hidden once: a long rest does not pile up hiding steps that later need as many to undo.
+    if (m_nPointerCount >= 0) m_nPointerCount = ShowCursor(FALSE);
+    return;
+  }
+  if (m_nPointerCount < 0) MakePointerVisible();
+  m_nLastTickX = m_nEventX;
+  m_nLastTickY = m_nEventY;
+}
+
+void CWMPViewer::OnWatchTick() {
+  if (GetPlayState() != WMP_STATE_PLAYING || m_bPictureShown) return;
+  time_t now = CurrentTime();
+  if (m_tStartTime == 0) {
+    m_tStartTime = now;
+    return;
+  }
+  // The seconds part of the time since the first tick that saw Playing.
+  if ((now - m_tStartTime) % 60 > 1) {
+    m_bPictureShown = TRUE;
+    ShowPlayer(PLAYER_WMP);
+    EnableDisplayModeButton(TRUE);
+    SelectTab(IDC_TAB_PLAYER);
+    m_bPlayingReported = TRUE;
+  }
+}
+
+void CWMPViewer::ShowContextMenu(CPoint point) {
+  MakePointerVisible();
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  menu.AppendMenu(MF_STRING | MF_GRAYED, MENU_NOW_PLAYING, CString(kNowPlaying) + m_station.strName);
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(MF_STRING, MENU_STOP, LoadText(IDS_WMP_MENU_STOP));
+  if (GetPlayState() == WMP_STATE_PLAYING) menu.AppendMenu(MF_STRING, MENU_FULL_SCREEN, LoadText(IDS_WMP_MENU_FULL_SCREEN));
+  menu.AppendMenu(MF_SEPARATOR);
+  if (GetAlwaysOnTopOption())
+    menu.AppendMenu(MF_STRING, MENU_SEND_TO_BACK, LoadText(IDS_WMP_MENU_SEND_TO_BACK));
+  else
+    menu.AppendMenu(MF_STRING, MENU_ALWAYS_ON_TOP, LoadText(IDS_WMP_MENU_ALWAYS_ON_TOP));
+  menu.AppendMenu(MF_STRING, MENU_FAVOURITES, kAddToFavourites);
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(MF_STRING, MENU_DETAILS, LoadText(IDS_MENU_VIEW_DETAILS) + " " + m_station.strName);
+  ClientToScreen(&point);
+  m_bMenuOpen = TRUE;
+  int nChoice = (int)menu.TrackPopupMenu(TPM_RETURNCMD, point.x, point.y, this);
+  m_bMenuOpen = FALSE;
+  menu.DestroyMenu();
+  switch (nChoice) {
+    case MENU_STOP: SendControlBarCommand(IDC_CTRL_STOP); break;
+    case MENU_FULL_SCREEN: SetFullScreen(); break;
+    case MENU_SEND_TO_BACK: SetAlwaysOnTop(FALSE); break;
+    case MENU_ALWAYS_ON_TOP: SetAlwaysOnTop(TRUE); break;
+    case MENU_DETAILS: ViewModifyDetails(); break;
+    case MENU_FAVOURITES: AddToFavourites(0, m_station.strSN); break;
+    default: break;
+  }
+}
+
+// Messages.
+
+void CWMPViewer::OnLButtonDown(UINT nFlags, CPoint point) { CSkinableDialog::OnLButtonDown(nFlags, point); }
+
+void CWMPViewer::OnRButtonDown(UINT nFlags, CPoint point) { ShowContextMenu(point); }
+
+void CWMPViewer::OnMouseMove(UINT nFlags, CPoint point) {}
+
+void CWMPViewer::OnDestroy() {
+  CSkinableDialog::OnDestroy();
+  KillTimer(IDT_WMP_WATCH);
+  KillTimer(IDT_HIDE_POINTER);
+  ControlsStop();
+  delete m_pPlaylistFile;
+  m_pPlaylistFile = nullptr;
+}
+
+void CWMPViewer::OnTimer(UINT_PTR nIDEvent) {
+  if (!m_bPlaying) return;
+  if (nIDEvent == IDT_WMP_WATCH)
+    OnWatchTick();
+  else if (nIDEvent == IDT_HIDE_POINTER)
+    OnPointerTick();
+}
+
+void CWMPViewer::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { Default(); }
+
+void CWMPViewer::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  if (GetFullScreenState())
+    PutFullScreen(FALSE);
+  else if (GetPlayState() == WMP_STATE_PLAYING)
+    SetFullScreen();
+}
+
+BOOL CWMPViewer::OnEraseBkgnd(CDC* pDC) {
+  if (GetPlayState() == WMP_STATE_PLAYING) return TRUE;
+  return (BOOL)Default();
+}
+
+void CWMPViewer::OnSetFocus(CWnd* pOldWnd) {}
+
+// What the host reaches through the main window.
+
+void CWMPViewer::EnableDisplayModeButton(BOOL bEnable) {
+  if (CPlayerControlViewer* bar = ControlBar()) bar->EnableDisplayModeButton(bEnable);
+}
+
+void CWMPViewer::ResetTransportButtons() {
+  if (CPlayerControlViewer* bar = ControlBar()) bar->ResetTransportButtons();
+}
+
+void CWMPViewer::RepaintControlBar() {
+  CPlayerControlViewer* bar = ControlBar();
+  if (bar && bar->GetSafeHwnd()) bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CWMPViewer::SendControlBarCommand(UINT nID) {
+  if (CWnd* bar = ControlBar()) bar->OnCommand(nID, 0);
+}
+
+void CWMPViewer::ShowPlayer(int nKind) {
+  if (CPlayerScreenViewer* screen = PlayerScreen()) screen->ShowPlayer(nKind);
+}
+
+BOOL CWMPViewer::IsScreenPlaying() {
+  CPlayerScreenViewer* screen = PlayerScreen();
+  return screen ? screen->IsPlaying(PLAYER_WMP) : FALSE;
+}
+
+int CWMPViewer::GetShownKind() {
+  CPlayerScreenViewer* screen = PlayerScreen();
+  return screen ? screen->GetShownKind() : PLAYER_HOME;
+}
+
+void CWMPViewer::SetStatusText(CString strText) {
+  if (CPlayerScreenViewer* screen = PlayerScreen()) screen->SetStatusText(strText);
+}
+
+void CWMPViewer::SelectTab(UINT nCommand) {
+  if (CTabPagesViewer* frame = Frame()) frame->SelectTab(nCommand);
+}
+
+void CWMPViewer::SetAlwaysOnTop(BOOL bOn) {
+  if (CTabPagesViewer* frame = Frame()) frame->SetAlwaysOnTop(bOn);
+}
+
+BOOL CWMPViewer::IsPlayerPage() {
+  CTabPagesViewer* frame = Frame();
+  return frame ? frame->m_bPlayerPage == 1 : FALSE;
+}
+
+int CWMPViewer::UpdateStationStatus(CString strSN, int nStatus) {
+  CStationListPage* page = StationPage();
+  return page ? page->GetStationListViewer()->UpdateStationStatus(strSN, nStatus) : 0;
+}
+
+int CWMPViewer::AddToFavourites(int nGroup, CString strSN) {
+  CStationListPage* page = StationPage();
+  return page ? page->GetStationListViewer()->AddToFavourites(nGroup, strSN) : 0;
+}
+
+void CWMPViewer::ViewModifyDetails() {
+  if (CStationListPage* page = StationPage()) page->GetStationListViewer()->ViewModifyDetails();
+}
+
+int CWMPViewer::ReportChannelUnavailable(CString strSN, CString strName) {
+  CMainDialog* main = MainDialog();
+  return main ? main->ReportChannelUnavailable(strSN, strName) : 0;
+}
+
+int CWMPViewer::GetAlwaysOnTopOption() {
+  CMainDialog* main = MainDialog();
+  return main && main->m_pSettings ? main->m_pSettings->valueThirteen : 0;
+}
+
+int CWMPViewer::GetHidePointerOption() {
+  CMainDialog* main = MainDialog();
+  return main && main->m_pSettings ? main->m_pSettings->valueFifteen : 0;
+}
+
+time_t CWMPViewer::CurrentTime() { return time(nullptr); }
+
+// The control.
+
+long CWMPViewer::GetPlayState() { return m_player.GetSafeHwnd() ? m_player.get_playState() : 0; }
+
+BOOL CWMPViewer::GetFullScreenState() { return m_player.GetSafeHwnd() ? m_player.get_fullScreen() : FALSE; }
+
+void CWMPViewer::PutFullScreen(BOOL bFull) {
+  if (m_player.GetSafeHwnd()) m_player.put_fullScreen(bFull);
+}
+
+void CWMPViewer::PutURL(const CString& strURL) {
+  if (m_player.GetSafeHwnd()) m_player.put_URL(strURL);
+}
+
+void CWMPViewer::ControlsPlay() {
+  if (m_player.m_pControls) m_player.m_pControls->play();
+}
+
+void CWMPViewer::ControlsPause() {
+  if (m_player.m_pControls) m_player.m_pControls->pause();
+}
+
+void CWMPViewer::ControlsStop() {
+  if (m_player.m_pControls) m_player.m_pControls->stop();
+}

@@ -1,0 +1,417 @@
+// The Windows Media control of the layer on libmpv: play states in order over HTTP and through
+// playlists, stop, a second play, the end of a stream, failures, and the event contract (events
+// a command causes come inside it, engine events come later and never from an earlier play).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BuildPaths.h"
+#include "helpers/DataRoot.h"
+#include "helpers/HttpTestServer.h"
+#include "media/MediaAddress.h"
+#include "media/Wmp.h"
+#include "testing/MediaTesting.h"
+#include "testing/ModalAnswers.h"
+#include "ui/Ui.h"
+
+namespace {
+
+constexpr UINT kControlId = 1011;
+constexpr int kPlayTimeoutMs = 20000;
+const std::string kClip = QV_BINARY_DIR "/test-media/clip.ts";
+const std::string kBroken = QV_BINARY_DIR "/test-media/broken.ts";
+
+// The control's parent: writes down every event it gets, and may act inside a handler.
+class CMediaHost : public CWnd {
+ public:
+  std::vector<std::string> log;
+  std::function<void(long)> onState;
+  std::function<void()> onError;
+
+  void OnPlayStateChange(long state) {
+    log.push_back("state " + std::to_string(state));
+    if (onState) onState(state);
+  }
+  void OnError() {
+    log.push_back("error");
+    if (onError) onError();
+  }
+  void OnMediaError(LPDISPATCH media) { log.push_back(media ? "media error" : "media error without media"); }
+  void OnEndOfStream(long) { log.push_back("end of stream"); }
+  void OnMouseMove(short button, short shift, long x, long y) {}
+
+  size_t Count(const std::string& entry) const {
+    size_t n = 0;
+    for (const std::string& e : log) n += e == entry;
+    return n;
+  }
+  bool Has(const std::string& entry) const { return Count(entry) > 0; }
+
+  DECLARE_EVENTSINK_MAP()
+};
+
+BEGIN_EVENTSINK_MAP(CMediaHost, CWnd)
+  ON_EVENT(CMediaHost, kControlId, DISPID_WMPCOREEVENT_PLAYSTATECHANGE, OnPlayStateChange, VTS_I4)
+  ON_EVENT(CMediaHost, kControlId, DISPID_WMPCOREEVENT_ERROR, OnError, VTS_NONE)
+  ON_EVENT(CMediaHost, kControlId, DISPID_WMPCOREEVENT_MEDIAERROR, OnMediaError, VTS_DISPATCH)
+  ON_EVENT(CMediaHost, kControlId, DISPID_WMPCOREEVENT_ENDOFSTREAM, OnEndOfStream, VTS_I4)
+  ON_EVENT(CMediaHost, kControlId, DISPID_WMPOCXEVENT_MOUSEMOVE, OnMouseMove, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
+END_EVENTSINK_MAP()
+
+class MediaPlayerTest : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    qvtest::DataRootTest::SetUp();
+    qvtest::ResetUiState();
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "media host", WS_POPUP, 0, 0, 640, 360, nullptr, nullptr));
+    ASSERT_TRUE(control.CreateControl(CLSID_WindowsMediaPlayer, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 360),
+                                      &host, kControlId));
+    server.ServeFile("/clip.ts", kClip, "video/mp2t");
+    server.ServeFile("/broken.ts", kBroken, "video/mp2t");
+  }
+  void TearDown() override {
+    control.DestroyWindow();
+    host.DestroyWindow();
+    server.Stop();
+    qvtest::ResetUiState();
+    qvtest::DataRootTest::TearDown();
+  }
+
+  void PutUrl(const std::string& url) {
+    static const BYTE params[] = VTS_BSTR;
+    control.InvokeHelper(DISPID_WMPCORE_URL, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, url.c_str());
+  }
+  long PlayState() {
+    long state = -1;
+    control.InvokeHelper(DISPID_WMPCORE_PLAYSTATE, DISPATCH_PROPERTYGET, VT_I4, &state, nullptr);
+    return state;
+  }
+  template <class I>
+  I* SubObject(DISPID dispid, const IID& iid) {
+    LPDISPATCH object = nullptr;
+    control.InvokeHelper(dispid, DISPATCH_PROPERTYGET, VT_DISPATCH, &object, nullptr);
+    if (!object) return nullptr;
+    void* p = nullptr;
+    object->QueryInterface(iid, &p);
+    object->Release();
+    return static_cast<I*>(p);
+  }
+  void Stop() {
+    IWMPControls3* controls = SubObject<IWMPControls3>(DISPID_WMPCORE_CONTROLS, IID_IWMPControls3);
+    ASSERT_NE(controls, nullptr);
+    controls->stop();
+    controls->Release();
+  }
+  bool WaitFor(const std::string& entry) {
+    return qvtest::PumpUntil([&] { return host.Has(entry); }, kPlayTimeoutMs);
+  }
+  // Lets whatever the engine still has to say arrive.
+  void Settle() { qvtest::Pump(300); }
+
+  CMediaHost host;
+  CWnd control;
+  qvtest::HttpTestServer server;
+};
+
+TEST_F(MediaPlayerTest, AClipOverHttpPlaysItsStatesInOrderToTheEnd) {
+  PutUrl(server.Url("/clip.ts"));
+  // Caused by the command: inside it.
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 9"}));
+  ASSERT_TRUE(WaitFor("state 1")) << ::testing::PrintToString(host.log);
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 9", "state 6", "state 3", "state 8", "end of stream",
+                                                "state 1"}));
+  EXPECT_EQ(PlayState(), wmppsStopped);
+  Settle();
+  EXPECT_EQ(host.log.size(), 6u);
+}
+
+TEST_F(MediaPlayerTest, PlaylistsArePlayedEntryByEntry) {
+  const std::string local = Root() + "/list.asx";
+  qvtest::WriteFile(local, "<ASX version=\"3.0\">\r\n<Entry><Ref href=\"" + server.Url("/clip.ts") +
+                               "\"/></Entry>\r\n</ASX>\r\n");
+  server.Serve("/list.asx", qvtest::HttpResponse::Text("<asx version=\"3.0\"><entry><title>x</title><ref href=\"" +
+                                                           server.Url("/clip.ts") + "\" /></entry></asx>",
+                                                       "video/x-ms-asf"));
+  server.Serve("/list.m3u", qvtest::HttpResponse::Text("#EXTM3U\r\n#EXTINF:-1,clip\r\nclip.ts\r\n", "audio/x-mpegurl"));
+  struct Case {
+    std::string address;
+  } cases[] = {
+      {server.Url("/list.asx")},
+      {server.Url("/list.m3u")},
+      {"file:\\\\" + local},  // the host's form of a local playlist
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    host.log.clear();
+    PutUrl(c.address);
+    ASSERT_TRUE(WaitFor("state 3")) << ::testing::PrintToString(host.log);
+    EXPECT_EQ(host.log, std::vector<std::string>({"state 9", "state 6", "state 3"}));
+    Stop();
+    EXPECT_EQ(host.log.back(), "state 1");
+  }
+}
+
+TEST_F(MediaPlayerTest, EachFailureIsReportedOnceAndNoStoppedFollowsIt) {
+  const std::string refused = "http://127.0.0.1:" + std::to_string(qvtest::RefusedPort()) + "/clip.ts";
+  struct Case {
+    std::string address;
+  } cases[] = {
+      {server.Url("/missing.ts")},  // 404
+      {refused},
+      {server.Url("/broken.ts")},
+      {"ftp://127.0.0.1/clip.ts"},  // a scheme the control does not play
+      {server.Url("/empty.m3u")},   // a playlist without entries
+  };
+  server.Serve("/empty.m3u", qvtest::HttpResponse::Text("#EXTM3U\n", "audio/x-mpegurl"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    host.log.clear();
+    // What a host does: report, then stop.
+    host.onError = [&] { Stop(); };
+    PutUrl(c.address);
+    ASSERT_TRUE(WaitFor("media error")) << ::testing::PrintToString(host.log);
+    Settle();
+    EXPECT_EQ(host.Count("error"), 1u);
+    EXPECT_EQ(host.Count("media error"), 1u);
+    EXPECT_FALSE(host.Has("state 1")) << ::testing::PrintToString(host.log);
+    EXPECT_EQ(host.log.back(), "media error");
+    EXPECT_EQ(PlayState(), wmppsUndefined);
+    IWMPError* errors = SubObject<IWMPError>(DISPID_WMPCORE_ERROR, IID_IWMPError);
+    ASSERT_NE(errors, nullptr);
+    long count = 0;
+    errors->get_errorCount(&count);
+    EXPECT_GE(count, 1);
+    IWMPErrorItem* item = nullptr;
+    ASSERT_EQ(errors->get_item(count - 1, &item), S_OK);
+    CString text;
+    item->get_errorDescription(&text);
+    EXPECT_FALSE(text.IsEmpty());
+    item->Release();
+    errors->clearErrorQueue();
+    errors->Release();
+  }
+}
+
+TEST_F(MediaPlayerTest, ANewPlayRightAfterAStopSeesNothingOfThePreviousOne) {
+  PutUrl(server.Url("/clip.ts"));
+  ASSERT_TRUE(WaitFor("state 3"));
+  // Stop and load at once, as a host does on a new station: the stop inside its call, then the
+  // new play alone.
+  host.log.clear();
+  Stop();
+  PutUrl(server.Url("/missing.ts"));
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 1", "state 9"}));
+  ASSERT_TRUE(WaitFor("media error"));
+  Settle();
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 1", "state 9", "error", "media error"}));
+
+  // A new address while one plays stops it inside the call; the second play runs to its end.
+  host.onError = nullptr;
+  host.log.clear();
+  PutUrl(server.Url("/clip.ts"));
+  ASSERT_TRUE(WaitFor("state 3"));
+  host.log.clear();
+  PutUrl(server.Url("/clip.ts"));
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 1", "state 9"}));
+  ASSERT_TRUE(WaitFor("end of stream"));
+  Settle();
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 1", "state 9", "state 6", "state 3", "state 8",
+                                                "end of stream", "state 1"}));
+}
+
+TEST_F(MediaPlayerTest, PauseAndPlayChangeTheStateInsideTheCall) {
+  PutUrl(server.Url("/clip.ts"));
+  ASSERT_TRUE(WaitFor("state 3"));
+  IWMPControls3* controls = SubObject<IWMPControls3>(DISPID_WMPCORE_CONTROLS, IID_IWMPControls3);
+  ASSERT_NE(controls, nullptr);
+  host.log.clear();
+  controls->pause();
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 2"}));
+  Settle();
+  EXPECT_EQ(PlayState(), wmppsPaused);
+  controls->play();
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 2", "state 3"}));
+  controls->pause();
+  controls->stop();
+  EXPECT_EQ(host.log.back(), "state 1");
+  // A stopped control stops again without a word.
+  controls->stop();
+  EXPECT_EQ(host.log.size(), 4u);
+  controls->Release();
+}
+
+TEST_F(MediaPlayerTest, SettingsAndSubObjectsKeepWhatTheHostSets) {
+  IWMPSettings2* settings = SubObject<IWMPSettings2>(DISPID_WMPCORE_SETTINGS, IID_IWMPSettings2);
+  ASSERT_NE(settings, nullptr);
+  long volume = -1;
+  settings->get_volume(&volume);
+  EXPECT_EQ(volume, 50);
+  struct Case {
+    long put, get;
+  } volumes[] = {{0, 0}, {73, 73}, {100, 100}, {150, 100}, {-5, 0}};
+  for (const Case& c : volumes) {
+    settings->put_volume(c.put);
+    settings->get_volume(&volume);
+    EXPECT_EQ(volume, c.get) << c.put;
+  }
+  VARIANT_BOOL mute = VARIANT_TRUE;
+  settings->get_mute(&mute);
+  EXPECT_EQ(mute, VARIANT_FALSE);
+  settings->put_mute(VARIANT_TRUE);
+  settings->get_mute(&mute);
+  EXPECT_EQ(mute, VARIANT_TRUE);
+  settings->Release();
+
+  // No CD-ROM drive: the collection is there, its first item is not.
+  IWMPCdromCollection* drives = SubObject<IWMPCdromCollection>(DISPID_WMPCORE_CDROMCOLLECTION, IID_IWMPCdromCollection);
+  ASSERT_NE(drives, nullptr);
+  IWMPCdrom* drive = reinterpret_cast<IWMPCdrom*>(1);
+  EXPECT_TRUE(FAILED(drives->item(0, &drive)));
+  EXPECT_EQ(drive, nullptr);
+  drives->Release();
+
+  // Objects answer only to their own interface.
+  EXPECT_EQ(SubObject<IWMPNetwork>(DISPID_WMPCORE_SETTINGS, IID_IWMPNetwork), nullptr);
+  // Without an address there is no current media.
+  LPDISPATCH media = reinterpret_cast<LPDISPATCH>(1);
+  control.InvokeHelper(DISPID_WMPCORE_CURRENTMEDIA, DISPATCH_PROPERTYGET, VT_DISPATCH, &media, nullptr);
+  EXPECT_EQ(media, nullptr);
+}
+
+TEST_F(MediaPlayerTest, ATestCanTakeSubObjectsAway) {
+  qvtest::SetMediaSubObjectFaults(1u << DISPID_WMPCORE_ERROR, 1u << DISPID_WMPCORE_NETWORK);
+  LPDISPATCH error = reinterpret_cast<LPDISPATCH>(1);
+  control.InvokeHelper(DISPID_WMPCORE_ERROR, DISPATCH_PROPERTYGET, VT_DISPATCH, &error, nullptr);
+  EXPECT_EQ(error, nullptr);
+  EXPECT_EQ(SubObject<IWMPNetwork>(DISPID_WMPCORE_NETWORK, IID_IWMPNetwork), nullptr);
+  qvtest::SetMediaSubObjectFaults(0, 0);
+  IWMPNetwork* network = SubObject<IWMPNetwork>(DISPID_WMPCORE_NETWORK, IID_IWMPNetwork);
+  ASSERT_NE(network, nullptr);
+  network->Release();
+}
+
+// ---- the control made from a dialog template's control site ------------------------------------
+
+const AFX_DIALOG_ITEM kItems[] = {
+    {"{6BF52A52-394A-11D3-B153-00C04F79FAA6}", "", 0, kControlId, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 200,
+     100, 0},
+};
+constexpr UINT IDD_MEDIA_HOST = 9114;
+const AFX_DIALOG_TEMPLATE kTemplate = {TRUE,    0,       0,       200,     100,
+                                       WS_CHILD | DS_SETFONT, 0, nullptr, "Verdana", 9, 0, 0, 0,
+                                       nullptr, 0,       nullptr, kItems,  1};
+const AFX_RESOURCE_ENTRY kEntries[] = {{5, nullptr, (WORD)IDD_MEDIA_HOST, nullptr, 0, nullptr, 0, &kTemplate}};
+const AFX_RESOURCE_TABLE kTable = {0, nullptr, 0, kEntries, 1};
+
+class CTemplateHost : public CDialog {
+ public:
+  CTemplateHost() : CDialog(IDD_MEDIA_HOST) {}
+  CWnd m_player;
+  std::vector<long> states;
+  void DoDataExchange(CDataExchange* pDX) override {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, kControlId, m_player);
+  }
+  void OnPlayStateChange(long state) { states.push_back(state); }
+  DECLARE_EVENTSINK_MAP()
+};
+
+BEGIN_EVENTSINK_MAP(CTemplateHost, CDialog)
+  ON_EVENT(CTemplateHost, kControlId, DISPID_WMPCOREEVENT_PLAYSTATECHANGE, OnPlayStateChange, VTS_I4)
+END_EVENTSINK_MAP()
+
+TEST_F(MediaPlayerTest, ATemplatesControlSiteOfTheClassIdIsTheControl) {
+  static bool registered = AfxRegisterResourceTable(&kTable);
+  ASSERT_TRUE(registered);
+  CTemplateHost dlg;
+  ASSERT_TRUE(dlg.Create(IDD_MEDIA_HOST, &host));
+  ASSERT_NE(dlg.m_player.m_hWnd, nullptr);
+  static const BYTE params[] = VTS_BSTR;
+  dlg.m_player.InvokeHelper(DISPID_WMPCORE_URL, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params,
+                            server.Url("/clip.ts").c_str());
+  EXPECT_EQ(dlg.states, std::vector<long>({wmppsTransitioning}));
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return dlg.states.back() == wmppsPlaying; }, kPlayTimeoutMs));
+  dlg.DestroyWindow();
+  // A window of another class answers nothing.
+  long state = -1;
+  host.InvokeHelper(DISPID_WMPCORE_PLAYSTATE, DISPATCH_PROPERTYGET, VT_I4, &state, nullptr);
+  EXPECT_EQ(state, 0);
+}
+
+// ---- addresses and playlists -----------------------------------------------------------------
+
+TEST(MediaAddress, AddressesBecomeWhatTheEngineIsGiven) {
+  using qvmedia::AddressKind;
+  struct Case {
+    const char* address;
+    AddressKind kind;
+    const char* url;
+  } cases[] = {
+      {"http://127.0.0.1/live.ts", AddressKind::kStream, "http://127.0.0.1/live.ts"},
+      {"HTTPS://example.invalid/a", AddressKind::kStream, "HTTPS://example.invalid/a"},
+      {"rtsp://127.0.0.1:8554/cam", AddressKind::kStream, "rtsp://127.0.0.1:8554/cam"},
+      {"mms://media.invalid/tv", AddressKind::kStream, "mmsh://media.invalid/tv"},
+      {"mmst://media.invalid/tv", AddressKind::kStream, "mmst://media.invalid/tv"},
+      {"mmsh://media.invalid/tv", AddressKind::kStream, "mmsh://media.invalid/tv"},
+      {"file:\\\\/tmp\\\\q\\\\zqvtempasx.asx", AddressKind::kLocalPlaylist, "/tmp/q/zqvtempasx.asx"},
+      {"file:\\\\/home/u/clip.mpg", AddressKind::kLocalFile, "/home/u/clip.mpg"},
+      {"file:///home/u/clip.mpg", AddressKind::kLocalFile, "/home/u/clip.mpg"},
+      {"/home/u/list.M3U", AddressKind::kLocalPlaylist, "/home/u/list.M3U"},
+      {"http://h.invalid/tv.asx?id=3", AddressKind::kRemotePlaylist, "http://h.invalid/tv.asx?id=3"},
+      {"http://h.invalid/live.m3u8", AddressKind::kStream, "http://h.invalid/live.m3u8"},  // HLS is a stream
+      {"ftp://h.invalid/a.ts", AddressKind::kRefused, ""},
+      {"av://lavfi:testsrc", AddressKind::kRefused, ""},
+      {"clip.ts", AddressKind::kRefused, ""},
+      {"file:\\\\relative\\\\x.ts", AddressKind::kRefused, ""},
+      {"", AddressKind::kRefused, ""},
+  };
+  for (const Case& c : cases) {
+    qvmedia::MediaAddress a = qvmedia::ClassifyAddress(c.address);
+    EXPECT_EQ(a.kind, c.kind) << c.address;
+    EXPECT_EQ(a.url, c.url) << c.address;
+  }
+}
+
+TEST(MediaAddress, PlaylistsGiveTheirEntriesInOrderAndBounded) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string address;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"asx with entries merged into one", "<ASX><ENTRY><REF HREF=\"http://a.invalid/1\"/>\n<ref href='mms://b.invalid/2'>"
+       "</entry></ASX>", "/tmp/x.asx", {"http://a.invalid/1", "mmsh://b.invalid/2"}},
+      {"asx entities and blanks", "<asx><entry><ref href = \" http://a.invalid/?a=1&amp;b=2 \" /></entry></asx>",
+       "/tmp/x.asx", {"http://a.invalid/?a=1&b=2"}},
+      {"asx refs to refused schemes and playlists are left out",
+       "<asx><entry><ref href=\"ftp://x.invalid/\"/><ref href=\"http://x.invalid/more.asx\"/>"
+       "<ref href=\"http://x.invalid/ok\"/></entry></asx>", "/tmp/x.asx", {"http://x.invalid/ok"}},
+      {"asx cut off inside a tag", "<asx><entry><ref href=\"http://a.invalid/1\"/><ref href=\"http://a.inv",
+       "/tmp/x.asx", {"http://a.invalid/1"}},
+      {"m3u with comments and CR LF", "#EXTM3U\r\n#EXTINF:-1,one\r\nhttp://a.invalid/1\r\n\r\nrtsp://a.invalid/2\r\n",
+       "http://h.invalid/l.m3u", {"http://a.invalid/1", "rtsp://a.invalid/2"}},
+      {"m3u relative entries", "one.ts\nsub/two.ts\n", "http://h.invalid/p/l.m3u?x=1",
+       {"http://h.invalid/p/one.ts", "http://h.invalid/p/sub/two.ts"}},
+      {"m3u relative to a local folder", "one.ts\n", "/srv/media/l.m3u", {"/srv/media/one.ts"}},
+      {"nothing", "", "/tmp/l.m3u", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qvmedia::ReadPlaylist(c.text, c.address), c.entries) << c.name;
+
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "http://a.invalid/" + std::to_string(i) + "\n";
+  std::vector<std::string> entries = qvmedia::ReadPlaylist(many, "/tmp/l.m3u");
+  ASSERT_EQ(entries.size(), qvmedia::kMaxPlaylistEntries);
+  EXPECT_EQ(entries.back(), "http://a.invalid/255");
+  // Past the size bound nothing is read.
+  std::string big(qvmedia::kMaxPlaylistBytes, '#');
+  big += "\nhttp://a.invalid/late\n";
+  EXPECT_TRUE(qvmedia::ReadPlaylist(big, "/tmp/l.m3u").empty());
+}
+
+}  // namespace

@@ -1,0 +1,451 @@
+// The Windows Media host: the playlist rewrite, the reactions to the control's events and timer
+// ticks, and plays with the real control over a loopback server.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "helpers/DataRoot.h"
+#include "helpers/HttpTestServer.h"
+#include "playback/WMPViewer.h"
+#include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
+#include "ui/Cursor.h"
+
+namespace {
+
+// A host whose outside world writes down what it was told, over a scripted play state.
+class CRecordingWMPViewer : public CWMPViewer {
+ public:
+  using CWMPViewer::OnPointerTick;
+  using CWMPViewer::OnWatchTick;
+  using CWMPViewer::StopPlaying;
+  void SendTimer(UINT_PTR nID) { OnTimer(nID); }
+
+  std::string Log() const {
+    std::string all;
+    for (const std::string& entry : log) all += (all.empty() ? "" : "; ") + entry;
+    return all;
+  }
+  // The control reports a new play state.
+  void State(long n) {
+    playState = n;
+    OnPlayStateChange(n);
+  }
+
+  std::vector<std::string> log;
+  long playState = 0;
+  time_t now = 1000;
+  BOOL screenPlaying = TRUE;
+  int hidePointer = 1;
+  BOOL pointerOver = TRUE;
+  BOOL playerPage = TRUE;
+  int shownKind = PLAYER_WMP;
+  // Over the real control: its play state and the real playlist download.
+  bool real = false;
+
+ protected:
+  void Note(const std::string& s) { log.push_back(s); }
+  void EnableDisplayModeButton(BOOL b) override { Note(std::string("display ") + (b ? "on" : "off")); }
+  void ResetTransportButtons() override { Note("reset"); }
+  void RepaintControlBar() override {}
+  void SendControlBarCommand(UINT nID) override { Note("bar " + std::to_string(nID)); }
+  void ShowPlayer(int nKind) override { Note("show " + std::to_string(nKind)); }
+  BOOL IsScreenPlaying() override { return screenPlaying; }
+  int GetShownKind() override { return shownKind; }
+  void SetStatusText(CString s) override { Note(std::string("text '") + s.GetString() + "'"); }
+  void SelectTab(UINT n) override { Note("tab " + std::to_string(n)); }
+  void SetAlwaysOnTop(BOOL b) override {}
+  BOOL IsPlayerPage() override { return playerPage; }
+  int UpdateStationStatus(CString sn, int n) override {
+    Note(std::string("status ") + sn.GetString() + " " + std::to_string(n));
+    return 1;
+  }
+  int AddToFavourites(int nGroup, CString sn) override { return 0; }
+  void ViewModifyDetails() override {}
+  int ReportChannelUnavailable(CString sn, CString name) override {
+    Note(std::string("report ") + sn.GetString() + " " + name.GetString());
+    return 1;
+  }
+  int GetAlwaysOnTopOption() override { return 0; }
+  int GetHidePointerOption() override { return hidePointer; }
+  CString DownloadPlaylist(const CString& url) override { return real ? CWMPViewer::DownloadPlaylist(url) : CString(); }
+  time_t CurrentTime() override { return now; }
+  long GetPlayState() override { return real ? CWMPViewer::GetPlayState() : playState; }
+  BOOL IsPointerOverPicture() override { return pointerOver; }
+};
+
+STATIONPLAYREC Station(int nStatus = 0) {
+  STATIONPLAYREC rec;
+  rec.strURL = "http://127.0.0.1:1/clip.mp4";
+  rec.strName = "Chan";
+  rec.strSN = "SN1";
+  rec.nStatus = nStatus;
+  return rec;
+}
+
+// One step of a play: 'p' a new play, 's' a play state, 'e' an error event, 'm' a media error,
+// 'x' the end of stream, 't' a watch tick at the clock value, 'S' the host's own stop.
+struct Step {
+  char what;
+  long value;
+};
+
+struct EventCase {
+  const char* name;
+  int keptStatus;
+  BOOL screenPlaying;
+  std::vector<Step> steps;
+  const char* log;
+};
+
+TEST(WMPViewerEvents, TheControlsEventsAndTicksDriveStatusPictureAndReports) {
+  const EventCase cases[] = {
+      {"a start: status 1 once, the picture two clock seconds after the first Playing tick", 0, TRUE,
+       {{'p', 0}, {'s', 9}, {'s', 6}, {'t', 100}, {'s', 3}, {'t', 100}, {'t', 101}, {'t', 102}, {'t', 103}},
+       "display off; text ''; status SN1 1; show 1; display on; tab 3001"},
+      {"the seconds part of the clock counts: a minute later is not enough", 0, TRUE,
+       {{'p', 0}, {'s', 3}, {'t', 100}, {'t', 160}, {'t', 161}, {'t', 162}},
+       "display off; text ''; status SN1 1; show 1; display on; tab 3001"},
+      {"buffering while playing shows its notice, playing again clears it", 1, TRUE,
+       {{'p', 0}, {'s', 3}, {'s', 3}, {'s', 6}, {'s', 6}, {'s', 3}},
+       "display off; text ''; display on; text 'Buffering..'; display off; text ''"},
+      {"two errors in one play report once and leave the notice", 0, TRUE,
+       {{'p', 0}, {'s', 3}, {'e', 0}, {'m', 0}, {'e', 0}},
+       "display off; text ''; status SN1 1; status SN1 4; report SN1 Chan; display off; reset"},
+      {"a stopped state after the failure keeps the notice", 0, TRUE,
+       {{'p', 0}, {'e', 0}, {'s', 1}, {'s', 0}},
+       "status SN1 4; report SN1 Chan; display off; reset; display off; display off"},
+      {"each play reports its own failure once", 4, TRUE,
+       {{'p', 0}, {'e', 0}, {'p', 0}, {'m', 0}},
+       "report SN1 Chan; display off; reset; report SN1 Chan; display off; reset"},
+      {"no report while the screen does not play this kind", 0, FALSE,
+       {{'p', 0}, {'e', 0}},
+       "status SN1 4; display off; reset"},
+      {"media ended, ready and the end of stream stop and show the home page", 1, TRUE,
+       {{'p', 0}, {'s', 8}, {'p', 0}, {'s', 10}, {'p', 0}, {'x', 0}, {'x', 0}},
+       "display off; reset; show -1; display off; reset; show -1; display off; reset; show -1"},
+      {"the stopped state clears the play and shows the home page", 1, TRUE,
+       {{'p', 0}, {'s', 3}, {'s', 1}},
+       "display off; text ''; display off; show -1"},
+      {"the undefined state shows the home page without a stop", 1, TRUE,
+       {{'p', 0}, {'s', 0}, {'S', 0}},
+       "display off; show -1"},
+      {"ticks before a play or after a stop do nothing", 1, TRUE,
+       {{'t', 100}, {'p', 0}, {'S', 0}, {'s', 3}, {'t', 100}, {'t', 102}},
+       "display off; reset; show -1; display off; text ''"},
+  };
+  for (const EventCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRecordingWMPViewer host;
+    host.screenPlaying = c.screenPlaying;
+    for (const Step& step : c.steps) {
+      switch (step.what) {
+        case 'p': host.PlayStation(Station(c.keptStatus)); break;
+        case 's': host.State(step.value); break;
+        case 'e': host.OnPlayerError(); break;
+        case 'm': host.OnPlayerMediaError(nullptr); break;
+        case 'x': host.OnEndOfStream(0); break;
+        case 'S': host.StopPlaying(); break;
+        case 't':
+          host.now = step.value;
+          host.SendTimer(IDT_WMP_WATCH);
+          break;
+      }
+    }
+    EXPECT_EQ(host.Log(), c.log);
+  }
+}
+
+struct RewriteCase {
+  const char* name;
+  const char* text;
+  const char* expected;
+};
+
+TEST(WMPViewerPlaylist, RewriteCleansTheDownloadedPlaylist) {
+  const RewriteCase cases[] = {
+      {"one filled entry: tags, blanks and line feeds go",
+       "<ASX version=\"3.0\">\n  <title>News</title>\n  <entry>\n    <ref href=\"mms://a/1\" />\n  </entry>\n</ASX>\n",
+       "<ASX version=\"3.0\"><entry><ref href=\"mms://a/1\" /></entry></ASX>"},
+      {"an empty second entry goes",
+       "<asx><entry><ref href=\"http://a/1\"/></entry><entry>\n</entry></asx>",
+       "<asx><entry><ref href=\"http://a/1\"/></entry></asx>"},
+      {"adjacent empty entries all go",
+       "<asx><entry></entry><entry></entry><entry> </entry><entry><ref href=\"x\"/></entry></asx>",
+       "<asx><entry><ref href=\"x\"/></entry></asx>"},
+      {"an empty entry at the very start goes",
+       "<entry></entry><entry><ref href=\"x\"/></entry>", "<entry><ref href=\"x\"/></entry>"},
+      {"two filled entries merge into one with a line feed at the end",
+       "<asx><entry><ref href=\"a\"/></entry><entry><ref href=\"b\"/></entry></asx>",
+       "<asx><entry><ref href=\"a\"/><ref href=\"b\"/></entry></asx>\n"},
+      {"three filled entries, one line feed per merge",
+       "<asx><Entry><ref href=\"a\"/></Entry><ENTRY><ref href=\"b\"/></ENTRY><entry><ref href=\"c\"/></entry></asx>",
+       "<asx><Entry><ref href=\"a\"/><ref href=\"b\"/><ref href=\"c\"/></entry></asx>\n\n"},
+      {"lower-case title, author and copyright go, upper case stays",
+       "<asx><title>t</title><author>a</author><copyright>c</copyright><TITLE>T</TITLE><entry><ref href=\"x\"/></entry></asx>",
+       "<asx><TITLE>T</TITLE><entry><ref href=\"x\"/></entry></asx>"},
+      {"pictures, buffering and duration pieces go",
+       "<asx><banner href=\"b.gif\"/><logo href=\"l.jpg\"/><param name=\"ShowWhileBuffering\"/>"
+       "<DURATION VALUE=\"00:01\"/><entry><ref href=\"x\"/></entry></asx>",
+       "<asx><entry><ref href=\"x\"/></entry></asx>"},
+      {"the pieces that hold the listing site's name or marker go, the tags around them stay",
+       "<asx><moreinfo href=\"http://listing.quovantero.example/x\"/><abstract>Quovanta rocks</abstract><entry><ref href=\"x\"/></entry></asx>",
+       "<asx><abstract><entry><ref href=\"x\"/></entry></asx>"},
+      {"text after the last '>' is dropped", "<asx><entry><ref href=\"x\"/></entry></asx> trailing",
+       "<asx><entry><ref href=\"x\"/></entry></asx>"},
+      {"no '>' at all gives nothing", "just some text without tags", ""},
+      {"an entry tag cut off at the end", "<asx><entry><ref href=\"a\"/></entry><entry", "<asx><entry><ref href=\"a\"/></entry>"},
+      {"an empty entry whose end tag is cut off stays", "<entry></entr>", "<entry></entr>"},
+      {"a merge whose next start tag never closes takes the rest",
+       "<entry><ref href=\"a\"/></entry><entry x=\"1\" y>",
+       "<entry><ref href=\"a\"/>\n"},
+  };
+  for (const RewriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(CWMPViewer::RewritePlaylist(c.text), c.expected);
+  }
+}
+
+TEST(WMPViewerPlaylist, RewriteStaysInsideAnyInput) {
+  // Every cut of a playlist: no step may read past the text or loop.
+  const std::string full =
+      "<asx><entry></entry><entry><ref href=\"a\"/></entry></entry><entry><ENTRY></entry><entry x>";
+  for (size_t n = 0; n <= full.size(); ++n) {
+    CString cut(full.substr(0, n).c_str());
+    CString result = CWMPViewer::RewritePlaylist(cut);
+    EXPECT_LE(result.GetLength(), cut.GetLength() + 8) << n;
+  }
+  // A text past the bound is not a listing site's playlist.
+  std::string huge(2 * 1024 * 1024, ' ');
+  huge += "<entry><ref href=\"a\"/></entry>";
+  EXPECT_STREQ(CWMPViewer::RewritePlaylist(CString(huge.c_str())), "");
+}
+
+struct AddressCase {
+  const char* url;
+  int local;
+  bool rewritten;
+};
+
+TEST(WMPViewerPlaylist, OnlyAListingSitesPlaylistAddressIsRewritten) {
+  const AddressCase cases[] = {
+      {"http://site/list.php?id=1&f=x.asx?y=.asx", 0, true},
+      {"HTTP://SITE/LIST.PHP?ID=1&F=X.ASX?Y=.ASX", 0, true},
+      {"http://site/list.php?f=a.asx", 0, false},        // no ".asx?"
+      {"http://site/list.asx?x=.asx", 0, false},         // no ".php?"
+      {"http://site/a.php?b.asx?c", 0, false},           // does not end in .asx
+      {"http://site/a.php?b.asx?c.asx", 1, false},       // local
+      {"/srv/clips/a.php?b.asx?c.asx", 1, false},
+  };
+  for (const AddressCase& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(CWMPViewer::NeedsPlaylistRewrite(c.url, c.local), c.rewritten ? TRUE : FALSE);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The display counter as it stands.
+int DisplayCount() {
+  int n = ShowCursor(TRUE);
+  ShowCursor(FALSE);
+  return n - 1;
+}
+
+class WMPViewerPointer : public ::testing::Test {
+ protected:
+  void TearDown() override { qvtest::ResetUiState(); }
+};
+
+TEST_F(WMPViewerPointer, ARestingPointerOverThePictureIsHiddenOnceAndAMoveShowsItAtOnce) {
+  CRecordingWMPViewer host;
+  host.PlayStation(Station(1));
+  host.OnPlayerMouseMove(0, 0, 10, 10);
+  host.SendTimer(IDT_HIDE_POINTER);  // moved since the last tick
+  EXPECT_EQ(DisplayCount(), 0);
+  for (int i = 0; i < 5; ++i) host.SendTimer(IDT_HIDE_POINTER);
+  EXPECT_EQ(DisplayCount(), -1);  // hidden once, however long it rests
+  host.OnPlayerMouseMove(0, 0, 11, 10);
+  EXPECT_EQ(DisplayCount(), 0);
+  host.SendTimer(IDT_HIDE_POINTER);
+  host.SendTimer(IDT_HIDE_POINTER);
+  EXPECT_EQ(DisplayCount(), -1);
+  host.StopPlaying();
+  EXPECT_EQ(DisplayCount(), 0);
+  // Showing a pointer that shows already does not raise the counter.
+  host.StopPlaying();
+  host.OnPlayerMouseMove(0, 0, 12, 12);
+  EXPECT_EQ(DisplayCount(), 0);
+}
+
+struct PointerCase {
+  const char* name;
+  int hidePointer;
+  BOOL playerPage;
+  int shownKind;
+  BOOL over;
+};
+
+TEST_F(WMPViewerPointer, EveryConditionOfTheRuleMustHoldToHide) {
+  const PointerCase cases[] = {
+      {"option off", 0, TRUE, PLAYER_WMP, TRUE},
+      {"another page", 1, FALSE, PLAYER_WMP, TRUE},
+      {"another host shown", 1, TRUE, PLAYER_HOME, TRUE},
+      {"outside the picture", 1, TRUE, PLAYER_WMP, FALSE},
+  };
+  for (const PointerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRecordingWMPViewer host;
+    host.hidePointer = c.hidePointer;
+    host.playerPage = c.playerPage;
+    host.shownKind = c.shownKind;
+    host.pointerOver = c.over;
+    host.PlayStation(Station(1));
+    host.OnPlayerMouseMove(0, 0, 10, 10);
+    for (int i = 0; i < 4; ++i) host.SendTimer(IDT_HIDE_POINTER);
+    EXPECT_EQ(DisplayCount(), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The host over the real control, a child of a shown window as on the player screen, and the
+// states the control reported to it.
+class CPlayingWMPViewer : public CRecordingWMPViewer {
+ public:
+  std::vector<long> states;
+
+ protected:
+  void OnStateSeen(long n) {
+    states.push_back(n);
+    OnPlayStateChange(n);
+  }
+  DECLARE_EVENTSINK_MAP()
+};
+
+BEGIN_EVENTSINK_MAP(CPlayingWMPViewer, CRecordingWMPViewer)
+  ON_EVENT(CPlayingWMPViewer, IDC_WMP_PLAYER, DISPID_WMPCOREEVENT_PLAYSTATECHANGE, OnStateSeen, VTS_I4)
+END_EVENTSINK_MAP()
+
+// Whether the states hold the wanted ones in this order (others may come between).
+bool InOrder(const std::vector<long>& states, const std::vector<long>& wanted) {
+  size_t i = 0;
+  for (long s : states)
+    if (i < wanted.size() && s == wanted[i]) ++i;
+  return i == wanted.size();
+}
+
+int Count(const std::vector<std::string>& log, const std::string& entry) {
+  int n = 0;
+  for (const std::string& e : log) n += e == entry;
+  return n;
+}
+
+class WMPViewerPlayback : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    clip = Root() + "/clip.mp4";
+    // Two seconds of picture and sound, with its index first so that it plays as it arrives.
+    std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=320x180:rate=25 -f lavfi "
+                      "-i sine=frequency=440:sample_rate=44100 -t 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                      "-c:a aac -movflags +faststart -shortest '" + clip + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    server.ServeFile("/clip.mp4", clip, "video/mp4");
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 991, 429, nullptr, nullptr));
+    host.real = true;
+    ASSERT_TRUE(host.Create(IDD_WMP_VIEWER, &parent));
+    host.ShowWindow(SW_SHOW);
+  }
+  void TearDown() override {
+    if (host.GetSafeHwnd()) host.DestroyWindow();
+    if (parent.GetSafeHwnd()) parent.DestroyWindow();
+    server.Stop();
+    qvtest::ResetUiState();
+    DataRootTest::TearDown();
+  }
+  STATIONPLAYREC At(const std::string& url) {
+    STATIONPLAYREC rec = Station();
+    rec.strURL = url.c_str();
+    return rec;
+  }
+  bool Logged(const std::string& entry) {
+    return qvtest::PumpUntil([&] { return Count(host.log, entry) > 0; }, 15000);
+  }
+
+  std::string clip;
+  qvtest::HttpTestServer server;
+  CWnd parent;
+  CPlayingWMPViewer host;
+};
+
+TEST_F(WMPViewerPlayback, AClipPlaysStopsPlaysAgainAndEndsWithTheStream) {
+  host.PlayStation(At(server.Url("/clip.mp4")));
+  ASSERT_TRUE(Logged("status SN1 1"));
+  // The picture comes two clock seconds after the first tick that saw Playing.
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return host.m_tStartTime != 0; }, 5000));
+  EXPECT_EQ(Count(host.log, "show 1"), 0);
+  host.now += 2;
+  ASSERT_TRUE(Logged("show 1"));
+  EXPECT_TRUE(InOrder(host.states, {9, 3}));
+  host.StopPlaying();
+  EXPECT_EQ(host.states.back(), 1);
+  EXPECT_EQ(host.log.back(), "show -1");
+
+  host.log.clear();
+  host.states.clear();
+  host.PlayStation(At(server.Url("/clip.mp4")));
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return InOrder(host.states, {9, 3, 8}); }, 15000));
+  ASSERT_TRUE(Logged("show -1"));
+  EXPECT_FALSE(host.m_bPlaying);
+  EXPECT_EQ(Count(host.log, "reset"), 1);
+  EXPECT_EQ(Count(host.log, "report SN1 Chan"), 0);
+}
+
+TEST_F(WMPViewerPlayback, AListingSitesPlaylistIsCleanedIntoTheTemporaryFileAndPlayed) {
+  const std::string asx = "<ASX version=\"3.0\">\r\n<title>Listing</title>\r\n<entry>\r\n</entry>\r\n<entry>\r\n"
+                          "  <ref href=\"" + server.Url("/clip.mp4") + "\" />\r\n</entry>\r\n</ASX>\r\n";
+  server.Serve("/list.php?id=7&f=a.asx?s=.asx", qvtest::HttpResponse::Text(asx, "video/x-ms-asf"));
+  host.PlayStation(At(server.Url("/list.php?id=7&f=a.asx?s=.asx")));
+  CString path = CWMPViewer::GetTempPlaylistPath();
+  EXPECT_EQ(host.m_station.strURL, CWMPViewer::PlaylistAddress(path));
+  EXPECT_EQ(host.m_station.nLocal, 1);
+  EXPECT_EQ(qvtest::ReadFile(path.GetString()),
+            "<ASX version=\"3.0\"><entry><ref href=\"" + server.Url("/clip.mp4") + "\" /></entry></ASX>");
+  EXPECT_TRUE(Logged("status SN1 1"));
+}
+
+struct FailureCase {
+  const char* name;
+  std::string url;
+};
+
+TEST_F(WMPViewerPlayback, AFailingStreamIsMarkedAndReportedOnceAndItsNoticeStays) {
+  server.Serve("/broken.mp4", qvtest::HttpResponse::Text(std::string(64 * 1024, '\x5a'), "video/mp4"));
+  const FailureCase cases[] = {
+      {"not found", server.Url("/missing.mp4")},
+      {"refused port", "http://127.0.0.1:" + std::to_string(qvtest::RefusedPort()) + "/clip.mp4"},
+      {"broken file", server.Url("/broken.mp4")},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.log.clear();
+    host.PlayStation(At(c.url));
+    ASSERT_TRUE(Logged("report SN1 Chan"));
+    // Whatever the control still says of this play changes nothing.
+    qvtest::Pump(300);
+    EXPECT_EQ(Count(host.log, "report SN1 Chan"), 1);
+    EXPECT_EQ(Count(host.log, "status SN1 4"), 1);
+    EXPECT_EQ(Count(host.log, "show -1"), 0);
+    EXPECT_FALSE(host.m_bPlaying);
+    // The kept status is the one written.
+    EXPECT_EQ(host.m_station.nStatus, 4);
+  }
+}
+
+}  // namespace
