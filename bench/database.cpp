@@ -24,14 +24,13 @@
 #include "foundation/Constants.h"
 #include "foundation/RegistryKey.h"
 #include "system/DataRoot.h"
+#include "testing/BenchAnchors.h"
 
 namespace {
 
 constexpr int kStations = 100000;
 constexpr int kPage = 40;
 constexpr int kBatch = 10000;
-const char* const kWords[] = {"news", "music", "sport", "movie", "kids", "travel", "science", "weather",
-                              "comedy", "drama", "live", "classic", "world", "city", "retro", "jazz"};
 
 std::string g_path;
 std::string g_key;
@@ -63,97 +62,6 @@ void Exec(sqlite3* db, const std::string& sql) {
     std::fprintf(stderr, "%s: %s\n", sql.substr(0, 60).c_str(), err ? err : "?");
     std::exit(1);
   }
-}
-
-void Generate() {
-  std::filesystem::remove(g_path);
-  sqlite3* db = nullptr;
-  Check(sqlite3_open_v2(g_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db, "create");
-  sqlite3_key(db, g_key.data(), (int)g_key.size());
-  std::ifstream schema(QV_CHANNEL_SCHEMA_FILE);
-  if (!schema) {
-    std::fprintf(stderr, "cannot read %s\n", QV_CHANNEL_SCHEMA_FILE);
-    std::exit(1);
-  }
-  std::stringstream text;
-  text << schema.rdbuf();
-  Exec(db, text.str());
-  Exec(db, "BEGIN");
-  const char* const lookups[] = {
-      "INSERT INTO PlayerType VALUES ('PT1','RealPlayer'),('PT2','WMPPlayer'),('PT3','FlashPlayer'),"
-      "('PT4','QuickTime'),('PT5','HTML Page')",
-      "INSERT INTO StationType VALUES ('ST0','General'),('ST1','Online Live TV'),('ST2','Online Recorded TV'),"
-      "('ST3','Online Video Clips')",
-      "INSERT INTO Language VALUES (1,'English'),(2,'French'),(3,'German'),(4,'Spanish')",
-      "INSERT INTO VideoSearchLink VALUES ('Site','http://127.0.0.1/?q=')",
-      "INSERT INTO UpdateDB VALUES (3600)",
-  };
-  for (const char* s : lookups) Exec(db, s);
-  for (int i = 0; i < 100; ++i) Exec(db, "INSERT INTO Country VALUES (" + std::to_string(i + 1) + ", 'Country " + std::to_string(i) + "')");
-  for (int i = 0; i <= 14; ++i) Exec(db, "INSERT INTO Genre VALUES (" + std::to_string(i) + ", 'Genre " + std::to_string(i) + "')");
-  for (int i = 0; i < 20; ++i) {
-    char sql[160];
-    std::snprintf(sql, sizeof sql, "INSERT INTO Banner VALUES ('BT%03d', 0, 'HelpFiles/main.html', 'B', -1, 0)", i);
-    Exec(db, sql);
-  }
-  sqlite3_stmt* ins = nullptr;
-  Check(sqlite3_prepare_v2(db,
-                           "INSERT INTO Station VALUES (?, 'CSN0000', ?, 'ST1', 'PT2', 1, ?, ?, '', ?, '', '', 300, ?, ?, "
-                           "0, 0, '', '', ?, 0)",
-                           -1, &ins, nullptr),
-        db, "prepare");
-  std::mt19937 rng(42);
-  for (int i = 0; i < kStations; ++i) {
-    char sn[32], name[96], url[96], comments[64];
-    std::snprintf(sn, sizeof sn, "SSN%08d", i);
-    std::snprintf(name, sizeof name, "%s %s TV %d", kWords[rng() % 16], kWords[rng() % 16], i);
-    std::snprintf(url, sizeof url, "http://127.0.0.1/stream/%d", i);
-    std::snprintf(comments, sizeof comments, "%s channel", kWords[rng() % 16]);
-    sqlite3_reset(ins);
-    sqlite3_bind_text(ins, 1, sn, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(ins, 2, (int)(rng() % 15));
-    sqlite3_bind_int(ins, 3, (int)(rng() % 100) + 1);
-    sqlite3_bind_text(ins, 4, name, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 5, url, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(ins, 6, (int)(rng() % 4) + 1);
-    sqlite3_bind_text(ins, 7, comments, -1, SQLITE_TRANSIENT);
-    if (rng() % 10 == 0)
-      sqlite3_bind_null(ins, 8);
-    else
-      sqlite3_bind_int(ins, 8, (int)(rng() % 2));
-    Check(sqlite3_step(ins), db, "insert");
-  }
-  sqlite3_finalize(ins);
-  Exec(db, "COMMIT");
-  Exec(db, "ANALYZE");
-  sqlite3_close(db);
-}
-
-// The median of a few runs, in milliseconds.
-double Time(const std::function<void()>& work, int runs = 7) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    work();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
-// Both sides run in turns, so that both meet the same load of the machine: the best run of each,
-// in ms (the least disturbed by other work on the machine).
-std::pair<double, double> TimeBoth(const std::function<void()>& ours, const std::function<void()>& direct, int runs) {
-  std::vector<double> a, b;
-  for (int i = 0; i < runs; ++i) {
-    a.push_back(Time(ours, 1));
-    b.push_back(Time(direct, 1));
-  }
-  return {*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end())};
-}
-
-void Report(const char* what, double ours, double direct, const char* goal) {
-  std::printf("%-44s %9.2f ms %9.2f ms %7.2fx   %s\n", what, ours, direct, ours / direct, goal);
 }
 
 const char* const kGenreSql =
@@ -208,7 +116,7 @@ int main() {
   std::string folder = AfxGetDataFolder("bench").str();
   g_path = folder + "Quovantero.dll";
   std::printf("Generating %d stations...\n", kStations);
-  Generate();
+  qvtest::GenerateCatalogue(g_path, g_key, QV_CHANNEL_SCHEMA_FILE, kStations);
   {
     CRegistryKey key;
     key.Create(HKEY_LOCAL_MACHINE, PRODUCT_KEY);
@@ -219,19 +127,19 @@ int main() {
 
   // The first open of a file SQLite sorted in its own order sorts its text indexes again, once;
   // beside it the same sorting in SQLite's order, done first so that ours is what stays.
-  double direct = Time([&] {
+  double direct = qvtest::TimeMedian([&] {
     sqlite3* db = OpenDirect();
     Exec(db, "REINDEX NOCASE");
     sqlite3_close(db);
   }, 1);
-  double ours = Time([&] {
+  double ours = qvtest::TimeMedian([&] {
     CClientDBManager manager(nullptr);
     if (!manager.LoadAllLookups()) std::exit(1);
   }, 1);
-  Report("first open of a file sorted by SQLite", ours, direct, "once per file");
+  qvtest::ReportFigure("first open of a file sorted by SQLite", ours, direct, "once per file");
 
   // Open and every lookup.
-  std::tie(ours, direct) = TimeBoth([&] {
+  std::tie(ours, direct) = qvtest::TimeBoth([&] {
     CClientDBManager manager(nullptr);
     if (!manager.LoadAllLookups()) std::exit(1);
   }, [&] {
@@ -246,13 +154,13 @@ int main() {
     }
     sqlite3_close(db);
   }, 7);
-  Report("open + LoadAllLookups", ours, direct, "within 2x");
+  qvtest::ReportFigure("open + LoadAllLookups", ours, direct, "within 2x");
 
   CClientDBManager manager(nullptr);
   manager.LoadAllLookups();
   sqlite3* db = OpenDirect();
   int genre = 0, genreDirect = 0;
-  std::tie(ours, direct) = TimeBoth(
+  std::tie(ours, direct) = qvtest::TimeBoth(
       [&] {
         char sql[256];
         std::snprintf(sql, sizeof sql, kGenreSql, 1 + genre++ % 10);
@@ -264,12 +172,12 @@ int main() {
         DirectPage(db, where.c_str(), " ORDER BY QualityRank, StatusCode, StationName", {}, 50, sink);
       },
       21);
-  Report("genre page of 40 (about 6,700 rows, page 51)", ours, direct, "under 10 ms, within 2x");
+  qvtest::ReportFigure("genre page of 40 (about 6,700 rows, page 51)", ours, direct, "under 10 ms, within 2x");
 
   // The anchor is SQLite's own LIKE, which folds ASCII letters only; ours folds every letter.
   auto search = [&](const std::vector<const char*>& words, const char* what) {
     size_t w = 0, wDirect = 0;
-    std::tie(ours, direct) = TimeBoth(
+    std::tie(ours, direct) = qvtest::TimeBoth(
         [&] {
           char sql[512];
           const char* word = words[w++ % words.size()];
@@ -285,7 +193,7 @@ int main() {
                      "", {word}, 0, sink);
         },
         9);
-    Report(what, ours, direct, "under 50 ms, within 2x");
+    qvtest::ReportFigure(what, ours, direct, "under 50 ms, within 2x");
   };
   search({"jazz TV 1", "retro", "classic city", "weather"}, "LIKE search over 100,000 names");
   search({"ärz", "École"}, "  a word beyond ASCII");
@@ -314,7 +222,7 @@ int main() {
     sqlite3_finalize(up);
     Exec(db, "COMMIT");
   };
-  std::tie(ours, direct) = TimeBoth(
+  std::tie(ours, direct) = qvtest::TimeBoth(
       [&] {
         ++rank;
         std::unique_ptr<CStationRecordset> set(
@@ -330,9 +238,9 @@ int main() {
         manager.m_pDatabase->m_pWorkspace->CommitTrans();
       },
       directBatch, 3);
-  Report("10,000 row changes in one transaction", ours, direct, "within 2x");
+  qvtest::ReportFigure("10,000 row changes in one transaction", ours, direct, "within 2x");
 
-  std::tie(ours, direct) = TimeBoth(
+  std::tie(ours, direct) = qvtest::TimeBoth(
       [&] {
         ++rank;
         manager.m_pDatabase->m_pWorkspace->BeginTrans();
@@ -343,7 +251,7 @@ int main() {
         manager.m_pDatabase->m_pWorkspace->CommitTrans();
       },
       directBatch, 3);
-  Report("  the same as 10,000 Execute calls", ours, direct, "within 2x");
+  qvtest::ReportFigure("  the same as 10,000 Execute calls", ours, direct, "within 2x");
   sqlite3_close(db);
   std::printf("(checksum %zu)\n", sink.size());
   return 0;

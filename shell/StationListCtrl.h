@@ -5,6 +5,8 @@
 #include "core/Afx.h"
 #include "skin/TransparentListCtrl.h"
 
+class CStationListViewer;
+
 // Posted to the browser: wParam = the list's window, lParam = the row.
 #define WM_STATION_SELECTED (WM_USER + 1)
 
@@ -36,7 +38,19 @@ class CStationListCtrl : public CTransparentListCtrl {
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
+
+  // The browser the list belongs to, or NULL.
+  CStationListViewer* GetViewer() const;
+  // Posts WM_STATION_SELECTED for the row to the parent.
+  void ReportSelection(int nRow);
+  // Sorting goes to the browser the list belongs to.
+  void SortParentByColumn(int nColumn, BOOL bAscending) override;
+  // Plays a station on the control bar of the main window's frame.
+  virtual void PlayStation(const CString& strSN);
+  // Repaints a row in the list and the same area of the parent.
+  void RepaintRow(int nRow);
 
   int m_nSelectedRow;
   CString m_strSelectedSN;

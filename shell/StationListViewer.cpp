@@ -109,7 +109,8 @@ CStationListViewer::CStationListViewer(CWnd* pParent)
       m_hLastSelectedList(nullptr),
       m_nLastSelectedRow(-1),
       m_hListFont(nullptr),
-      m_hOwnFont(nullptr) {}
+      m_hOwnFont(nullptr),
+      m_bFillingPage(FALSE) {}
 
 CStationListViewer::~CStationListViewer() {
   for (CStationListCtrl* list : {m_pLeftList, m_pRightList}) {
@@ -237,6 +238,11 @@ CString CStationListViewer::StatusText(long lQualityRank, long lStatusCode, BOOL
 }
 
 void CStationListViewer::FillRows(BOOL bStatusCode) {
+  m_bFillingPage = TRUE;
+  struct Reset {
+    BOOL& flag;
+    ~Reset() { flag = FALSE; }
+  } reset{m_bFillingPage};
   for (int row = 1; row <= m_nPageSize && !m_pResult->IsEOF(); ++row) {
     int status = 0;
     CString text = StatusText(m_pResult->m_QualityRank, m_pResult->m_StatusCode, bStatusCode, &status);
@@ -254,6 +260,13 @@ void CStationListViewer::AddOrUpdateRow(int nOperation, CString strCategoryValue
   if (!list || !list->GetSafeHwnd()) return;
   int item = list->InsertItem(list->GetItemCount(), strSN);
   if (item < 0) return;
+  // While a page is filled the list does not draw, and the page is drawn once at its end; a row
+  // added alone is drawn at once, with the browser behind it.
+  if (m_bFillingPage) {
+    list->SetItemText(item, 1, strStationName);
+    list->SetItemText(item, 2, strStatusText);
+    return;
+  }
   list->SetItemRedraw(item, 1, LVIF_TEXT, strStationName, 0, 0, 0, 0);
   list->SetItemRedraw(item, 2, LVIF_TEXT, strStatusText, 0, 0, 0, 0);
 }
@@ -388,6 +401,8 @@ void CStationListViewer::ShowFirstPage(BOOL bStatusCode) {
   m_nCurrentPage = m_nPageCount ? 1 : 0;
   FillRows(bStatusCode);
   redraw.Restore();
+  m_pLeftList->Invalidate();
+  m_pRightList->Invalidate();
   UpdatePager();
 }
 

@@ -151,6 +151,8 @@ class CStationListViewer : public CSkinableDialog {
   // Up to a page of rows from the result's current row on.
   void FillRows(BOOL bStatusCode);
   void OnPageBoxEnter();
+  // TRUE while FillRows adds the rows of a page.
+  BOOL m_bFillingPage;
   // The filter of the special lists of mode 1, by their key, ending in " and ".
   static CString AllChannelsFilter(CClientDBManager* pManager, const CString& strKey);
 

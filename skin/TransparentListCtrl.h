@@ -50,6 +50,8 @@ class CTransparentListCtrl : public CListCtrl {
   void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
   DECLARE_MESSAGE_MAP()
 
+  // Hands a new sort order to whoever shows the list's rows; the station list asks its browser.
+  virtual void SortParentByColumn(int nColumn, BOOL bAscending);
   // Clears the item's selected and focused states and repaints it in the list and the parent.
   void ClearItemSelection(int nItem);
   // Invalidates a rectangle of the list's client area in the list and the same area of the parent.
@@ -60,6 +62,12 @@ class CTransparentListCtrl : public CListCtrl {
   CSkinHeaderCtrl m_header;
   CBitmap m_bmBackground;
 };
+
+// The kinds of texts a list can be sorted by.
+#define LIST_SORT_INTEGER 2
+#define LIST_SORT_TEXT 3
+#define LIST_SORT_DATE 4
+#define LIST_SORT_REAL 5
 
 // An item's own data with the text of the sort column, while a sort runs.
 struct CListSortItem {

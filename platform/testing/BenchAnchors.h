@@ -2,7 +2,9 @@
 // so that a benchmark of the program prints the layer's figure beside the bare library's.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "gdi/Gdi.h"
 
@@ -42,5 +44,18 @@ class CWakeCounter {
 // A bare event loop of the library with two timers of the periods given, run until they have
 // ticked nTicks times together: the fewest wake-ups those timers can cost. Returns the ticks.
 int RunBareTimerLoop(unsigned nPeriodA, unsigned nPeriodB, int nTicks);
+
+// The median of a few runs of work, in milliseconds.
+double TimeMedian(const std::function<void()>& work, int runs = 7);
+// Both sides run in turns, so that both meet the same load of the machine: the best run of each,
+// in ms (the least disturbed by other work on the machine).
+std::pair<double, double> TimeBoth(const std::function<void()>& ours, const std::function<void()>& anchor, int runs);
+// One line of a benchmark's table: our figure, the anchor's, their ratio and the goal.
+void ReportFigure(const char* what, double ours, double anchor, const char* goal);
+
+// The benchmarks' channel database: the schema in schemaFile and a catalogue of nStations
+// stations (SN "SSN" and eight digits, 15 genres, 100 countries, names and comments of random
+// words, a seeded order), written into a new encrypted file at path. Ends the process on failure.
+void GenerateCatalogue(const std::string& path, const std::string& key, const std::string& schemaFile, int nStations);
 
 }  // namespace qvtest

@@ -1,10 +1,14 @@
 #include "ui/ListCtrl.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include "core/Exceptions.h"
+#include "gdi/Gdi.h"
 #include "gdi/GdiInternal.h"
 #include "ui/WindowImpl.h"
 
@@ -18,6 +22,59 @@ using namespace qvui;
 constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kStateRole = Qt::UserRole + 2;
 
+QPoint ClientOffset(const QAbstractScrollArea* view) { return view->viewport()->pos(); }
+
+void RouteHeaderPaint(QWidget* viewport, HWND header, QPaintEvent* e);
+bool RouteHeaderMouse(HWND header, QMouseEvent* me);
+
+// The header of the report view. Once the program has subclassed the header window, that window
+// paints it and sees its mouse first; without a handler of its own Qt's default runs.
+class QvHeaderView : public QHeaderView {
+ public:
+  explicit QvHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+  HWND hwnd = nullptr;
+
+ protected:
+  bool viewportEvent(QEvent* e) override {
+    QvWindow* w = Lookup(hwnd);
+    bool own = w && w->wnd && w->wnd != w->standIn;
+    if (own) {
+      switch (e->type()) {
+        case QEvent::Paint: RouteHeaderPaint(viewport(), hwnd, static_cast<QPaintEvent*>(e)); return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+          if (RouteHeaderMouse(hwnd, static_cast<QMouseEvent*>(e))) return true;
+          break;
+        default: break;
+      }
+    }
+    return QHeaderView::viewportEvent(e);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QHeaderView::resizeEvent(e);
+    // The header window's client area follows the header on screen.
+    if (QvWindow* w = Lookup(hwnd))
+      if (w->widget) w->widget->setGeometry(geometry());
+  }
+};
+
+class QvListWidget;
+void OwnerDrawRow(QvListWidget* t, QPainter* painter, const QRect& viewRect, int row);
+void EraseList(QvListWidget* t, QPaintEvent* e);
+int MeasuredHeight(QvListWidget* t);
+
+// Rows of an owner-drawn list are as high as the owner measured them.
+class QvOwnerRowDelegate : public QStyledItemDelegate {
+ public:
+  QvOwnerRowDelegate(QvListWidget* list) : QStyledItemDelegate(reinterpret_cast<QObject*>(list)), m_list(list) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  QvListWidget* m_list;
+};
+
 // The report view; mouse input of its viewport reaches the window in client coordinates (the
 // header included), as the control's own messages do.
 class QvListWidget : public QTreeWidget {
@@ -25,6 +82,8 @@ class QvListWidget : public QTreeWidget {
   explicit QvListWidget(QWidget* parent) : QTreeWidget(parent) {}
   DWORD extendedStyle = 0;
   HWND headerHwnd = nullptr;
+  bool ownerDraw = false;
+  int itemHeight = -1;  // measured by the owner; -1 until asked
 
  protected:
   bool event(QEvent* e) override {
@@ -41,14 +100,34 @@ class QvListWidget : public QTreeWidget {
         QPointF p = me->position() + QPointF(viewport()->pos());
         QMouseEvent moved(me->type(), p, me->scenePosition(), me->globalPosition(), me->button(), me->buttons(),
                           me->modifiers());
+        HWND h = FromWidget(this) ? FromWidget(this)->hwnd : nullptr;
+        if (e->type() == QEvent::MouseMove && h)
+          if (auto* list = dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(h)))
+            list->TrackToolAt(CPoint(p.toPoint().x(), p.toPoint().y()));
         if (BridgeEvent(this, &moved)) return true;
         break;
       }
+      case QEvent::ToolTip:
+        // Tips come from the list's tool-tip window, not from the items.
+        return true;
+      case QEvent::Paint:
+        if (ownerDraw) EraseList(this, static_cast<QPaintEvent*>(e));
+        break;
       default: break;
     }
     return QTreeWidget::viewportEvent(e);
   }
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!ownerDraw) return QTreeWidget::drawRow(painter, option, index);
+    OwnerDrawRow(const_cast<QvListWidget*>(this), painter, option.rect, index.row());
+  }
 };
+
+QSize QvOwnerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize s = QStyledItemDelegate::sizeHint(option, index);
+  if (m_list->ownerDraw) s.setHeight(MeasuredHeight(m_list));
+  return s;
+}
 
 QvListWidget* ListOf(HWND h) { return dynamic_cast<QvListWidget*>(WidgetOf(h)); }
 
@@ -57,6 +136,117 @@ UINT StateOf(QTreeWidget* t, QTreeWidgetItem* it) {
   if (it->isSelected()) s |= LVIS_SELECTED;
   if (t->currentItem() == it) s |= LVIS_FOCUSED;
   return s;
+}
+
+// The list's client area: the viewport's pixels start below the header.
+QSize ClientSize(QvListWidget* t) { return t->size(); }
+
+int RowRight(QvListWidget* t) {
+  int right = -t->horizontalScrollBar()->value();
+  for (int c = 0; c < t->columnCount(); ++c) right += t->isColumnHidden(c) ? 0 : t->columnWidth(c);
+  return right;
+}
+
+int MeasuredHeight(QvListWidget* t) {
+  if (t->itemHeight > 0) return t->itemHeight;
+  QvWindow* w = FromWidget(t);
+  int fallback = t->fontMetrics().height() + 2;
+  if (!w) return fallback;
+  MEASUREITEMSTRUCT mis{};
+  mis.CtlType = ODT_LISTVIEW;
+  mis.CtlID = w->id;
+  mis.itemHeight = (UINT)fallback;
+  // The owner measures first; a list that measures its own rows answers when the owner did not.
+  HWND h = w->hwnd;
+  t->itemHeight = fallback;
+  if (w->parent) ::SendMessage(w->parent, WM_MEASUREITEM, w->id, reinterpret_cast<LPARAM>(&mis));
+  if (mis.itemHeight == (UINT)fallback)
+    if (CWnd* self = CWnd::FromHandlePermanent(h)) self->OnChildNotify(WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis), nullptr);
+  if (ListOf(h) != t) return fallback;
+  t->itemHeight = std::max(1, (int)mis.itemHeight);
+  return t->itemHeight;
+}
+
+void EraseList(QvListWidget* t, QPaintEvent* e) {
+  QvWindow* w = FromWidget(t);
+  if (!w) return;
+  QPainter p(t->viewport());
+  p.translate(-ClientOffset(t));
+  HDC hdc = qvgdi::CreatePainterDC(&p, ClientSize(t));
+  Dispatch(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+  ::DeleteDC(hdc);
+}
+
+void OwnerDrawRow(QvListWidget* t, QPainter* painter, const QRect& viewRect, int row) {
+  QvWindow* w = FromWidget(t);
+  if (!w || !w->parent || row < 0 || row >= t->topLevelItemCount()) return;
+  QTreeWidgetItem* it = t->topLevelItem(row);
+  QPoint off = ClientOffset(t);
+  painter->save();
+  painter->translate(-off);
+  HDC hdc = qvgdi::CreatePainterDC(painter, ClientSize(t));
+  if (w->font) ::SelectObject(hdc, w->font);
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_LISTVIEW;
+  dis.CtlID = w->id;
+  dis.itemID = (UINT)row;
+  dis.itemAction = ODA_DRAWENTIRE;
+  UINT state = StateOf(t, it);
+  dis.itemState = ((state & LVIS_SELECTED) ? ODS_SELECTED : 0) | ((state & LVIS_FOCUSED) ? ODS_FOCUS : 0) |
+                  (t->isEnabled() ? 0 : ODS_DISABLED);
+  dis.hwndItem = w->hwnd;
+  dis.hDC = hdc;
+  QRect r = viewRect.translated(off);
+  dis.rcItem = CRect(off.x() - t->horizontalScrollBar()->value(), r.top(), off.x() + RowRight(t), r.bottom() + 1);
+  dis.itemData = (ULONG_PTR)it->data(0, kDataRole).toULongLong();
+  ::SendMessage(w->parent, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&dis));
+  ::DeleteDC(hdc);
+  painter->restore();
+}
+
+void RouteHeaderPaint(QWidget* viewport, HWND header, QPaintEvent* e) {
+  QvWindow* w = Lookup(header);
+  if (!w || !w->widget) return;
+  QPainter p(viewport);
+  // BeginPaint of the header window paints through this painter.
+  QPainter* savedPainter = w->painter;
+  QRegion savedRegion = w->paintRegion;
+  w->painter = &p;
+  w->paintRegion = e->region();
+  DispatchFromQt(w, WM_PAINT, 0, 0, nullptr);
+  if (QvWindow* again = Lookup(header)) {
+    again->painter = savedPainter;
+    again->paintRegion = savedRegion;
+  }
+}
+
+bool RouteHeaderMouse(HWND header, QMouseEvent* me) {
+  QvWindow* w = Lookup(header);
+  if (!w) return false;
+  QPoint p = me->position().toPoint();
+  LPARAM lp = MAKELPARAM(p.x(), p.y());
+  UINT msg = 0;
+  bool left = me->button() == Qt::LeftButton;
+  switch (me->type()) {
+    case QEvent::MouseButtonPress: msg = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN; break;
+    case QEvent::MouseButtonDblClick: msg = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK; break;
+    case QEvent::MouseButtonRelease: msg = left ? WM_LBUTTONUP : WM_RBUTTONUP; break;
+    case QEvent::MouseMove: msg = WM_MOUSEMOVE; break;
+    default: return false;
+  }
+  bool qtDefault = false;
+  if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN) {
+    DispatchFromQt(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(header), MAKELPARAM(HTCLIENT, msg), &qtDefault);
+    // A header that sets no cursor of its own keeps the arrow over its dividers.
+    if (!qtDefault)
+      if (QvWindow* again = Lookup(header))
+        if (QWidget* view = again->controlData ? static_cast<QWidget*>(again->controlData) : nullptr)
+          view->setCursor(Qt::ArrowCursor);
+    if (!Lookup(header)) return true;
+  }
+  UINT flags = (me->buttons() & Qt::LeftButton ? MK_LBUTTON : 0) | (me->buttons() & Qt::RightButton ? MK_RBUTTON : 0);
+  DispatchFromQt(w, msg, flags, lp, &qtDefault);
+  return !qtDefault;
 }
 
 void Notify(QvWindow* w, UINT code, int item, UINT oldState, UINT newState, QPoint pt = QPoint()) {
@@ -91,12 +281,21 @@ void StatesChanged(HWND h) {
   }
 }
 
+// The item under a point of the client area, or nullptr.
+QTreeWidgetItem* ItemAt(QvListWidget* t, QPoint client) {
+  QPoint v = client - ClientOffset(t);
+  if (!t->viewport()->rect().contains(v)) return nullptr;
+  return t->itemAt(v);
+}
+
 }  // namespace
 
 namespace qvui {
 
 QWidget* CreateListViewWidget(QvWindow* w, QWidget* parent) {
   auto* t = new QvListWidget(parent);
+  auto* header = new QvHeaderView(t);
+  t->setHeader(header);
   t->setRootIsDecorated(false);
   t->setUniformRowHeights(true);
   t->setAllColumnsShowFocus(true);
@@ -106,6 +305,23 @@ QWidget* CreateListViewWidget(QvWindow* w, QWidget* parent) {
   t->header()->setVisible(!(w->style & LVS_NOCOLUMNHEADER));
   t->header()->setSectionsClickable(!(w->style & LVS_NOSORTHEADER));
   t->header()->setStretchLastSection(false);
+  // A column may be 0 wide (a hidden key column) and stays so.
+  t->header()->setMinimumSectionSize(0);
+  if (w->style & LVS_OWNERDRAWFIXED) {
+    // The owner paints every row over what the parent shows through the list.
+    t->ownerDraw = true;
+    t->setItemDelegate(new QvOwnerRowDelegate(t));
+    t->setFrameShape(QFrame::NoFrame);
+    t->viewport()->setAutoFillBackground(false);
+    t->setAutoFillBackground(false);
+    t->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette pal = t->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Window, Qt::transparent);
+    t->setPalette(pal);
+    t->header()->setAutoFillBackground(false);
+    t->header()->viewport()->setAutoFillBackground(false);
+  }
   HWND h = w->hwnd;
   QObject::connect(t, &QTreeWidget::itemSelectionChanged, [h] { StatesChanged(h); });
   QObject::connect(t, &QTreeWidget::currentItemChanged, [h](QTreeWidgetItem*, QTreeWidgetItem*) { StatesChanged(h); });
@@ -124,25 +340,65 @@ QWidget* CreateListViewWidget(QvWindow* w, QWidget* parent) {
 
 LRESULT ListViewDefault(QvWindow* w, UINT message, WPARAM wParam, LPARAM lParam, bool* pHandled) {
   *pHandled = false;
-  if (message == WM_LBUTTONDBLCLK) {
-    // The system's double click (the view's own is not used, so that each counts once).
-    QvListWidget* t = ListOf(w->hwnd);
-    if (!t) return 0;
-    QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-    QTreeWidgetItem* it = t->itemAt(p - t->viewport()->pos());
-    Notify(w, NM_DBLCLK, it ? t->indexOfTopLevelItem(it) : -1, 0, 0, p);
-  }
-  if (message == WM_RBUTTONUP) {
-    QvListWidget* t = ListOf(w->hwnd);
-    if (!t) return 0;
-    QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-    QTreeWidgetItem* it = t->itemAt(p - t->viewport()->pos());
-    Notify(w, NM_RCLICK, it ? t->indexOfTopLevelItem(it) : -1, 0, 0, p);
+  QvListWidget* t = ListOf(w->hwnd);
+  if (!t) return 0;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      // The press selects the row under it before the handler that asked for the default goes
+      // on, as the system's list does; Qt's own handling afterwards finds it selected.
+      QTreeWidgetItem* it = ItemAt(t, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      if (it) {
+        t->setCurrentItem(it, 0, t->selectionMode() == QAbstractItemView::SingleSelection
+                                     ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                     : QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      }
+      break;
+    }
+    case WM_LBUTTONDBLCLK: {
+      // The system's double click (the view's own is not used, so that each counts once).
+      QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      QTreeWidgetItem* it = ItemAt(t, p);
+      Notify(w, NM_DBLCLK, it ? t->indexOfTopLevelItem(it) : -1, 0, 0, p);
+      break;
+    }
+    case WM_RBUTTONUP: {
+      QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      QTreeWidgetItem* it = ItemAt(t, p);
+      Notify(w, NM_RCLICK, it ? t->indexOfTopLevelItem(it) : -1, 0, 0, p);
+      break;
+    }
+    case WM_WINDOWPOSCHANGED:
+      // Owner-drawn rows are measured again.
+      if (t->ownerDraw) {
+        t->itemHeight = -1;
+        MeasuredHeight(t);
+        if ((t = ListOf(w->hwnd))) t->doItemsLayout();
+      }
+      break;
+    case WM_SETREDRAW:
+      w->redraw = wParam != 0;
+      t->setUpdatesEnabled(w->redraw);
+      if (w->redraw) t->viewport()->update();
+      *pHandled = true;
+      return 0;
+    default: break;
   }
   return 0;
 }
 
 }  // namespace qvui
+
+CListCtrl::~CListCtrl() { delete m_pToolTips; }
+
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_DRAWITEM && lParam) {
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (pResult) *pResult = TRUE;
+    return TRUE;
+  }
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
 
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CWnd::Create("SysListView32", nullptr, dwStyle, rect, pParentWnd, nID);
@@ -394,6 +650,9 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
       if (hw->widget) hw->widget->hide();
     }
     t->headerHwnd = header->m_hWnd;
+    if (auto* view = dynamic_cast<QvHeaderView*>(t->header())) view->hwnd = header->m_hWnd;
+    if (QvWindow* hw = header->GetQvWindow())
+      if (hw->widget) hw->widget->setGeometry(t->header()->geometry());
   }
   return static_cast<CHeaderCtrl*>(CWnd::FromHandle(t->headerHwnd));
 }
@@ -424,20 +683,131 @@ void CHeaderCtrl::EnableResize(BOOL bEnable) {
 
 BOOL CHeaderCtrl::GetItem(int nPos, HDITEM* pHeaderItem) const {
   QHeaderView* h = HeaderOf(this);
-  if (!h || !pHeaderItem || nPos < 0 || nPos >= h->count()) return FALSE;
+  auto* t = h ? dynamic_cast<QTreeWidget*>(h->parentWidget()) : nullptr;
+  if (!h || !t || !pHeaderItem || nPos < 0 || nPos >= h->count()) return FALSE;
+  if (pHeaderItem->mask & HDI_WIDTH) pHeaderItem->cxy = h->sectionSize(nPos);
+  if (pHeaderItem->mask & HDI_FORMAT) {
+    Qt::Alignment a = Qt::Alignment(t->headerItem()->textAlignment(nPos));
+    pHeaderItem->fmt = HDF_STRING | ((a & Qt::AlignRight) ? HDF_RIGHT : (a & Qt::AlignHCenter) ? HDF_CENTER : HDF_LEFT);
+  }
+  if ((pHeaderItem->mask & HDI_TEXT) && pHeaderItem->pszText && pHeaderItem->cchTextMax > 0)
+    AfxCopyErrorMessage(CString(t->headerItem()->text(nPos).toUtf8().toStdString()), pHeaderItem->pszText,
+                        (UINT)pHeaderItem->cchTextMax);
   return TRUE;
 }
 
 BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int, UINT nState, UINT nStateMask,
                         LPARAM lParam) {
-  if (nItem < 0 || nItem >= GetItemCount()) return FALSE;
+  if (nItem < 0 || nItem >= GetItemCount() || nSubItem < 0) return FALSE;
   if ((nMask & LVIF_TEXT) && !SetItemText(nItem, nSubItem, lpszItem)) return FALSE;
   if (nMask & LVIF_PARAM) SetItemData(nItem, (DWORD_PTR)lParam);
   if (nMask & LVIF_STATE) SetItemState(nItem, nState, nStateMask);
   return TRUE;
 }
 
-BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* pColumn) const { return FALSE; }
-BOOL CListCtrl::SortItems(PFNLVCOMPARE, DWORD_PTR) { return FALSE; }
-BOOL CListCtrl::EnableToolTips(BOOL) { return FALSE; }
-CToolTipCtrl* CListCtrl::GetToolTips() const { return nullptr; }
+BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* pColumn) const {
+  QvListWidget* t = ListOf(m_hWnd);
+  if (!t || nCol < 0 || nCol >= t->columnCount() || t->isColumnHidden(nCol)) return FALSE;
+  if (!pColumn) return TRUE;
+  if (pColumn->mask & LVCF_WIDTH) pColumn->cx = t->columnWidth(nCol);
+  if (pColumn->mask & LVCF_FMT) {
+    Qt::Alignment a = Qt::Alignment(t->headerItem()->textAlignment(nCol));
+    pColumn->fmt = (a & Qt::AlignRight) ? LVCFMT_RIGHT : (a & Qt::AlignHCenter) ? LVCFMT_CENTER : LVCFMT_LEFT;
+  }
+  if ((pColumn->mask & LVCF_TEXT) && pColumn->pszText && pColumn->cchTextMax > 0)
+    AfxCopyErrorMessage(CString(t->headerItem()->text(nCol).toUtf8().toStdString()), pColumn->pszText,
+                        (UINT)pColumn->cchTextMax);
+  pColumn->iSubItem = nCol;
+  return TRUE;
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+  QvListWidget* t = ListOf(m_hWnd);
+  if (!t || !pfnCompare) return FALSE;
+  QSignalBlocker block(t);
+  QList<QTreeWidgetItem*> items;
+  while (t->topLevelItemCount()) items.append(t->takeTopLevelItem(0));
+  auto data = [](QTreeWidgetItem* it) { return (LPARAM)it->data(0, kDataRole).toULongLong(); };
+  std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    return pfnCompare(data(a), data(b), (LPARAM)dwData) < 0;
+  });
+  t->addTopLevelItems(items);
+  return TRUE;
+}
+
+BOOL CListCtrl::EnableToolTips(BOOL bEnable) {
+  if (!bEnable) {
+    delete m_pToolTips;
+    m_pToolTips = nullptr;
+    m_nCurrentTool = -1;
+    return TRUE;
+  }
+  if (m_pToolTips) return TRUE;
+  if (!m_hWnd) return FALSE;
+  m_pToolTips = new CToolTipCtrl;
+  if (!m_pToolTips->Create(this)) {
+    delete m_pToolTips;
+    m_pToolTips = nullptr;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+CToolTipCtrl* CListCtrl::GetToolTips() const { return m_pToolTips; }
+
+void CListCtrl::TrackToolAt(CPoint point) {
+  if (!m_pToolTips || !m_pToolTips->m_hWnd) return;
+  TOOLINFO ti{};
+  ti.cbSize = sizeof ti;
+  INT_PTR id = OnToolHitTest(point, &ti);
+  HWND hTool = ti.hwnd ? ti.hwnd : m_hWnd;
+  if (id != m_nCurrentTool) {
+    if (m_nCurrentTool >= 0) m_pToolTips->DelTool(this, (UINT_PTR)m_nCurrentTool);
+    m_nCurrentTool = id;
+    if (id >= 0) {
+      CString text;
+      if (ti.lpszText == LPSTR_TEXTCALLBACK) {
+        // The list answers first, then its parent.
+        NMTTDISPINFO info{};
+        info.hdr.hwndFrom = m_pToolTips->m_hWnd;
+        info.hdr.idFrom = ti.uId;
+        info.hdr.code = TTN_NEEDTEXT;
+        info.lParam = ti.lParam;
+        ::SendMessage(hTool, WM_NOTIFY, ti.uId, reinterpret_cast<LPARAM>(&info));
+        if (!info.szText[0] && !info.lpszText && GetParent())
+          ::SendMessage(GetParent()->m_hWnd, WM_NOTIFY, ti.uId, reinterpret_cast<LPARAM>(&info));
+        if (!m_hWnd || !m_pToolTips) return;
+        info.szText[sizeof info.szText - 1] = 0;
+        text = info.lpszText && info.lpszText != LPSTR_TEXTCALLBACK ? CString(info.lpszText) : CString(info.szText);
+      } else if (ti.lpszText) {
+        text = ti.lpszText;
+      }
+      m_pToolTips->AddTool(this, text, &ti.rect, (UINT_PTR)id);
+    }
+  }
+  MSG m{};
+  m.hwnd = m_hWnd;
+  m.message = WM_MOUSEMOVE;
+  m.lParam = MAKELPARAM(point.x, point.y);
+  m_pToolTips->RelayEvent(&m);
+}
+
+BOOL PrintWindowBackground(HWND hWnd, LPCRECT lpRect, HDC hdcBlt, int x, int y) {
+  QWidget* w = WidgetOf(hWnd);
+  if (!w || !lpRect || !hdcBlt) return FALSE;
+  QRect src(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top);
+  if (src.isEmpty()) return FALSE;
+  QImage img(src.size(), QImage::Format_RGB32);
+  img.fill(Qt::black);
+  // Only the window's own painting: its children (the transparent list itself among them) stay out.
+  w->render(&img, QPoint(), QRegion(src), QWidget::DrawWindowBackground);
+  HBITMAP hbm = qvgdi::CreateBitmapFrom(img);
+  if (!hbm) return FALSE;
+  HDC mem = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(mem, hbm);
+  BOOL ok = ::BitBlt(hdcBlt, x, y, src.width(), src.height(), mem, 0, 0, SRCCOPY);
+  ::SelectObject(mem, old);
+  ::DeleteDC(mem);
+  ::DeleteObject(hbm);
+  return ok;
+}

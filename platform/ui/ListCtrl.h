@@ -86,6 +86,7 @@ class CListCtrl : public CWnd {
   DECLARE_DYNAMIC(CListCtrl)
  public:
   CListCtrl() = default;
+  ~CListCtrl() override;
   virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   int InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1, int nSubItem = -1);
@@ -138,4 +139,17 @@ class CListCtrl : public CWnd {
   virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const { return -1; }
   // The tip window while tool tips are enabled (nullptr otherwise).
   CToolTipCtrl* GetToolTips() const;
+
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+  // The layer's own: the tool under a point of the client area becomes the tip's only tool.
+  void TrackToolAt(CPoint point);
+
+ private:
+  CToolTipCtrl* m_pToolTips = nullptr;
+  INT_PTR m_nCurrentTool = -1;
 };
+
+// Draws the window's own painting (its background, without its child windows) of a rectangle of
+// its client area into hdcBlt at (x, y): what a transparent child shows of its parent.
+BOOL PrintWindowBackground(HWND hWnd, LPCRECT lpRect, HDC hdcBlt, int x, int y);

@@ -1,12 +1,44 @@
 #include "ui/ToolTipCtrl.h"
 
 #include <QCursor>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QTimer>
 #include <QToolTip>
 
 #include "ui/WindowImpl.h"
 
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
+
+namespace {
+
+// A tip is one line; with a maximum width, lines wider than it break between words (a word wider
+// than the maximum keeps a line of its own). The lines are plain text, so Qt wraps nothing more.
+QString WrapTipText(const QString& text, int maxWidth) {
+  if (maxWidth <= 0) return text;
+  QFontMetrics fm(QToolTip::font());
+  QStringList out;
+  for (const QString& para : text.split('\n')) {
+    if (fm.horizontalAdvance(para) <= maxWidth) {
+      out << para;
+      continue;
+    }
+    QString line;
+    for (const QString& word : para.split(' ', Qt::SkipEmptyParts)) {
+      QString candidate = line.isEmpty() ? word : line + ' ' + word;
+      if (!line.isEmpty() && fm.horizontalAdvance(candidate) > maxWidth) {
+        out << line;
+        line = word;
+      } else {
+        line = candidate;
+      }
+    }
+    out << line;
+  }
+  return out.join('\n');
+}
+
+}  // namespace
 
 CToolTipCtrl::CToolTipCtrl() = default;
 
@@ -141,10 +173,7 @@ void CToolTipCtrl::Show() {
   QWidget* w = qvui::WidgetOf(t->hwnd);
   if (!w) return;
   m_strShown = t->text;
-  QString text = QString::fromUtf8(t->text.GetString()).toHtmlEscaped();
-  // A maximum width makes the tip wrap its lines, as the system's tip does.
-  if (m_nMaxWidth > 0)
-    text = QString("<div style='max-width:%1px'>%2</div>").arg(m_nMaxWidth).arg(text);
+  QString text = WrapTipText(QString::fromUtf8(t->text.GetString()), m_nMaxWidth);
   QRect area = t->wholeWindow ? w->rect() : QRect(t->rect.left, t->rect.top, t->rect.Width(), t->rect.Height());
   QToolTip::showText(QCursor::pos() + QPoint(0, 20), text, w, area, m_nAutoPop);
 }

@@ -1,0 +1,177 @@
+// The station browser on the generated catalogue of 100,000 stations, through its real windows
+// offscreen: each figure is the query or the page move, both lists filled and both painted into
+// a picture in memory, beside the same query and page read through the database layer alone.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "BuildPaths.h"
+#include "dao/Dao.h"
+#include "database/ClientDBManager.h"
+#include "database/DbTableId.h"
+#include "database/StationRecordset.h"
+#include "foundation/Constants.h"
+#include "foundation/RegistryKey.h"
+#include "resource.h"
+#include "shell/StationListCtrl.h"
+#include "shell/StationListViewer.h"
+#include "shell/TabPagesViewer.h"
+#include "system/DataRoot.h"
+#include "testing/BenchAnchors.h"
+#include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
+#include "testing/TestSupport.h"
+#include "ui/Dialog.h"
+
+namespace {
+
+constexpr int kStations = 100000;
+constexpr int kPage = 40;
+
+class CHost : public CDialog {
+ protected:
+  void OnOK() override {}
+  void OnCancel() override {}
+};
+
+class CBenchViewer : public CStationListViewer {
+ public:
+  explicit CBenchViewer(CClientDBManager* pManager) : m_pManager(pManager) {}
+
+ protected:
+  CClientDBManager* GetDBManager() override { return m_pManager; }
+  CClientDBManager* m_pManager;
+};
+
+std::string g_sink;
+
+// Both lists drawn once into pictures in memory.
+void Paint(CStationListViewer& viewer) {
+  qvtest::GrabbedWindow left(viewer.m_pLeftList);
+  qvtest::GrabbedWindow right(viewer.m_pRightList);
+  g_sink += (char)(left.At(5, 30) & 0xFF);
+  g_sink += (char)(right.At(5, 30) & 0xFF);
+}
+
+// What the browser reads for a page, through the database layer only.
+void ReadRows(CStationRecordset& set, long first) {
+  set.SetAbsolutePosition(first);
+  for (int k = 0; k < kPage && !set.IsEOF(); ++k) {
+    g_sink += set.GetStationSN();
+    g_sink += set.GetStationName();
+    set.MoveNext();
+  }
+}
+
+// Opens the statement, counts it and reads its first page; the caller owns the result.
+CStationRecordset* OpenAndCount(CClientDBManager& manager, const CString& sql) {
+  auto* set = static_cast<CStationRecordset*>(manager.OpenRecordset(DBT_STATION, sql));
+  if (!set) std::exit(1);
+  if (!set->IsEOF()) {
+    set->MoveLast();
+    set->MoveFirst();
+    ReadRows(*set, 0);
+  }
+  return set;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qvtest::CreateApplication(argc, argv);
+  std::string key = GetDatabasePassword().str();
+  std::string folder = AfxGetDataFolder("bench").str();
+  std::printf("Generating %d stations...\n", kStations);
+  qvtest::GenerateCatalogue(folder + "Quovantero.dll", key, QV_CHANNEL_SCHEMA_FILE, kStations);
+  {
+    CRegistryKey reg;
+    reg.Create(HKEY_LOCAL_MACHINE, PRODUCT_KEY);
+    reg.SetStringValue(folder.substr(0, folder.size() - 1).c_str(), "DB Path");
+  }
+  CClientDBManager manager(nullptr);
+  if (!manager.LoadAllLookups()) return 1;
+
+  CHost host;
+  if (!host.Create(IDD_POPUP, nullptr)) return 1;
+  host.MoveWindow(0, 0, 1000, 420);
+  host.ShowWindow(SW_SHOW);
+  CBenchViewer viewer(&manager);
+  if (!viewer.Create(IDD_STATION_LIST_VIEWER, &host)) return 1;
+  viewer.ShowWindow(SW_SHOW);
+  qvtest::Pump();
+  auto press = [&](UINT id) { viewer.SendMessage(WM_COMMAND, id, 0); };
+
+  std::printf("%-44s %12s %12s %8s   %s\n", "figure (best of the runs)", "browser", "database", "ratio", "goal");
+  double ours = 0, anchor = 0;
+
+  // A genre page: the query, both lists filled and painted.
+  int genre = 0, genreAnchor = 0;
+  std::tie(ours, anchor) = qvtest::TimeBoth(
+      [&] {
+        CString g;
+        g.Format("%d", 1 + genre++ % 10);
+        if (!viewer.LoadStations(4, g, "", 1, 3, "")) std::exit(1);
+        Paint(viewer);
+      },
+      [&] {
+        CString g;
+        g.Format("%d", 1 + genreAnchor++ % 10);
+        std::unique_ptr<CStationRecordset> set(OpenAndCount(
+            manager, "select * from station where ( GenreID='" + g +
+                         "' and IsDeleted=0  ) ORDER BY QualityRank Asc, StatusCode Asc, StationName Asc"));
+      },
+      15);
+  qvtest::ReportFigure("genre page (about 6,700 rows, page 1)", ours, anchor, "under 15 ms");
+
+  // The next page and the last page of one open result.
+  viewer.LoadStations(4, "3", "", 1, 3, "");
+  std::unique_ptr<CStationRecordset> set(OpenAndCount(manager, viewer.m_strStatement));
+  long pages = viewer.m_nPageCount;
+  long next = 0;
+  std::tie(ours, anchor) = qvtest::TimeBoth(
+      [&] {
+        if (viewer.m_nCurrentPage >= viewer.m_nPageCount) press(IDC_PAGE_FIRST);
+        press(IDC_PAGE_NEXT);
+        Paint(viewer);
+      },
+      [&] { ReadRows(*set, (++next % pages) * kPage); }, 21);
+  qvtest::ReportFigure("next page", ours, anchor, "under 15 ms");
+
+  std::tie(ours, anchor) = qvtest::TimeBoth(
+      [&] {
+        press(IDC_PAGE_FIRST);
+        press(IDC_PAGE_LAST);
+        Paint(viewer);
+      },
+      [&] {
+        ReadRows(*set, 0);
+        ReadRows(*set, (pages - 1) * kPage);
+      },
+      21);
+  qvtest::ReportFigure("first page, then the last page", ours, anchor, "under 30 ms");
+  set.reset();
+
+  // A station search, shown as the browser's search result.
+  const char* const words[] = {"jazz TV 1", "retro", "classic city", "weather"};
+  size_t w = 0, wAnchor = 0;
+  std::tie(ours, anchor) = qvtest::TimeBoth(
+      [&] {
+        if (!viewer.LoadStations(7, CTabPagesViewer::BuildStationSearch(words[w++ % 4]), "Search Result", 1, 0, ""))
+          std::exit(1);
+        Paint(viewer);
+      },
+      [&] {
+        std::unique_ptr<CStationRecordset> found(
+            OpenAndCount(manager, CTabPagesViewer::BuildStationSearch(words[wAnchor++ % 4])));
+      },
+      9);
+  qvtest::ReportFigure("station search to the results painted", ours, anchor, "under 60 ms");
+
+  viewer.DestroyWindow();
+  host.DestroyWindow();
+  std::printf("(checksum %zu)\n", g_sink.size());
+  qvtest::DestroyApplication();
+  return 0;
+}
