@@ -77,4 +77,47 @@ TEST(MediaVideo, TheVideoMovesInTheControlsWindow) {
   qvtest::ResetUiState();
 }
 
+TEST(MediaVideo, FullScreenShowsThePictureOverTheScreenAndComesBack) {
+  ASSERT_NE(qvtest::PlatformName(), "offscreen");
+  SIZE screen = qvtest::ScreenSize();
+  const int w = 160, h = 90;
+  const int x0 = screen.cx - w - 40, y0 = 300;
+  CVideoHost host;
+  ASSERT_TRUE(host.CreateEx(WS_EX_TOOLWINDOW, nullptr, "video", WS_POPUP, x0, y0, w, h, nullptr, nullptr));
+  CWnd control;
+  ASSERT_TRUE(
+      control.CreateControl(CLSID_WindowsMediaPlayer, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, w, h), &host, kControlId));
+  host.ShowWindow(SW_SHOWNA);
+  qvtest::Pump(100);
+  // A stretch of the screen's middle, away from the control.
+  const int cx = screen.cx / 2 - 100, cy = screen.cy / 2 - 50;
+  qvtest::Picture before = qvtest::GrabScreen().Copy(cx, cy, 200, 100);
+
+  static const BYTE text[] = VTS_BSTR;
+  static const BYTE flag[] = VTS_BOOL;
+  const std::string clip = QV_BINARY_DIR "/test-media/clip.ts";
+  control.InvokeHelper(DISPID_WMPCORE_URL, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, text, clip.c_str());
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return host.state == wmppsPlaying; }, 20000));
+  control.InvokeHelper(DISPID_WMPOCX_FULLSCREEN, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, flag, TRUE);
+  BOOL full = FALSE;
+  control.InvokeHelper(DISPID_WMPOCX_FULLSCREEN, DISPATCH_PROPERTYGET, VT_BOOL, &full, nullptr);
+  EXPECT_TRUE(full);
+  qvtest::Picture middle;
+  EXPECT_TRUE(qvtest::PumpUntil(
+      [&] {
+        middle = qvtest::GrabScreen().Copy(cx, cy, 200, 100);
+        return Changed(before, middle) > 200 * 100 / 4;
+      },
+      5000));
+  std::filesystem::create_directories(QV_BINARY_DIR "/screenshots");
+  qvtest::GrabScreen().Save(QV_BINARY_DIR "/screenshots/media-control-full-screen.png");
+
+  control.InvokeHelper(DISPID_WMPOCX_FULLSCREEN, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, flag, FALSE);
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return Changed(before, qvtest::GrabScreen().Copy(cx, cy, 200, 100)) == 0; },
+                                5000));
+  control.DestroyWindow();
+  host.DestroyWindow();
+  qvtest::ResetUiState();
+}
+
 }  // namespace
