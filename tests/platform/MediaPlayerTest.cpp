@@ -21,6 +21,7 @@
 #include "media/MediaAddress.h"
 #include "media/Wmp.h"
 #include "testing/MediaTesting.h"
+#include "testing/ScreenTesting.h"
 #include "testing/ModalAnswers.h"
 #include "ui/Ui.h"
 
@@ -48,7 +49,18 @@ class CMediaHost : public CWnd {
   }
   void OnMediaError(LPDISPATCH media) { log.push_back(media ? "media error" : "media error without media"); }
   void OnEndOfStream(long) { log.push_back("end of stream"); }
-  void OnMouseMove(short button, short shift, long x, long y) {}
+  void OnMouseMove(short button, short shift, long x, long y) { Mouse("move", button, x, y); }
+  void OnMouseDown(short button, short shift, long x, long y) { Mouse("down", button, x, y); }
+  void OnDoubleClick(short button, short shift, long x, long y) { Mouse("double click", button, x, y); }
+  void Mouse(const char* what, short button, long x, long y) {
+    log.push_back(std::string(what) + " " + std::to_string(button) + " " + std::to_string(x) + "," +
+                  std::to_string(y));
+  }
+  afx_msg void OnRButtonDown(UINT, CPoint p) { Message("WM_RBUTTONDOWN", p); }
+  afx_msg void OnLButtonDblClk(UINT, CPoint p) { Message("WM_LBUTTONDBLCLK", p); }
+  void Message(const char* what, CPoint p) {
+    log.push_back(std::string(what) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+  }
 
   size_t Count(const std::string& entry) const {
     size_t n = 0;
@@ -58,7 +70,13 @@ class CMediaHost : public CWnd {
   bool Has(const std::string& entry) const { return Count(entry) > 0; }
 
   DECLARE_EVENTSINK_MAP()
+  DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(CMediaHost, CWnd)
+  ON_WM_RBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMediaHost, CWnd)
   ON_EVENT(CMediaHost, kControlId, DISPID_WMPCOREEVENT_PLAYSTATECHANGE, OnPlayStateChange, VTS_I4)
@@ -66,6 +84,8 @@ BEGIN_EVENTSINK_MAP(CMediaHost, CWnd)
   ON_EVENT(CMediaHost, kControlId, DISPID_WMPCOREEVENT_MEDIAERROR, OnMediaError, VTS_DISPATCH)
   ON_EVENT(CMediaHost, kControlId, DISPID_WMPCOREEVENT_ENDOFSTREAM, OnEndOfStream, VTS_I4)
   ON_EVENT(CMediaHost, kControlId, DISPID_WMPOCXEVENT_MOUSEMOVE, OnMouseMove, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
+  ON_EVENT(CMediaHost, kControlId, DISPID_WMPOCXEVENT_MOUSEDOWN, OnMouseDown, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
+  ON_EVENT(CMediaHost, kControlId, DISPID_WMPOCXEVENT_DOUBLECLICK, OnDoubleClick, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
 END_EVENTSINK_MAP()
 
 class MediaPlayerTest : public qvtest::DataRootTest {
@@ -298,6 +318,51 @@ TEST_F(MediaPlayerTest, ATestCanTakeSubObjectsAway) {
   IWMPNetwork* network = SubObject<IWMPNetwork>(DISPID_WMPCORE_NETWORK, IID_IWMPNetwork);
   ASSERT_NE(network, nullptr);
   network->Release();
+}
+
+TEST_F(MediaPlayerTest, TheMouseOverTheControlReachesTheHost) {
+  // Events of the control in its own co-ordinates, and the buttons as messages to the host's
+  // window in the host's co-ordinates, as if the control were not there.
+  control.MoveWindow(20, 10, 300, 200);
+  host.ShowWindow(SW_SHOWNA);
+  qvtest::Pump();
+  host.log.clear();
+  qvtest::MouseMove(&control, 5, 6);
+  qvtest::MousePress(&control, 30, 40, true);
+  qvtest::MouseRelease(&control, 30, 40, true);
+  qvtest::MouseDoubleClick(&control, 7, 8);
+  std::vector<std::string> wanted = {"move 0 5,6", "down 2 30,40", "WM_RBUTTONDOWN 50,50", "down 1 7,8",
+                                     "down 1 7,8", "double click 1 7,8", "WM_LBUTTONDBLCLK 27,18"};
+  std::vector<std::string> seen;
+  for (const std::string& e : host.log)
+    if (e.rfind("move", 0) != 0 || seen.empty()) seen.push_back(e);  // one move is enough
+  EXPECT_EQ(seen, wanted);
+}
+
+TEST_F(MediaPlayerTest, AHandlerMayDestroyTheControlInsideItsEvent) {
+  struct Case {
+    const char* name;
+    long state;
+    std::string address;
+  } cases[] = {
+      {"while the command runs", wmppsTransitioning, server.Url("/clip.ts")},
+      {"in a queued event", wmppsPlaying, server.Url("/clip.ts")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!control.m_hWnd)
+      ASSERT_TRUE(control.CreateControl(CLSID_WindowsMediaPlayer, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 64, 36),
+                                        &host, kControlId));
+    host.log.clear();
+    host.onState = [&](long state) {
+      if (state == c.state) control.DestroyWindow();
+    };
+    PutUrl(c.address);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !control.m_hWnd; }, kPlayTimeoutMs));
+    Settle();
+    EXPECT_EQ(host.log.back(), "state " + std::to_string(c.state));
+    host.onState = nullptr;
+  }
 }
 
 // An RTSP server of the tests' own (GStreamer's RTSP server library) on 127.0.0.1, for as long
