@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -124,9 +125,12 @@ COleControlStandIn* AfxGetControlStandIn(HWND hWnd) {
     COleControlStandIn* s = f.make(hWnd);
     if (!s) return nullptr;
     m[hWnd].reset(s);
-    // The stand-in goes with its window's widget; when the window goes inside an event, only
-    // once the event loop runs again, so that no handler pulls the control from under itself.
-    QObject::connect(w->widget.data(), &QObject::destroyed, [hWnd] {
+    // The stand-in goes with its window (its engine's threads with it); when the window goes
+    // inside an event, only once the event loop runs again, so that no handler pulls the
+    // control from under itself.
+    std::function<void()> previous = w->freeControlData;
+    w->freeControlData = [hWnd, previous] {
+      if (previous) previous();
       auto found = StandIns().find(hWnd);
       if (found == StandIns().end()) return;
       COleControlStandIn* gone = found->second.release();
@@ -135,7 +139,7 @@ COleControlStandIn* AfxGetControlStandIn(HWND hWnd) {
         delete gone;
       else
         QMetaObject::invokeMethod(QCoreApplication::instance(), [gone] { delete gone; }, Qt::QueuedConnection);
-    });
+    };
     return s;
   }
   return nullptr;

@@ -388,10 +388,10 @@ class RtspTestServer {
     close(in[0]);
     close(out[1]);
     m_stdin = in[1];
-    // The port, or nothing within 10 s.
+    // The port, or nothing within a minute (the server starts slowly on a busy machine).
     std::string line;
     pollfd p = {out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 60000) > 0) {
       char buf[64];
       ssize_t n = read(out[0], buf, sizeof buf);
       if (n <= 0) break;
@@ -526,6 +526,8 @@ TEST(MediaAddress, PlaylistsGiveTheirEntriesInOrderAndBounded) {
       {"asx refs to refused schemes and playlists are left out",
        "<asx><entry><ref href=\"ftp://x.invalid/\"/><ref href=\"http://x.invalid/more.asx\"/>"
        "<ref href=\"http://x.invalid/ok\"/></entry></asx>", "/tmp/x.asx", {"http://x.invalid/ok"}},
+      {"asx tags that only begin like a reference", "<asx><entry><refresh href=\"http://no.invalid/\"/>"
+       "<ref\thref=\"http://a.invalid/1\"/></entry></asx>", "/tmp/x.asx", {"http://a.invalid/1"}},
       {"asx cut off inside a tag", "<asx><entry><ref href=\"http://a.invalid/1\"/><ref href=\"http://a.inv",
        "/tmp/x.asx", {"http://a.invalid/1"}},
       {"m3u with comments and CR LF", "#EXTM3U\r\n#EXTINF:-1,one\r\nhttp://a.invalid/1\r\n\r\nrtsp://a.invalid/2\r\n",
