@@ -113,6 +113,11 @@ std::vector<std::string> ReadAsx(const std::string& input) {
   for (size_t pos = 0; (pos = lower.find("<ref", pos)) != std::string::npos;) {
     size_t end = lower.find('>', pos);
     if (end == std::string::npos) break;
+    char after = pos + 4 < lower.size() ? lower[pos + 4] : '>';
+    if (!std::isspace((unsigned char)after) && after != '/' && after != '>') {  // <refresh> and the like
+      pos = end + 1;
+      continue;
+    }
     size_t h = lower.find("href", pos);
     if (h != std::string::npos && h < end) {
       size_t eq = lower.find('=', h);

@@ -3,10 +3,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QObject>
 #include <QWidget>
 
@@ -61,6 +64,8 @@ std::vector<Factory>& Factories() {
   static std::vector<Factory> f;
   return f;
 }
+
+int g_firing = 0;  // events being fired, nested
 
 std::map<HWND, std::unique_ptr<COleControlStandIn>>& StandIns() {
   static std::map<HWND, std::unique_ptr<COleControlStandIn>> m;
@@ -120,8 +125,21 @@ COleControlStandIn* AfxGetControlStandIn(HWND hWnd) {
     COleControlStandIn* s = f.make(hWnd);
     if (!s) return nullptr;
     m[hWnd].reset(s);
-    // The stand-in goes with its window's widget.
-    QObject::connect(w->widget.data(), &QObject::destroyed, [hWnd] { StandIns().erase(hWnd); });
+    // The stand-in goes with its window (its engine's threads with it); when the window goes
+    // inside an event, only once the event loop runs again, so that no handler pulls the
+    // control from under itself.
+    std::function<void()> previous = w->freeControlData;
+    w->freeControlData = [hWnd, previous] {
+      if (previous) previous();
+      auto found = StandIns().find(hWnd);
+      if (found == StandIns().end()) return;
+      COleControlStandIn* gone = found->second.release();
+      StandIns().erase(found);
+      if (g_firing == 0)
+        delete gone;
+      else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [gone] { delete gone; }, Qt::QueuedConnection);
+    };
     return s;
   }
   return nullptr;
@@ -132,12 +150,17 @@ BOOL AfxFireControlEvent(HWND hWndControl, DISPID dispid, const std::vector<AFX_
   CWnd* parent = hParent ? CWnd::FromHandlePermanent(hParent) : nullptr;
   if (!parent) return FALSE;
   UINT id = (UINT)::GetDlgCtrlID(hWndControl);
-  for (const AFX_EVENTSINKMAP* map = parent->GetEventSinkMap(); map;
+  const AFX_EVENTSINKMAP_ENTRY* entry = nullptr;
+  for (const AFX_EVENTSINKMAP* map = parent->GetEventSinkMap(); map && !entry;
        map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-    for (const AFX_EVENTSINKMAP_ENTRY* e = map->lpEntries; e->pfn; ++e)
-      if (e->nCtrlID == id && e->dispid == dispid) return CallHandler(parent, *e, params) ? TRUE : FALSE;
+    for (const AFX_EVENTSINKMAP_ENTRY* e = map->lpEntries; e->pfn && !entry; ++e)
+      if (e->nCtrlID == id && e->dispid == dispid) entry = e;
   }
-  return FALSE;
+  if (!entry) return FALSE;
+  ++g_firing;
+  bool called = CallHandler(parent, *entry, params);
+  --g_firing;
+  return called ? TRUE : FALSE;
 }
 
 BOOL CWnd::CreateControl(LPCSTR pszClass, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
@@ -153,7 +176,8 @@ BOOL CWnd::CreateControl(const GUID& clsid, LPCSTR lpszWindowName, DWORD dwStyle
   for (const Factory& f : Factories()) known = known || f.clsid == clsid;
   if (!known) return FALSE;
   CString name = AfxStringFromClsid(clsid);
-  if (!Create(name, lpszWindowName, dwStyle, rect, pParentWnd, nID)) return FALSE;
+  // The window itself, whatever Create a subclass makes of it (a wrapper's Create comes here).
+  if (!CWnd::Create(name, lpszWindowName, dwStyle, rect, pParentWnd, nID)) return FALSE;
   if (!AfxGetControlStandIn(m_hWnd)) {
     DestroyWindow();
     return FALSE;

@@ -5,19 +5,24 @@
 //
 // Event contract (what a host can rely on):
 // - A state change that a host command causes (URL put, controls stop, pause, play) is fired
-//   inside that call, before it returns: stopping a play that was not stopped fires Stopped (1)
-//   at once, and putting a URL fires Transitioning (9) for the new play.
+//   inside that call, before it returns: stopping a play that has not ended fires Stopped (1)
+//   at once, and putting a URL first stops what plays, then fires Transitioning (9).
 // - Everything the engine reports later (buffering, playing, end of media, errors) is queued to
 //   the user-interface thread and fired from its event loop, never from the engine's threads.
 //   Each queued event carries the play it belongs to; one of a play that has since been stopped
 //   or replaced is dropped, so nothing of a previous address reaches the next.
 // - A play runs Transitioning (9), Buffering (6), Playing (3), with Buffering (6) and Playing
-//   (3) again when the stream stalls, and ends either with MediaEnded (8), EndOfStream (5201) and
-//   Stopped (1), or with a failure: Error (5501) and MediaError (5821), and the play state
-//   Undefined (0) without a later Stopped, so that the failure is the last word of that play.
-//   Ready (10) is never fired during a start.
-// - Playlists (ASX, M3U) are read by the control itself, bounded in size and entries, and their
-//   entries played in order; nothing in them is run.
+//   (3) again when the stream stalls, and ends either with MediaEnded (8), EndOfStream (5201)
+//   and Stopped (1), or with a failure: the play state becomes Undefined (0) without an event,
+//   then Error (5501) and MediaError (5821) are fired, and no Stopped follows (a stop the error
+//   handler makes says nothing), so the failure is the last word of that play. Ready (10) comes
+//   only from a URL put while automatic start is off, never during a start.
+// - Playlists (ASX, M3U, local or over HTTP) are read by the control itself, bounded in size and
+//   entries, and their entries played in order; nothing in them is run, a playlist from the
+//   network names no local file, and an entry that fails is skipped while others follow.
+// - Mouse and keys over the picture fire the control's mouse and key events (control
+//   co-ordinates); the buttons also reach the parent window as its own button messages.
+// - A handler may destroy the control inside an event; it goes once the event loop runs again.
 #pragma once
 
 #include "media/OleControl.h"

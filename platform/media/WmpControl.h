@@ -46,7 +46,6 @@ class CWmpControl : public COleControlStandIn {
   MpvEngine* Engine();
   void StartPlay();
   bool EventFilter(QObject* watched, void* event);
-  friend class Controls;
 
   HWND m_hWnd;
   std::shared_ptr<WmpCore> m_core;

@@ -3,6 +3,11 @@
 // a command causes come inside it, engine events come later and never from an earlier play).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +21,7 @@
 #include "media/MediaAddress.h"
 #include "media/Wmp.h"
 #include "testing/MediaTesting.h"
+#include "testing/ScreenTesting.h"
 #include "testing/ModalAnswers.h"
 #include "ui/Ui.h"
 
@@ -43,7 +49,18 @@ class CMediaHost : public CWnd {
   }
   void OnMediaError(LPDISPATCH media) { log.push_back(media ? "media error" : "media error without media"); }
   void OnEndOfStream(long) { log.push_back("end of stream"); }
-  void OnMouseMove(short button, short shift, long x, long y) {}
+  void OnMouseMove(short button, short shift, long x, long y) { Mouse("move", button, x, y); }
+  void OnMouseDown(short button, short shift, long x, long y) { Mouse("down", button, x, y); }
+  void OnDoubleClick(short button, short shift, long x, long y) { Mouse("double click", button, x, y); }
+  void Mouse(const char* what, short button, long x, long y) {
+    log.push_back(std::string(what) + " " + std::to_string(button) + " " + std::to_string(x) + "," +
+                  std::to_string(y));
+  }
+  afx_msg void OnRButtonDown(UINT, CPoint p) { Message("WM_RBUTTONDOWN", p); }
+  afx_msg void OnLButtonDblClk(UINT, CPoint p) { Message("WM_LBUTTONDBLCLK", p); }
+  void Message(const char* what, CPoint p) {
+    log.push_back(std::string(what) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+  }
 
   size_t Count(const std::string& entry) const {
     size_t n = 0;
@@ -53,7 +70,13 @@ class CMediaHost : public CWnd {
   bool Has(const std::string& entry) const { return Count(entry) > 0; }
 
   DECLARE_EVENTSINK_MAP()
+  DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(CMediaHost, CWnd)
+  ON_WM_RBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMediaHost, CWnd)
   ON_EVENT(CMediaHost, kControlId, DISPID_WMPCOREEVENT_PLAYSTATECHANGE, OnPlayStateChange, VTS_I4)
@@ -61,6 +84,8 @@ BEGIN_EVENTSINK_MAP(CMediaHost, CWnd)
   ON_EVENT(CMediaHost, kControlId, DISPID_WMPCOREEVENT_MEDIAERROR, OnMediaError, VTS_DISPATCH)
   ON_EVENT(CMediaHost, kControlId, DISPID_WMPCOREEVENT_ENDOFSTREAM, OnEndOfStream, VTS_I4)
   ON_EVENT(CMediaHost, kControlId, DISPID_WMPOCXEVENT_MOUSEMOVE, OnMouseMove, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
+  ON_EVENT(CMediaHost, kControlId, DISPID_WMPOCXEVENT_MOUSEDOWN, OnMouseDown, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
+  ON_EVENT(CMediaHost, kControlId, DISPID_WMPOCXEVENT_DOUBLECLICK, OnDoubleClick, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
 END_EVENTSINK_MAP()
 
 class MediaPlayerTest : public qvtest::DataRootTest {
@@ -295,6 +320,116 @@ TEST_F(MediaPlayerTest, ATestCanTakeSubObjectsAway) {
   network->Release();
 }
 
+TEST_F(MediaPlayerTest, TheMouseOverTheControlReachesTheHost) {
+  // Events of the control in its own co-ordinates, and the buttons as messages to the host's
+  // window in the host's co-ordinates, as if the control were not there.
+  control.MoveWindow(20, 10, 300, 200);
+  host.ShowWindow(SW_SHOWNA);
+  qvtest::Pump();
+  host.log.clear();
+  qvtest::MouseMove(&control, 5, 6);
+  qvtest::MousePress(&control, 30, 40, true);
+  qvtest::MouseRelease(&control, 30, 40, true);
+  qvtest::MouseDoubleClick(&control, 7, 8);
+  std::vector<std::string> wanted = {"move 0 5,6", "down 2 30,40", "WM_RBUTTONDOWN 50,50", "down 1 7,8",
+                                     "down 1 7,8", "double click 1 7,8", "WM_LBUTTONDBLCLK 27,18"};
+  std::vector<std::string> seen;
+  for (const std::string& e : host.log)
+    if (e.rfind("move", 0) != 0 || seen.empty()) seen.push_back(e);  // one move is enough
+  EXPECT_EQ(seen, wanted);
+}
+
+TEST_F(MediaPlayerTest, AHandlerMayDestroyTheControlInsideItsEvent) {
+  struct Case {
+    const char* name;
+    long state;
+    std::string address;
+  } cases[] = {
+      {"while the command runs", wmppsTransitioning, server.Url("/clip.ts")},
+      {"in a queued event", wmppsPlaying, server.Url("/clip.ts")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!control.m_hWnd)
+      ASSERT_TRUE(control.CreateControl(CLSID_WindowsMediaPlayer, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 64, 36),
+                                        &host, kControlId));
+    host.log.clear();
+    host.onState = [&](long state) {
+      if (state == c.state) control.DestroyWindow();
+    };
+    PutUrl(c.address);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !control.m_hWnd; }, kPlayTimeoutMs));
+    Settle();
+    EXPECT_EQ(host.log.back(), "state " + std::to_string(c.state));
+    host.onState = nullptr;
+  }
+}
+
+// An RTSP server of the tests' own (GStreamer's RTSP server library) on 127.0.0.1, for as long
+// as the object lives: the child ends when its standard input closes, or with the test process.
+class RtspTestServer {
+ public:
+  RtspTestServer() {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+      close(in[0]);
+      close(in[1]);
+      return;
+    }
+    m_pid = fork();
+    if (m_pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      execl("/usr/bin/python3", "python3", QV_SOURCE_DIR "/tests/platform/rtsp-test-server.py", (char*)nullptr);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    m_stdin = in[1];
+    // The port, or nothing within a minute (the server starts slowly on a busy machine).
+    std::string line;
+    pollfd p = {out[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 60000) > 0) {
+      char buf[64];
+      ssize_t n = read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      line.append(buf, (size_t)n);
+    }
+    close(out[0]);
+    m_port = std::atoi(line.c_str());
+  }
+  ~RtspTestServer() {
+    if (m_stdin >= 0) close(m_stdin);
+    if (m_pid <= 0) return;
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) return;
+      usleep(50 * 1000);
+    }
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  int Port() const { return m_port; }
+
+ private:
+  pid_t m_pid = -1;
+  int m_stdin = -1;
+  int m_port = 0;
+};
+
+TEST_F(MediaPlayerTest, AnRtspStreamPlaysAsItIs) {
+  RtspTestServer rtsp;
+  ASSERT_GT(rtsp.Port(), 0) << "the RTSP test server did not start";
+  PutUrl("rtsp://127.0.0.1:" + std::to_string(rtsp.Port()) + "/live");
+  ASSERT_TRUE(WaitFor("state 3")) << ::testing::PrintToString(host.log);
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 9", "state 6", "state 3"}));
+  Stop();
+  EXPECT_EQ(host.log.back(), "state 1");
+  Settle();
+  EXPECT_EQ(host.log.size(), 4u);
+}
+
 // ---- the control made from a dialog template's control site ------------------------------------
 
 const AFX_DIALOG_ITEM kItems[] = {
@@ -391,6 +526,8 @@ TEST(MediaAddress, PlaylistsGiveTheirEntriesInOrderAndBounded) {
       {"asx refs to refused schemes and playlists are left out",
        "<asx><entry><ref href=\"ftp://x.invalid/\"/><ref href=\"http://x.invalid/more.asx\"/>"
        "<ref href=\"http://x.invalid/ok\"/></entry></asx>", "/tmp/x.asx", {"http://x.invalid/ok"}},
+      {"asx tags that only begin like a reference", "<asx><entry><refresh href=\"http://no.invalid/\"/>"
+       "<ref\thref=\"http://a.invalid/1\"/></entry></asx>", "/tmp/x.asx", {"http://a.invalid/1"}},
       {"asx cut off inside a tag", "<asx><entry><ref href=\"http://a.invalid/1\"/><ref href=\"http://a.inv",
        "/tmp/x.asx", {"http://a.invalid/1"}},
       {"m3u with comments and CR LF", "#EXTM3U\r\n#EXTINF:-1,one\r\nhttp://a.invalid/1\r\n\r\nrtsp://a.invalid/2\r\n",
