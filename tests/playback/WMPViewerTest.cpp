@@ -11,6 +11,7 @@
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "ui/Cursor.h"
+#include "ui/Menu.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ class CRecordingWMPViewer : public CWMPViewer {
  public:
   using CWMPViewer::OnPointerTick;
   using CWMPViewer::OnWatchTick;
+  using CWMPViewer::ShowContextMenu;
   using CWMPViewer::StopPlaying;
   void SendTimer(UINT_PTR nID) { OnTimer(nID); }
 
@@ -38,6 +40,7 @@ class CRecordingWMPViewer : public CWMPViewer {
   time_t now = 1000;
   BOOL screenPlaying = TRUE;
   int hidePointer = 1;
+  int alwaysOnTop = 0;
   BOOL pointerOver = TRUE;
   BOOL playerPage = TRUE;
   int shownKind = PLAYER_WMP;
@@ -55,19 +58,22 @@ class CRecordingWMPViewer : public CWMPViewer {
   int GetShownKind() override { return shownKind; }
   void SetStatusText(CString s) override { Note(std::string("text '") + s.GetString() + "'"); }
   void SelectTab(UINT n) override { Note("tab " + std::to_string(n)); }
-  void SetAlwaysOnTop(BOOL b) override {}
+  void SetAlwaysOnTop(BOOL b) override { Note(std::string("on top ") + (b ? "on" : "off")); }
   BOOL IsPlayerPage() override { return playerPage; }
   int UpdateStationStatus(CString sn, int n) override {
     Note(std::string("status ") + sn.GetString() + " " + std::to_string(n));
     return 1;
   }
-  int AddToFavourites(int nGroup, CString sn) override { return 0; }
-  void ViewModifyDetails() override {}
+  int AddToFavourites(int nGroup, CString sn) override {
+    Note("favourite " + std::to_string(nGroup) + " " + sn.GetString());
+    return 0;
+  }
+  void ViewModifyDetails() override { Note("details"); }
   int ReportChannelUnavailable(CString sn, CString name) override {
     Note(std::string("report ") + sn.GetString() + " " + name.GetString());
     return 1;
   }
-  int GetAlwaysOnTopOption() override { return 0; }
+  int GetAlwaysOnTopOption() override { return alwaysOnTop; }
   int GetHidePointerOption() override { return hidePointer; }
   CString DownloadPlaylist(const CString& url) override { return real ? CWMPViewer::DownloadPlaylist(url) : CString(); }
   time_t CurrentTime() override { return now; }
@@ -242,6 +248,61 @@ TEST(WMPViewerPlaylist, OnlyAListingSitesPlaylistAddressIsRewritten) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(CWMPViewer::NeedsPlaylistRewrite(c.url, c.local), c.rewritten ? TRUE : FALSE);
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct MenuCase {
+  const char* name;
+  long playState;
+  int alwaysOnTop;
+  INT_PTR choice;
+  const char* items;
+  const char* log;
+};
+
+TEST(WMPViewerMenu, TheContextMenuOffersWhatFitsAndRunsTheChoice) {
+  const char* kPlaying = "Now Playing: Chan|-|Stop|Play in Full Screen|-|Always on Top|Add To Favorites|-|"
+                         "View / Modify details of Chan";
+  const MenuCase cases[] = {
+      {"stop", 3, 0, 1, kPlaying, "bar 12208"},
+      {"always on top", 3, 0, 5, kPlaying, "on top on"},
+      {"send to back", 6, 1, 4,
+       "Now Playing: Chan|-|Stop|-|Send to Back|Add To Favorites|-|View / Modify details of Chan", "on top off"},
+      {"favourites", 3, 0, 8, kPlaying, "favourite 0 SN1"},
+      {"details", 3, 0, 7, kPlaying, "details"},
+      {"dismissed", 3, 0, 0, kPlaying, ""},
+      {"the home command has no item", 3, 0, 3, kPlaying, ""},
+  };
+  for (const MenuCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::ModalAnswers::Reset();
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 991, 429, nullptr, nullptr));
+    CRecordingWMPViewer host;
+    ASSERT_TRUE(host.Create(IDD_WMP_VIEWER, &parent));
+    host.PlayStation(Station(1));
+    host.playState = c.playState;
+    host.alwaysOnTop = c.alwaysOnTop;
+    host.log.clear();
+    qvtest::ModalAnswers::Answer(c.choice);
+    host.ShowContextMenu(CPoint(20, 30));
+    ASSERT_EQ(qvtest::ModalAnswers::Asked().size(), 1u);
+    std::string items;
+    for (const AFX_MODAL_MENU_ITEM& item : qvtest::ModalAnswers::Asked()[0].items) {
+      if (!items.empty()) items += "|";
+      items += (item.nFlags & MF_SEPARATOR) ? "-" : item.strText.GetString();
+      if (item.nID == 0 && !(item.nFlags & MF_SEPARATOR)) EXPECT_TRUE(item.nFlags & MF_GRAYED);
+    }
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(host.Log(), c.log);
+    EXPECT_FALSE(host.m_bMenuOpen);
+    host.DestroyWindow();
+    parent.DestroyWindow();
+  }
+  qvtest::ModalAnswers::Reset();
 }
 
 }  // namespace
