@@ -2,6 +2,7 @@
 // ticks, and plays with the real control over a loopback server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -507,6 +508,57 @@ TEST_F(WMPViewerPlayback, AFailingStreamIsMarkedAndReportedOnceAndItsNoticeStays
     // The kept status is the one written.
     EXPECT_EQ(host.m_station.nStatus, 4);
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct AddressCase2 {
+  const char* name;
+  std::string url;
+  int local;
+  bool blockTempFile;
+  std::string address;  // "" for the temporary playlist's
+  int keptLocal;
+};
+
+class WMPViewerAddress : public qvtest::DataRootTest {};
+
+TEST_F(WMPViewerAddress, TheControlGetsTheCleanedPlaylistOnlyWhenOneWasWritten) {
+  qvtest::HttpTestServer server;
+  const std::string listing = "/list.php?id=7&f=a.asx?s=.asx";
+  server.Serve(listing, qvtest::HttpResponse::Text("<asx><entry><ref href=\"http://127.0.0.1/x\"/></entry></asx>"));
+  server.Serve("/empty.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text(""));
+  server.Serve("/tagless.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("no tags at all"));
+  const AddressCase2 cases[] = {
+      {"a listing site's playlist", server.Url(listing), 0, false, "", 1},
+      {"a local path", "/srv/clips/a.mp4", 1, false, "file:\\\\/srv/clips/a.mp4", 1},
+      {"a stream address", server.Url("/live.asx"), 0, false, server.Url("/live.asx"), 0},
+      {"an empty download", server.Url("/empty.php?f=a.asx?s=.asx"), 0, false, server.Url("/empty.php?f=a.asx?s=.asx"), 0},
+      {"nothing left after cleaning", server.Url("/tagless.php?f=a.asx?s=.asx"), 0, false,
+       server.Url("/tagless.php?f=a.asx?s=.asx"), 0},
+      {"a download that failed", server.Url("/gone.php?f=a.asx?s=.asx"), 0, false, server.Url("/gone.php?f=a.asx?s=.asx"), 0},
+      {"a temporary file that cannot be written", server.Url(listing), 0, true, server.Url(listing), 0},
+  };
+  const CString path = CWMPViewer::GetTempPlaylistPath();
+  for (const AddressCase2& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path.GetString());
+    if (c.blockTempFile) std::filesystem::create_directories(std::string(path.GetString()) + "/x");
+    CRecordingWMPViewer host;
+    host.real = true;
+    STATIONPLAYREC rec = Station();
+    rec.strURL = c.url.c_str();
+    rec.nLocal = c.local;
+    host.PlayStation(rec);
+    std::string want = c.address.empty() ? std::string(CWMPViewer::PlaylistAddress(path).GetString()) : c.address;
+    EXPECT_EQ(host.m_station.strURL.GetString(), want);
+    EXPECT_EQ(host.m_station.nLocal, c.keptLocal);
+    EXPECT_TRUE(host.m_bPlaying);
+    EXPECT_EQ(host.m_pPlaylistFile, nullptr);
+  }
+  std::filesystem::remove_all(path.GetString());
 }
 
 }  // namespace
