@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/FreeHelpers.h"
+#include "maintenance/PrivacyCleaner.h"
 
 IMPLEMENT_DYNAMIC(CWMPNetworkFix, CWnd)
 
@@ -25,7 +26,11 @@ void CWMPNetworkFix::Initialize() {}
 void CWMPNetworkFix::SetOnlineMode() { WriteRegistryDword(HKEY_CURRENT_USER, kInternetSettings, kOfflineValue, 0); }
 
 void CWMPNetworkFix::ClearWMPCache() {
-  // needs: CPrivacyCleaner::GetLocalAppDataFolder
+  CPrivacyCleaner cleaner;
+  CString folder = cleaner.GetLocalAppDataFolder();
+  if (folder.IsEmpty()) return;
+  PurgeFolder(folder + "\\Microsoft\\Windows Media\\10.0");
+  PurgeFolder(folder + "\\Microsoft\\Windows Media\\9.0");
 }
 
 void CWMPNetworkFix::ClearCacheAndSetOnline() {

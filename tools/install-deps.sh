@@ -10,6 +10,7 @@ PACKAGES=(
   libxss-dev fonts-dejavu-core
   xvfb xauth x11-utils imagemagick ffmpeg trayer xdotool pulseaudio pulseaudio-utils libasound2-plugins
   python3 xdg-utils
+  python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

@@ -176,6 +176,10 @@ void MpvEngine::SetMute(bool mute) {
   mpv_set_property(m_handle, "mute", MPV_FORMAT_FLAG, &flag);
 }
 
+void MpvEngine::SetStretch(bool stretch) {
+  if (m_handle) mpv_set_property_string(m_handle, "video-unscaled", stretch ? "no" : "downscale-big");
+}
+
 long MpvEngine::IntProperty(const char* name) const {
   int64_t v = 0;
   if (!m_handle || mpv_get_property(m_handle, name, MPV_FORMAT_INT64, &v) < 0) return 0;

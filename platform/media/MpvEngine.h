@@ -47,6 +47,8 @@ class MpvEngine {
   void SetPause(bool pause);
   void SetVolume(int volume);
   void SetMute(bool mute);
+  // Scales the picture up to the window (keeping its shape), or shows it no larger than it is.
+  void SetStretch(bool stretch);
   // Numbers of the current entry (0 when unknown).
   long Width() const;
   long Height() const;

@@ -153,7 +153,8 @@ BOOL CWnd::CreateControl(const GUID& clsid, LPCSTR lpszWindowName, DWORD dwStyle
   for (const Factory& f : Factories()) known = known || f.clsid == clsid;
   if (!known) return FALSE;
   CString name = AfxStringFromClsid(clsid);
-  if (!Create(name, lpszWindowName, dwStyle, rect, pParentWnd, nID)) return FALSE;
+  // The window itself, whatever Create a subclass makes of it (a wrapper's Create comes here).
+  if (!CWnd::Create(name, lpszWindowName, dwStyle, rect, pParentWnd, nID)) return FALSE;
   if (!AfxGetControlStandIn(m_hWnd)) {
     DestroyWindow();
     return FALSE;

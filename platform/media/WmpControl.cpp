@@ -387,6 +387,7 @@ MpvEngine* CWmpControl::Engine() {
     }
     m_engine->SetVolume((int)m_core->volume);
     m_engine->SetMute(m_core->mute);
+    m_engine->SetStretch(m_stretchToFit);
   }
   return m_engine.get();
 }
@@ -647,7 +648,10 @@ HRESULT CWmpControl::Invoke(DISPID dispid, WORD wFlags, const std::vector<AFX_EV
       else r.vt = VT_BSTR, r.strVal = m_uiMode;
       return S_OK;
     case DISPID_WMPOCX_STRETCHTOFIT:
-      if (put) m_stretchToFit = arg.lVal != 0;
+      if (put) {
+        m_stretchToFit = arg.lVal != 0;
+        if (m_engine) m_engine->SetStretch(m_stretchToFit);
+      }
       else r.vt = VT_BOOL, r.lVal = m_stretchToFit ? 1 : 0;
       return S_OK;
     case DISPID_WMPCORE_CONTROLS: object(new Controls(m_core)); return S_OK;
