@@ -79,7 +79,7 @@ class CRecordingWMPViewer : public CWMPViewer {
   CString DownloadPlaylist(const CString& url) override { return real ? CWMPViewer::DownloadPlaylist(url) : CString(); }
   time_t CurrentTime() override { return now; }
   long GetPlayState() override { return real ? CWMPViewer::GetPlayState() : playState; }
-  BOOL IsPointerOverPicture() override { return pointerOver; }
+  BOOL IsPointerOverPicture() override { return real ? CWMPViewer::IsPointerOverPicture() : pointerOver; }
 };
 
 STATIONPLAYREC Station(int nStatus = 0) {
@@ -413,9 +413,9 @@ class WMPViewerPlayback : public qvtest::DataRootTest {
   void SetUp() override {
     DataRootTest::SetUp();
     clip = Root() + "/clip.mp4";
-    // Two seconds of picture and sound, with its index first so that it plays as it arrives.
+    // Four seconds of picture and sound, with its index first so that it plays as it arrives.
     std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=320x180:rate=25 -f lavfi "
-                      "-i sine=frequency=440:sample_rate=44100 -t 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                      "-i sine=frequency=440:sample_rate=44100 -t 4 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
                       "-c:a aac -movflags +faststart -shortest '" + clip + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     server.ServeFile("/clip.mp4", clip, "video/mp4");
@@ -480,6 +480,21 @@ TEST_F(WMPViewerPlayback, AListingSitesPlaylistIsCleanedIntoTheTemporaryFileAndP
   EXPECT_EQ(qvtest::ReadFile(path.GetString()),
             "<ASX version=\"3.0\"><entry><ref href=\"" + server.Url("/clip.mp4") + "\" /></entry></ASX>");
   EXPECT_TRUE(Logged("status SN1 1"));
+}
+
+TEST_F(WMPViewerPlayback, FullScreenHidesTheRestingPointerAndEscapeLeavesIt) {
+  host.PlayStation(At(server.Url("/clip.mp4")));
+  ASSERT_TRUE(Logged("status SN1 1"));
+  host.SetFullScreen();
+  ASSERT_TRUE(host.m_player.get_fullScreen());
+  host.OnPlayerMouseMove(0, 0, 5, 5);
+  host.SendTimer(IDT_HIDE_POINTER);
+  host.SendTimer(IDT_HIDE_POINTER);
+  EXPECT_EQ(DisplayCount(), -1);
+  host.OnPlayerKeyPress(VK_ESCAPE);
+  EXPECT_FALSE(host.m_player.get_fullScreen());
+  host.StopPlaying();
+  EXPECT_EQ(DisplayCount(), 0);
 }
 
 struct FailureCase {
