@@ -12,13 +12,13 @@
 #include "shell/MainDialog.h"
 #include "shell/StationListPage.h"
 #include "shell/TabPagesViewer.h"
+#include "skin/SkinBitmap.h"
 #include "system/SpecialFolders.h"
 #include "system/StdioFile.h"
-#include "skin/SkinBitmap.h"
-#include "ui/DataExchange.h"
-#include "ui/WinApp.h"
 #include "ui/Cursor.h"
+#include "ui/DataExchange.h"
 #include "ui/Menu.h"
+#include "ui/WinApp.h"
 
 IMPLEMENT_DYNAMIC(CWMPViewer, CSkinableDialog)
 

@@ -2,6 +2,7 @@
 // ticks, and plays with the real control over a loopback server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "ui/Cursor.h"
+#include "ui/Menu.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ class CRecordingWMPViewer : public CWMPViewer {
  public:
   using CWMPViewer::OnPointerTick;
   using CWMPViewer::OnWatchTick;
+  using CWMPViewer::ShowContextMenu;
   using CWMPViewer::StopPlaying;
   void SendTimer(UINT_PTR nID) { OnTimer(nID); }
 
@@ -38,6 +41,7 @@ class CRecordingWMPViewer : public CWMPViewer {
   time_t now = 1000;
   BOOL screenPlaying = TRUE;
   int hidePointer = 1;
+  int alwaysOnTop = 0;
   BOOL pointerOver = TRUE;
   BOOL playerPage = TRUE;
   int shownKind = PLAYER_WMP;
@@ -55,24 +59,27 @@ class CRecordingWMPViewer : public CWMPViewer {
   int GetShownKind() override { return shownKind; }
   void SetStatusText(CString s) override { Note(std::string("text '") + s.GetString() + "'"); }
   void SelectTab(UINT n) override { Note("tab " + std::to_string(n)); }
-  void SetAlwaysOnTop(BOOL b) override {}
+  void SetAlwaysOnTop(BOOL b) override { Note(std::string("on top ") + (b ? "on" : "off")); }
   BOOL IsPlayerPage() override { return playerPage; }
   int UpdateStationStatus(CString sn, int n) override {
     Note(std::string("status ") + sn.GetString() + " " + std::to_string(n));
     return 1;
   }
-  int AddToFavourites(int nGroup, CString sn) override { return 0; }
-  void ViewModifyDetails() override {}
+  int AddToFavourites(int nGroup, CString sn) override {
+    Note("favourite " + std::to_string(nGroup) + " " + sn.GetString());
+    return 0;
+  }
+  void ViewModifyDetails() override { Note("details"); }
   int ReportChannelUnavailable(CString sn, CString name) override {
     Note(std::string("report ") + sn.GetString() + " " + name.GetString());
     return 1;
   }
-  int GetAlwaysOnTopOption() override { return 0; }
+  int GetAlwaysOnTopOption() override { return alwaysOnTop; }
   int GetHidePointerOption() override { return hidePointer; }
   CString DownloadPlaylist(const CString& url) override { return real ? CWMPViewer::DownloadPlaylist(url) : CString(); }
   time_t CurrentTime() override { return now; }
   long GetPlayState() override { return real ? CWMPViewer::GetPlayState() : playState; }
-  BOOL IsPointerOverPicture() override { return pointerOver; }
+  BOOL IsPointerOverPicture() override { return real ? CWMPViewer::IsPointerOverPicture() : pointerOver; }
 };
 
 STATIONPLAYREC Station(int nStatus = 0) {
@@ -248,6 +255,61 @@ TEST(WMPViewerPlaylist, OnlyAListingSitesPlaylistAddressIsRewritten) {
 
 namespace {
 
+struct MenuCase {
+  const char* name;
+  long playState;
+  int alwaysOnTop;
+  INT_PTR choice;
+  const char* items;
+  const char* log;
+};
+
+TEST(WMPViewerMenu, TheContextMenuOffersWhatFitsAndRunsTheChoice) {
+  const char* kPlaying = "Now Playing: Chan|-|Stop|Play in Full Screen|-|Always on Top|Add To Favorites|-|"
+                         "View / Modify details of Chan";
+  const MenuCase cases[] = {
+      {"stop", 3, 0, 1, kPlaying, "bar 12208"},
+      {"always on top", 3, 0, 5, kPlaying, "on top on"},
+      {"send to back", 6, 1, 4,
+       "Now Playing: Chan|-|Stop|-|Send to Back|Add To Favorites|-|View / Modify details of Chan", "on top off"},
+      {"favourites", 3, 0, 8, kPlaying, "favourite 0 SN1"},
+      {"details", 3, 0, 7, kPlaying, "details"},
+      {"dismissed", 3, 0, 0, kPlaying, ""},
+      {"the home command has no item", 3, 0, 3, kPlaying, ""},
+  };
+  for (const MenuCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::ModalAnswers::Reset();
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 991, 429, nullptr, nullptr));
+    CRecordingWMPViewer host;
+    ASSERT_TRUE(host.Create(IDD_WMP_VIEWER, &parent));
+    host.PlayStation(Station(1));
+    host.playState = c.playState;
+    host.alwaysOnTop = c.alwaysOnTop;
+    host.log.clear();
+    qvtest::ModalAnswers::Answer(c.choice);
+    host.ShowContextMenu(CPoint(20, 30));
+    ASSERT_EQ(qvtest::ModalAnswers::Asked().size(), 1u);
+    std::string items;
+    for (const AFX_MODAL_MENU_ITEM& item : qvtest::ModalAnswers::Asked()[0].items) {
+      if (!items.empty()) items += "|";
+      items += (item.nFlags & MF_SEPARATOR) ? "-" : item.strText.GetString();
+      if (item.nID == 0 && !(item.nFlags & MF_SEPARATOR)) EXPECT_TRUE(item.nFlags & MF_GRAYED);
+    }
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(host.Log(), c.log);
+    EXPECT_FALSE(host.m_bMenuOpen);
+    host.DestroyWindow();
+    parent.DestroyWindow();
+  }
+  qvtest::ModalAnswers::Reset();
+}
+
+}  // namespace
+
+namespace {
+
 // The display counter as it stands.
 int DisplayCount() {
   int n = ShowCursor(TRUE);
@@ -351,9 +413,9 @@ class WMPViewerPlayback : public qvtest::DataRootTest {
   void SetUp() override {
     DataRootTest::SetUp();
     clip = Root() + "/clip.mp4";
-    // Two seconds of picture and sound, with its index first so that it plays as it arrives.
+    // Four seconds of picture and sound, with its index first so that it plays as it arrives.
     std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=320x180:rate=25 -f lavfi "
-                      "-i sine=frequency=440:sample_rate=44100 -t 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                      "-i sine=frequency=440:sample_rate=44100 -t 4 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
                       "-c:a aac -movflags +faststart -shortest '" + clip + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     server.ServeFile("/clip.mp4", clip, "video/mp4");
@@ -420,6 +482,21 @@ TEST_F(WMPViewerPlayback, AListingSitesPlaylistIsCleanedIntoTheTemporaryFileAndP
   EXPECT_TRUE(Logged("status SN1 1"));
 }
 
+TEST_F(WMPViewerPlayback, FullScreenHidesTheRestingPointerAndEscapeLeavesIt) {
+  host.PlayStation(At(server.Url("/clip.mp4")));
+  ASSERT_TRUE(Logged("status SN1 1"));
+  host.SetFullScreen();
+  ASSERT_TRUE(host.m_player.get_fullScreen());
+  host.OnPlayerMouseMove(0, 0, 5, 5);
+  host.SendTimer(IDT_HIDE_POINTER);
+  host.SendTimer(IDT_HIDE_POINTER);
+  EXPECT_EQ(DisplayCount(), -1);
+  host.OnPlayerKeyPress(VK_ESCAPE);
+  EXPECT_FALSE(host.m_player.get_fullScreen());
+  host.StopPlaying();
+  EXPECT_EQ(DisplayCount(), 0);
+}
+
 struct FailureCase {
   const char* name;
   std::string url;
@@ -446,6 +523,57 @@ TEST_F(WMPViewerPlayback, AFailingStreamIsMarkedAndReportedOnceAndItsNoticeStays
     // The kept status is the one written.
     EXPECT_EQ(host.m_station.nStatus, 4);
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct AddressCase2 {
+  const char* name;
+  std::string url;
+  int local;
+  bool blockTempFile;
+  std::string address;  // "" for the temporary playlist's
+  int keptLocal;
+};
+
+class WMPViewerAddress : public qvtest::DataRootTest {};
+
+TEST_F(WMPViewerAddress, TheControlGetsTheCleanedPlaylistOnlyWhenOneWasWritten) {
+  qvtest::HttpTestServer server;
+  const std::string listing = "/list.php?id=7&f=a.asx?s=.asx";
+  server.Serve(listing, qvtest::HttpResponse::Text("<asx><entry><ref href=\"http://127.0.0.1/x\"/></entry></asx>"));
+  server.Serve("/empty.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text(""));
+  server.Serve("/tagless.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("no tags at all"));
+  const AddressCase2 cases[] = {
+      {"a listing site's playlist", server.Url(listing), 0, false, "", 1},
+      {"a local path", "/srv/clips/a.mp4", 1, false, "file:\\\\/srv/clips/a.mp4", 1},
+      {"a stream address", server.Url("/live.asx"), 0, false, server.Url("/live.asx"), 0},
+      {"an empty download", server.Url("/empty.php?f=a.asx?s=.asx"), 0, false, server.Url("/empty.php?f=a.asx?s=.asx"), 0},
+      {"nothing left after cleaning", server.Url("/tagless.php?f=a.asx?s=.asx"), 0, false,
+       server.Url("/tagless.php?f=a.asx?s=.asx"), 0},
+      {"a download that failed", server.Url("/gone.php?f=a.asx?s=.asx"), 0, false, server.Url("/gone.php?f=a.asx?s=.asx"), 0},
+      {"a temporary file that cannot be written", server.Url(listing), 0, true, server.Url(listing), 0},
+  };
+  const CString path = CWMPViewer::GetTempPlaylistPath();
+  for (const AddressCase2& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path.GetString());
+    if (c.blockTempFile) std::filesystem::create_directories(std::string(path.GetString()) + "/x");
+    CRecordingWMPViewer host;
+    host.real = true;
+    STATIONPLAYREC rec = Station();
+    rec.strURL = c.url.c_str();
+    rec.nLocal = c.local;
+    host.PlayStation(rec);
+    std::string want = c.address.empty() ? std::string(CWMPViewer::PlaylistAddress(path).GetString()) : c.address;
+    EXPECT_EQ(host.m_station.strURL.GetString(), want);
+    EXPECT_EQ(host.m_station.nLocal, c.keptLocal);
+    EXPECT_TRUE(host.m_bPlaying);
+    EXPECT_EQ(host.m_pPlaylistFile, nullptr);
+  }
+  std::filesystem::remove_all(path.GetString());
 }
 
 }  // namespace
