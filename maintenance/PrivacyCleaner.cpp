@@ -80,6 +80,12 @@ CString WindowsFolder() {
   return (n > 0 && n < MAX_PATH) ? CString(path) : CString();
 }
 
+// The special folder, or the named folder under the Windows folder where the shell has none.
+CString SpecialFolderOr(int nCsidl, const char* pszUnderWindows) {
+  CString folder = SpecialFolder(nCsidl);
+  return folder.IsEmpty() ? WindowsFolder() + "\\" + pszUnderWindows : folder;
+}
+
 CString Join(const CString& folder, const CString& name) {
   CString last = folder.Right(1);
   return (last == "\\" || last == "/") ? folder + name : folder + "\\" + name;
@@ -136,25 +142,13 @@ CString CPrivacyCleaner::GetProgramFilesFolder() { return SystemFolder(CSIDL_PRO
 
 CString CPrivacyCleaner::GetProfileFolder() { return SystemFolder(CSIDL_PROFILE); }
 
-CString CPrivacyCleaner::GetRecentFolder() {
-  CString folder = SpecialFolder(CSIDL_RECENT);
-  return folder.IsEmpty() ? WindowsFolder() + "\\Recent" : folder;
-}
+CString CPrivacyCleaner::GetRecentFolder() { return SpecialFolderOr(CSIDL_RECENT, "Recent"); }
 
-CString CPrivacyCleaner::GetHistoryFolder() {
-  CString folder = SpecialFolder(CSIDL_HISTORY);
-  return folder.IsEmpty() ? WindowsFolder() + "\\History" : folder;
-}
+CString CPrivacyCleaner::GetHistoryFolder() { return SpecialFolderOr(CSIDL_HISTORY, "History"); }
 
-CString CPrivacyCleaner::GetInternetCacheFolder() {
-  CString folder = SpecialFolder(CSIDL_INTERNET_CACHE);
-  return folder.IsEmpty() ? WindowsFolder() + "\\Temporary Internet Files" : folder;
-}
+CString CPrivacyCleaner::GetInternetCacheFolder() { return SpecialFolderOr(CSIDL_INTERNET_CACHE, "Temporary Internet Files"); }
 
-CString CPrivacyCleaner::GetCookiesFolder() {
-  CString folder = SpecialFolder(CSIDL_COOKIES);
-  return folder.IsEmpty() ? WindowsFolder() + "\\Cookies" : folder;
-}
+CString CPrivacyCleaner::GetCookiesFolder() { return SpecialFolderOr(CSIDL_COOKIES, "Cookies"); }
 
 CString CPrivacyCleaner::GetWindowsTempFolder() {
   CString folder = WindowsFolder();
