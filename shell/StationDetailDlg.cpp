@@ -389,32 +389,28 @@ void CStationDetailDlg::KeepLoadedValues() {
   m_nLoadedLanguage = m_nLanguage;
 }
 
-void CStationDetailDlg::ShowCompact() {
-  GetWindowRect(&m_rcWindow);
-  SetWindowPos(nullptr, 0, 0, m_rcWindow.right - m_rcWindow.left, kCompactHeight, SWP_NOMOVE | SWP_NOZORDER);
-  Show(m_dividerStrip, TRUE);
-  for (CWnd* wnd : std::initializer_list<CWnd*>{&m_genreCaption, &m_genreList, &m_statusCaption, &m_statusList,
-                                                &m_stationTypeCaption, &m_stationTypeList})
-    Show(*wnd, FALSE);
-  Place(m_maxButton, 22, 205, 34, 20);
-  Show(m_maxButton, TRUE);
-  Show(m_miniButton, FALSE);
-  Move(m_okButton, 147, 205);
-  Move(m_closeButton, 289, 205);
-}
+void CStationDetailDlg::ShowCompact() { ShowForm(FALSE); }
 
-void CStationDetailDlg::ShowExpanded() {
+void CStationDetailDlg::ShowExpanded() { ShowForm(TRUE); }
+
+// The compact form keeps the window's width and hides the lists below the divider strip; the
+// expanded one shows them, and the buttons move below them.
+void CStationDetailDlg::ShowForm(BOOL bExpanded) {
   GetWindowRect(&m_rcWindow);
-  SetWindowPos(nullptr, 0, 0, kWindowWidth, kExpandedHeight, SWP_NOMOVE | SWP_NOZORDER);
-  Show(m_dividerStrip, FALSE);
+  const int width = bExpanded ? kWindowWidth : m_rcWindow.right - m_rcWindow.left;
+  SetWindowPos(nullptr, 0, 0, width, bExpanded ? kExpandedHeight : kCompactHeight, SWP_NOMOVE | SWP_NOZORDER);
+  Show(m_dividerStrip, !bExpanded);
   for (CWnd* wnd : std::initializer_list<CWnd*>{&m_genreCaption, &m_genreList, &m_statusCaption, &m_statusList,
                                                 &m_stationTypeCaption, &m_stationTypeList})
-    Show(*wnd, TRUE);
-  Place(m_miniButton, 22, 495, 34, 20);
-  Show(m_miniButton, TRUE);
-  Show(m_maxButton, FALSE);
-  Move(m_okButton, 147, 495);
-  Move(m_closeButton, 289, 495);
+    Show(*wnd, bExpanded);
+  const int buttonsTop = bExpanded ? 495 : 205;
+  CWnd& shown = bExpanded ? static_cast<CWnd&>(m_miniButton) : static_cast<CWnd&>(m_maxButton);
+  CWnd& hidden = bExpanded ? static_cast<CWnd&>(m_maxButton) : static_cast<CWnd&>(m_miniButton);
+  Place(shown, 22, buttonsTop, 34, 20);
+  Show(shown, TRUE);
+  Show(hidden, FALSE);
+  Move(m_okButton, 147, buttonsTop);
+  Move(m_closeButton, 289, buttonsTop);
 }
 
 BOOL CStationDetailDlg::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -125,6 +125,7 @@ class CStationDetailDlg : public CSkinableDialog {
   RECT m_rcWindow;
 
  protected:
+  void ShowForm(BOOL bExpanded);
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
