@@ -959,8 +959,26 @@ inline BYTE Mix(unsigned s, unsigned d, unsigned sa, unsigned ca, bool srcAlpha)
   return (BYTE)std::min(v, 255u);
 }
 
+// Sets the fourth byte of every pixel, so that Qt draws the picture opaque.
+void MakeOpaque(QImage& img) {
+  const int w = img.width(), h = img.height();
+  for (int y = 0; y < h; ++y) {
+    auto* q = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) q[x] |= 0xFF000000u;
+  }
+}
+
+// The part of a device rectangle a DC can show: its surface and its clip box.
+QRect VisibleBounds(const DcObj* dc, const QRect& devRect) {
+  QRect out = devRect;
+  const QSize size = SurfaceSize(dc);
+  if (!size.isEmpty()) out &= QRect(QPoint(0, 0), size);
+  if (dc->a.hasClip) out &= dc->a.clip.boundingRect();
+  return out.isEmpty() ? QRect(devRect.topLeft(), QSize(0, 0)) : out;
+}
+
 // Writes pic (already at the target size) at the device point, within the clip.
-bool WritePixels(DcObj* dst, QPoint at, const QImage& pic, const Transfer& t) {
+bool WritePixels(DcObj* dst, QPoint at, QImage pic, const Transfer& t) {
   QRect target(at, pic.size());
   uint32_t pattern = 0;
   if (t.op == Op::Rop && RopUsesPattern(t.rop)) {
@@ -1006,7 +1024,7 @@ bool WritePixels(DcObj* dst, QPoint at, const QImage& pic, const Transfer& t) {
   }
   if (dst->kind == DcKind::Info) return TRUE;
   // A painter without pixels to read: Qt's raster operations stand in.
-  QImage img = pic;
+  QImage img = std::move(pic);
   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
   double opacity = 1.0;
   if (t.op == Op::Rop) {
@@ -1029,24 +1047,19 @@ bool WritePixels(DcObj* dst, QPoint at, const QImage& pic, const Transfer& t) {
         break;
       default: mode = QPainter::CompositionMode_Source; break;
     }
-    for (int y = 0; y < img.height(); ++y) {
-      auto* q = reinterpret_cast<QRgb*>(img.scanLine(y));
-      for (int x = 0; x < img.width(); ++x) q[x] |= 0xFF000000u;
-    }
+    MakeOpaque(img);
   } else if (t.op == Op::Keyed) {
-    img = img.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
+    img.reinterpretAsFormat(QImage::Format_ARGB32);
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
       auto* q = reinterpret_cast<QRgb*>(img.scanLine(y));
-      for (int x = 0; x < img.width(); ++x) q[x] = (q[x] & 0xFFFFFF) == t.key ? 0u : (q[x] | 0xFF000000u);
+      for (int x = 0; x < w; ++x) q[x] = (q[x] & 0xFFFFFF) == t.key ? 0u : (q[x] | 0xFF000000u);
     }
   } else {
     if (t.srcAlpha) {
       img.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     } else {
-      for (int y = 0; y < img.height(); ++y) {
-        auto* q = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) q[x] |= 0xFF000000u;
-      }
+      MakeOpaque(img);
     }
     opacity = t.alpha / 255.0;
   }
@@ -1083,6 +1096,12 @@ BOOL Transfer2(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int 
         sr = in;
       }
     }
+    // Without scaling, only the part the target can show is read and written.
+    if (sr.size() == dr.size() && !flipX && !flipY) {
+      const QRect vis = VisibleBounds(dst, dr);
+      sr = QRect(sr.topLeft() + (vis.topLeft() - dr.topLeft()), vis.size());
+      dr = vis;
+    }
     // A plain copy from a bitmap goes straight into a 32-bit target, row by row.
     BitmapObj* sb = SelectedBitmap(src);
     BitmapObj* db = SelectedBitmap(dst);
@@ -1104,10 +1123,11 @@ BOOL Transfer2(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int 
     if (flipX || flipY) pic = pic.mirrored(flipX, flipY);
     if (pic.format() != QImage::Format_RGB32 && t.op != Op::Blend) pic = pic.convertToFormat(QImage::Format_RGB32);
   } else {
+    dr = VisibleBounds(dst, dr);
     pic = QImage(dr.size(), QImage::Format_RGB32);
     pic.fill(0);
   }
-  return WritePixels(dst, dr.topLeft(), pic, t);
+  return WritePixels(dst, dr.topLeft(), std::move(pic), t);
 }
 
 }  // namespace
