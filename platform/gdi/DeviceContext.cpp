@@ -1,5 +1,6 @@
 // The flat functions on device contexts: state, shapes, text and block transfers.
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QScreen>
@@ -974,6 +975,17 @@ QRect VisibleBounds(const DcObj* dc, const QRect& devRect) {
   const QSize size = SurfaceSize(dc);
   if (!size.isEmpty()) out &= QRect(QPoint(0, 0), size);
   if (dc->a.hasClip) out &= dc->a.clip.boundingRect();
+  // A painter shows no more than its own clip and the area its paint event repaints.
+  if (dc->kind == DcKind::Painter && dc->painter && dc->painter->isActive()) {
+    const QPainter& p = *dc->painter;
+    if (p.hasClipping()) out &= p.clipBoundingRect().toAlignedRect();
+    const QTransform& toDevice = p.deviceTransform();
+    const QPaintEngine* engine = p.paintEngine();
+    if (engine && toDevice.type() <= QTransform::TxTranslate) {
+      const QRegion system = engine->systemClip();
+      if (!system.isEmpty()) out &= toDevice.inverted().mapRect(system.boundingRect());
+    }
+  }
   return out.isEmpty() ? QRect(devRect.topLeft(), QSize(0, 0)) : out;
 }
 
