@@ -110,6 +110,38 @@ TEST(GdiDibSection, TwentyFourBitRowsArePaddedToFourBytes) {
   EXPECT_EQ(d.bits[12], 3);
 }
 
+TEST(GdiDibSection, ChangesToPartOfAnyLayoutKeepTheRestOfTheBitmap) {
+  // Colours every layout here stores exactly (5 bits a channel included).
+  const COLORREF kA = RGB(0x84, 0, 0xFF), kB = RGB(0, 0xFF, 0x84), kK = RGB(0xFF, 0x84, 0);
+  Dib other(2, 2);
+  other.Fill(kK);
+  other.dc.SetPixel(1, 1, kB);
+  struct Case {
+    int bpp, height;
+  } cases[] = {{32, 5}, {32, -5}, {24, 5}, {24, -5}, {16, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bpp << " bits, height " << c.height);
+    Dib dib(6, c.height, c.bpp);
+    COLORREF expected[5][6];
+    for (auto& row : expected)
+      for (COLORREF& px : row) px = kA;
+    dib.Fill(kA);
+    dib.dc.SetViewportOrg(1, 1);
+    dib.dc.FillSolidRect(0, 0, 2, 2, kB);
+    dib.dc.SetViewportOrg(0, 0);
+    expected[1][1] = expected[1][2] = expected[2][1] = expected[2][2] = kB;
+    EXPECT_EQ(dib.dc.SetPixel(5, 4, kK), kK);
+    expected[4][5] = kK;
+    EXPECT_TRUE(dib.dc.BitBlt(3, 0, 2, 2, &other.dc, 0, 0, SRCCOPY));
+    expected[0][3] = expected[0][4] = expected[1][3] = kK;
+    expected[1][4] = kB;
+    EXPECT_TRUE(dib.dc.TransparentBlt(0, 3, 2, 2, &other.dc, 0, 0, 2, 2, kK));
+    expected[4][1] = kB;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x) EXPECT_EQ(dib.At(x, y), expected[y][x]) << x << "," << y;
+  }
+}
+
 TEST(GdiBitBlt, RasterOperationsCombineSourceDestinationAndBrush) {
   const COLORREF S = RGB(0xF0, 0x0F, 0xAA), Dst = RGB(0x3C, 0x3C, 0x55), P = RGB(0x11, 0x22, 0x33);
   struct Case {
