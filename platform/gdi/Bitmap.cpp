@@ -79,12 +79,14 @@ QImage PictureOf(const BitmapObj& bm) {
   return out;
 }
 
-void StorePicture(BitmapObj& bm, const QImage& pictureIn) {
+void StorePicture(BitmapObj& bm, const QImage& pictureIn, QPoint at) {
   QImage picture = pictureIn.format() == QImage::Format_RGB32 || pictureIn.format() == QImage::Format_ARGB32
                        ? pictureIn
                        : pictureIn.convertToFormat(QImage::Format_RGB32);
-  const int w = std::min(bm.width, picture.width());
-  const int h = std::min(bm.height, picture.height());
+  if (at.x() < 0 || at.y() < 0) return;
+  const int w = std::min(bm.width - at.x(), picture.width());
+  const int h = std::min(bm.height - at.y(), picture.height());
+  const int x0 = at.x();
   const bool is565 = bm.bpp == 16 && bm.compression == BI_BITFIELDS && bm.masks[1] == 0x07E0;
   std::unordered_map<QRgb, unsigned> cache;
   auto nearest = [&](QRgb c) -> unsigned {
@@ -103,30 +105,30 @@ void StorePicture(BitmapObj& bm, const QImage& pictureIn) {
     return best;
   };
   for (int y = 0; y < h; ++y) {
-    BYTE* d = bm.Row(y);
+    BYTE* d = bm.Row(y + at.y());
     const auto* s = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
     switch (bm.bpp) {
       case 32:
-        std::memcpy(d, s, (size_t)w * 4);
+        std::memcpy(d + (size_t)x0 * 4, s, (size_t)w * 4);
         break;
       case 24:
-        for (int x = 0; x < w; ++x) {
-          d[3 * x] = (BYTE)qBlue(s[x]);
-          d[3 * x + 1] = (BYTE)qGreen(s[x]);
-          d[3 * x + 2] = (BYTE)qRed(s[x]);
+        for (int x = x0; x < x0 + w; ++x) {
+          d[3 * x] = (BYTE)qBlue(s[x - x0]);
+          d[3 * x + 1] = (BYTE)qGreen(s[x - x0]);
+          d[3 * x + 2] = (BYTE)qRed(s[x - x0]);
         }
         break;
       case 16:
-        for (int x = 0; x < w; ++x) {
-          unsigned v = is565 ? ((qRed(s[x]) >> 3) << 11) | ((qGreen(s[x]) >> 2) << 5) | (qBlue(s[x]) >> 3)
-                             : ((qRed(s[x]) >> 3) << 10) | ((qGreen(s[x]) >> 3) << 5) | (qBlue(s[x]) >> 3);
+        for (int x = x0; x < x0 + w; ++x) {
+          unsigned v = is565 ? ((qRed(s[x - x0]) >> 3) << 11) | ((qGreen(s[x - x0]) >> 2) << 5) | (qBlue(s[x - x0]) >> 3)
+                             : ((qRed(s[x - x0]) >> 3) << 10) | ((qGreen(s[x - x0]) >> 3) << 5) | (qBlue(s[x - x0]) >> 3);
           d[2 * x] = (BYTE)(v & 0xFF);
           d[2 * x + 1] = (BYTE)(v >> 8);
         }
         break;
       default:
-        for (int x = 0; x < w; ++x) {
-          unsigned idx = nearest(s[x]);
+        for (int x = x0; x < x0 + w; ++x) {
+          unsigned idx = nearest(s[x - x0]);
           if (bm.bpp == 8) {
             d[x] = (BYTE)idx;
           } else if (bm.bpp == 4) {

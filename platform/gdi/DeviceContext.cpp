@@ -1,5 +1,6 @@
 // The flat functions on device contexts: state, shapes, text and block transfers.
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QScreen>
@@ -54,24 +55,30 @@ bool Is32(QImage::Format f) {
   return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
 }
 
-// 32-bit pixels of a DC's surface, B, G, R and a fourth byte in each word.
+// 32-bit pixels of a DC's surface, B, G, R and a fourth byte in each word. A bitmap of another
+// layout is worked on through a copy of the part to touch (temp, its corner at org), written
+// back when the surface closes.
 struct Surface {
   BitmapObj* bm = nullptr;
   QImage temp;
+  QPoint org;
   bool writeBack = false;
   uchar* base = nullptr;
   qsizetype stride = 0;
   int w = 0, h = 0;
   bool flip = false;
-  QRgb* Row(int y) { return reinterpret_cast<QRgb*>(base + (flip ? h - 1 - y : y) * stride); }
+  QRgb* Px(int x, int y) {
+    return reinterpret_cast<QRgb*>(base + (flip ? h - 1 - y : y - org.y()) * stride) + (x - org.x());
+  }
   ~Surface() {
-    if (writeBack && bm) StorePicture(*bm, temp);
+    if (writeBack && bm) StorePicture(*bm, temp, org);
   }
 };
 
 // For painting, a bottom-up bitmap is drawn on a top-down copy, so that text and shapes are
-// rasterised exactly as on any other surface.
-bool OpenSurface(DcObj* dc, Surface& s, bool forPainting = false) {
+// rasterised exactly as on any other surface. area (device coordinates) bounds what the caller
+// touches; a copy holds only that part.
+bool OpenSurface(DcObj* dc, Surface& s, bool forPainting = false, const QRect* area = nullptr) {
   if (dc->kind == DcKind::Memory) {
     BitmapObj* b = SelectedBitmap(dc);
     if (!b) return false;
@@ -82,7 +89,13 @@ bool OpenSurface(DcObj* dc, Surface& s, bool forPainting = false) {
       s.stride = b->stride;
       s.flip = b->bottomUp;
     } else {
-      s.temp = PictureOf(*b);
+      const QRect full(0, 0, b->width, b->height);
+      QRect part = area ? area->intersected(full) : full;
+      if (part.isEmpty()) part = QRect(0, 0, 1, 1);
+      s.temp = QImage(part.size(), QImage::Format_RGB32);
+      for (int y = part.top(); y <= part.bottom(); ++y)
+        ConvertRow(*b, y, part.left(), part.width(), reinterpret_cast<QRgb*>(s.temp.scanLine(y - part.top())));
+      s.org = part.topLeft();
       s.writeBack = true;
       s.base = s.temp.bits();
       s.stride = s.temp.bytesPerLine();
@@ -114,14 +127,17 @@ void Setup(DcObj* dc, QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing, false);
 }
 
+// area: the device rectangle the drawing stays in, when the caller knows it.
 template <class F>
-bool Paint(DcObj* dc, F&& fn) {
+bool Paint(DcObj* dc, F&& fn, const QRect* area = nullptr) {
   switch (dc->kind) {
     case DcKind::Memory: {
       Surface s;
-      if (!OpenSurface(dc, s, true)) return false;
-      QImage img(s.base, s.w, s.h, s.stride, QImage::Format_RGB32);
+      if (!OpenSurface(dc, s, true, area)) return false;
+      const bool part = s.writeBack;
+      QImage img(s.base, part ? s.temp.width() : s.w, part ? s.temp.height() : s.h, s.stride, QImage::Format_RGB32);
       QPainter p(&img);
+      if (part) p.translate(-s.org);
       Setup(dc, p);
       fn(p);
       p.end();
@@ -204,10 +220,14 @@ void FillWithBrush(DcObj* dc, const QRect& r, HGDIOBJ hbr) {
   QBrush br;
   if (r.isEmpty() || !MakeBrush(dc, hbr, &br)) return;
   auto* b = LookupAs<BrushObj>(hbr, OBJ_BRUSH);
-  Paint(dc, [&](QPainter& p) {
-    if (b->lb.lbStyle == BS_HATCHED && dc->a.bkMode == OPAQUE) p.fillRect(r, C(dc->a.bkColor));
-    p.fillRect(r, br);
-  });
+  const QRect area = r.translated(Off(dc));
+  Paint(
+      dc,
+      [&](QPainter& p) {
+        if (b->lb.lbStyle == BS_HATCHED && dc->a.bkMode == OPAQUE) p.fillRect(r, C(dc->a.bkColor));
+        p.fillRect(r, br);
+      },
+      &area);
 }
 
 QRect RectOf(const RECT* r) { return QRect(r->left, r->top, r->right - r->left, r->bottom - r->top); }
@@ -827,12 +847,13 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   DcObj* dc = D(hdc);
   if (!dc) return CLR_INVALID;
   Surface s;
-  if (!OpenSurface(dc, s)) return CLR_INVALID;
-  QPoint d = QPoint(x, y) + Off(dc);
+  const QPoint d = QPoint(x, y) + Off(dc);
+  const QRect at(d, QSize(1, 1));
+  if (!OpenSurface(dc, s, false, &at)) return CLR_INVALID;
+  s.writeBack = false;
   if (d.x() < 0 || d.y() < 0 || d.x() >= s.w || d.y() >= s.h) return CLR_INVALID;
   if (dc->a.hasClip && !dc->a.clip.contains(d)) return CLR_INVALID;
-  s.writeBack = false;
-  return RgbToColorRef(s.Row(d.y())[d.x()]);
+  return RgbToColorRef(*s.Px(d.x(), d.y()));
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
@@ -841,17 +862,24 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   QPoint d = QPoint(x, y) + Off(dc);
   if (dc->a.hasClip && !dc->a.clip.contains(d)) return CLR_INVALID;
   Surface s;
-  if (!OpenSurface(dc, s)) {
+  const QRect at(d, QSize(1, 1));
+  if (!OpenSurface(dc, s, false, &at)) {
     bool ok = Paint(dc, [&](QPainter& p) { p.fillRect(x, y, 1, 1, C(color)); });
     return ok ? color & 0x00FFFFFFu : CLR_INVALID;
   }
-  if (d.x() < 0 || d.y() < 0 || d.x() >= s.w || d.y() >= s.h) return CLR_INVALID;
-  QRgb* px = &s.Row(d.y())[d.x()];
+  if (d.x() < 0 || d.y() < 0 || d.x() >= s.w || d.y() >= s.h) {
+    s.writeBack = false;
+    return CLR_INVALID;
+  }
+  QRgb* px = s.Px(d.x(), d.y());
   *px = (*px & 0xFF000000u) | (ColorRefToRgb(color) & 0x00FFFFFFu);
   if (s.writeBack) {
-    StorePicture(*s.bm, s.temp);
+    // The colour the bitmap's format keeps.
+    StorePicture(*s.bm, s.temp, s.org);
     s.writeBack = false;
-    return RgbToColorRef(PictureOf(*s.bm).pixel(d));
+    QRgb kept = 0;
+    ConvertRow(*s.bm, d.y(), d.x(), 1, &kept);
+    return RgbToColorRef(kept);
   }
   return color & 0x00FFFFFFu;
 }
@@ -914,10 +942,11 @@ bool ReadPixels(DcObj* src, const QRect& r, QImage* out) {
     return true;
   }
   Surface s;
-  if (!OpenSurface(src, s)) return false;
+  if (!OpenSurface(src, s, false, &r)) return false;
+  s.writeBack = false;
   QRect in = r.intersected(QRect(0, 0, s.w, s.h));
   for (int y = in.top(); y <= in.bottom(); ++y)
-    std::memcpy(out->scanLine(y - r.top()) + (in.left() - r.left()) * 4, s.Row(y) + in.left(), (size_t)in.width() * 4);
+    std::memcpy(out->scanLine(y - r.top()) + (in.left() - r.left()) * 4, s.Px(in.left(), y), (size_t)in.width() * 4);
   return true;
 }
 
@@ -959,8 +988,37 @@ inline BYTE Mix(unsigned s, unsigned d, unsigned sa, unsigned ca, bool srcAlpha)
   return (BYTE)std::min(v, 255u);
 }
 
+// Sets the fourth byte of every pixel, so that Qt draws the picture opaque.
+void MakeOpaque(QImage& img) {
+  const int w = img.width(), h = img.height();
+  for (int y = 0; y < h; ++y) {
+    auto* q = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) q[x] |= 0xFF000000u;
+  }
+}
+
+// The part of a device rectangle a DC can show: its surface and its clip box.
+QRect VisibleBounds(const DcObj* dc, const QRect& devRect) {
+  QRect out = devRect;
+  const QSize size = SurfaceSize(dc);
+  if (!size.isEmpty()) out &= QRect(QPoint(0, 0), size);
+  if (dc->a.hasClip) out &= dc->a.clip.boundingRect();
+  // A painter shows no more than its own clip and the area its paint event repaints.
+  if (dc->kind == DcKind::Painter && dc->painter && dc->painter->isActive()) {
+    const QPainter& p = *dc->painter;
+    if (p.hasClipping()) out &= p.clipBoundingRect().toAlignedRect();
+    const QTransform& toDevice = p.deviceTransform();
+    const QPaintEngine* engine = p.paintEngine();
+    if (engine && toDevice.type() <= QTransform::TxTranslate) {
+      const QRegion system = engine->systemClip();
+      if (!system.isEmpty()) out &= toDevice.inverted().mapRect(system.boundingRect());
+    }
+  }
+  return out.isEmpty() ? QRect(devRect.topLeft(), QSize(0, 0)) : out;
+}
+
 // Writes pic (already at the target size) at the device point, within the clip.
-bool WritePixels(DcObj* dst, QPoint at, const QImage& pic, const Transfer& t) {
+bool WritePixels(DcObj* dst, QPoint at, QImage pic, const Transfer& t) {
   QRect target(at, pic.size());
   uint32_t pattern = 0;
   if (t.op == Op::Rop && RopUsesPattern(t.rop)) {
@@ -969,12 +1027,12 @@ bool WritePixels(DcObj* dst, QPoint at, const QImage& pic, const Transfer& t) {
     pattern = ColorRefToRgb(pc) & 0xFFFFFF;
   }
   Surface s;
-  if (OpenSurface(dst, s)) {
+  if (OpenSurface(dst, s, false, &target)) {
     QRegion area = Writable(dst, target);
     const uint8_t code = (uint8_t)((t.rop >> 16) & 0xFF);
     for (const QRect& r : area) {
       for (int y = r.top(); y <= r.bottom(); ++y) {
-        QRgb* d = s.Row(y) + r.left();
+        QRgb* d = s.Px(r.left(), y);
         const auto* sp = reinterpret_cast<const QRgb*>(pic.constScanLine(y - at.y())) + (r.left() - at.x());
         int n = r.width();
         switch (t.op) {
@@ -1006,7 +1064,7 @@ bool WritePixels(DcObj* dst, QPoint at, const QImage& pic, const Transfer& t) {
   }
   if (dst->kind == DcKind::Info) return TRUE;
   // A painter without pixels to read: Qt's raster operations stand in.
-  QImage img = pic;
+  QImage img = std::move(pic);
   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
   double opacity = 1.0;
   if (t.op == Op::Rop) {
@@ -1029,24 +1087,19 @@ bool WritePixels(DcObj* dst, QPoint at, const QImage& pic, const Transfer& t) {
         break;
       default: mode = QPainter::CompositionMode_Source; break;
     }
-    for (int y = 0; y < img.height(); ++y) {
-      auto* q = reinterpret_cast<QRgb*>(img.scanLine(y));
-      for (int x = 0; x < img.width(); ++x) q[x] |= 0xFF000000u;
-    }
+    MakeOpaque(img);
   } else if (t.op == Op::Keyed) {
-    img = img.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
+    img.reinterpretAsFormat(QImage::Format_ARGB32);
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
       auto* q = reinterpret_cast<QRgb*>(img.scanLine(y));
-      for (int x = 0; x < img.width(); ++x) q[x] = (q[x] & 0xFFFFFF) == t.key ? 0u : (q[x] | 0xFF000000u);
+      for (int x = 0; x < w; ++x) q[x] = (q[x] & 0xFFFFFF) == t.key ? 0u : (q[x] | 0xFF000000u);
     }
   } else {
     if (t.srcAlpha) {
       img.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     } else {
-      for (int y = 0; y < img.height(); ++y) {
-        auto* q = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) q[x] |= 0xFF000000u;
-      }
+      MakeOpaque(img);
     }
     opacity = t.alpha / 255.0;
   }
@@ -1083,16 +1136,26 @@ BOOL Transfer2(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int 
         sr = in;
       }
     }
+    // Without scaling, only the part the target can show is read and written.
+    if (sr.size() == dr.size() && !flipX && !flipY) {
+      const QRect vis = VisibleBounds(dst, dr);
+      sr = QRect(sr.topLeft() + (vis.topLeft() - dr.topLeft()), vis.size());
+      dr = vis;
+    }
     // A plain copy from a bitmap goes straight into a 32-bit target, row by row.
     BitmapObj* sb = SelectedBitmap(src);
     BitmapObj* db = SelectedBitmap(dst);
     if (!stretch && t.op == Op::Rop && t.rop == SRCCOPY && sb && sb->bpp != 1 && sb != db) {
       Surface s;
-      if (OpenSurface(dst, s) && !s.writeBack) {
-        const QPoint delta = sr.topLeft() - dr.topLeft();
-        for (const QRect& r : Writable(dst, dr))
-          for (int y = r.top(); y <= r.bottom(); ++y) ConvertRow(*sb, y + delta.y(), r.left() + delta.x(), r.width(), s.Row(y) + r.left());
-        return TRUE;
+      if (OpenSurface(dst, s, false, &dr)) {
+        if (!s.writeBack) {
+          const QPoint delta = sr.topLeft() - dr.topLeft();
+          for (const QRect& r : Writable(dst, dr))
+            for (int y = r.top(); y <= r.bottom(); ++y)
+              ConvertRow(*sb, y + delta.y(), r.left() + delta.x(), r.width(), s.Px(r.left(), y));
+          return TRUE;
+        }
+        s.writeBack = false;
       }
     }
     if (!ReadPixels(src, sr, &pic)) return FALSE;
@@ -1104,10 +1167,11 @@ BOOL Transfer2(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int 
     if (flipX || flipY) pic = pic.mirrored(flipX, flipY);
     if (pic.format() != QImage::Format_RGB32 && t.op != Op::Blend) pic = pic.convertToFormat(QImage::Format_RGB32);
   } else {
+    dr = VisibleBounds(dst, dr);
     pic = QImage(dr.size(), QImage::Format_RGB32);
     pic.fill(0);
   }
-  return WritePixels(dst, dr.topLeft(), pic, t);
+  return WritePixels(dst, dr.topLeft(), std::move(pic), t);
 }
 
 }  // namespace

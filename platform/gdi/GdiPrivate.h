@@ -131,7 +131,8 @@ HGDIOBJ StockBitmap();
 QImage PictureOf(const BitmapObj& bm);
 // n pixels of row y from x0 as 32-bit words.
 void ConvertRow(const BitmapObj& bm, int y, int x0, int n, QRgb* out);
-void StorePicture(BitmapObj& bm, const QImage& picture);
+// Writes the picture into the bitmap with its top left corner at the point.
+void StorePicture(BitmapObj& bm, const QImage& picture, QPoint at = QPoint());
 BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp);
 
 inline QRgb ColorRefToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }

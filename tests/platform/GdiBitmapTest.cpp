@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 
 #include <cstring>
 #include <vector>
@@ -107,6 +108,38 @@ TEST(GdiDibSection, TwentyFourBitRowsArePaddedToFourBytes) {
   EXPECT_EQ(d.bits[0], 3);
   EXPECT_EQ(d.bits[8], 1);
   EXPECT_EQ(d.bits[12], 3);
+}
+
+TEST(GdiDibSection, ChangesToPartOfAnyLayoutKeepTheRestOfTheBitmap) {
+  // Colours every layout here stores exactly (5 bits a channel included).
+  const COLORREF kA = RGB(0x84, 0, 0xFF), kB = RGB(0, 0xFF, 0x84), kK = RGB(0xFF, 0x84, 0);
+  Dib other(2, 2);
+  other.Fill(kK);
+  other.dc.SetPixel(1, 1, kB);
+  struct Case {
+    int bpp, height;
+  } cases[] = {{32, 5}, {32, -5}, {24, 5}, {24, -5}, {16, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bpp << " bits, height " << c.height);
+    Dib dib(6, c.height, c.bpp);
+    COLORREF expected[5][6];
+    for (auto& row : expected)
+      for (COLORREF& px : row) px = kA;
+    dib.Fill(kA);
+    dib.dc.SetViewportOrg(1, 1);
+    dib.dc.FillSolidRect(0, 0, 2, 2, kB);
+    dib.dc.SetViewportOrg(0, 0);
+    expected[1][1] = expected[1][2] = expected[2][1] = expected[2][2] = kB;
+    EXPECT_EQ(dib.dc.SetPixel(5, 4, kK), kK);
+    expected[4][5] = kK;
+    EXPECT_TRUE(dib.dc.BitBlt(3, 0, 2, 2, &other.dc, 0, 0, SRCCOPY));
+    expected[0][3] = expected[0][4] = expected[1][3] = kK;
+    expected[1][4] = kB;
+    EXPECT_TRUE(dib.dc.TransparentBlt(0, 3, 2, 2, &other.dc, 0, 0, 2, 2, kK));
+    expected[4][1] = kB;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x) EXPECT_EQ(dib.At(x, y), expected[y][x]) << x << "," << y;
+  }
 }
 
 TEST(GdiBitBlt, RasterOperationsCombineSourceDestinationAndBrush) {
@@ -258,6 +291,96 @@ TEST(GdiPainterDC, TransfersOnAWidgetPainterUseItsRasterOperations) {
   QImage img = target.toImage();
   EXPECT_EQ(qvgdi::ToColorRef(img.pixelColor(0, 0)), RGB(0x30, 0x0C, 0x00));
   EXPECT_EQ(qvgdi::ToColorRef(img.pixelColor(1, 0)), RGB(0x3C, 0x3C, 0x55));
+}
+
+// A colour for every source position, so that a pixel taken from the wrong place shows.
+COLORREF Marker(int x, int y) { return RGB(40 + x * 20, 30 + y * 30, 200); }
+
+// An 8 x 6 source of marker colours in a 24-bit DIB section.
+struct MarkerSource : Dib {
+  MarkerSource() : Dib(8, 6, 24) {
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) dc.SetPixel(x, y, Marker(x, y));
+  }
+};
+
+TEST(GdiPainterDC, ClippedTransfersTakeEachPixelFromItsOwnSourcePlace) {
+  const COLORREF kGrey = RGB(0x3C, 0x3C, 0x3C);
+  struct Case {
+    const char* name;
+    QRect painterClip;  // empty: none
+    RECT dcClip;        // logical; empty: none
+    POINT viewport;
+    POINT dest, source;
+    bool keyed;  // keyed on the colour of source (3, 2)
+  } cases[] = {
+      {"plain copy", {}, {}, {0, 0}, {0, 0}, {0, 0}, false},
+      {"painter clip", QRect(1, 1, 6, 4), {}, {0, 0}, {0, 0}, {0, 0}, false},
+      {"dc clip, origin and offsets", {}, {0, 1, 4, 5}, {1, 0}, {1, 0}, {2, 1}, false},
+      {"both clips", QRect(2, 0, 5, 6), {-1, 2, 3, 6}, {2, 0}, {0, 1}, {1, 0}, false},
+      {"keyed", QRect(0, 1, 7, 4), {0, 0, 6, 6}, {0, 0}, {1, 1}, {1, 0}, true},
+  };
+  MarkerSource src;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPixmap target(8, 6);
+    target.fill(qvgdi::ToQColor(kGrey));
+    {
+      QPainter p(&target);
+      if (!c.painterClip.isEmpty()) p.setClipRect(c.painterClip);
+      CDC dc;
+      ASSERT_TRUE(dc.Attach(qvgdi::CreatePainterDC(&p, QSize(8, 6))));
+      dc.SetViewportOrg(c.viewport.x, c.viewport.y);
+      if (c.dcClip.right > c.dcClip.left) dc.IntersectClipRect(&c.dcClip);
+      if (c.keyed)
+        EXPECT_TRUE(dc.TransparentBlt(c.dest.x, c.dest.y, 8, 6, &src.dc, c.source.x, c.source.y, 8, 6, Marker(3, 2)));
+      else
+        EXPECT_TRUE(dc.BitBlt(c.dest.x, c.dest.y, 8, 6, &src.dc, c.source.x, c.source.y, SRCCOPY));
+    }
+    QImage img = target.toImage();
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        // The device pixel (x, y) is logical (x - viewport) and takes source (logical - dest + source).
+        const int lx = x - c.viewport.x, ly = y - c.viewport.y;
+        const int sx = lx - c.dest.x + c.source.x, sy = ly - c.dest.y + c.source.y;
+        bool drawn = lx >= c.dest.x && ly >= c.dest.y && sx < 8 && sy < 6;
+        if (!c.painterClip.isEmpty()) drawn = drawn && c.painterClip.contains(x, y);
+        if (c.dcClip.right > c.dcClip.left)
+          drawn = drawn && lx >= c.dcClip.left && lx < c.dcClip.right && ly >= c.dcClip.top && ly < c.dcClip.bottom;
+        if (c.keyed && sx == 3 && sy == 2) drawn = false;
+        EXPECT_EQ(qvgdi::ToColorRef(img.pixelColor(x, y)), drawn ? Marker(sx, sy) : kGrey) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A widget that paints the whole source through a painter DC, as a skinned window paints its skin.
+class SourcePainter : public QWidget {
+ public:
+  explicit SourcePainter(CDC* src) : m_src(src) { resize(8, 6); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    CDC dc;
+    if (!dc.Attach(qvgdi::CreatePainterDC(&p, size()))) return;
+    dc.BitBlt(0, 0, 8, 6, m_src, 0, 0, SRCCOPY);
+  }
+  CDC* m_src;
+};
+
+TEST(GdiPainterDC, RenderingPartOfAWindowShowsThatPartOfWhatItPaints) {
+  MarkerSource src;
+  SourcePainter widget(&src.dc);
+  for (QRect part : {QRect(0, 0, 8, 6), QRect(2, 1, 4, 3), QRect(5, 4, 3, 2), QRect(0, 3, 1, 1)}) {
+    SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " " << part.width() << "x" << part.height());
+    QImage img(part.size(), QImage::Format_RGB32);
+    img.fill(Qt::black);
+    widget.render(&img, QPoint(), QRegion(part), QWidget::DrawWindowBackground);
+    for (int y = 0; y < part.height(); ++y)
+      for (int x = 0; x < part.width(); ++x)
+        EXPECT_EQ(qvgdi::ToColorRef(img.pixelColor(x, y)), Marker(part.x() + x, part.y() + y)) << x << "," << y;
+  }
 }
 
 TEST(GdiLoadImage, KeepsStoredDepthAsDibSectionAndConvertsOtherwise) {
