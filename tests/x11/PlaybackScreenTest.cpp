@@ -22,6 +22,7 @@
 #include "foundation/Constants.h"
 #include "helpers/DataRoot.h"
 #include "helpers/FixtureDatabase.h"
+#include "helpers/SoundServer.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
@@ -38,6 +39,8 @@
 #include "ui/Ui.h"
 
 namespace {
+
+using qvtest::Pactl;
 
 const std::string kShots = QV_BINARY_DIR "/screenshots/";
 constexpr char kClipSN[] = "SSN00000001";  // the first local clip of the bundled database
@@ -58,23 +61,6 @@ int FreeLoopbackPort() {
   close(fd);
   return port;
 }
-
-// The output of a pactl command, at most a few kilobytes and a few seconds.
-std::string Pactl(const std::string& args) {
-  std::string command = "timeout 10 pactl " + args + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char buf[4096];
-  size_t n = fread(buf, 1, sizeof buf - 1, pipe);
-  pclose(pipe);
-  return std::string(buf, n);
-}
-
-bool NullSinkIsDefault() {
-  return std::system("command -v pactl >/dev/null") == 0 && Pactl("get-default-sink").rfind("qv_null", 0) == 0;
-}
-
-bool SinkMuted() { return Pactl("get-sink-mute qv_null").find("yes") != std::string::npos; }
 
 // Pixels of two pictures of one size that differ.
 int Changed(const qvtest::Picture& a, const qvtest::Picture& b) {
@@ -212,16 +198,16 @@ TEST_F(PlaybackScreen, ARefusedStationEndsWithTheUnavailableNoticeAndStatusFour)
 }
 
 TEST_F(PlaybackScreen, MuteButtonsAndTheVolumeSliderReachTheNullSink) {
-  if (!NullSinkIsDefault()) GTEST_SKIP() << "the default sink is not the null sink";
+  if (!qvtest::NullSinkIsDefault()) GTEST_SKIP() << "the default sink is not the null sink";
   ASSERT_EQ(std::system("timeout 10 pactl set-sink-mute qv_null 0"), 0);
 
   // Muted before any host exists: nothing plays, so nothing is muted yet; the start applies it.
   bar->SendMessage(WM_COMMAND, IDC_CTRL_MUTE, 0);
   EXPECT_TRUE(bar->IsMuted());
-  EXPECT_FALSE(SinkMuted());
+  EXPECT_FALSE(qvtest::NullSinkMuted());
   bar->PlayStation(kClipSN);
   ASSERT_TRUE(screen->IsHostCreated(PLAYER_WMP));
-  EXPECT_TRUE(SinkMuted()) << "the start applies the bar's mute";
+  EXPECT_TRUE(qvtest::NullSinkMuted()) << "the start applies the bar's mute";
 
   struct Step {
     UINT command;
@@ -230,7 +216,7 @@ TEST_F(PlaybackScreen, MuteButtonsAndTheVolumeSliderReachTheNullSink) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.command);
     bar->SendMessage(WM_COMMAND, s.command, 0);
-    EXPECT_EQ(SinkMuted(), s.muted);
+    EXPECT_EQ(qvtest::NullSinkMuted(), s.muted);
     EXPECT_EQ(screen->m_pWMPViewer->GetMute() != FALSE, s.muted);
   }
 
@@ -250,11 +236,11 @@ TEST_F(PlaybackScreen, MuteButtonsAndTheVolumeSliderReachTheNullSink) {
 
   // Dragging the slider while muted unmutes the sink.
   bar->SendMessage(WM_COMMAND, IDC_CTRL_MUTE, 0);
-  ASSERT_TRUE(SinkMuted());
+  ASSERT_TRUE(qvtest::NullSinkMuted());
   bar->m_sliderVolume.SetPos(40);
   bar->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 40), (LPARAM)bar->m_sliderVolume.GetSafeHwnd());
   EXPECT_FALSE(bar->IsMuted());
-  EXPECT_FALSE(SinkMuted());
+  EXPECT_FALSE(qvtest::NullSinkMuted());
   EXPECT_EQ(screen->GetVolume(PLAYER_WMP), 40);
 
   bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
