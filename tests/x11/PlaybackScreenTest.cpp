@@ -201,13 +201,17 @@ TEST_F(PlaybackScreen, MuteButtonsAndTheVolumeSliderReachTheNullSink) {
   if (!qvtest::NullSinkIsDefault()) GTEST_SKIP() << "the default sink is not the null sink";
   ASSERT_EQ(std::system("timeout 10 pactl set-sink-mute qv_null 0"), 0);
 
-  // Muted before any host exists: nothing plays, so nothing is muted yet; the start applies it.
+  // Muted and the slider moved before any host exists: nothing plays, so nothing reaches the
+  // mixer yet; the start applies both.
   bar->SendMessage(WM_COMMAND, IDC_CTRL_MUTE, 0);
+  bar->m_sliderVolume.SetPos(30);
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return bar->GetShownVolume() == 30; }, 2000));
   EXPECT_TRUE(bar->IsMuted());
   EXPECT_FALSE(qvtest::NullSinkMuted());
   bar->PlayStation(kClipSN);
   ASSERT_TRUE(screen->IsHostCreated(PLAYER_WMP));
   EXPECT_TRUE(qvtest::NullSinkMuted()) << "the start applies the bar's mute";
+  EXPECT_EQ(screen->GetVolume(PLAYER_WMP), 30) << "the start applies the slider's volume";
 
   struct Step {
     UINT command;
