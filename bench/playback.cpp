@@ -1,7 +1,9 @@
-// Playback: from a play request to the first video frame, from one station to the next (zap),
-// and the CPU and resident memory of a playing 640x360 clip, each beside the anchor of a bare
-// libmpv player doing the same in the same run. The clips are made with ffmpeg at the start and
-// served by a loopback HTTP server. Needs an X server (make bench starts Xvfb).
+// Playback: from the control bar's play request to the first video frame and from one station to
+// the next (zap), in the real program over a copy of the bundled channel database with two
+// stations of the loopback server; and the CPU and resident memory of the Windows Media host
+// playing a 640x360 clip. Each beside the anchor of a bare libmpv player doing the same in the
+// same run. The clips are made with ffmpeg at the start and served by a loopback HTTP server.
+// Needs an X server (make bench starts Xvfb); the program runs in a data root of its own.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -14,8 +16,17 @@
 #include <string>
 
 #include "BuildPaths.h"
+#include "dao/Dao.h"
+#include "foundation/AppSettings.h"
+#include "foundation/Constants.h"
 #include "helpers/HttpTestServer.h"
+#include "playback/PlayerControlViewer.h"
+#include "playback/PlayerScreenViewer.h"
 #include "playback/WMPViewer.h"
+#include "shell/MainDialog.h"
+#include "shell/QuovantaApp.h"
+#include "shell/TabPagesViewer.h"
+#include "system/SpecialFolders.h"
 #include "testing/MediaBenchAnchor.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -75,6 +86,63 @@ struct HostRig {
   }
 };
 
+// The real program over a copy of the bundled database holding the stations SNA and SNB, whose
+// addresses are the server's two clips. Plays go through the control bar's play request.
+struct ProgramRig {
+  CQuovantaApp app;
+  CPlayerControlViewer* bar = nullptr;
+  CPlayerScreenViewer* screen = nullptr;
+  bool ok = false;
+  ProgramRig() {
+    const std::string db = AfxGetSpecialFolder(CSIDL_COMMON_APPDATA).str() + "Quovantero.dll";
+    std::error_code ec;
+    std::filesystem::copy_file(QV_BINARY_DIR "/Quovantero.dll", db, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (ec || !AddStations(db)) return;
+    CAppSettings().SetFirstRun(FALSE);
+    app.m_pszAppName = "Quovantero";
+    if (!app.CreateMainDialog(1)) return;
+    auto* main = dynamic_cast<CMainDialog*>(app.m_pMainWnd);
+    if (!main || !qvtest::PumpUntil([&] { return main->IsFrameVisible() != FALSE; }, kTimeoutMs)) return;
+    // A zap replaces a playing station without asking.
+    if (main->m_pSettings) main->m_pSettings->SetValueFourteen(0);
+    bar = main->m_pFrame->GetControlBar();
+    screen = main->m_pFrame->m_pPlayerScreen;
+    ok = bar && screen;
+  }
+  ~ProgramRig() {
+    app.ExitInstance();
+    qvtest::ResetUiState();
+  }
+  static bool AddStations(const std::string& path) {
+    try {
+      CDaoDatabase db;
+      db.Open(path.c_str(), FALSE, FALSE, CString(";PWD=") + GetDatabasePassword());
+      for (const char* sn : {"SNA", "SNB"}) {
+        const std::string url = g_server->Url(std::strcmp(sn, "SNA") == 0 ? "/a.mp4" : "/b.mp4");
+        db.Execute("INSERT INTO Station VALUES (?, 'CSN0000', 0, 'ST3', 'PT2', 1, 99, ?, '', ?, '', '', 500, 1, '', "
+                   "0, 0, '', '', 0, 0)",
+                   dbFailOnError, CDaoParameters{COleVariant(sn), COleVariant(sn), COleVariant(url.c_str())});
+      }
+      db.Close();
+      return true;
+    } catch (CDaoException* e) {
+      e->Delete();
+      return false;
+    }
+  }
+  // From the play request to the host's first Playing state; -1 when it never came.
+  double PlayToFirstFrame(const char* sn) {
+    auto start = std::chrono::steady_clock::now();
+    bar->PlayStation(sn);
+    CWMPViewer* host = screen->m_pWMPViewer;
+    bool shown = host && qvtest::PumpUntil([&] { return host->m_bPlayingReported != FALSE; }, kTimeoutMs);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return shown ? ms : -1;
+  }
+  void Stop() { bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0); }
+};
+
 void Record(benchmark::State& state, const std::string& name, double totalMs, int n) {
   if (n == 0) {
     state.SkipWithError("no frame shown");
@@ -86,16 +154,19 @@ void Record(benchmark::State& state, const std::string& name, double totalMs, in
 }
 
 void BM_HostFirstFrame(benchmark::State& state) {
-  HostRig rig;
-  if (!rig.ok) return state.SkipWithError("no host");
+  ProgramRig rig;
+  // The first play also makes the host; the anchor's player is made before its loop too.
+  if (!rig.ok || rig.PlayToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
+  rig.Stop();
+  qvtest::Pump(50);
   double total = 0;
   int n = 0;
   for (auto _ : state) {
-    double ms = rig.PlayToFirstFrame(g_server->Url("/a.mp4"), "SNA");
+    double ms = rig.PlayToFirstFrame("SNA");
     if (ms >= 0) total += ms, ++n;
     state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
     state.PauseTiming();
-    rig.host.StopPlaying();
+    rig.Stop();
     qvtest::Pump(50);
     state.ResumeTiming();
   }
@@ -121,22 +192,17 @@ void BM_AnchorFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AnchorFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// From one playing station to the next: the player screen stops the host, then plays the next.
+// From one playing station to the next: the play request stops the playing one and starts the next.
 void BM_HostZap(benchmark::State& state) {
-  HostRig rig;
-  if (!rig.ok || rig.PlayToFirstFrame(g_server->Url("/a.mp4"), "SNA") < 0) return state.SkipWithError("no host");
+  ProgramRig rig;
+  if (!rig.ok || rig.PlayToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
   double total = 0;
   int n = 0;
   bool onA = true;
   for (auto _ : state) {
     onA = !onA;
-    auto start = std::chrono::steady_clock::now();
-    rig.host.StopPlaying();
-    double ms = rig.PlayToFirstFrame(g_server->Url(onA ? "/a.mp4" : "/b.mp4"), onA ? "SNA" : "SNB");
-    if (ms >= 0) {
-      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      total += ms, ++n;
-    }
+    double ms = rig.PlayToFirstFrame(onA ? "SNA" : "SNB");
+    if (ms >= 0) total += ms, ++n;
     state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
     state.PauseTiming();
     qvtest::Pump(300);
@@ -241,6 +307,9 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/qvbench-play.XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   g_scratch = pattern;
+  // The program's data root is one of this run's (its children inherit it), never the user's.
+  setenv("QUOVANTERO_ROOT", (g_scratch + "/root").c_str(), 1);
+  qvtest::ResetPlatformState();
   int rc = 0;
   {
     qvtest::HttpTestServer server(std::chrono::seconds(600));

@@ -779,13 +779,15 @@ int CPlayerControlViewer::StartPlayback(CString strSN, CString strName, CString 
     Enable(m_btnDisplayMode, FALSE);
   }
 
+  const int pos = m_sliderVolume.GetSafeHwnd() ? m_sliderVolume.GetPos() : m_nShownVolume;
   if (m_bMuted) {
     MuteOnScreen(nKind, TRUE);
+    // The player gets the slider's volume all the same: unmuting plays at the volume shown.
+    SetScreenVolume(nKind, pos);
     Enable(m_btnUnmute, TRUE);
     Enable(m_btnMute, FALSE);
   } else {
     MuteOnScreen(nKind, FALSE);
-    const int pos = m_sliderVolume.GetSafeHwnd() ? m_sliderVolume.GetPos() : m_nShownVolume;
     SetScreenVolume(nKind, pos);
     SetVolumeLabel(pos);
     Enable(m_btnUnmute, FALSE);

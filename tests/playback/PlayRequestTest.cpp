@@ -163,6 +163,18 @@ TEST_F(PlayRequestTest, ARequestThatCannotPlayTellsWhyAndLeavesThePlayingStreamA
                          "the channel database by clicking on the 'Globe' button on the bottom bar.");
 }
 
+TEST_F(PlayRequestTest, AMutedStartGivesThePlayerTheSlidersVolumeToo) {
+  Start();
+  GuardPassed();
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_MUTE, 0);
+  bar->m_sliderVolume.SetPos(30);
+  screen->calls.clear();
+  ASSERT_FALSE(bar->PlayStation("SWMP"));
+  EXPECT_TRUE(screen->Called("mute 1 1"));
+  EXPECT_TRUE(screen->Called("volume 1 30")) << "unmuting plays at the volume the slider shows";
+  EXPECT_FALSE(screen->Called("mute 1 0"));
+}
+
 TEST_F(PlayRequestTest, TheStationStillPlayingOnlyComesToTheFront) {
   Start();
   GuardPassed();

@@ -11,6 +11,7 @@
 
 #include "BuildPaths.h"
 #include "helpers/DataRoot.h"
+#include "helpers/SoundServer.h"
 #include "playback/FlashViewer.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerScreenViewer.h"
@@ -25,6 +26,8 @@
 #include "ui/Ui.h"
 
 namespace {
+
+using qvtest::Pactl;
 
 const std::string kShots = QV_BINARY_DIR "/screenshots/";
 
@@ -97,19 +100,6 @@ TEST_F(PlayerScreenOnScreen, NoticesLayoutsAndFullScreenAreDrawn) {
   frame.DestroyWindow();
 }
 
-// The output of a pactl command, at most a few kilobytes and a few seconds.
-std::string Pactl(const std::string& args) {
-  std::string command = "timeout 10 pactl " + args + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char buf[4096];
-  size_t n = fread(buf, 1, sizeof buf - 1, pipe);
-  pclose(pipe);
-  return std::string(buf, n);
-}
-
-bool SinkMuted() { return Pactl("get-sink-mute qv_null").find("yes") != std::string::npos; }
-
 class CRealOnly : public CPlayerScreenViewer {
  protected:
   CTabPagesViewer* GetFrame() const override { return nullptr; }
@@ -119,8 +109,7 @@ class PlayerScreenMixer : public qvtest::DataRootTest {
  protected:
   void SetUp() override {
     DataRootTest::SetUp();
-    if (std::system("command -v pactl >/dev/null") != 0) GTEST_SKIP() << "pactl is not installed";
-    if (Pactl("get-default-sink").rfind("qv_null", 0) != 0) GTEST_SKIP() << "the default sink is not the null sink";
+    if (!qvtest::NullSinkIsDefault()) GTEST_SKIP() << "pactl is missing or the default sink is not the null sink";
     ASSERT_TRUE(holder.Create(IDD_POPUP, nullptr));
   }
   void TearDown() override {
@@ -150,13 +139,13 @@ TEST_F(PlayerScreenMixer, TheStartSetsHalfVolumeAndTheExitPutsBackTheMuteItFound
       ASSERT_TRUE(screen.CreateRealHost());
       screen.SetMute(PLAYER_REAL, !c.muteDuringRun);
       screen.SetMute(PLAYER_REAL, c.muteDuringRun);
-      EXPECT_EQ(SinkMuted(), c.muteDuringRun) << "mute reaches the master line";
+      EXPECT_EQ(qvtest::NullSinkMuted(), c.muteDuringRun) << "mute reaches the master line";
       EXPECT_EQ(screen.m_pRMViewer->m_bMute, c.muteDuringRun ? TRUE : FALSE);
       screen.SetVolume(PLAYER_REAL, 50);
       EXPECT_EQ(screen.GetVolume(PLAYER_REAL), 50);
       screen.DestroyWindow();
     }
-    EXPECT_EQ(SinkMuted(), c.mutedAtStart) << "the exit puts back the master line's mute";
+    EXPECT_EQ(qvtest::NullSinkMuted(), c.mutedAtStart) << "the exit puts back the master line's mute";
   }
 }
 

@@ -9,18 +9,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "helpers/SoundServer.h"
+
 namespace {
 
-// The output of a pactl command, at most a few kilobytes and a few seconds.
-std::string Pactl(const std::string& args) {
-  std::string command = "timeout 10 pactl " + args + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char buf[4096];
-  size_t n = fread(buf, 1, sizeof buf - 1, pipe);
-  pclose(pipe);
-  return std::string(buf, n);
-}
+using qvtest::Pactl;
 
 // The raw volumes of the sink's channels, "front-left: 32767 / ..." -> "32767,32767".
 std::string SinkVolumes() {
@@ -42,8 +35,7 @@ std::string SinkMute() {
 class NullSinkMixer : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v pactl >/dev/null") != 0) GTEST_SKIP() << "pactl is not installed";
-    if (Pactl("get-default-sink").rfind("qv_null", 0) != 0) GTEST_SKIP() << "the default sink is not the null sink";
+    if (!qvtest::NullSinkIsDefault()) GTEST_SKIP() << "pactl is missing or the default sink is not the null sink";
     ASSERT_EQ(std::system("timeout 10 pactl set-sink-volume qv_null 20% && timeout 10 pactl set-sink-mute qv_null 0"),
               0);
   }
