@@ -1,7 +1,8 @@
 // The station page of the real program on a real X server over the bundled channel database, used
 // with the real mouse: a row's context menu opens and goes again with Escape, and a double-click on
-// a local clip's row makes the play request, with no network. A notifier sliding out of the edge
-// of the screen is photographed half-way.
+// a local clip's row makes the play request, with no network. A double click of the real mouse on
+// a plain window comes as the system's messages, once each. A notifier sliding out of the edge of
+// the screen is photographed half-way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -151,6 +152,49 @@ TEST_F(StationListScreen, DoubleClickOnALocalClipsRowMakesThePlayRequest) {
   EXPECT_TRUE(screen->IsHostCreated(PLAYER_WMP));
   EXPECT_TRUE(screen->IsPlaying(PLAYER_WMP));
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0) << "no question or error on the way";
+}
+
+// Records the mouse buttons' messages it gets.
+class ClickRecorder : public CWnd {
+ public:
+  std::string seen;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_LBUTTONDOWN: seen += "down "; break;
+      case WM_LBUTTONUP: seen += "up "; break;
+      case WM_LBUTTONDBLCLK: seen += "double "; break;
+      default: break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(RealMouseDoubleClick, ComesAsTheSystemsMessagesOnceEach) {
+  ASSERT_NE(qvtest::PlatformName(), "offscreen");
+  if (!HasXdotool()) GTEST_SKIP() << "xdotool is missing";
+  qvtest::ResetUiState();
+  const struct {
+    const char* what;
+    UINT classStyle;
+    const char* seen;
+  } cases[] = {
+      {"a class that takes double clicks", CS_DBLCLKS, "down up double up "},
+      {"a class that does not", 0, "down up down up "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClickRecorder wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(c.classStyle), "clicks", WS_POPUP | WS_VISIBLE, 1100, 800, 100, 60,
+                             nullptr, nullptr));
+    qvtest::Pump(300);
+    ASSERT_EQ(Xdotool("mousemove 1150 830 click --repeat 2 --delay 80 1"), 0);
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return wnd.seen.size() >= std::string(c.seen).size(); }, 5000)) << wnd.seen;
+    qvtest::Pump(100);
+    EXPECT_EQ(wnd.seen, c.seen);
+    wnd.DestroyWindow();
+  }
 }
 
 TEST_F(StationListScreen, NotifierHalfWayOutOfTheScreensEdge) {
