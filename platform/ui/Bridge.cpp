@@ -86,6 +86,9 @@ struct LastPress {
   Qt::MouseButton button = Qt::NoButton;
   std::chrono::steady_clock::time_point when;
   QPoint pos;
+  // The window whose press was just made a double click, so that a double-click event after it
+  // brings no second one.
+  HWND doubled = nullptr;
 } g_lastPress;
 
 bool SendInput(QvWindow* w, UINT message, WPARAM wParam, LPARAM lParam, bool* pQtDefault) {
@@ -112,8 +115,13 @@ bool MouseEvent(QvWindow* w, QWidget* widget, QMouseEvent* me) {
   UINT msg = 0;
   switch (me->type()) {
     case QEvent::MouseButtonDblClick:
-      // The second press already came as a press; the system's rule made it a double click.
-      return !IsNative(w);
+      // Widgets of the window system get the second press as this event alone; when the press
+      // came too and the system's rule already made it a double click, this one is dropped.
+      if (g_lastPress.doubled == w->hwnd) {
+        g_lastPress.doubled = nullptr;
+        return !IsNative(w);
+      }
+      [[fallthrough]];
     case QEvent::MouseButtonPress: {
       auto now = std::chrono::steady_clock::now();
       int interval = QApplication::doubleClickInterval();
@@ -122,7 +130,9 @@ bool MouseEvent(QvWindow* w, QWidget* widget, QMouseEvent* me) {
                  (g_lastPress.pos - p).manhattanLength() <= 4 && (w->classStyle & CS_DBLCLKS);
       if (dbl) {
         g_lastPress = LastPress{};
+        g_lastPress.doubled = w->hwnd;
       } else {
+        g_lastPress.doubled = nullptr;
         g_lastPress.hwnd = w->hwnd;
         g_lastPress.button = me->button();
         g_lastPress.when = now;
