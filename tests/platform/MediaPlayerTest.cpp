@@ -277,17 +277,21 @@ bool Requested(const qvtest::HttpTestServer& server, const std::string& path) {
 TEST_F(MediaPlayerTest, ARemotePlaylistIsReadWhileTheEventLoopGoesOn) {
   server.ServeFile("/entry.ts", kClip, "video/mp2t");
   server.Serve("/slow.asx", SlowPlaylist(server.Url("/entry.ts")));
+  // The clip's engine events are still to come when the playlist's play begins: none of them
+  // reaches the play that waits for its playlist.
+  PutUrl(server.Url("/clip.ts"));
   PutUrl(server.Url("/slow.asx"));
-  EXPECT_EQ(host.log, std::vector<std::string>({"state 9"}));
-  ASSERT_TRUE(server.WaitForRequests(1, std::chrono::milliseconds(kPlayTimeoutMs)));
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 9", "state 1", "state 9"}));
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return server.WaitingClients() == 1; }, kPlayTimeoutMs));
   // The server still holds its answer, and the user-interface thread handles its messages.
   host.SetTimer(1, 10, nullptr);
   ASSERT_TRUE(WaitFor("timer")) << ::testing::PrintToString(host.log);
+  Settle();
   EXPECT_EQ(server.WaitingClients(), 1u);
   EXPECT_EQ(PlayState(), wmppsTransitioning);
   server.Release();
   ASSERT_TRUE(WaitFor("state 3")) << ::testing::PrintToString(host.log);
-  EXPECT_EQ(host.log, std::vector<std::string>({"state 9", "timer", "state 6", "state 3"}));
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 9", "state 1", "state 9", "timer", "state 6", "state 3"}));
   EXPECT_TRUE(Requested(server, "/entry.ts"));
 }
 
