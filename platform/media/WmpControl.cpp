@@ -410,7 +410,8 @@ void CWmpControl::StartPlay() {
   if (a.kind == AddressKind::kRemotePlaylist) {
     // Read on a worker; the entries come back through the event loop, tagged with this play.
     if (!m_fetch)
-      m_fetch = std::make_unique<CPlaylistFetch>([this](uint64_t p, const std::string& text) { OnPlaylistFetched(p, text); });
+      m_fetch = std::make_unique<CPlaylistFetch>(
+          [this](uint64_t p, const std::string& text) { OnPlaylistFetched(p, text); });
     m_playActive = true;
     m_fetching = true;
     m_fetch->Start(play, a.url);

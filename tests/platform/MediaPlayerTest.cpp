@@ -320,7 +320,8 @@ TEST_F(MediaPlayerTest, NothingOfAPlayWaitingForItsPlaylistArrivesAfterItIsStopp
     if (c.answeredFirst) {
       slow.Release();
       // Without running the event loop: the result is sent and read, but not yet handled.
-      for (int i = 0; i < 200 && slow.WaitingClients() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      for (int i = 0; i < 200 && slow.WaitingClients() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (c.newAddress) {
