@@ -83,6 +83,11 @@ CCurlTransfer::CCurlTransfer(const char* pszURL, const Options& o)
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CCurlTransfer::OnWrite);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(e, CURLOPT_NOPROXY, NoProxyList().c_str());
+  if (o.pCancel) {
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CCurlTransfer::OnProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, o.pCancel);
+  }
   if (o.dwAccessType == 1 /* INTERNET_OPEN_TYPE_DIRECT */) {
     curl_easy_setopt(e, CURLOPT_PROXY, "");
   } else if (o.dwAccessType == 3 /* INTERNET_OPEN_TYPE_PROXY */ && !o.strProxyName.empty()) {
@@ -133,6 +138,10 @@ size_t CCurlTransfer::OnWrite(char* ptr, size_t size, size_t nmemb, void* userda
   self->m_buffer.append(ptr, n);
   self->m_nReceived += n;
   return n;
+}
+
+int CCurlTransfer::OnProgress(void* clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(clientp)->load() ? 1 : 0;
 }
 
 void CCurlTransfer::Pump() {

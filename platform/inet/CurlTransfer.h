@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <string>
 
 #include "core/String.h"
@@ -25,6 +26,8 @@ class CCurlTransfer {
     // to INTERNET_MAX_RESPONSE_SIZE_LIMIT already.
     DWORD dwMaxBodySize = INTERNET_DEFAULT_MAX_RESPONSE_SIZE;
     DWORD_PTR dwContext = 0;
+    // Once it is set (from any thread), the transfer ends at its next round as cancelled.
+    const std::atomic<bool>* pCancel = nullptr;
   };
 
   CCurlTransfer(const char* pszURL, const Options& options);
@@ -54,6 +57,7 @@ class CCurlTransfer {
 
  private:
   static size_t OnWrite(char* ptr, size_t size, size_t nmemb, void* userdata);
+  static int OnProgress(void* clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
   // One round of the transfer; waits a little for the socket when nothing happened.
   void Pump();
   // Makes sure at least one unread byte is buffered; FALSE at the end of the body.

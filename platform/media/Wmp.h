@@ -19,7 +19,11 @@
 //   only from a URL put while automatic start is off, never during a start.
 // - Playlists (ASX, M3U, local or over HTTP) are read by the control itself, bounded in size and
 //   entries, and their entries played in order; nothing in them is run, a playlist from the
-//   network names no local file, and an entry that fails is skipped while others follow.
+//   network names no local file, and an entry that fails is skipped while others follow. A
+//   playlist over HTTP is read on a worker thread (the user-interface thread goes on meanwhile)
+//   and its entries come back through the event loop tagged with their play, like the engine's
+//   events: a stop or a new URL before they arrive cancels the read and drops them. A playlist
+//   that cannot be read, or is too large, ends the play with the failure events.
 // - Mouse and keys over the picture fire the control's mouse and key events (control
 //   co-ordinates); the buttons also reach the parent window as its own button messages.
 // - A handler may destroy the control inside an event; it goes once the event loop runs again.

@@ -13,9 +13,8 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "inet/CurlTransfer.h"
-#include "inet/InternetException.h"
 #include "media/MediaAddress.h"
+#include "media/PlaylistFetch.h"
 #include "ui/WindowImpl.h"
 
 const CLSID CLSID_WindowsMediaPlayer = {0x6BF52A52, 0x394A, 0x11D3, {0xB1, 0x53, 0x00, 0xC0, 0x4F, 0x79, 0xFA, 0xA6}};
@@ -300,34 +299,14 @@ class CdromCollection : public ComObject<IWMPCdromCollection> {
   }
 };
 
-// The bytes of a playlist, bounded; empty when it cannot be read.
-std::string FetchPlaylist(const MediaAddress& a) {
+// The bytes of a local playlist, bounded; empty when it cannot be read.
+std::string ReadLocalPlaylist(const std::string& path) {
   std::string text;
-  if (a.kind == AddressKind::kLocalPlaylist) {
-    FILE* f = std::fopen(a.url.c_str(), "rb");
-    if (!f) return text;
-    text.resize(kMaxPlaylistBytes);
-    text.resize(std::fread(&text[0], 1, kMaxPlaylistBytes, f));
-    std::fclose(f);
-    return text;
-  }
-  CCurlTransfer::Options o;
-  o.dwConnectTimeoutMs = 5000;
-  o.dwTotalTimeoutMs = 10000;
-  o.dwMaxBodySize = (DWORD)kMaxPlaylistBytes;
-  try {
-    CCurlTransfer t(a.url.c_str(), o);
-    t.Start();
-    char buf[16384];
-    while (text.size() < kMaxPlaylistBytes) {
-      size_t n = t.Read(buf, sizeof buf);
-      if (!n) break;
-      text.append(buf, n);
-    }
-  } catch (CInternetException* e) {
-    e->Delete();
-    text.clear();
-  }
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return text;
+  text.resize(kMaxPlaylistBytes);
+  text.resize(std::fread(&text[0], 1, kMaxPlaylistBytes, f));
+  std::fclose(f);
   return text;
 }
 
@@ -371,6 +350,7 @@ CWmpControl::CWmpControl(HWND hWnd) : m_hWnd(hWnd), m_core(std::make_shared<WmpC
 
 CWmpControl::~CWmpControl() {
   m_core->owner = nullptr;
+  m_fetch.reset();  // cancels and joins its workers before the control goes
   m_engine.reset();
   delete m_fullScreenWindow;
 }
@@ -399,6 +379,8 @@ void CWmpControl::SetState(long state) {
 }
 
 void CWmpControl::EndPlay() {
+  if (m_fetching) m_fetch->CancelAll();
+  m_fetching = false;
   m_playActive = false;
   m_started = false;
   m_firstEntry = m_lastEntry = 0;
@@ -419,20 +401,46 @@ void CWmpControl::PutUrl(const CString& url) {
 
 void CWmpControl::StartPlay() {
   EndPlay();
+  const uint64_t play = ++m_play;
   m_openState = wmposMediaOpening;
   SetState(wmppsTransitioning);
+  // A handler of the event may have stopped, or begun another play.
+  if (play != m_play || m_playState != wmppsTransitioning) return;
   MediaAddress a = ClassifyAddress(m_url);
+  if (a.kind == AddressKind::kRemotePlaylist) {
+    // Read on a worker; the entries come back through the event loop, tagged with this play.
+    if (!m_fetch)
+      m_fetch = std::make_unique<CPlaylistFetch>(
+          [this](uint64_t p, const std::string& text) { OnPlaylistFetched(p, text); });
+    m_playActive = true;
+    m_fetching = true;
+    m_fetch->Start(play, a.url);
+    return;
+  }
   std::vector<std::string> entries;
   if (a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) {
     entries.push_back(a.url);
-  } else if (a.kind == AddressKind::kLocalPlaylist || a.kind == AddressKind::kRemotePlaylist) {
-    for (std::string& e : ReadPlaylist(FetchPlaylist(a), a.url))
-      // A playlist from the network names no local file.
-      if (a.kind == AddressKind::kLocalPlaylist || e[0] != '/') entries.push_back(e);
+  } else if (a.kind == AddressKind::kLocalPlaylist) {
+    entries = ReadPlaylist(ReadLocalPlaylist(a.url), a.url);
   }
-  if (m_playState != wmppsTransitioning) return;  // a handler of the event changed course
+  LoadEntries(entries, a.kind == AddressKind::kRefused ? "The address is not one the player plays."
+                                                       : "The playlist has no entry.");
+}
+
+void CWmpControl::OnPlaylistFetched(uint64_t play, const std::string& text) {
+  // The result of a play that has since been stopped or replaced is stale.
+  if (!m_fetching || play != m_play) return;
+  m_fetching = false;
+  std::vector<std::string> entries;
+  for (std::string& e : ReadPlaylist(text, ClassifyAddress(m_url).url))
+    // A playlist from the network names no local file.
+    if (e[0] != '/') entries.push_back(e);
+  LoadEntries(entries, "The playlist has no entry.");
+}
+
+void CWmpControl::LoadEntries(const std::vector<std::string>& entries, const char* none) {
   if (entries.empty()) {
-    Fail(a.kind == AddressKind::kRefused ? "The address is not one the player plays." : "The playlist has no entry.");
+    Fail(none);
     return;
   }
   MpvEngine* engine = Engine();
@@ -495,8 +503,9 @@ void CWmpControl::Fail(const std::string& why) {
 }
 
 void CWmpControl::OnEngineEvent(const EngineEvent& e) {
-  // Only the entries of the current play count; whatever else arrives is stale.
-  if (!m_playActive || e.entryId < m_firstEntry) return;
+  // Only the entries of the current play count; whatever else arrives is stale (also all
+  // that comes while the play still waits for its playlist).
+  if (!m_playActive || m_fetching || e.entryId < m_firstEntry) return;
   switch (e.kind) {
     case EngineEvent::kStartFile:
       m_started = true;

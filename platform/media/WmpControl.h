@@ -2,6 +2,7 @@
 // Internal to the media layer; the program reaches it through the control window's dispatch.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ namespace qvmedia {
 void SetSubObjectFaults(unsigned missingMask, unsigned refusedMask);
 
 struct WmpCore;
+class CPlaylistFetch;
 
 class CWmpControl : public COleControlStandIn {
  public:
@@ -45,11 +47,15 @@ class CWmpControl : public COleControlStandIn {
   void EndPlay();  // forgets the current play: its later engine events are stale
   MpvEngine* Engine();
   void StartPlay();
+  void OnPlaylistFetched(uint64_t play, const std::string& text);
+  // Hands the entries to the engine; a failure with this reason when there are none.
+  void LoadEntries(const std::vector<std::string>& entries, const char* none);
   bool EventFilter(QObject* watched, void* event);
 
   HWND m_hWnd;
   std::shared_ptr<WmpCore> m_core;
   std::unique_ptr<MpvEngine> m_engine;
+  std::unique_ptr<CPlaylistFetch> m_fetch;
   std::unique_ptr<QObject> m_filter;
   QWidget* m_fullScreenWindow = nullptr;
   CString m_url;
@@ -59,8 +65,11 @@ class CWmpControl : public COleControlStandIn {
   bool m_stretchToFit = false;
   bool m_contextMenu = true;
   CString m_uiMode = "full";
-  // The current play: the engine's entries from m_firstEntry on are its own.
+  // The current play: the engine's entries from m_firstEntry on are its own. m_play counts the
+  // plays begun; a remote playlist's result carries the count of the play that asked for it.
+  uint64_t m_play = 0;
   bool m_playActive = false;
+  bool m_fetching = false;  // the play waits for its remote playlist
   bool m_started = false;  // the engine has begun one of its entries
   int64_t m_firstEntry = 0;
   int64_t m_lastEntry = 0;

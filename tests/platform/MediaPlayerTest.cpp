@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BuildPaths.h"
@@ -58,6 +59,10 @@ class CMediaHost : public CWnd {
   }
   afx_msg void OnRButtonDown(UINT, CPoint p) { Message("WM_RBUTTONDOWN", p); }
   afx_msg void OnLButtonDblClk(UINT, CPoint p) { Message("WM_LBUTTONDBLCLK", p); }
+  afx_msg void OnTimer(UINT_PTR id) {
+    KillTimer(id);
+    log.push_back("timer");
+  }
   void Message(const char* what, CPoint p) {
     log.push_back(std::string(what) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
   }
@@ -76,6 +81,7 @@ class CMediaHost : public CWnd {
 BEGIN_MESSAGE_MAP(CMediaHost, CWnd)
   ON_WM_RBUTTONDOWN()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CMediaHost, CWnd)
@@ -191,8 +197,12 @@ TEST_F(MediaPlayerTest, EachFailureIsReportedOnceAndNoStoppedFollowsIt) {
       {server.Url("/broken.ts")},
       {"ftp://127.0.0.1/clip.ts"},  // a scheme the control does not play
       {server.Url("/empty.m3u")},   // a playlist without entries
+      {server.Url("/missing.asx")},  // a playlist the server does not have
+      {server.Url("/oversized.m3u")},  // a playlist past the size the control reads
   };
   server.Serve("/empty.m3u", qvtest::HttpResponse::Text("#EXTM3U\n", "audio/x-mpegurl"));
+  server.Serve("/oversized.m3u", qvtest::HttpResponse::Text("clip.ts\n" + std::string(qvmedia::kMaxPlaylistBytes, '#'),
+                                                            "audio/x-mpegurl"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     host.log.clear();
@@ -247,6 +257,106 @@ TEST_F(MediaPlayerTest, ANewPlayRightAfterAStopSeesNothingOfThePreviousOne) {
   Settle();
   EXPECT_EQ(host.log, std::vector<std::string>({"state 1", "state 9", "state 6", "state 3", "state 8",
                                                 "end of stream", "state 1"}));
+}
+
+// A remote playlist whose server answers only when the test lets it; its entry is a clip of its
+// own, so that whether anything of its play went on shows in the server's requests.
+qvtest::HttpResponse SlowPlaylist(const std::string& entry) {
+  qvtest::HttpResponse r = qvtest::HttpResponse::Text("<asx version=\"3.0\"><entry><ref href=\"" + entry +
+                                                       "\"/></entry></asx>", "video/x-ms-asf");
+  r.hold = true;
+  return r;
+}
+
+bool Requested(const qvtest::HttpTestServer& server, const std::string& path) {
+  for (const qvtest::HttpRequest& r : server.Requests())
+    if (r.path == path) return true;
+  return false;
+}
+
+TEST_F(MediaPlayerTest, ARemotePlaylistIsReadWhileTheEventLoopGoesOn) {
+  server.ServeFile("/entry.ts", kClip, "video/mp2t");
+  server.Serve("/slow.asx", SlowPlaylist(server.Url("/entry.ts")));
+  // The clip's engine events are still to come when the playlist's play begins: none of them
+  // reaches the play that waits for its playlist.
+  PutUrl(server.Url("/clip.ts"));
+  PutUrl(server.Url("/slow.asx"));
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 9", "state 1", "state 9"}));
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return server.WaitingClients() == 1; }, kPlayTimeoutMs));
+  // The server still holds its answer, and the user-interface thread handles its messages.
+  host.SetTimer(1, 10, nullptr);
+  ASSERT_TRUE(WaitFor("timer")) << ::testing::PrintToString(host.log);
+  Settle();
+  EXPECT_EQ(server.WaitingClients(), 1u);
+  EXPECT_EQ(PlayState(), wmppsTransitioning);
+  server.Release();
+  ASSERT_TRUE(WaitFor("state 3")) << ::testing::PrintToString(host.log);
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 9", "state 1", "state 9", "timer", "state 6", "state 3"}));
+  EXPECT_TRUE(Requested(server, "/entry.ts"));
+}
+
+TEST_F(MediaPlayerTest, NothingOfAPlayWaitingForItsPlaylistArrivesAfterItIsStoppedOrReplaced) {
+  server.ServeFile("/stale.ts", kClip, "video/mp2t");
+  struct Case {
+    const char* name;
+    bool answeredFirst;  // the answer is on its way before the command
+    bool newAddress;     // a new address instead of a stop
+    std::vector<std::string> log;
+  } cases[] = {
+      {"stop while the server holds the answer", false, false, {"state 9", "state 1"}},
+      {"stop with the answer on its way", true, false, {"state 9", "state 1"}},
+      {"new address while the server holds the answer", false, true,
+       {"state 9", "state 1", "state 9", "state 6", "state 3", "state 8", "end of stream", "state 1"}},
+      {"new address with the answer on its way", true, true,
+       {"state 9", "state 1", "state 9", "state 6", "state 3", "state 8", "end of stream", "state 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::HttpTestServer slow;
+    slow.Serve("/slow.asx", SlowPlaylist(server.Url("/stale.ts")));
+    host.log.clear();
+    PutUrl(slow.Url("/slow.asx"));
+    ASSERT_TRUE(slow.WaitForRequests(1, std::chrono::milliseconds(kPlayTimeoutMs)));
+    if (c.answeredFirst) {
+      slow.Release();
+      // Without running the event loop: the result is sent and read, but not yet handled.
+      for (int i = 0; i < 200 && slow.WaitingClients() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (c.newAddress) {
+      PutUrl(server.Url("/clip.ts"));
+      ASSERT_TRUE(WaitFor("end of stream")) << ::testing::PrintToString(host.log);
+    } else {
+      Stop();
+    }
+    slow.Release();
+    Settle();
+    EXPECT_EQ(host.log, c.log);
+    EXPECT_FALSE(Requested(server, "/stale.ts"));
+  }
+}
+
+TEST_F(MediaPlayerTest, DestroyingTheControlDuringAFetchEndsTheFetchAtOnce) {
+  server.Serve("/slow.asx", SlowPlaylist(server.Url("/clip.ts")));
+  PutUrl(server.Url("/slow.asx"));
+  ASSERT_TRUE(server.WaitForRequests(1, std::chrono::milliseconds(kPlayTimeoutMs)));
+  ASSERT_EQ(server.WaitingClients(), 1u);
+  // The server gives its answer once the client has hung up, or else after a while; a control
+  // that waited for the fetch to end by itself would get that answer first.
+  bool hungUpFirst = false;
+  std::thread answer([&] {
+    for (int i = 0; i < 500 && !hungUpFirst; ++i) {
+      hungUpFirst = server.WaitingClients() == 0;
+      if (!hungUpFirst) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    server.Release();
+  });
+  control.DestroyWindow();
+  answer.join();
+  EXPECT_TRUE(hungUpFirst);
+  Settle();
+  EXPECT_EQ(host.log, std::vector<std::string>({"state 9"}));
 }
 
 TEST_F(MediaPlayerTest, PauseAndPlayChangeTheStateInsideTheCall) {
