@@ -47,6 +47,7 @@ MpvEngine::MpvEngine(std::function<void(const EngineEvent&)> sink, unsigned long
     SetOption(h, "vo", "gpu,x11");
     SetOption(h, "opengl-sw", "yes");
     SetOption(h, "wid", std::to_string((long long)wid).c_str());
+    m_keepWindow = true;
   } else {
     SetOption(h, "vo", "null");
   }
@@ -139,6 +140,8 @@ void MpvEngine::Drain() {
 
 int64_t MpvEngine::Load(const std::vector<std::string>& urls) {
   if (!m_handle || urls.empty()) return 0;
+  // The video output stays up between plays, so the next station needs no new one.
+  if (m_keepWindow) SetOption(m_handle, "force-window", "yes");
   int64_t first = 0;
   for (size_t i = 0; i < urls.size(); ++i) {
     const char* cmd[] = {"loadfile", urls[i].c_str(), i == 0 ? "replace" : "append", nullptr};
@@ -217,6 +220,8 @@ namespace qvmedia {
 
 void MpvEngine::ReopenVideo() {
   if (!m_handle) return;
+  // A kept output would survive the track switch and stay on the old window.
+  SetOption(m_handle, "force-window", "no");
   const char* off[] = {"set", "vid", "no", nullptr};
   const char* on[] = {"set", "vid", "auto", nullptr};
   mpv_command(m_handle, off);
