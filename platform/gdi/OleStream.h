@@ -1,25 +1,8 @@
 // Streams over global memory (CreateStreamOnHGlobal), as pictures are loaded from them.
 #pragma once
 
+#include "core/Guid.h"
 #include "core/Types.h"
-
-#ifndef QV_GUID_DEFINED
-#define QV_GUID_DEFINED
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-inline bool operator==(const GUID& a, const GUID& b) {
-  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-  for (int i = 0; i < 8; ++i)
-    if (a.Data4[i] != b.Data4[i]) return false;
-  return true;
-}
-typedef GUID IID;
-typedef const IID& REFIID;
-#endif
 
 #define E_NOINTERFACE ((HRESULT)0x80004002L)
 #define STG_E_INVALIDPOINTER ((HRESULT)0x80030009L)

@@ -6,31 +6,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/Guid.h"
 #include "core/String.h"
 #include "core/Types.h"
 #include "dao/DaoDefs.h"
 #include "ui/Wnd.h"
 
-// The same id as the picture streams' (gdi/OleStream.h); whichever header comes first defines it.
-#ifndef QV_GUID_DEFINED
-#define QV_GUID_DEFINED
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-inline bool operator==(const GUID& a, const GUID& b) {
-  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-  for (int i = 0; i < 8; ++i)
-    if (a.Data4[i] != b.Data4[i]) return false;
-  return true;
-}
-#endif
-typedef GUID IID;
-typedef GUID CLSID;
-typedef const GUID& REFIID;
-typedef const GUID& REFCLSID;
 // Reads "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (either case); FALSE on anything else.
 BOOL AfxClsidFromString(LPCSTR psz, CLSID* pClsid);
 // The braced upper-case form of an id.

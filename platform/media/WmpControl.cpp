@@ -95,30 +95,23 @@ namespace {
 
 constexpr size_t kMaxErrors = 64;
 
+// An out-parameter getter: E_POINTER without a place to write, else the value.
+template <class T, class V>
+HRESULT Out(T* p, const V& v) {
+  if (!p) return E_POINTER;
+  *p = v;
+  return S_OK;
+}
+HRESULT Out(VARIANT_BOOL* p, bool v) { return Out(p, v ? VARIANT_TRUE : VARIANT_FALSE); }
+
 class Media : public ComObject<IWMPMedia> {
  public:
   explicit Media(std::shared_ptr<WmpCore> core) : ComObject(IID_IWMPMedia, 0), m_core(std::move(core)) {}
-  HRESULT get_sourceURL(CString* p) override {
-    if (!p) return E_POINTER;
-    *p = m_core->owner ? m_core->owner->Url() : CString();
-    return S_OK;
-  }
+  HRESULT get_sourceURL(CString* p) override { return Out(p, m_core->owner ? m_core->owner->Url() : CString()); }
   HRESULT get_name(CString* p) override { return get_sourceURL(p); }
-  HRESULT get_imageSourceWidth(long* p) override {
-    if (!p) return E_POINTER;
-    *p = m_core->Engine() ? m_core->Engine()->Width() : 0;
-    return S_OK;
-  }
-  HRESULT get_imageSourceHeight(long* p) override {
-    if (!p) return E_POINTER;
-    *p = m_core->Engine() ? m_core->Engine()->Height() : 0;
-    return S_OK;
-  }
-  HRESULT get_duration(double* p) override {
-    if (!p) return E_POINTER;
-    *p = m_core->Engine() ? m_core->Engine()->Duration() : 0;
-    return S_OK;
-  }
+  HRESULT get_imageSourceWidth(long* p) override { return Out(p, m_core->Engine() ? m_core->Engine()->Width() : 0); }
+  HRESULT get_imageSourceHeight(long* p) override { return Out(p, m_core->Engine() ? m_core->Engine()->Height() : 0); }
+  HRESULT get_duration(double* p) override { return Out(p, m_core->Engine() ? m_core->Engine()->Duration() : 0); }
 
  private:
   std::shared_ptr<WmpCore> m_core;
@@ -141,9 +134,7 @@ class Controls : public ComObject<IWMPControls3> {
     return S_OK;
   }
   HRESULT get_currentPosition(double* p) override {
-    if (!p) return E_POINTER;
-    *p = m_core->Engine() ? m_core->Engine()->Position() : 0;
-    return S_OK;
+    return Out(p, m_core->Engine() ? m_core->Engine()->Position() : 0);
   }
   HRESULT get_currentItem(IWMPMedia** pp) override {
     if (!pp) return E_POINTER;
@@ -161,28 +152,24 @@ class Settings : public ComObject<IWMPSettings2> {
  public:
   explicit Settings(std::shared_ptr<WmpCore> core)
       : ComObject(IID_IWMPSettings2, DISPID_WMPCORE_SETTINGS), m_core(std::move(core)) {}
-  HRESULT get_autoStart(VARIANT_BOOL* p) override { return Get(p, m_core->autoStart); }
+  HRESULT get_autoStart(VARIANT_BOOL* p) override { return Out(p, m_core->autoStart); }
   HRESULT put_autoStart(VARIANT_BOOL v) override {
     m_core->autoStart = v != VARIANT_FALSE;
     return S_OK;
   }
-  HRESULT get_mute(VARIANT_BOOL* p) override { return Get(p, m_core->mute); }
+  HRESULT get_mute(VARIANT_BOOL* p) override { return Out(p, m_core->mute); }
   HRESULT put_mute(VARIANT_BOOL v) override {
     m_core->mute = v != VARIANT_FALSE;
     if (MpvEngine* e = m_core->Engine()) e->SetMute(m_core->mute);
     return S_OK;
   }
-  HRESULT get_volume(long* p) override {
-    if (!p) return E_POINTER;
-    *p = m_core->volume;
-    return S_OK;
-  }
+  HRESULT get_volume(long* p) override { return Out(p, m_core->volume); }
   HRESULT put_volume(long v) override {
     m_core->volume = v < 0 ? 0 : v > 100 ? 100 : v;
     if (MpvEngine* e = m_core->Engine()) e->SetVolume((int)m_core->volume);
     return S_OK;
   }
-  HRESULT get_enableErrorDialogs(VARIANT_BOOL* p) override { return Get(p, m_core->errorDialogs); }
+  HRESULT get_enableErrorDialogs(VARIANT_BOOL* p) override { return Out(p, m_core->errorDialogs); }
   // The control never shows a dialog of its own; the setting is only kept.
   HRESULT put_enableErrorDialogs(VARIANT_BOOL v) override {
     m_core->errorDialogs = v != VARIANT_FALSE;
@@ -190,11 +177,6 @@ class Settings : public ComObject<IWMPSettings2> {
   }
 
  private:
-  static HRESULT Get(VARIANT_BOOL* p, bool v) {
-    if (!p) return E_POINTER;
-    *p = v ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-  }
   std::shared_ptr<WmpCore> m_core;
 };
 
@@ -202,34 +184,20 @@ class Network : public ComObject<IWMPNetwork> {
  public:
   explicit Network(std::shared_ptr<WmpCore> core)
       : ComObject(IID_IWMPNetwork, DISPID_WMPCORE_NETWORK), m_core(std::move(core)) {}
-  HRESULT get_bandWidth(long* p) override {
-    if (!p) return E_POINTER;
-    *p = m_core->Engine() ? m_core->Engine()->Bitrate() : 0;
-    return S_OK;
-  }
-  HRESULT get_maxBandwidth(long* p) override {
-    if (!p) return E_POINTER;
-    *p = m_core->maxBandwidth;
-    return S_OK;
-  }
+  HRESULT get_bandWidth(long* p) override { return Out(p, m_core->Engine() ? m_core->Engine()->Bitrate() : 0); }
+  HRESULT get_maxBandwidth(long* p) override { return Out(p, m_core->maxBandwidth); }
   HRESULT put_maxBandwidth(long v) override {
     m_core->maxBandwidth = v;
     return S_OK;
   }
-  HRESULT get_bufferingTime(long* p) override {
-    if (!p) return E_POINTER;
-    *p = m_core->bufferingTime;
-    return S_OK;
-  }
+  HRESULT get_bufferingTime(long* p) override { return Out(p, m_core->bufferingTime); }
   HRESULT put_bufferingTime(long v) override {
     if (v < 0 || v > 60000) return E_INVALIDARG;
     m_core->bufferingTime = v;
     return S_OK;
   }
   HRESULT get_bufferingProgress(long* p) override {
-    if (!p) return E_POINTER;
-    *p = m_core->owner && m_core->owner->PlayState() == wmppsPlaying ? 100 : 0;
-    return S_OK;
+    return Out(p, m_core->owner && m_core->owner->PlayState() == wmppsPlaying ? 100 : 0);
   }
 
  private:
@@ -239,16 +207,8 @@ class Network : public ComObject<IWMPNetwork> {
 class ErrorItem : public ComObject<IWMPErrorItem> {
  public:
   ErrorItem(long code, const CString& text) : ComObject(IID_IWMPErrorItem, 0), m_code(code), m_text(text) {}
-  HRESULT get_errorCode(long* p) override {
-    if (!p) return E_POINTER;
-    *p = m_code;
-    return S_OK;
-  }
-  HRESULT get_errorDescription(CString* p) override {
-    if (!p) return E_POINTER;
-    *p = m_text;
-    return S_OK;
-  }
+  HRESULT get_errorCode(long* p) override { return Out(p, m_code); }
+  HRESULT get_errorDescription(CString* p) override { return Out(p, m_text); }
 
  private:
   long m_code;
@@ -263,11 +223,7 @@ class ErrorQueue : public ComObject<IWMPError> {
     m_core->errors.clear();
     return S_OK;
   }
-  HRESULT get_errorCount(long* p) override {
-    if (!p) return E_POINTER;
-    *p = (long)m_core->errors.size();
-    return S_OK;
-  }
+  HRESULT get_errorCount(long* p) override { return Out(p, (long)m_core->errors.size()); }
   HRESULT get_item(long i, IWMPErrorItem** pp) override {
     if (!pp) return E_POINTER;
     *pp = nullptr;
@@ -288,11 +244,7 @@ class MediaCollection : public ComObject<IWMPMediaCollection> {
 class CdromCollection : public ComObject<IWMPCdromCollection> {
  public:
   CdromCollection() : ComObject(IID_IWMPCdromCollection, DISPID_WMPCORE_CDROMCOLLECTION) {}
-  HRESULT get_count(long* p) override {
-    if (!p) return E_POINTER;
-    *p = 0;
-    return S_OK;
-  }
+  HRESULT get_count(long* p) override { return Out(p, 0); }
   HRESULT item(long, IWMPCdrom** pp) override {
     if (pp) *pp = nullptr;
     return E_INVALIDARG;
