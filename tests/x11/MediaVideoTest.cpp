@@ -34,70 +34,75 @@ int Changed(const qvtest::Picture& a, const qvtest::Picture& b) {
   return n;
 }
 
+// A pop-up at the screen's right edge holding the control; it plays the test clip on request.
+struct VideoWindow {
+  CVideoHost host;
+  CWnd control;
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+  bool Create(int width, int height, int top) {
+    w = width, h = height, y0 = top, x0 = qvtest::ScreenSize().cx - w - 40;
+    if (!host.CreateEx(WS_EX_TOOLWINDOW, nullptr, "video", WS_POPUP, x0, y0, w, h, nullptr, nullptr)) return false;
+    if (!control.CreateControl(CLSID_WindowsMediaPlayer, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, w, h), &host,
+                               kControlId))
+      return false;
+    host.ShowWindow(SW_SHOWNA);
+    qvtest::Pump(100);
+    return true;
+  }
+  bool PlayClip() {
+    static const BYTE params[] = VTS_BSTR;
+    const std::string clip = QV_BINARY_DIR "/test-media/clip.ts";
+    control.InvokeHelper(DISPID_WMPCORE_URL, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, clip.c_str());
+    return qvtest::PumpUntil([&] { return host.state == wmppsPlaying; }, 20000);
+  }
+  qvtest::Picture Grab() { return qvtest::GrabScreen().Copy(x0, y0, w, h); }
+  ~VideoWindow() {
+    if (control.GetSafeHwnd()) control.DestroyWindow();
+    if (host.GetSafeHwnd()) host.DestroyWindow();
+    qvtest::ResetUiState();
+  }
+};
+
 TEST(MediaVideo, TheVideoMovesInTheControlsWindow) {
   ASSERT_NE(qvtest::PlatformName(), "offscreen");
-  SIZE screen = qvtest::ScreenSize();
-  const int w = 320, h = 180;
-  const int x0 = screen.cx - w - 40, y0 = 40;
-  CVideoHost host;
-  ASSERT_TRUE(host.CreateEx(WS_EX_TOOLWINDOW, nullptr, "video", WS_POPUP, x0, y0, w, h, nullptr, nullptr));
-  CWnd control;
-  ASSERT_TRUE(
-      control.CreateControl(CLSID_WindowsMediaPlayer, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, w, h), &host, kControlId));
-  host.ShowWindow(SW_SHOWNA);
-  qvtest::Pump(100);
-  qvtest::Picture blank = qvtest::GrabScreen().Copy(x0, y0, w, h);
-
-  static const BYTE params[] = VTS_BSTR;
-  const std::string clip = QV_BINARY_DIR "/test-media/clip.ts";
-  control.InvokeHelper(DISPID_WMPCORE_URL, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, clip.c_str());
-  ASSERT_TRUE(qvtest::PumpUntil([&] { return host.state == wmppsPlaying; }, 20000));
+  VideoWindow video;
+  ASSERT_TRUE(video.Create(320, 180, 40));
+  const int w = video.w, h = video.h;
+  qvtest::Picture blank = video.Grab();
+  ASSERT_TRUE(video.PlayClip());
 
   // The first picture on the screen, then a later one: both differ from the empty window, and
   // from each other.
   qvtest::Picture first;
   ASSERT_TRUE(qvtest::PumpUntil(
       [&] {
-        first = qvtest::GrabScreen().Copy(x0, y0, w, h);
+        first = video.Grab();
         return Changed(first, blank) > w * h / 4;
       },
       5000));
   qvtest::Picture later;
   EXPECT_TRUE(qvtest::PumpUntil(
       [&] {
-        later = qvtest::GrabScreen().Copy(x0, y0, w, h);
+        later = video.Grab();
         return Changed(first, later) > 200;
       },
       5000));
   std::filesystem::create_directories(QV_BINARY_DIR "/screenshots");
   later.Save(QV_BINARY_DIR "/screenshots/media-control-playing.png");
-
-  control.DestroyWindow();
-  host.DestroyWindow();
-  qvtest::ResetUiState();
 }
 
 TEST(MediaVideo, FullScreenShowsThePictureOverTheScreenAndComesBack) {
   ASSERT_NE(qvtest::PlatformName(), "offscreen");
   SIZE screen = qvtest::ScreenSize();
-  const int w = 160, h = 90;
-  const int x0 = screen.cx - w - 40, y0 = 300;
-  CVideoHost host;
-  ASSERT_TRUE(host.CreateEx(WS_EX_TOOLWINDOW, nullptr, "video", WS_POPUP, x0, y0, w, h, nullptr, nullptr));
-  CWnd control;
-  ASSERT_TRUE(
-      control.CreateControl(CLSID_WindowsMediaPlayer, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, w, h), &host, kControlId));
-  host.ShowWindow(SW_SHOWNA);
-  qvtest::Pump(100);
+  VideoWindow video;
+  ASSERT_TRUE(video.Create(160, 90, 300));
+  CWnd& control = video.control;
   // A stretch of the screen's middle, away from the control.
   const int cx = screen.cx / 2 - 100, cy = screen.cy / 2 - 50;
   qvtest::Picture before = qvtest::GrabScreen().Copy(cx, cy, 200, 100);
 
-  static const BYTE text[] = VTS_BSTR;
   static const BYTE flag[] = VTS_BOOL;
-  const std::string clip = QV_BINARY_DIR "/test-media/clip.ts";
-  control.InvokeHelper(DISPID_WMPCORE_URL, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, text, clip.c_str());
-  ASSERT_TRUE(qvtest::PumpUntil([&] { return host.state == wmppsPlaying; }, 20000));
+  ASSERT_TRUE(video.PlayClip());
   control.InvokeHelper(DISPID_WMPOCX_FULLSCREEN, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, flag, TRUE);
   BOOL full = FALSE;
   control.InvokeHelper(DISPID_WMPOCX_FULLSCREEN, DISPATCH_PROPERTYGET, VT_BOOL, &full, nullptr);
@@ -115,9 +120,6 @@ TEST(MediaVideo, FullScreenShowsThePictureOverTheScreenAndComesBack) {
   control.InvokeHelper(DISPID_WMPOCX_FULLSCREEN, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, flag, FALSE);
   EXPECT_TRUE(qvtest::PumpUntil([&] { return Changed(before, qvtest::GrabScreen().Copy(cx, cy, 200, 100)) == 0; },
                                 5000));
-  control.DestroyWindow();
-  host.DestroyWindow();
-  qvtest::ResetUiState();
 }
 
 }  // namespace
