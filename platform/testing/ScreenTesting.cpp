@@ -64,6 +64,13 @@ Picture Picture::Copy(int x, int y, int width, int height) const {
   return Picture(x1 - x0, y1 - y0, std::move(px));
 }
 
+int Picture::CountChanged(const Picture& other) const {
+  int n = 0;
+  for (int y = 0; y < std::min(m_height, other.m_height); ++y)
+    for (int x = 0; x < std::min(m_width, other.m_width); ++x) n += At(x, y) != other.At(x, y);
+  return n;
+}
+
 bool Picture::Save(const std::string& path) const {
   if (IsNull()) return false;
   QImage img(m_width, m_height, QImage::Format_RGB32);

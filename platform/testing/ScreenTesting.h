@@ -27,6 +27,8 @@ class Picture {
   bool IsNull() const { return m_pixels.empty(); }
   // The part of the picture in the rectangle (clipped to it).
   Picture Copy(int x, int y, int width, int height) const;
+  // How many pixels differ from the other picture, over the part both cover.
+  int CountChanged(const Picture& other) const;
   // Saves the picture as a PNG file (the folder is made when missing).
   bool Save(const std::string& path) const;
 

@@ -26,14 +26,6 @@ BEGIN_EVENTSINK_MAP(CVideoHost, CWnd)
   ON_EVENT(CVideoHost, kControlId, DISPID_WMPCOREEVENT_PLAYSTATECHANGE, OnPlayStateChange, VTS_I4)
 END_EVENTSINK_MAP()
 
-// Pixels of the area that differ between two pictures.
-int Changed(const qvtest::Picture& a, const qvtest::Picture& b) {
-  int n = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) n += a.At(x, y) != b.At(x, y);
-  return n;
-}
-
 // A pop-up at the screen's right edge holding the control; it plays the test clip on request.
 struct VideoWindow {
   CVideoHost host;
@@ -77,14 +69,14 @@ TEST(MediaVideo, TheVideoMovesInTheControlsWindow) {
   ASSERT_TRUE(qvtest::PumpUntil(
       [&] {
         first = video.Grab();
-        return Changed(first, blank) > w * h / 4;
+        return first.CountChanged(blank) > w * h / 4;
       },
       5000));
   qvtest::Picture later;
   EXPECT_TRUE(qvtest::PumpUntil(
       [&] {
         later = video.Grab();
-        return Changed(first, later) > 200;
+        return first.CountChanged(later) > 200;
       },
       5000));
   std::filesystem::create_directories(QV_BINARY_DIR "/screenshots");
@@ -111,14 +103,14 @@ TEST(MediaVideo, FullScreenShowsThePictureOverTheScreenAndComesBack) {
   EXPECT_TRUE(qvtest::PumpUntil(
       [&] {
         middle = qvtest::GrabScreen().Copy(cx, cy, 200, 100);
-        return Changed(before, middle) > 200 * 100 / 4;
+        return before.CountChanged(middle) > 200 * 100 / 4;
       },
       5000));
   std::filesystem::create_directories(QV_BINARY_DIR "/screenshots");
   qvtest::GrabScreen().Save(QV_BINARY_DIR "/screenshots/media-control-full-screen.png");
 
   control.InvokeHelper(DISPID_WMPOCX_FULLSCREEN, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, flag, FALSE);
-  EXPECT_TRUE(qvtest::PumpUntil([&] { return Changed(before, qvtest::GrabScreen().Copy(cx, cy, 200, 100)) == 0; },
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return before.CountChanged(qvtest::GrabScreen().Copy(cx, cy, 200, 100)) == 0; },
                                 5000));
 }
 

@@ -21,6 +21,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Constants.h"
 #include "helpers/DataRoot.h"
+#include "x11/ProgramScreen.h"
 #include "helpers/FixtureDatabase.h"
 #include "helpers/SoundServer.h"
 #include "playback/PlayTypes.h"
@@ -42,7 +43,6 @@ namespace {
 
 using qvtest::Pactl;
 
-const std::string kShots = QV_BINARY_DIR "/screenshots/";
 constexpr char kClipSN[] = "SSN00000001";  // the first local clip of the bundled database
 constexpr char kRefusedSN[] = "SSN77000001";
 
@@ -62,50 +62,21 @@ int FreeLoopbackPort() {
   return port;
 }
 
-// Pixels of two pictures of one size that differ.
-int Changed(const qvtest::Picture& a, const qvtest::Picture& b) {
-  int n = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) n += a.At(x, y) != b.At(x, y);
-  return n;
-}
-
-class PlaybackScreen : public qvtest::DataRootTest {
+class PlaybackScreen : public qvtest::ProgramScreenTest {
  protected:
   void SetUp() override {
     DataRootTest::SetUp();
-    ASSERT_NE(qvtest::PlatformName(), "offscreen");
-    qvtest::ResetUiState();
-    qvtest::ModalAnswers::Reset();
-    unsetenv("QUOVANTERO_DB_PASSWORD");
     const int port = FreeLoopbackPort();
     ASSERT_GT(port, 0);
-    m_strDatabase = AfxGetSpecialFolder(CSIDL_COMMON_APPDATA).str() + "Quovantero.dll";
-    qvtest::WriteFile(m_strDatabase, qvtest::ReadFile(std::string(QV_BINARY_DIR) + "/Quovantero.dll"));
-    qvtest::RunOnDatabase(m_strDatabase,
-                          {"INSERT INTO Station VALUES ('" + std::string(kRefusedSN) +
-                           "', 'CSN0000', 0, 'ST3', 'PT2', 1, 99, 'Refused Live', '', 'http://127.0.0.1:" +
-                           std::to_string(port) + "/live.wmv', '', '', 500, 1, '', 0, 0, '', '', 0, 0)"},
-                          GetDatabasePassword().str());
-    CAppSettings().SetFirstRun(FALSE);
-    app.m_pszAppName = "Quovantero";
-    ASSERT_TRUE(app.CreateMainDialog(1));
-    main = dynamic_cast<CMainDialog*>(app.m_pMainWnd);
-    ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(qvtest::PumpUntil([&] { return main->IsFrameVisible() != FALSE; }, 10000));
-    frame = main->m_pFrame;
-    frame->SetWindowPos(nullptr, kX, kY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_NO_FATAL_FAILURE(StartProgram(
+        {"INSERT INTO Station VALUES ('" + std::string(kRefusedSN) +
+         "', 'CSN0000', 0, 'ST3', 'PT2', 1, 99, 'Refused Live', '', 'http://127.0.0.1:" + std::to_string(port) +
+         "/live.wmv', '', '', 500, 1, '', 0, 0, '', '', 0, 0)"}));
     bar = frame->GetControlBar();
     screen = frame->m_pPlayerScreen;
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(screen, nullptr);
-    std::filesystem::create_directories(kShots);
     qvtest::Pump(300);
-  }
-  void TearDown() override {
-    app.ExitInstance();
-    qvtest::ResetUiState();
-    DataRootTest::TearDown();
   }
 
   // The station's status as the database holds it now.
@@ -137,11 +108,6 @@ class PlaybackScreen : public qvtest::DataRootTest {
         [&] { return screen->m_pWMPViewer && screen->m_pWMPViewer->m_bPictureShown; }, 20000);
   }
 
-  static constexpr int kX = 40, kY = 100;
-  std::string m_strDatabase;
-  CQuovantaApp app;
-  CMainDialog* main = nullptr;
-  CTabPagesViewer* frame = nullptr;
   CPlayerControlViewer* bar = nullptr;
   CPlayerScreenViewer* screen = nullptr;
 };
@@ -162,10 +128,10 @@ TEST_F(PlaybackScreen, AStarterClipPlaysAndItsVideoMovesInTheHost) {
   EXPECT_TRUE(qvtest::PumpUntil(
       [&] {
         later = GrabHost();
-        return Changed(first, later) > 200;
+        return first.CountChanged(later) > 200;
       },
       5000));
-  EXPECT_TRUE(qvtest::GrabScreen().Copy(kX - 10, kY - 10, 1020, 620).Save(kShots + "player-playing.png"));
+  EXPECT_TRUE(SaveFrame("player-playing.png"));
 
   bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
   EXPECT_FALSE(screen->IsPlaying(PLAYER_WMP));
@@ -193,7 +159,7 @@ TEST_F(PlaybackScreen, ARefusedStationEndsWithTheUnavailableNoticeAndStatusFour)
   EXPECT_EQ(screen->m_pInfoPage->m_strUnavailable, "Refused Live");
   qvtest::Pump(300);
   EXPECT_TRUE(
-      qvtest::GrabScreen().Copy(kX - 10, kY - 10, 1020, 620).Save(kShots + "unavailable-notice-real.png"));
+      SaveFrame("unavailable-notice-real.png"));
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
 }
 

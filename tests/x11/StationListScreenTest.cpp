@@ -11,6 +11,7 @@
 #include "BuildPaths.h"
 #include "foundation/AppSettings.h"
 #include "helpers/DataRoot.h"
+#include "x11/ProgramScreen.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const std::string kShots = QV_BINARY_DIR "/screenshots/";
 // The genre of the bundled local clips, and the first clip's station.
 const char* const kClipGenre = "0";
 const char* const kClipSN = "SSN00000001";
@@ -39,30 +39,14 @@ int Xdotool(const std::string& args) { return std::system(("xdotool " + args + "
 
 // How many pixels of the rectangle differ between two pictures.
 int Changed(const qvtest::Picture& a, const qvtest::Picture& b, int x, int y, int w, int h) {
-  int n = 0;
-  for (int j = y; j < y + h; ++j)
-    for (int i = x; i < x + w; ++i) n += a.At(i, j) != b.At(i, j);
-  return n;
+  return a.Copy(x, y, w, h).CountChanged(b.Copy(x, y, w, h));
 }
 
-class StationListScreen : public qvtest::DataRootTest {
+class StationListScreen : public qvtest::ProgramScreenTest {
  protected:
   void SetUp() override {
     DataRootTest::SetUp();
-    ASSERT_NE(qvtest::PlatformName(), "offscreen");
-    qvtest::ResetUiState();
-    unsetenv("QUOVANTERO_DB_PASSWORD");
-    // What `make run` starts on: the bundled database in the common folder, not the first run.
-    const std::string db = AfxGetSpecialFolder(CSIDL_COMMON_APPDATA).str() + "Quovantero.dll";
-    qvtest::WriteFile(db, qvtest::ReadFile(std::string(QV_BINARY_DIR) + "/Quovantero.dll"));
-    CAppSettings().SetFirstRun(FALSE);
-    app.m_pszAppName = "Quovantero";
-    ASSERT_TRUE(app.CreateMainDialog(1));
-    main = dynamic_cast<CMainDialog*>(app.m_pMainWnd);
-    ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(qvtest::PumpUntil([&] { return main->IsFrameVisible() != FALSE; }, 20000));
-    frame = main->m_pFrame;
-    frame->SetWindowPos(nullptr, kX, kY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     page = frame->GetStationPage();
     ASSERT_NE(page, nullptr);
     browser = page->GetStationListViewer();
@@ -70,12 +54,6 @@ class StationListScreen : public qvtest::DataRootTest {
     frame->SelectTab(IDC_TAB_STATION);
     page->SelectGenre(kClipGenre);
     qvtest::Pump(300);
-  }
-  void TearDown() override {
-    if (main && main->GetFrame() && main->GetFrame()->GetControlBar()) main->GetFrame()->GetControlBar()->StopMedia();
-    app.ExitInstance();
-    qvtest::ResetUiState();
-    DataRootTest::TearDown();
   }
   // The middle of the station's row in the left list, in screen coordinates.
   bool RowOnScreen(const char* sn, CPoint* pPoint) {
@@ -92,10 +70,6 @@ class StationListScreen : public qvtest::DataRootTest {
   }
   static std::string At(CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
-  static constexpr int kX = 40, kY = 100;
-  CQuovantaApp app;
-  CMainDialog* main = nullptr;
-  CTabPagesViewer* frame = nullptr;
   CStationListPage* page = nullptr;
   CStationListViewer* browser = nullptr;
 };
@@ -111,7 +85,7 @@ TEST_F(StationListScreen, RightClickOnARowOpensItsMenuAndEscapeClosesIt) {
   qvtest::ModalAnswers::RunWith([&](CWnd*) {
     shown = qvtest::PumpUntil([&] { return Changed(before, qvtest::GrabScreen(), mx, my, mw, mh) > mw * mh / 4; }, 5000);
     qvtest::Pump(200);
-    saved = qvtest::GrabScreen().Copy(kX - 10, kY - 10, 1020, 620).Save(kShots + "station-context-menu.png");
+    saved = SaveFrame("station-context-menu.png");
     Xdotool("key Escape");
     gone = qvtest::PumpUntil([&] { return Changed(before, qvtest::GrabScreen(), mx, my, mw, mh) == 0; }, 5000);
   });
@@ -224,7 +198,7 @@ TEST_F(StationListScreen, NotifierHalfWayOutOfTheScreensEdge) {
   const qvtest::Picture shot = qvtest::GrabScreen();
   EXPECT_GT(Changed(before, shot, rc.left, rc.top, w, screen.cy - rc.top), w * (screen.cy - rc.top) / 4)
       << "its upper part shows";
-  EXPECT_TRUE(shot.Copy(screen.cx - w - 40, screen.cy - h - 40, w + 40, h + 40).Save(kShots + "notifier-half-way.png"));
+  EXPECT_TRUE(shot.Copy(screen.cx - w - 40, screen.cy - h - 40, w + 40, h + 40).Save(Shot("notifier-half-way.png")));
   notifier.Hide();
   notifier.DestroyWindow();
 }

@@ -10,6 +10,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/Constants.h"
 #include "helpers/DataRoot.h"
+#include "x11/ProgramScreen.h"
 #include "helpers/FixtureDatabase.h"
 #include "resource.h"
 #include "shell/GameListPage.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const std::string kShots = QV_BINARY_DIR "/screenshots/";
 
 // News channels enough for both lists of a page, and a few games.
 std::vector<std::string> MoreStations() {
@@ -51,39 +51,17 @@ std::vector<std::string> MoreStations() {
   return rows;
 }
 
-class StationPagesScreen : public qvtest::DataRootTest {
+class StationPagesScreen : public qvtest::ProgramScreenTest {
  protected:
   void SetUp() override {
     DataRootTest::SetUp();
-    ASSERT_NE(qvtest::PlatformName(), "offscreen");
-    qvtest::ResetUiState();
-    unsetenv("QUOVANTERO_DB_PASSWORD");
-    const std::string db = AfxGetSpecialFolder(CSIDL_COMMON_APPDATA).str() + "Quovantero.dll";
-    qvtest::WriteFile(db, qvtest::ReadFile(std::string(QV_BINARY_DIR) + "/Quovantero.dll"));
-    qvtest::RunOnDatabase(db, MoreStations(), GetDatabasePassword().str());
-    CAppSettings().SetFirstRun(FALSE);
-    app.m_pszAppName = "Quovantero";
-    ASSERT_TRUE(app.CreateMainDialog(1));
-    main = dynamic_cast<CMainDialog*>(app.m_pMainWnd);
-    ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(qvtest::PumpUntil([&] { return main->IsFrameVisible() != FALSE; }, 10000));
-    frame = main->m_pFrame;
-    frame->SetWindowPos(nullptr, kX, kY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_NO_FATAL_FAILURE(StartProgram(MoreStations()));
     qvtest::Pump(300);
-  }
-  void TearDown() override {
-    app.ExitInstance();
-    qvtest::ResetUiState();
-    DataRootTest::TearDown();
   }
   bool Save(const std::string& file) {
     qvtest::Pump(500);
-    return qvtest::GrabScreen().Copy(kX - 10, kY - 10, 1020, 620).Save(kShots + file);
+    return SaveFrame(file);
   }
-  static constexpr int kX = 40, kY = 100;
-  CQuovantaApp app;
-  CMainDialog* main = nullptr;
-  CTabPagesViewer* frame = nullptr;
 };
 
 TEST_F(StationPagesScreen, StationPageSearchResultGenreSelectorAndGamePage) {

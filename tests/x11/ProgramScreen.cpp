@@ -1,0 +1,49 @@
+#include "x11/ProgramScreen.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/AppSettings.h"
+#include "foundation/Constants.h"
+#include "helpers/FixtureDatabase.h"
+#include "playback/PlayerControlViewer.h"
+#include "system/SpecialFolders.h"
+#include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
+
+namespace qvtest {
+
+std::string ProgramScreenTest::DatabasePath() {
+  return AfxGetSpecialFolder(CSIDL_COMMON_APPDATA).str() + "Quovantero.dll";
+}
+
+void ProgramScreenTest::StartProgram(const std::vector<std::string>& statements) {
+  ASSERT_NE(PlatformName(), "offscreen");
+  ResetUiState();
+  ModalAnswers::Reset();
+  unsetenv("QUOVANTERO_DB_PASSWORD");
+  WriteFile(DatabasePath(), ReadFile(std::string(QV_BINARY_DIR) + "/Quovantero.dll"));
+  if (!statements.empty()) RunOnDatabase(DatabasePath(), statements, GetDatabasePassword().str());
+  CAppSettings().SetFirstRun(FALSE);
+  app.m_pszAppName = "Quovantero";
+  ASSERT_TRUE(app.CreateMainDialog(1));
+  main = dynamic_cast<CMainDialog*>(app.m_pMainWnd);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return main->IsFrameVisible() != FALSE; }, 20000));
+  frame = main->m_pFrame;
+  frame->SetWindowPos(nullptr, kX, kY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  std::filesystem::create_directories(QV_BINARY_DIR "/screenshots");
+}
+
+bool ProgramScreenTest::SaveFrame(const std::string& file) {
+  return GrabScreen().Copy(kX - 10, kY - 10, 1020, 620).Save(Shot(file));
+}
+
+void ProgramScreenTest::TearDown() {
+  if (frame && frame->GetControlBar()) frame->GetControlBar()->StopMedia();
+  app.ExitInstance();
+  ResetUiState();
+  DataRootTest::TearDown();
+}
+
+}  // namespace qvtest

@@ -1,0 +1,36 @@
+// The real program started in this process over a copy of the bundled channel database, as
+// `make run` starts it (not a first run), with its frame at a fixed place on the X server.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BuildPaths.h"
+#include "helpers/DataRoot.h"
+#include "shell/MainDialog.h"
+#include "shell/QuovantaApp.h"
+#include "shell/TabPagesViewer.h"
+
+namespace qvtest {
+
+class ProgramScreenTest : public DataRootTest {
+ protected:
+  // Copies the bundled database, runs the statements on the copy, and starts the program; a fatal
+  // failure when it does not come up (check with ASSERT_NO_FATAL_FAILURE).
+  void StartProgram(const std::vector<std::string>& statements = {});
+  // Stops what plays and ends the program.
+  void TearDown() override;
+  static std::string DatabasePath();
+  static std::string Shot(const std::string& file) { return QV_BINARY_DIR "/screenshots/" + file; }
+  // The frame with a margin, as it is on the screen now, saved under build/screenshots.
+  static bool SaveFrame(const std::string& file);
+
+  static constexpr int kX = 40, kY = 100;
+  CQuovantaApp app;
+  CMainDialog* main = nullptr;
+  CTabPagesViewer* frame = nullptr;
+};
+
+}  // namespace qvtest
