@@ -53,14 +53,7 @@ BOOL CSkinHeaderCtrl::OnEraseBkgnd(CDC*) {
   CWnd* pOwner = BackgroundOwner(this);
   if (!pOwner) return TRUE;
   EnsureBackground();
-  CRect rc;
-  GetClientRect(&rc);
-  MapWindowPoints(pOwner, &rc);
-  CDC mem;
-  mem.CreateCompatibleDC(nullptr);
-  CBitmap* pOld = mem.SelectObject(&m_bmBackground);
-  PrintWindowBackground(pOwner->m_hWnd, &rc, mem.GetSafeHdc(), 0, 0);
-  mem.SelectObject(pOld);
+  PrintBackgroundUnder(this, pOwner, &m_bmBackground);
   return TRUE;
 }
 

@@ -109,17 +109,8 @@ LRESULT CTransparentListCtrl::OnSetFont(WPARAM, LPARAM) {
 }
 
 BOOL CTransparentListCtrl::OnEraseBkgnd(CDC*) {
-  CWnd* pParent = GetParent();
-  if (!pParent || !m_bmBackground.GetSafeHandle()) return TRUE;
   // The parent's own painting under the list, without whatever lies over it on the screen.
-  CRect rc;
-  GetClientRect(&rc);
-  MapWindowPoints(pParent, &rc);
-  CDC mem;
-  mem.CreateCompatibleDC(nullptr);
-  CBitmap* pOld = mem.SelectObject(&m_bmBackground);
-  PrintWindowBackground(pParent->m_hWnd, &rc, mem.GetSafeHdc(), 0, 0);
-  mem.SelectObject(pOld);
+  PrintBackgroundUnder(this, GetParent(), &m_bmBackground);
   return TRUE;
 }
 

@@ -792,6 +792,19 @@ void CListCtrl::TrackToolAt(CPoint point) {
   m_pToolTips->RelayEvent(&m);
 }
 
+BOOL PrintBackgroundUnder(CWnd* pWnd, CWnd* pBelow, CBitmap* pBitmap) {
+  if (!pWnd || !pBelow || !pBitmap || !pBitmap->GetSafeHandle()) return FALSE;
+  CRect rc;
+  pWnd->GetClientRect(&rc);
+  pWnd->MapWindowPoints(pBelow, &rc);
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  CBitmap* pOld = mem.SelectObject(pBitmap);
+  BOOL ok = PrintWindowBackground(pBelow->m_hWnd, &rc, mem.GetSafeHdc(), 0, 0);
+  mem.SelectObject(pOld);
+  return ok;
+}
+
 BOOL PrintWindowBackground(HWND hWnd, LPCRECT lpRect, HDC hdcBlt, int x, int y) {
   QWidget* w = WidgetOf(hWnd);
   if (!w || !lpRect || !hdcBlt) return FALSE;

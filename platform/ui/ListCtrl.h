@@ -3,6 +3,7 @@
 
 #include "core/Collections.h"
 #include "core/String.h"
+#include "gdi/Bitmap.h"
 #include "ui/HeaderCtrl.h"
 #include "ui/ToolTipCtrl.h"
 #include "ui/Wnd.h"
@@ -153,3 +154,5 @@ class CListCtrl : public CWnd {
 // Draws the window's own painting (its background, without its child windows) of a rectangle of
 // its client area into hdcBlt at (x, y): what a transparent child shows of its parent.
 BOOL PrintWindowBackground(HWND hWnd, LPCRECT lpRect, HDC hdcBlt, int x, int y);
+// The same for what pBelow paints under pWnd's client area, into the bitmap at (0, 0).
+BOOL PrintBackgroundUnder(CWnd* pWnd, CWnd* pBelow, CBitmap* pBitmap);
