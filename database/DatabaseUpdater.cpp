@@ -1,5 +1,6 @@
 #include "database/DatabaseUpdater.h"
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -259,6 +260,26 @@ void WriteVersion(CDaoDatabase& db, int nTableId, const char* pszTableName, long
   insert.Execute();
 }
 
+// The records in the order of their keys, without regard to case; records of one key keep their
+// order, so the last one still wins. Rows near each other in the file are then written together,
+// which saves most of the page reads of a large merge.
+template <class R>
+std::vector<const R*> InKeyOrder(CList<R, R&>& list, CString R::*pKey) {
+  std::vector<std::pair<std::string, const R*>> keyed;
+  keyed.reserve((size_t)list.GetCount());
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    const R& r = list.GetNext(pos);
+    CString key(r.*pKey);
+    key.MakeUpper();
+    keyed.emplace_back(key.str(), &r);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const R*> out;
+  out.reserve(keyed.size());
+  for (const auto& k : keyed) out.push_back(k.second);
+  return out;
+}
+
 // Merges both lists of a table and writes its version, all in one transaction. List 0 inserts
 // or updates (a found row keeps the column pszKeepOnUpdate, when one is named), list 1 only
 // updates. Every value is bound. TRUE when a row was written; a failure writes nothing.
@@ -303,8 +324,8 @@ BOOL MergeTable(CClientDBManager* pManager, const char* pszTable, const FieldSpe
           BindField(q, p++, r, fields[f]);
       BindField(q, p, r, fields[0]);
     };
-    for (POSITION pos = list0.GetHeadPosition(); pos;) {
-      const R& r = list0.GetNext(pos);
+    for (const R* pRecord : InKeyOrder(list0, fields[0].pText)) {
+      const R& r = *pRecord;
       bindUpdate(qUpdateKeep, r, true);
       qUpdateKeep.Execute();
       if (qUpdateKeep.GetRecordsAffected() == 0) {
@@ -313,8 +334,8 @@ BOOL MergeTable(CClientDBManager* pManager, const char* pszTable, const FieldSpe
       }
       ++lWritten;
     }
-    for (POSITION pos = list1.GetHeadPosition(); pos;) {
-      const R& r = list1.GetNext(pos);
+    for (const R* pRecord : InKeyOrder(list1, fields[0].pText)) {
+      const R& r = *pRecord;
       bindUpdate(qUpdateAll, r, false);
       qUpdateAll.Execute();
       if (qUpdateAll.GetRecordsAffected() > 0) ++lWritten;
