@@ -410,63 +410,55 @@ CString CDatabaseUpdater::BuildRequestUrl(const CString& strAddress, const CStri
          PercentEncode(pszTableName);
 }
 
+void CDatabaseUpdater::TakeInterval(BOOL bAnswered, long lInterval) {
+  // Only an answer sets the interval; a failed fetch keeps the one an earlier answer gave.
+  if (!bAnswered) return;
+  m_lUpdateInterval = lInterval;
+  m_bIntervalAnswered = TRUE;
+}
+
 BOOL CDatabaseUpdater::FetchStationUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = m_lUpdateInterval;
+  long lInterval = 0;
   const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION),
                                   "Station", kStationFields, m_lStationVersion, lInterval, m_StationState.bAnswered,
                                   m_StationList0, m_StationList1);
-  if (m_StationState.bAnswered) {
-    m_lUpdateInterval = lInterval;
-    m_bIntervalAnswered = TRUE;
-  }
+  TakeInterval(m_StationState.bAnswered, lInterval);
   return bResult;
 }
 
 BOOL CDatabaseUpdater::FetchBannerTargetUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = m_lUpdateInterval;
+  long lInterval = 0;
   const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, "BannerTarget"),
                                   "BannerTarget", kBannerTargetFields, m_lBannerTargetVersion, lInterval,
                                   m_BannerTargetState.bAnswered, m_BannerTargetList0, m_BannerTargetList1);
-  if (m_BannerTargetState.bAnswered) {
-    m_lUpdateInterval = lInterval;
-    m_bIntervalAnswered = TRUE;
-  }
+  TakeInterval(m_BannerTargetState.bAnswered, lInterval);
   return bResult;
 }
 
 BOOL CDatabaseUpdater::FetchCategoryUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = m_lUpdateInterval;
+  long lInterval = 0;
   const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_CATEGORY),
                                   "Category", kCategoryFields, m_lCategoryVersion, lInterval,
                                   m_CategoryState.bAnswered, m_CategoryList0, m_CategoryList1);
-  if (m_CategoryState.bAnswered) {
-    m_lUpdateInterval = lInterval;
-    m_bIntervalAnswered = TRUE;
-  }
+  TakeInterval(m_CategoryState.bAnswered, lInterval);
   return bResult;
 }
 
 BOOL CDatabaseUpdater::FetchStationTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = m_lUpdateInterval;
+  long lInterval = 0;
   const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION_TYPE),
                                   "StationType", kStationTypeFields, m_lStationTypeVersion, lInterval,
                                   m_StationTypeState.bAnswered, m_StationTypeList0, m_StationTypeList1);
-  if (m_StationTypeState.bAnswered) {
-    m_lUpdateInterval = lInterval;
-    m_bIntervalAnswered = TRUE;
-  }
+  TakeInterval(m_StationTypeState.bAnswered, lInterval);
   return bResult;
 }
 
 BOOL CDatabaseUpdater::FetchPlayerTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = m_lUpdateInterval;
+  long lInterval = 0;
   const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_PLAYER_TYPE),
                                   "PlayerType", kPlayerTypeFields, m_lPlayerTypeVersion, lInterval,
                                   m_PlayerTypeState.bAnswered, m_PlayerTypeList0, m_PlayerTypeList1);
-  if (m_PlayerTypeState.bAnswered) {
-    m_lUpdateInterval = lInterval;
-    m_bIntervalAnswered = TRUE;
-  }
+  TakeInterval(m_PlayerTypeState.bAnswered, lInterval);
   return bResult;
 }
 
