@@ -84,9 +84,17 @@ TEST_F(DatabaseUpdaterKillTest, AMergeKilledHalfwayLeavesTheOldVersionAndAWholeF
     while (qvtest::ReadFile(progress) != "fetched" && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     int shm = open((db + "-shm").c_str(), O_RDWR | O_CLOEXEC);
-    bool seen = false;
+    // Once the merge has begun writing, let it get well into its rows, then kill it at a moment
+    // its write lock is held.
+    bool begun = false, seen = false;
     while (shm >= 0 && !seen && std::chrono::steady_clock::now() < deadline) {
-      seen = WriterActive(shm, pid);
+      const bool active = WriterActive(shm, pid);
+      if (active && !begun) {
+        begun = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      seen = active && begun;
       if (seen) kill(pid, SIGKILL);
       if (!seen && kill(pid, 0) != 0) break;
     }
