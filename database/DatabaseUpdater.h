@@ -15,9 +15,9 @@
 
 class CClientDBManager;
 
-// The update connector's location without its scheme ("host/path"), program-wide: the host
-// setting and the connector path at first, then the BannerURL of row "BT011". Read and written
-// under a lock, since a worker reads it while the user-interface thread may replace it.
+// The update connector's location, program-wide: the host setting and the connector path at
+// first ("host/path"), then the BannerURL of row "BT011" (which may carry its scheme). Read and
+// written under a lock, since a worker reads it while the user-interface thread may replace it.
 CString GetUpdateServerAddress();
 void SetUpdateServerAddress(const CString& strAddress);
 
