@@ -177,11 +177,12 @@ void CDBAutoUpdate::StepMachine() {
 void CDBAutoUpdate::StartWorker() {
   if (m_bStopRequested) return;
   JoinFinishedWorker();
-  m_bWorkerRunning = TRUE;
   if (CClientDBManager* pManager = m_pOwner ? m_pOwner->m_pDBManager : nullptr) {
     m_lLocalBannerTargetVersion = pManager->GetTableVersion(DBT_BANNER);
     m_lLocalStationVersion = pManager->GetTableVersion(DBT_STATION);
   }
+  // Set only now: an engine error in the reads above leaves no worker counted as running.
+  m_bWorkerRunning = TRUE;
   m_request.strAddress = m_strUpdateAddress;
   m_request.strGuid = m_strInstallationId;
   m_request.lBannerTargetVersion = m_lLocalBannerTargetVersion;
