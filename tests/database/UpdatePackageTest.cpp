@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,11 +15,16 @@
 
 #include "database/ClientDBManager.h"
 #include "database/DatabaseTestSupport.h"
+#include "database/StationRecordset.h"
 #include "database/UpdatePackage.h"
 #include "helpers/FixtureDatabase.h"
 #include "helpers/HttpTestServer.h"
+#include "resource.h"
+#include "shell/StationListCtrl.h"
+#include "shell/StationListViewer.h"
 #include "system/DataRoot.h"
 #include "system/Signature.h"
+#include "testing/ModalAnswers.h"
 
 namespace {
 
@@ -377,6 +383,51 @@ TEST_F(UpdatePackageInstallTest, OnlyAVerifiedPackageIsInstalled) {
   EXPECT_EQ(package.Download(Url("/update_dll.exe")), UPR_BAD_SIGNATURE);
   EXPECT_EQ(package.Install(&manager), UPR_NOT_VERIFIED);
   EXPECT_EQ(manager.GetTableVersion(2), 10);
+}
+
+// A browser over the test's manager, and the top-level window it is a child of.
+class CHolderViewer : public CStationListViewer {
+ public:
+  explicit CHolderViewer(CClientDBManager* pManager) : m_pManager(pManager) {}
+
+ protected:
+  CClientDBManager* GetDBManager() override { return m_pManager; }
+  BOOL ShowMessage(CString) override { return FALSE; }
+  CClientDBManager* m_pManager;
+};
+
+class CHolderHost : public CDialog {
+ protected:
+  void OnOK() override {}
+  void OnCancel() override {}
+};
+
+// The browser keeps a result open between queries; after the file is replaced it shows the same
+// query's rows from the new file, not rows of a closed result.
+TEST_F(UpdatePackageInstallTest, TheBrowsersOpenResultIsRunAgainOnTheNewFile) {
+  qvtest::ResetUiState();
+  CClientDBManager manager(nullptr);
+  ASSERT_TRUE(manager.LoadAllLookups());
+  CHolderHost host;
+  ASSERT_TRUE(host.Create(IDD_POPUP, nullptr));
+  CHolderViewer viewer(&manager);
+  ASSERT_TRUE(viewer.Create(IDD_STATION_LIST_VIEWER, &host));
+  ASSERT_TRUE(viewer.LoadStations(4, "3", "Music", 1, 3, ""));
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < viewer.m_pLeftList->GetItemCount(); ++i)
+      out.push_back(viewer.m_pLeftList->GetItemText(i, 1).str());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"My Own", "Old One", "Old Two"}));
+
+  EXPECT_EQ(DownloadAndInstall(MakePackage(13), manager), UPR_OK);
+  EXPECT_EQ(names(), (std::vector<std::string>{"My Own", "New One", "New Three"}));
+  ASSERT_NE(viewer.m_pResult, nullptr);
+  EXPECT_TRUE(viewer.m_pResult->IsOpen());
+  viewer.DestroyWindow();
+  host.DestroyWindow();
 }
 
 }  // namespace
