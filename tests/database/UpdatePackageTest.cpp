@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -428,6 +429,22 @@ TEST_F(UpdatePackageInstallTest, TheBrowsersOpenResultIsRunAgainOnTheNewFile) {
   EXPECT_TRUE(viewer.m_pResult->IsOpen());
   viewer.DestroyWindow();
   host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdatePackageResultText, EachResultSaysWhatHappened) {
+  std::set<std::string> seen;
+  for (int r = UPR_OK; r <= UPR_UNREACHABLE; ++r) {
+    SCOPED_TRACE(r);
+    const std::string text = CUpdatePackage::DescribeResult(r).str();
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(seen.insert(text).second);
+  }
+  EXPECT_NE(CUpdatePackage::DescribeResult(UPR_BAD_SIGNATURE).Find("verification"), -1);
+  EXPECT_NE(CUpdatePackage::DescribeResult(UPR_PROBE_FAILED).Find("old database stays in use"), -1);
 }
 
 }  // namespace
