@@ -1,6 +1,7 @@
 #include "database/UpdatePackage.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 #include "database/ClientDBManager.h"
@@ -113,6 +114,23 @@ void DeleteDatabaseFiles(const CString& path) {
   for (LPCSTR suffix : {"", "-wal", "-shm", "-journal"}) DeleteFileA(path + suffix);
 }
 
+// Folders of earlier updates whose installer was started without waiting stay behind it; once
+// it has surely ended they go.
+const time_t kLeftFolderAge = 24 * 60 * 60;
+
+void RemoveLeftFolders(const CString& temp) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(temp + kFolderPrefix + "*", &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  const time_t now = time(nullptr);
+  do {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        now - AfxFileTimeToTime(data.ftLastWriteTime) > kLeftFolderAge)
+      AfxRemoveFolderTree(temp + data.cFileName);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+}
+
 BOOL JournalLeft(const CString& path) {
   return GetFileAttributesA(path + "-wal") != INVALID_FILE_ATTRIBUTES ||
          GetFileAttributesA(path + "-journal") != INVALID_FILE_ATTRIBUTES;
@@ -204,7 +222,9 @@ int CUpdatePackage::Download(CString strURL, DWORD dwAccessType) {
   // Without a key nothing could be trusted: nothing is fetched.
   const CString key = GetUpdatePublicKey();
   if (key.IsEmpty()) return Finish(UPR_NO_KEY);
-  m_strFolder = AfxCreatePrivateFolder(AfxGetDataFolder("temp"), kFolderPrefix);
+  const CString temp = AfxGetDataFolder("temp");
+  RemoveLeftFolders(temp);
+  m_strFolder = AfxCreatePrivateFolder(temp, kFolderPrefix);
   if (m_strFolder.IsEmpty()) return Finish(UPR_NO_FOLDER);
   m_strFilePath = m_strFolder + (m_nKind == UPDATE_PROGRAM_INSTALLER ? kInstallerName : kPackageName);
 

@@ -158,6 +158,36 @@ TEST_F(UpdatePackageTest, AnInstallersExitStatusDecidesWhereItIsWaitedFor) {
   EXPECT_EQ(code, 3u);
 }
 
+// The program ends right after starting its installer, which goes on from its folder; the
+// folder goes with a later update, once it is a day old.
+TEST_F(UpdatePackageTest, AnInstallerStartedWithoutWaitingKeepsItsFolderForADay) {
+  const std::string good = Installer(0);
+  const std::string signature = Sign(good, m_secret);
+  Publish("/update_exe.exe", good, &signature);
+  std::string folder;
+  {
+    CUpdatePackage package(UPDATE_PROGRAM_INSTALLER);
+    ASSERT_EQ(package.Download(Url("/update_exe.exe")), UPR_OK);
+    folder = package.GetFolder().str();
+    EXPECT_EQ(package.Run({CString(m_marker.c_str())}, FALSE), UPR_OK);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return qvtest::ReadFile(m_marker).size() > 0; }, 20000));
+  }
+  ASSERT_TRUE(std::filesystem::exists(folder));
+  const std::string recent = AfxGetDataFolder("temp").str() + "update-recent";
+  std::filesystem::create_directories(recent);
+  const std::string unrelated = AfxGetDataFolder("temp").str() + "other";
+  std::filesystem::create_directories(unrelated);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+  std::filesystem::last_write_time(folder, old);
+  std::filesystem::last_write_time(unrelated, old);
+
+  CUpdatePackage next(UPDATE_PROGRAM_INSTALLER);
+  ASSERT_EQ(next.Download(Url("/update_exe.exe")), UPR_OK);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_TRUE(std::filesystem::exists(recent));
+  EXPECT_TRUE(std::filesystem::exists(unrelated));
+}
+
 TEST_F(UpdatePackageTest, AFileSwappedAfterTheDownloadNeverRuns) {
   const std::string good = Installer(0, "good");
   const std::string evil = Installer(0, "evil");
