@@ -44,7 +44,7 @@ const PackageTable kTables[] = {
     {"ScheduleTask", "TaskID, StationSN, StationName, ActionType, Directory, FileName, MaxSize, MaxTime, DefinedTime", 9,
      ""},
     {"Description", "StationSN", 1, nullptr},
-    {"History", "ID, StationSN, StartTime, Status, PlayerType", 5, nullptr},
+    {"History", "ID, StationSN, StartTime, Status, PlayerType", 5, ""},
     {"Banner", "BannerTargetSN, ZoneID, BannerURL, BannerName, Frequency, Refresh", 6, nullptr},
     {"UpdateDB", "AutoUpdateFreq", 1, nullptr},
     {"TableVersions", "ID, VersionID, TableNameID, TableName, UpdatedDate", 5, nullptr},

@@ -299,6 +299,7 @@ class UpdatePackageInstallTest : public UpdatePackageTest {
                              "INSERT INTO MyFavourLink VALUES (2, 0, 'USSN1')",
                              "INSERT INTO ScheduleTask (TaskID, StationSN, StationName, ActionType) VALUES "
                              "(7, 'USSN1', 'My Own', 1)",
+                             "INSERT INTO History VALUES (4, 'SSN1', #2026-12-01 20:15:00#, 1, 2)",
                              "INSERT INTO TableVersions VALUES (2, 10, 2, 'Station', '')"});
     qvtest::MakeFixtureDatabase(CommonDatabasePath(), rows);
     SetDbPath("");
@@ -362,6 +363,9 @@ TEST_F(UpdatePackageInstallTest, APackageReplacesTheCatalogueAndKeepsFavouritesA
   EXPECT_TRUE(Has(manager, 7, "select * from MyFavourLink where FavourSN=0 and StationSN='SSN1'"));
   EXPECT_TRUE(Has(manager, 7, "select * from MyFavourLink where FavourSN=0 and StationSN='USSN1'"));
   EXPECT_TRUE(Has(manager, 8, "select * from scheduletask where taskid=7 and StationSN='USSN1'"));
+  EXPECT_TRUE(Has(manager, 5,
+                  "select * from history where ID=4 and StationSN='SSN1' and StartTime=#2026-12-01 20:15:00# "
+                  "and Status=1 and PlayerType=2"));
   // The lookups are those of the new file; the held result belonged to the old one.
   EXPECT_EQ(manager.GetCountries()->count, 1);
   EXPECT_EQ(manager.GetCountries()->ids[0], 9);
