@@ -1,5 +1,6 @@
 #include "database/ClientDBManager.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "database/BannerRecordSet.h"
@@ -326,4 +327,39 @@ void CClientDBManager::ReportError(CException* e) {
   if (loaded.LoadString(IDS_ERROR_PREFIX)) prefix = loaded;
   prefix += text;
   AfxMessageBox(prefix, MB_OK, 0);
+}
+
+CString CClientDBManager::GetDatabasePath() const { return m_pDatabase ? m_pDatabase->GetPath() : CString(); }
+
+BOOL CClientDBManager::CloseForReplace(int nAttempts) {
+  if (!m_pDatabase) return FALSE;
+  for (int i = 0; i < nAttempts; ++i) {
+    if (m_pDatabase->CloseDatabase() && !m_pDatabase->IsOpen()) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CClientDBManager::ReopenAfterReplace() {
+  ++m_lGeneration;
+  // Every cached lookup described the old file.
+  const BOOL ok = OpenDatabase() && LoadAllLookups();
+  // A holder may remove itself while it is told.
+  const std::vector<HWND> holders = m_resultHolders;
+  for (HWND h : holders) {
+    if (::IsWindow(h)) ::SendMessage(h, WM_CHANNEL_DATABASE_REPLACED, 0, 0);
+  }
+  return ok;
+}
+
+void CClientDBManager::AddResultHolder(HWND hWnd) {
+  // Windows that went without saying so are forgotten here.
+  m_resultHolders.erase(std::remove_if(m_resultHolders.begin(), m_resultHolders.end(),
+                                       [](HWND h) { return !::IsWindow(h); }),
+                        m_resultHolders.end());
+  if (hWnd && std::find(m_resultHolders.begin(), m_resultHolders.end(), hWnd) == m_resultHolders.end())
+    m_resultHolders.push_back(hWnd);
+}
+
+void CClientDBManager::RemoveResultHolder(HWND hWnd) {
+  m_resultHolders.erase(std::remove(m_resultHolders.begin(), m_resultHolders.end(), hWnd), m_resultHolders.end());
 }
