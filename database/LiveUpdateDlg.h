@@ -16,6 +16,13 @@
 
 // Sent by the worker when its network part is finished (wParam and lParam 0).
 #define WM_LIVEUPDATE_DONE 888
+// Posted by the worker: wParam a string id for the status line (0 keeps it), lParam the steps
+// of the progress bar.
+#define WM_LIVEUPDATE_STATUS (WM_APP + 106)
+// Polls, while Start waits, for the background update to be idle, and after a Cancel for the
+// worker to have ended.
+#define IDT_LIVE_UPDATE_WAIT 119
+#define LIVE_UPDATE_WAIT_MS 200
 
 // What DownloadFile fetches.
 enum LiveUpdateDownloadKind {
@@ -23,15 +30,21 @@ enum LiveUpdateDownloadKind {
   LIVE_UPDATE_DATABASE_PACKAGE = 1,
 };
 
-// The values the update page announces, each empty or 0 when its marker is absent.
+// What the update page announces; a value whose marker is missing is 0 or empty.
 struct LiveUpdatePage {
   int nBuild = 0;
-  // The build check is skipped (the page's build was past the largest int).
+  // The page's build was past the largest int: the program is not checked.
   BOOL bSkipBuildCheck = FALSE;
+  BOOL bHasExeFile = FALSE;
   CString strExeFile;
   int nDatabaseVersion = 0;
-  CString strDllFile;
   BOOL bHasDllFile = FALSE;
+  CString strDllFile;
+
+  // A newer program than the build given.
+  BOOL WantsProgram(int nOwnBuild) const;
+  // A database more than two versions ahead of the local Station version.
+  BOOL WantsPackage(long lLocalVersion) const;
 };
 
 class CLiveUpdateDlg : public CSkinableDialog {
@@ -53,16 +66,24 @@ class CLiveUpdateDlg : public CSkinableDialog {
 
   // The markers of the update page, read without ever going past the text.
   static LiveUpdatePage ParseUpdatePage(const CString& strText);
-  // The text after the first `name="` (not at the very start) up to the next quote; FALSE when
-  // the marker or its closing quote is missing.
+  // The text after the first `name="` (one at the very first character does not count) up to
+  // the next double quote; FALSE when the marker or its closing quote is missing.
   static BOOL FindMarkerValue(const CString& strText, LPCSTR lpszName, CString& strValue);
-  // atoi of the C run time, saturating at the int range.
+  // The C run time's atoi, saturating at the ends of the int range.
   static int SaturatingAtoi(const CString& strText);
+  // A download path of the page as it may be put into an address: letters, digits and
+  // "-._~/" only, no ".." part, at most 512 characters.
+  static BOOL IsSafeDownloadPath(const CString& strPath);
 
-  // The local versions of ids 9, 14, 15, 1 and 2, in that order.
+  // The indexes of the local versions, which are kept for ids 9, 14, 15, 1 and 2.
   static constexpr int kVersionCount = 5;
   static constexpr int kBannerTargetIndex = 0;
   static constexpr int kStationIndex = 4;
+
+  // What tests and the tray read.
+  BOOL IsWorkerRunning() const { return m_pWorker != nullptr; }
+  BOOL IsProgramDownloaded() const { return m_bProgramDownloaded; }
+  long GetLocalVersion(int nIndex) const { return m_lTableVersions[nIndex]; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -71,7 +92,9 @@ class CLiveUpdateDlg : public CSkinableDialog {
 
   afx_msg void OnStart();
   afx_msg LRESULT OnUpdateDone(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnWorkerStatus(WPARAM wParam, LPARAM lParam);
   afx_msg void OnCancelButton();
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
 
   CSkinProgressCtrl m_ctlProgress;
   CStatic m_ctlStatus;
@@ -91,6 +114,27 @@ class CLiveUpdateDlg : public CSkinableDialog {
   CStatic m_ctlVersion;
   // The window given at construction.
   CWnd* m_pParent;
+
+ private:
+  // The worker's whole run; its status goes to the dialog as posted messages.
+  void RunWorker();
+  void PostStatus(UINT nStringId, int nSteps);
+  void SetStatus(UINT nStringId);
+  void StartWorker();
+  // Joins a worker that has ended (or is about to) and forgets it.
+  void ReleaseWorker();
+  void InstallPackage();
+  void MergeTables();
+
+  // Start was pressed and waits for the background update to be idle.
+  BOOL m_bWaitingForIdle = FALSE;
+  // Cancel was pressed while the worker ran; the worker is winding down.
+  BOOL m_bStopping = FALSE;
+  // Cancel was pressed again while stopping: close once the worker is gone.
+  BOOL m_bCloseWhenStopped = FALSE;
+  // What the worker's table fetches found, read after it ended.
+  BOOL m_bBannerTargetsFetched = FALSE;
+  BOOL m_bStationsFetched = FALSE;
 
   DECLARE_MESSAGE_MAP()
 };
