@@ -327,3 +327,13 @@ void CClientDBManager::ReportError(CException* e) {
   prefix += text;
   AfxMessageBox(prefix, MB_OK, 0);
 }
+
+CString CClientDBManager::GetDatabasePath() const { return m_pDatabase ? m_pDatabase->GetPath() : CString(); }
+
+BOOL CClientDBManager::CloseForReplace(int nAttempts) { return FALSE; }
+
+BOOL CClientDBManager::ReopenAfterReplace() { return FALSE; }
+
+void CClientDBManager::AddResultHolder(HWND hWnd) {}
+
+void CClientDBManager::RemoveResultHolder(HWND hWnd) {}

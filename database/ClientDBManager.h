@@ -3,11 +3,18 @@
 // writes the table versions and the update interval.
 #pragma once
 
+#include <vector>
+
 #include "dao/Dao.h"
 #include "database/ChannelDatabase.h"
 #include "database/DbTableId.h"
 #include "database/LookupArrays.h"
 #include "ui/Wnd.h"
+
+// Sent to the windows that hold open results (AddResultHolder) once the database file was
+// replaced and opened again: their results belonged to the old file, so they run their query
+// again. wParam and lParam 0.
+#define WM_CHANNEL_DATABASE_REPLACED (WM_APP + 90)
 
 // Never created as a window; its message map is empty.
 class CClientDBManager : public CWnd {
@@ -52,6 +59,16 @@ class CClientDBManager : public CWnd {
   long GetCachedAutoUpdateFreq() const { return m_lAutoUpdateFreq; }
   void SetCachedAutoUpdateFreq(long lSeconds) { m_lAutoUpdateFreq = lSeconds; }
 
+  // Replacing the database file (a database package): the file in use, a bounded close, the
+  // reopen that reloads every lookup and tells the result holders; the generation counts the
+  // replacements, so a holder can tell a result of an older file.
+  CString GetDatabasePath() const;
+  BOOL CloseForReplace(int nAttempts = 5);
+  BOOL ReopenAfterReplace();
+  long GetDatabaseGeneration() const { return m_lGeneration; }
+  void AddResultHolder(HWND hWnd);
+  void RemoveResultHolder(HWND hWnd);
+
   CWnd* m_pOwner;
   CChannelDatabase* m_pDatabase;
   IdNameArray* m_pLanguages = nullptr;
@@ -71,4 +88,6 @@ class CClientDBManager : public CWnd {
   BOOL m_bReloadSites = FALSE;
   long m_lAutoUpdateFreq = 0;
   CString m_strLastError;
+  long m_lGeneration = 0;
+  std::vector<HWND> m_resultHolders;
 };

@@ -1,0 +1,101 @@
+// CUpdatePackage: one signed download of the live update, the program installer or the database
+// package. It is downloaded into a private folder made for this update, checked against its
+// signature ("<file>.sig" beside it on the server) and the update public key, and then run as a
+// program or installed as the channel database. A file that fails is deleted, never run.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "system/Signature.h"
+
+class CClientDBManager;
+
+// What is downloaded: the values are the live update's download kinds.
+enum UpdatePackageKind {
+  UPDATE_PROGRAM_INSTALLER = 0,
+  UPDATE_DATABASE_PACKAGE = 1,
+};
+
+// The outcome of each step; UPR_OK only when the step did all it should.
+enum UpdatePackageResult {
+  UPR_OK = 0,
+  UPR_CANCELLED,        // the cancel flag stopped the download
+  UPR_NO_FOLDER,        // the private folder could not be made or written
+  UPR_DOWNLOAD_FAILED,  // unreachable, a status other than 2xx, cut short, too large or too slow
+  UPR_NO_SIGNATURE,     // no signature beside the file
+  UPR_BAD_SIGNATURE,    // the signature is malformed or does not confirm the file (tampered)
+  UPR_NO_KEY,           // no update public key is set, so nothing can be trusted
+  UPR_NOT_VERIFIED,     // run or install asked for a file that was not downloaded and checked
+  UPR_RUN_FAILED,       // the installer could not be started
+  UPR_EXIT_STATUS,      // the installer ended with a status other than 0
+  UPR_NOT_A_DATABASE,   // the package does not open as a channel database with the password
+  UPR_PROBE_FAILED,     // it opens but lacks what the program reads, or is not newer
+  UPR_CLOSE_FAILED,     // the database in use could not be closed; it stays in use
+  UPR_CARRY_FAILED,     // the user's favourites and own channels could not be carried into it
+  UPR_SWAP_FAILED,      // the package could not be put in place of the database
+  UPR_REOPEN_FAILED,    // the new database was put in place but does not open
+};
+
+class CUpdatePackage {
+ public:
+  explicit CUpdatePackage(int nKind);
+  // Removes the private folder with what is in it.
+  virtual ~CUpdatePackage();
+  CUpdatePackage(const CUpdatePackage&) = delete;
+  CUpdatePackage& operator=(const CUpdatePackage&) = delete;
+
+  // Worker thread. Downloads the address and the address + ".sig" into a new private folder
+  // under the data root's temp folder, bounded in size and time, and checks the file against
+  // the update public key (GetUpdatePublicKey). On anything but UPR_OK the file is deleted.
+  virtual int Download(CString strURL);
+  // Any thread: makes a running download stop soon (it returns UPR_CANCELLED) and the next one
+  // stop at once until ResetCancel.
+  void Cancel() { m_bCancel = true; }
+  void ResetCancel() { m_bCancel = false; }
+  BOOL IsCancelled() const { return m_bCancel; }
+
+  // User-interface thread. Runs the checked installer itself (no shell) from the private folder
+  // with the arguments. With bWait it waits for it, *pdwExitCode gets its exit status and an exit
+  // status other than 0 is UPR_EXIT_STATUS; without, UPR_OK once it started.
+  virtual int Run(const std::vector<CString>& args, BOOL bWait, DWORD* pdwExitCode = nullptr);
+  // User-interface thread. Installs the checked database package in place of the manager's
+  // database: probes it, carries the user's favourites and own channels into it, has the manager
+  // close, swaps the file in with one rename, and reopens (reloading the lookups). On any failure
+  // the old database stays in place and open.
+  virtual int Install(CClientDBManager* pManager);
+  // Deletes the downloaded file and the private folder.
+  void Discard();
+
+  int GetKind() const { return m_nKind; }
+  BOOL IsVerified() const { return m_file.IsVerified(); }
+  // The downloaded file ("update_exe.exe" or "update_dll.exe" in the private folder); empty
+  // before a download.
+  CString GetFilePath() const { return m_strFilePath; }
+  CString GetFolder() const { return m_strFolder; }
+  int GetLastResult() const { return m_nLastResult; }
+  // A short text for the status line: what went wrong, or that all went well.
+  static CString DescribeResult(int nResult);
+
+  // Bounds of a download; the defaults suit the real servers, tests make them small.
+  void SetMaxSize(ULONGLONG nBytes) { m_nMaxSize = nBytes; }
+  void SetTimeouts(DWORD dwConnectMs, DWORD dwReceiveMs, DWORD dwTotalMs);
+
+  static constexpr ULONGLONG kDefaultMaxSize = 256ull * 1024 * 1024;
+
+ protected:
+  int Finish(int nResult);
+
+  int m_nKind;
+  CString m_strFolder;
+  CString m_strFilePath;
+  CVerifiedFile m_file;
+  std::atomic<bool> m_bCancel{false};
+  int m_nLastResult = UPR_NOT_VERIFIED;
+  ULONGLONG m_nMaxSize = kDefaultMaxSize;
+  DWORD m_dwConnectTimeoutMs = 15000;
+  DWORD m_dwReceiveTimeoutMs = 30000;
+  DWORD m_dwTotalTimeoutMs = 30 * 60 * 1000;
+};
