@@ -6,6 +6,7 @@
 #include "playback/HTMLViewer.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerControlViewer.h"
+#include "playback/QTViewer.h"
 #include "playback/RealPlayerViewer.h"
 #include "playback/WMPNetworkFix.h"
 #include "playback/WMPViewer.h"
@@ -75,6 +76,7 @@ CPlayerScreenViewer::~CPlayerScreenViewer() {
   delete m_pFlashViewer;
   delete m_pInfoPage;
   delete m_pWMPViewer;
+  delete m_pQTViewer;
 }
 
 CHTMLViewer* CPlayerScreenViewer::NewHTMLViewer() { return new CHTMLViewer(this, kNormalWidth + 24, kNormalHeight + 44); }
@@ -217,8 +219,18 @@ BOOL CPlayerScreenViewer::CreateFlashHost() {
   return FALSE;
 }
 
-// The program has no QuickTime host; nothing asks for one.
-BOOL CPlayerScreenViewer::CreateQTHost() { return FALSE; }
+// Nothing in the program asks for the QuickTime host.
+BOOL CPlayerScreenViewer::CreateQTHost() {
+  if (m_pQTViewer) return FALSE;
+  m_pQTViewer = new CQTViewer(this);
+  if (m_pQTViewer->Create(IDD_QT_VIEWER, this)) {
+    m_bQTCreated = TRUE;
+    return TRUE;
+  }
+  delete m_pQTViewer;
+  m_pQTViewer = nullptr;
+  return FALSE;
+}
 
 CAppSettings* CPlayerScreenViewer::GetSettings() const {
   CTabPagesViewer* pFrame = GetFrame();
@@ -505,6 +517,7 @@ void CPlayerScreenViewer::OnDestroy() {
     // A full-screen host is a window of its own; it goes too.
     DestroyHost(m_pFlashViewer);
   }
+  if (m_bQTCreated) DestroyHost(m_pQTViewer);
   // Quitting while muted would leave the machine silent: the master line gets back the mute it
   // had when the program started.
   if (m_bMuteChanged && m_nStartMasterMute >= 0) m_volumeControl.SetMasterMute(0, 0, (DWORD)m_nStartMasterMute);

@@ -196,6 +196,11 @@ void HttpTestServer::ServeFile(const std::string& path, const std::string& fileP
   m_files[path] = {filePath, contentType};
 }
 
+void HttpTestServer::ServeBy(const std::string& path, std::function<HttpResponse(const HttpRequest&)> answer) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_answerers[path] = std::move(answer);
+}
+
 void HttpTestServer::SetDefault(const HttpResponse& response) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_default = response;
@@ -282,7 +287,15 @@ void HttpTestServer::AcceptLoop() {
 }
 
 HttpResponse HttpTestServer::Lookup(const HttpRequest& request) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!m_routes.count(request.target)) {
+    auto a = m_answerers.find(request.path);
+    if (a != m_answerers.end()) {
+      const auto answer = a->second;
+      lock.unlock();
+      return answer(request);
+    }
+  }
   auto it = m_routes.find(request.target);
   if (it == m_routes.end()) it = m_routes.find(request.path);
   if (it != m_routes.end()) return it->second;

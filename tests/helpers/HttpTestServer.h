@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -73,6 +74,9 @@ class HttpTestServer {
   void ServeFile(const std::string& path, const std::string& filePath, const std::string& contentType = "application/octet-stream");
   // The answer for anything not set up (by default 404).
   void SetDefault(const HttpResponse& response);
+  // Answers requests for the path (any query) with what the function gives for the request;
+  // routes set up with Serve for the exact target come first. Called on the connection's thread.
+  void ServeBy(const std::string& path, std::function<HttpResponse(const HttpRequest&)> answer);
 
   std::vector<HttpRequest> Requests() const;
   size_t RequestCount() const;
@@ -104,6 +108,7 @@ class HttpTestServer {
   mutable std::condition_variable m_changed;
   std::map<std::string, HttpResponse> m_routes;
   std::map<std::string, std::pair<std::string, std::string>> m_files;
+  std::map<std::string, std::function<HttpResponse(const HttpRequest&)>> m_answerers;
   HttpResponse m_default;
   std::vector<HttpRequest> m_requests;
   std::vector<std::thread> m_connections;

@@ -329,8 +329,9 @@ TEST_F(PlayerScreenViewerTest, HostCreationTriesFlashTwiceAndNeverMakesAHostTwic
   EXPECT_FALSE(screen.CreateHTMLHost());
   EXPECT_TRUE(screen.CreateRealHost());
   EXPECT_FALSE(screen.CreateRealHost());
-  EXPECT_FALSE(screen.CreateQTHost());
-  EXPECT_FALSE(screen.IsHostCreated(PLAYER_QUICKTIME));
+  EXPECT_TRUE(screen.CreateQTHost());
+  EXPECT_TRUE(screen.IsHostCreated(PLAYER_QUICKTIME));
+  EXPECT_FALSE(screen.CreateQTHost()) << "the QuickTime host is made once";
 }
 
 TEST_F(PlayerScreenViewerTest, NavigateHTMLMakesTheHostWhenItIsMissing) {

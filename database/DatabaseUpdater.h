@@ -1,0 +1,103 @@
+// CDatabaseUpdater: asks the update server for the rows of one table that are newer than the
+// local copy, keeps the answer in memory, and merges it into the channel database later.
+// Fetches run on a worker and touch no table; merges and version writes run on the
+// user-interface thread. A merge and the table's new version are written in one transaction.
+#pragma once
+
+#include "core/Afx.h"
+#include "core/Collections.h"
+#include "database/BannerTargetRecord.h"
+#include "database/CategoryRecord.h"
+#include "database/PlayerTypeRecord.h"
+#include "database/StationRecord.h"
+#include "database/StationTypeRecord.h"
+#include "foundation/XmlWebDocument.h"
+
+class CClientDBManager;
+
+// The update connector's location without its scheme ("host/path"), program-wide: the host
+// setting and the connector path at first, then the BannerURL of row "BT011". Read and written
+// under a lock, since a worker reads it while the user-interface thread may replace it.
+CString GetUpdateServerAddress();
+void SetUpdateServerAddress(const CString& strAddress);
+
+class CDatabaseUpdater {
+ public:
+  // What a fetch may read and how long it may take.
+  enum {
+    MAX_ANSWER_BYTES = 64 * 1024 * 1024,
+    CONNECT_TIMEOUT_MS = 15000,
+    RECEIVE_TIMEOUT_MS = 30000,
+    TOTAL_TIMEOUT_MS = 120000,
+  };
+
+  CDatabaseUpdater();
+  explicit CDatabaseUpdater(CClientDBManager* pDBManager);
+  virtual ~CDatabaseUpdater();
+  CDatabaseUpdater(const CDatabaseUpdater&) = delete;
+  CDatabaseUpdater& operator=(const CDatabaseUpdater&) = delete;
+
+  BOOL Reset();
+  void ResetDocument();
+
+  // Request and answer of one table: address (empty: "http://" + the update server address),
+  // installation identifier, local version in decimal. TRUE when at least one Update element
+  // held the table's element. A failed fetch (no answer, a status other than 2xx, a cut or
+  // late body, no XML) leaves the lists empty and the table's version 0.
+  BOOL FetchStationUpdates(CString strAddress, CString strGuid, CString strVersion);
+  BOOL FetchBannerTargetUpdates(CString strAddress, CString strGuid, CString strVersion);
+  BOOL FetchCategoryUpdates(CString strAddress, CString strGuid, CString strVersion);
+  BOOL FetchStationTypeUpdates(CString strAddress, CString strGuid, CString strVersion);
+  BOOL FetchPlayerTypeUpdates(CString strAddress, CString strGuid, CString strVersion);
+
+  // Merges the table's lists, together with its fetched version, in one transaction. TRUE when
+  // at least one row was written. A failed merge writes nothing and keeps the old version.
+  BOOL ApplyStationUpdates();
+  BOOL ApplyBannerTargetUpdates();
+  BOOL ApplyCategoryUpdates();
+  BOOL ApplyStationTypeUpdates();
+  BOOL ApplyPlayerTypeUpdates();
+
+  // Stores the fetched version (a missing TableVersions row is added). Refused after a failed
+  // merge of that table, so its rows come again.
+  BOOL SaveStationVersion();
+  BOOL SaveBannerTargetVersion();
+  BOOL SaveCategoryVersion();
+  BOOL SaveStationTypeVersion();
+  BOOL SavePlayerTypeVersion();
+  BOOL SaveTableVersionsVersion();
+  BOOL SaveUpdateDBVersion();
+  // Writes the update interval into UpdateDB; always FALSE.
+  BOOL SaveAutoUpdateFreq();
+  // The update server address from row "BT011" of table Banner, when it holds one.
+  void LoadUpdateServerAddress();
+
+  // The address a fetch asks (exposed for the owners' logs and the tests).
+  static CString BuildRequestUrl(const CString& strAddress, const CString& strGuid, const CString& strVersion,
+                                 const char* pszTableName);
+
+  CXmlWebDocument m_Document;
+  long m_lStationVersion;
+  long m_lStationTypeVersion;
+  long m_lBannerTargetVersion;
+  long m_lPlayerTypeVersion;
+  long m_lCategoryVersion;
+  long m_lUpdateInterval;
+  CList<CStationRecord, CStationRecord&> m_StationList0;
+  CList<CStationRecord, CStationRecord&> m_StationList1;
+  CList<CStationTypeRecord, CStationTypeRecord&> m_StationTypeList0;
+  CList<CStationTypeRecord, CStationTypeRecord&> m_StationTypeList1;
+  CList<CCategoryRecord, CCategoryRecord&> m_CategoryList0;
+  CList<CCategoryRecord, CCategoryRecord&> m_CategoryList1;
+  CList<CPlayerTypeRecord, CPlayerTypeRecord&> m_PlayerTypeList0;
+  CList<CPlayerTypeRecord, CPlayerTypeRecord&> m_PlayerTypeList1;
+  CList<CBannerTargetRecord, CBannerTargetRecord&> m_BannerTargetList0;
+  CList<CBannerTargetRecord, CBannerTargetRecord&> m_BannerTargetList1;
+  CClientDBManager* m_pDBManager;
+
+ private:
+  // Set when a merge of the table failed since its last fetch; its version is then not stored.
+  BOOL m_bStationMergeFailed = FALSE;
+  BOOL m_bBannerTargetMergeFailed = FALSE;
+  BOOL m_bCategoryMergeFailed = FALSE;
+};
