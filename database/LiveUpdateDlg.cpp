@@ -81,8 +81,7 @@ CLiveUpdateDlg::CLiveUpdateDlg(CWnd* pParent)
     if (main->m_pSettings) m_strUpdateURL = main->m_pSettings->GetBT011Url();
     m_strUpdateGuid = main->GetUpdateGuid();
   }
-  // needs: CDBAutoUpdate::SetEnabled(0)
-  if (CDBAutoUpdate* autoUpdate = AutoUpdate()) autoUpdate->Disable();
+  if (CDBAutoUpdate* autoUpdate = AutoUpdate()) autoUpdate->SetEnabled(FALSE);
 }
 
 CLiveUpdateDlg::~CLiveUpdateDlg() {
@@ -119,7 +118,8 @@ BOOL CLiveUpdateDlg::OnInitDialog() {
 void CLiveUpdateDlg::ReadTableVersions() {
   CClientDBManager* manager = DBManager();
   if (!manager) return;
-  // needs: CDatabaseUpdater::SetDBManager, LoadUpdateServerAddress
+  m_updater.m_pDBManager = manager;
+  m_updater.LoadUpdateServerAddress();
   static const int kIds[kVersionCount] = {DBT_BANNER, DBT_PLAYERTYPE, DBT_STATIONTYPE,
                                           DBT_CATEGORY, DBT_STATION};
   for (int i = 0; i < kVersionCount; ++i) m_lTableVersions[i] = manager->GetTableVersion(kIds[i]);
@@ -145,6 +145,11 @@ void CLiveUpdateDlg::OnStart() {
   m_bCancel = FALSE;
   m_bProgramDownloaded = FALSE;
   m_bDatabaseDownloaded = FALSE;
+  m_nProgramResult = -1;
+  m_nPackageResult = -1;
+  // Fresh downloads each run; the last run's private folders go with their packages.
+  m_pProgramPackage.reset(NewUpdatePackage(LIVE_UPDATE_PROGRAM_INSTALLER));
+  m_pDatabasePackage.reset(NewUpdatePackage(LIVE_UPDATE_DATABASE_PACKAGE));
   SetStatus(IDS_UPDATING_IN_PROGRESS);
   // The background update must be idle before the worker starts, so that the two never fetch
   // at once. Its timer runs on this thread, so the wait goes through the message loop.
@@ -161,10 +166,10 @@ void CLiveUpdateDlg::OnTimer(UINT_PTR nIDEvent) {
   }
   if (m_bWaitingForIdle) {
     CDBAutoUpdate* autoUpdate = AutoUpdate();
-    // needs: CDBAutoUpdate::SetEnabled(0) and its state (idle: 0, no worker)
-    if (autoUpdate) autoUpdate->Disable();
-    const BOOL bIdle = TRUE;
-    if (!bIdle) return;
+    if (autoUpdate) {
+      autoUpdate->SetEnabled(FALSE);
+      if (!autoUpdate->IsIdle()) return;
+    }
     KillTimer(IDT_LIVE_UPDATE_WAIT);
     m_bWaitingForIdle = FALSE;
     AfxDoWaitCursor(-1);
@@ -181,9 +186,9 @@ void CLiveUpdateDlg::OnTimer(UINT_PTR nIDEvent) {
   }
 }
 
+CUpdatePackage* CLiveUpdateDlg::NewUpdatePackage(int nKind) { return new CUpdatePackage(nKind); }
+
 void CLiveUpdateDlg::StartWorker() {
-  m_bBannerTargetsFetched = FALSE;
-  m_bStationsFetched = FALSE;
   CWinThread* worker = AfxBeginThread(&CLiveUpdateDlg::UpdateThreadProc, this, THREAD_PRIORITY_NORMAL, 0,
                                       CREATE_SUSPENDED);
   if (!worker) {
@@ -234,7 +239,13 @@ void CLiveUpdateDlg::RunWorker() {
     if (info.WantsProgram(GetProgramBuild()))
       m_bProgramDownloaded = DownloadFile(info.strExeFile, LIVE_UPDATE_PROGRAM_INSTALLER, 0);
     if (m_bCancel) return;
-    PostStatus(m_bProgramDownloaded ? IDS_PROGRAM_FILE_DOWNLOADED : IDS_PROGRAM_FILE_UP_TO_DATE, 1);
+    // A download that failed or did not verify is said as such, never "up to date".
+    UINT nProgramStatus = IDS_PROGRAM_FILE_UP_TO_DATE;
+    if (m_bProgramDownloaded)
+      nProgramStatus = IDS_PROGRAM_FILE_DOWNLOADED;
+    else if (m_nProgramResult >= 0)
+      nProgramStatus = IDS_INSTALLER_REJECTED;
+    PostStatus(nProgramStatus, 1);
     if (info.WantsPackage(m_lTableVersions[kStationIndex])) {
       PostStatus(IDS_DOWNLOADING_DATABASE, 0);
       m_bDatabaseDownloaded = DownloadFile(info.strDllFile, LIVE_UPDATE_DATABASE_PACKAGE, 0);
@@ -242,10 +253,17 @@ void CLiveUpdateDlg::RunWorker() {
     if (m_bCancel) return;
   }
   if (!m_bDatabaseDownloaded) {
-    // needs: CDatabaseUpdater Reset, ResetDocument, FetchBannerTargetUpdates, FetchStationUpdates
-    PostStatus(m_bBannerTargetsFetched ? IDS_CORE_COMPONENTS_UPDATED : IDS_CORE_COMPONENTS_UP_TO_DATE, 1);
+    // Rows fetched are not rows written: "updated" waits for the merge, which decides the text.
+    m_updater.Reset();
+    m_updater.ResetDocument();
+    const BOOL bBanners = m_updater.FetchBannerTargetUpdates(
+        m_strUpdateURL, m_strUpdateGuid, IntToString((int)m_lTableVersions[kBannerTargetIndex]));
     if (m_bCancel) return;
-    PostStatus(m_bStationsFetched ? IDS_CHANNELS_UPDATED : IDS_CHANNELS_UP_TO_DATE, 0);
+    PostStatus(bBanners ? 0 : IDS_CORE_COMPONENTS_UP_TO_DATE, 1);
+    const BOOL bStations = m_updater.FetchStationUpdates(m_strUpdateURL, m_strUpdateGuid,
+                                                         IntToString((int)m_lTableVersions[kStationIndex]));
+    if (m_bCancel) return;
+    if (!bStations) PostStatus(IDS_CHANNELS_UP_TO_DATE, 0);
   }
   if (m_bCancel) return;
   PostStatus(0, 1);
@@ -254,8 +272,17 @@ void CLiveUpdateDlg::RunWorker() {
 }
 
 BOOL CLiveUpdateDlg::DownloadFile(CString strPath, int nKind, int nAttempt) {
-  // needs: CUpdatePackage
-  return FALSE;
+  CUpdatePackage* package =
+      nKind == LIVE_UPDATE_PROGRAM_INSTALLER ? m_pProgramPackage.get() : m_pDatabasePackage.get();
+  int& nResult = nKind == LIVE_UPDATE_PROGRAM_INSTALLER ? m_nProgramResult : m_nPackageResult;
+  if (!package || !IsSafeDownloadPath(strPath)) {
+    nResult = UPR_DOWNLOAD_FAILED;
+    return FALSE;
+  }
+  // The package downloads into its own private folder, beside the signature, and keeps the
+  // file only when the signature confirms it.
+  nResult = package->Download(CString(STREAM_PREFIX_HTTP) + GetDownloadServerHost() + "/" + strPath);
+  return nResult == UPR_OK;
 }
 
 LRESULT CLiveUpdateDlg::OnUpdateDone(WPARAM wParam, LPARAM lParam) {
@@ -270,6 +297,9 @@ LRESULT CLiveUpdateDlg::OnUpdateDone(WPARAM wParam, LPARAM lParam) {
   } else {
     MergeTables();
   }
+  // A package the page announced that did not come through is said last, over the merge's text.
+  if (m_nPackageResult >= 0 && m_nPackageResult != UPR_OK)
+    m_ctlStatus.SetWindowText(FailureText(IDS_PACKAGE_REJECTED, m_nPackageResult));
   m_ctlProgress.SetPos(100);
   if (m_bProgramDownloaded) SetStatus(IDS_UPDATE_COMPLETE_RESTART);
   if (CClientDBManager* manager = DBManager()) {
@@ -278,7 +308,7 @@ LRESULT CLiveUpdateDlg::OnUpdateDone(WPARAM wParam, LPARAM lParam) {
     m_lTableVersions[kBannerTargetIndex] = manager->GetTableVersion(DBT_BANNER);
   }
   m_ctlVersion.SetWindowText(IntToString((int)m_lTableVersions[kStationIndex]));
-  // needs: CDatabaseUpdater::LoadUpdateServerAddress
+  m_updater.LoadUpdateServerAddress();
   m_btnCancel.EnableWindow(TRUE);
   m_btnCancel.SetWindowText(LoadText(IDS_LIVE_UPDATE_OK));
   return 1;
@@ -287,12 +317,44 @@ LRESULT CLiveUpdateDlg::OnUpdateDone(WPARAM wParam, LPARAM lParam) {
 void CLiveUpdateDlg::InstallPackage() {
   BackupUserData();
   m_ctlProgress.StepIt();
-  // needs: CUpdatePackage install
-  SetStatus(IDS_PACKAGE_REJECTED);
+  // The package checks itself, carries the favourites and user channels over, has the manager
+  // close (a bounded number of tries) and swaps the file in; on any failure the old database
+  // stays in place and open.
+  CClientDBManager* manager = DBManager();
+  m_nPackageResult = manager && m_pDatabasePackage ? m_pDatabasePackage->Install(manager) : UPR_CLOSE_FAILED;
+  if (m_pDatabasePackage) m_pDatabasePackage->Discard();
+  if (m_nPackageResult == UPR_OK) SetStatus(IDS_PACKAGE_INSTALLED);
 }
 
 void CLiveUpdateDlg::MergeTables() {
-  // needs: CDatabaseUpdater Apply.../Save...
+  CClientDBManager* manager = DBManager();
+  if (!manager) return;
+  BOOL bBannersWritten = FALSE;
+  BOOL bStationsWritten = FALSE;
+  if (m_updater.m_lBannerTargetVersion > m_lTableVersions[kBannerTargetIndex]) {
+    bBannersWritten = m_updater.ApplyBannerTargetUpdates();
+    if (m_updater.SaveBannerTargetVersion()) m_lTableVersions[kBannerTargetIndex] = m_updater.m_lBannerTargetVersion;
+    m_updater.SaveAutoUpdateFreq();
+    if (CMainDialog* main = MainDialog(); main && main->m_pSettings) main->m_pSettings->MarkUrlTableDirty();
+  }
+  if (m_updater.m_lStationVersion > m_lTableVersions[kStationIndex]) {
+    manager->ResetQualityRank();
+    bStationsWritten = m_updater.ApplyStationUpdates();
+    if (m_updater.SaveStationVersion()) m_lTableVersions[kStationIndex] = m_updater.m_lStationVersion;
+  }
+  if (bStationsWritten)
+    SetStatus(IDS_CHANNELS_UPDATED);
+  else if (bBannersWritten)
+    SetStatus(IDS_CORE_COMPONENTS_UPDATED);
+  else
+    SetStatus(IDS_CHANNELS_UP_TO_DATE);
+}
+
+CString CLiveUpdateDlg::FailureText(UINT nStringId, int nResult) const {
+  CString text = LoadText(nStringId);
+  const CString detail = CUpdatePackage::DescribeResult(nResult);
+  if (!detail.IsEmpty()) text += " " + detail;
+  return text;
 }
 
 BOOL CLiveUpdateDlg::BackupUserData() {
@@ -404,20 +466,32 @@ void CLiveUpdateDlg::OnCancel() {
     m_bCloseWhenStopped = TRUE;
     return;
   }
-  // needs: CDBAutoUpdate::SetEnabled("valueFive")
-  if (CMainDialog* main = MainDialog(); main && main->m_pDBAutoUpdate) main->m_pDBAutoUpdate->Rearm();
+  RestoreBackgroundUpdate();
   if (m_bProgramDownloaded) {
     m_bProgramDownloaded = FALSE;
     CQuovantaMessageDlg box(nullptr, LoadText(IDS_ACCESS_CONTROL_NOTICE), 0, 0, 10);
     box.DoModal();
-    // needs: CUpdatePackage run of the verified installer, then WM_CLOSE to the main dialog
+    // The very bytes that were checked run, straight from the private folder, without a shell.
+    if (m_pProgramPackage && m_pProgramPackage->IsVerified()) {
+      const std::vector<CString> args = AfxSplitCommandLine(kInstallerArguments);
+      m_nProgramResult = m_pProgramPackage->Run(args, FALSE);
+      if (m_nProgramResult == UPR_OK) {
+        if (CMainDialog* main = MainDialog()) main->PostMessage(WM_CLOSE);
+      }
+    }
   }
   EndDialog(IDCANCEL);
 }
 
 void CLiveUpdateDlg::OnOK() {
-  // needs: CDBAutoUpdate::SetEnabled("valueFive")
+  RestoreBackgroundUpdate();
   EndDialog(IDOK);
+}
+
+void CLiveUpdateDlg::RestoreBackgroundUpdate() {
+  CMainDialog* main = MainDialog();
+  if (main && main->m_pDBAutoUpdate && main->m_pSettings)
+    main->m_pDBAutoUpdate->SetEnabled(main->m_pSettings->GetValueFive());
 }
 
 BOOL CLiveUpdateDlg::CloseChannelDatabase() {

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "core/Afx.h"
 #include "core/Collections.h"
+#include "database/DatabaseUpdater.h"
 #include "database/StationRecord.h"
+#include "database/UpdatePackage.h"
 #include "skin/SkinProgressCtrl.h"
 #include "skin/SkinableDialog.h"
 #include "system/Thread.h"
@@ -86,6 +89,9 @@ class CLiveUpdateDlg : public CSkinableDialog {
   long GetLocalVersion(int nIndex) const { return m_lTableVersions[nIndex]; }
 
  protected:
+  // The download of one kind; made on the user-interface thread before the worker starts.
+  virtual CUpdatePackage* NewUpdatePackage(int nKind);
+
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;
   void OnCancel() override;
@@ -102,7 +108,7 @@ class CLiveUpdateDlg : public CSkinableDialog {
   CButton m_btnCancel;
   CString m_strUpdateURL;
   CString m_strUpdateGuid;
-  // needs: CDatabaseUpdater m_updater;
+  CDatabaseUpdater m_updater;
   CList<CString, const CString&> m_lstFavourites;
   CList<CStationRecord, const CStationRecord&> m_lstUserStations;
   CWinThread* m_pWorker;
@@ -124,7 +130,12 @@ class CLiveUpdateDlg : public CSkinableDialog {
   // Joins a worker that has ended (or is about to) and forgets it.
   void ReleaseWorker();
   void InstallPackage();
+  // The merge of what the worker fetched; the status says whether rows were written.
   void MergeTables();
+  // The failure line of a download or an installation that did not go through.
+  CString FailureText(UINT nStringId, int nResult) const;
+  // The background update as the option "valueFive" says.
+  void RestoreBackgroundUpdate();
 
   // Start was pressed and waits for the background update to be idle.
   BOOL m_bWaitingForIdle = FALSE;
@@ -132,9 +143,12 @@ class CLiveUpdateDlg : public CSkinableDialog {
   BOOL m_bStopping = FALSE;
   // Cancel was pressed again while stopping: close once the worker is gone.
   BOOL m_bCloseWhenStopped = FALSE;
-  // What the worker's table fetches found, read after it ended.
-  BOOL m_bBannerTargetsFetched = FALSE;
-  BOOL m_bStationsFetched = FALSE;
+  // The downloads of this run and what became of them (UpdatePackageResult; -1 when the page
+  // asked for none).
+  std::unique_ptr<CUpdatePackage> m_pProgramPackage;
+  std::unique_ptr<CUpdatePackage> m_pDatabasePackage;
+  int m_nProgramResult = -1;
+  int m_nPackageResult = -1;
 
   DECLARE_MESSAGE_MAP()
 };
