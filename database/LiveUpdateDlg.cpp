@@ -54,8 +54,9 @@ BOOL LiveUpdatePage::WantsProgram(int nOwnBuild) const {
 }
 
 BOOL LiveUpdatePage::WantsPackage(long lLocalVersion) const {
-  // In 64 bits: a local version near the ends of the range must not wrap the difference.
-  return (long long)nDatabaseVersion - (long long)lLocalVersion > 2 && bHasDllFile;
+  // Versions are ints on the wire; the difference is taken in 64 bits so that it cannot wrap.
+  const long long lLocal = lLocalVersion < INT_MIN ? INT_MIN : lLocalVersion > INT_MAX ? INT_MAX : lLocalVersion;
+  return (long long)nDatabaseVersion - lLocal > 2 && bHasDllFile;
 }
 
 IMPLEMENT_DYNAMIC(CLiveUpdateDlg, CSkinableDialog)
@@ -90,6 +91,8 @@ CLiveUpdateDlg::~CLiveUpdateDlg() {
   // be waiting for this thread.
   if (m_pWorker) {
     m_bCancel = TRUE;
+    if (m_pProgramPackage) m_pProgramPackage->Cancel();
+    if (m_pDatabasePackage) m_pDatabasePackage->Cancel();
     ReleaseWorker();
   }
 }
@@ -147,6 +150,7 @@ void CLiveUpdateDlg::OnStart() {
   m_bDatabaseDownloaded = FALSE;
   m_nProgramResult = -1;
   m_nPackageResult = -1;
+  m_bFinished = FALSE;
   // Fresh downloads each run; the last run's private folders go with their packages.
   m_pProgramPackage.reset(NewUpdatePackage(LIVE_UPDATE_PROGRAM_INSTALLER));
   m_pDatabasePackage.reset(NewUpdatePackage(LIVE_UPDATE_DATABASE_PACKAGE));
@@ -311,6 +315,7 @@ LRESULT CLiveUpdateDlg::OnUpdateDone(WPARAM wParam, LPARAM lParam) {
   m_updater.LoadUpdateServerAddress();
   m_btnCancel.EnableWindow(TRUE);
   m_btnCancel.SetWindowText(LoadText(IDS_LIVE_UPDATE_OK));
+  m_bFinished = TRUE;
   return 1;
 }
 
@@ -449,8 +454,11 @@ void CLiveUpdateDlg::OnCancelButton() {
       m_btnStart.EnableWindow(TRUE);
       return;
     }
-    // The worker stops at its next check; Start comes back once it has ended.
+    // The worker stops at its next check and a download in progress at once; Start comes back
+    // once the worker has ended.
     m_bCancel = TRUE;
+    if (m_pProgramPackage) m_pProgramPackage->Cancel();
+    if (m_pDatabasePackage) m_pDatabasePackage->Cancel();
     m_bStopping = TRUE;
     SetStatus(IDS_LIVE_UPDATE_CANCELLED);
     SetTimer(IDT_LIVE_UPDATE_WAIT, LIVE_UPDATE_WAIT_MS, nullptr);

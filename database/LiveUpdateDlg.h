@@ -86,6 +86,8 @@ class CLiveUpdateDlg : public CSkinableDialog {
   // What tests and the tray read.
   BOOL IsWorkerRunning() const { return m_pWorker != nullptr; }
   BOOL IsProgramDownloaded() const { return m_bProgramDownloaded; }
+  // The worker delivered and the dialog installed or merged what it brought.
+  BOOL IsFinished() const { return m_bFinished; }
   long GetLocalVersion(int nIndex) const { return m_lTableVersions[nIndex]; }
 
  protected:
@@ -137,6 +139,7 @@ class CLiveUpdateDlg : public CSkinableDialog {
   // The background update as the option "valueFive" says.
   void RestoreBackgroundUpdate();
 
+  BOOL m_bFinished = FALSE;
   // Start was pressed and waits for the background update to be idle.
   BOOL m_bWaitingForIdle = FALSE;
   // Cancel was pressed while the worker ran; the worker is winding down.
