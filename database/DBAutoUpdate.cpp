@@ -1,7 +1,32 @@
 #include "database/DBAutoUpdate.h"
 
+#include <chrono>
+
+#include "core/Exceptions.h"
+#include "database/ClientDBManager.h"
+#include "foundation/AppSettings.h"
+#include "foundation/FreeHelpers.h"
 #include "resource.h"
 #include "shell/MainDialog.h"
+
+namespace {
+
+// Busy from here to the end of the scope, whatever way it is left.
+class BusyScope {
+ public:
+  explicit BusyScope(BOOL& bBusy) : m_bBusy(bBusy) { m_bBusy = TRUE; }
+  ~BusyScope() { m_bBusy = FALSE; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  BOOL& m_bBusy;
+};
+
+// How often a wait on the user-interface thread looks at its messages.
+constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+
+}  // namespace
 
 IMPLEMENT_DYNAMIC(CDBAutoUpdate, CDialog)
 
@@ -24,18 +49,224 @@ CDBAutoUpdate::CDBAutoUpdate(CMainDialog* pOwner)
       m_bWorkerRunning(FALSE),
       m_pOwner(pOwner) {}
 
-CDBAutoUpdate::~CDBAutoUpdate() {}
+CDBAutoUpdate::~CDBAutoUpdate() { StopWorker(); }
 
 BOOL CDBAutoUpdate::OnInitDialog() { return CDialog::OnInitDialog(); }
+
 void CDBAutoUpdate::DoDataExchange(CDataExchange*) {}
-BOOL CDBAutoUpdate::Start() { return TRUE; }
-long CDBAutoUpdate::Rearm() { return m_lLocalStationVersion; }
+
+time_t CDBAutoUpdate::CurrentTime() const { return time(nullptr); }
+
+void CDBAutoUpdate::Checkpoint(int nCode) {
+  if (m_pOwner && m_pOwner->m_pSettings) m_pOwner->m_pSettings->SetLoadProgramSteps(nCode);
+}
+
+// The update address, the installation identifier and both local versions.
+void CDBAutoUpdate::ReadLocalState() {
+  if (!m_pOwner) return;
+  if (m_pOwner->m_pSettings) m_strUpdateAddress = m_pOwner->m_pSettings->GetBT011Url();
+  m_strInstallationId = m_pOwner->GetUpdateGuid();
+  if (CClientDBManager* pManager = m_pOwner->m_pDBManager) {
+    m_lLocalBannerTargetVersion = pManager->GetTableVersion(DBT_BANNER);
+    m_lLocalStationVersion = pManager->GetTableVersion(DBT_STATION);
+  }
+}
+
+BOOL CDBAutoUpdate::Start() {
+  Checkpoint(DB_AUTO_STEP_START);
+  if (m_pOwner && m_pOwner->m_pDBManager) {
+    m_updater.m_pDBManager = m_pOwner->m_pDBManager;
+    Checkpoint(DB_AUTO_STEP_MANAGER);
+    m_updater.LoadUpdateServerAddress();
+  }
+  Checkpoint(DB_AUTO_STEP_TIMER);
+  if (GetSafeHwnd()) SetTimer(IDT_DB_AUTO_UPDATE, DB_AUTO_UPDATE_PERIOD_MS, nullptr);
+  m_tCycleStart = m_tNow = CurrentTime();
+  m_bFirstWait = TRUE;
+  m_nState = DB_AUTO_WAITING;
+  Checkpoint(DB_AUTO_STEP_CYCLE);
+  ReadLocalState();
+  Checkpoint(DB_AUTO_STEP_LOCAL_STATE);
+  m_bEnabled = m_pOwner && m_pOwner->m_pSettings ? m_pOwner->m_pSettings->valueFive : FALSE;
+  return TRUE;
+}
+
+long CDBAutoUpdate::Rearm() {
+  if (m_pOwner && m_pOwner->m_pSettings) m_pOwner->m_pSettings->MarkUrlTableDirty();
+  m_tCycleStart = m_tNow = CurrentTime();
+  m_bFirstWait = TRUE;
+  m_nState = DB_AUTO_WAITING;
+  m_bEnabled = TRUE;
+  ReadLocalState();
+  return m_lLocalStationVersion;
+}
+
 void CDBAutoUpdate::SetEnabled(BOOL bEnabled) {
   if (bEnabled) Rearm();
   else m_bEnabled = FALSE;
 }
+
 void CDBAutoUpdate::Disable() { m_bEnabled = FALSE; }
-void CDBAutoUpdate::StopWorker() {}
-UINT CDBAutoUpdate::UpdateThreadProc(LPVOID) { return 1; }
-void CDBAutoUpdate::OnTimer(UINT_PTR nIDEvent) { CDialog::OnTimer(nIDEvent); }
-void CDBAutoUpdate::OnDestroy() { CDialog::OnDestroy(); }
+
+void CDBAutoUpdate::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != IDT_DB_AUTO_UPDATE || m_bBusy) {
+    CDialog::OnTimer(nIDEvent);
+    return;
+  }
+  {
+    // A message box of the merge runs a loop that delivers this timer again; the flag keeps
+    // that tick out, and goes down however the step ends.
+    BusyScope busy(m_bBusy);
+    try {
+      StepMachine();
+    } catch (CException* e) {
+      // An engine error ends this cycle; the next one starts from the wait.
+      e->ReportError();
+      e->Delete();
+      m_nState = DB_AUTO_WAITING;
+    } catch (...) {
+      m_nState = DB_AUTO_WAITING;
+    }
+  }
+  CDialog::OnTimer(nIDEvent);
+}
+
+void CDBAutoUpdate::StepMachine() {
+  if (!m_bEnabled) {
+    m_nState = DB_AUTO_WAITING;
+    return;
+  }
+  CClientDBManager* pManager = m_pOwner ? m_pOwner->m_pDBManager : nullptr;
+  switch (m_nState) {
+    case DB_AUTO_WAITING: {
+      if (m_bFirstWait) {
+        m_lInterval = DB_AUTO_UPDATE_FIRST_WAIT;
+      } else {
+        m_lInterval = pManager ? pManager->GetAutoUpdateFreq() : 0;
+        if (m_lInterval < DB_AUTO_UPDATE_MIN_FREQ || m_lInterval > DB_AUTO_UPDATE_MAX_FREQ)
+          m_lInterval = DB_AUTO_UPDATE_DEFAULT_FREQ;
+      }
+      m_tNow = CurrentTime();
+      if (m_tNow - m_tCycleStart >= m_lInterval) {
+        // A worker that ends meanwhile has handed over already; its state stays.
+        int waiting = DB_AUTO_WAITING;
+        if (m_nState.compare_exchange_strong(waiting, DB_AUTO_FETCH)) {
+          m_tCycleStart = m_tNow;
+          m_bFirstWait = FALSE;
+        }
+      }
+      break;
+    }
+    case DB_AUTO_FETCH:
+      if (!m_bWorkerRunning) StartWorker();
+      break;
+    case DB_AUTO_FETCHED: m_nState = DB_AUTO_MERGE; break;
+    case DB_AUTO_MERGE:
+      Merge();
+      m_nState = DB_AUTO_REREAD;
+      break;
+    case DB_AUTO_REREAD:
+      if (pManager) pManager->m_bReloadAutoUpdateFreq = TRUE;
+      ReadLocalState();
+      m_nState = DB_AUTO_WAITING;
+      break;
+    default: m_nState = DB_AUTO_WAITING; break;
+  }
+}
+
+void CDBAutoUpdate::StartWorker() {
+  if (m_bStopRequested) return;
+  JoinFinishedWorker();
+  m_bWorkerRunning = TRUE;
+  if (CClientDBManager* pManager = m_pOwner ? m_pOwner->m_pDBManager : nullptr) {
+    m_lLocalBannerTargetVersion = pManager->GetTableVersion(DBT_BANNER);
+    m_lLocalStationVersion = pManager->GetTableVersion(DBT_STATION);
+  }
+  m_request.strAddress = m_strUpdateAddress;
+  m_request.strGuid = m_strInstallationId;
+  m_request.lBannerTargetVersion = m_lLocalBannerTargetVersion;
+  m_request.lStationVersion = m_lLocalStationVersion;
+  try {
+    m_worker = std::thread(UpdateThreadProc, this);
+  } catch (...) {
+    m_bWorkerRunning = FALSE;
+    return;
+  }
+  SetThreadName(0, "threadchk");
+}
+
+// What is newer than the local copy goes in, each table with its version in one transaction;
+// a table whose merge failed keeps its version, so its rows come again.
+void CDBAutoUpdate::Merge() {
+  CAppSettings* pSettings = m_pOwner ? m_pOwner->m_pSettings : nullptr;
+  CClientDBManager* pManager = m_pOwner ? m_pOwner->m_pDBManager : nullptr;
+  if (m_updater.m_lBannerTargetVersion > m_lLocalBannerTargetVersion) {
+    m_updater.ApplyBannerTargetUpdates();
+    m_updater.SaveBannerTargetVersion();
+    m_updater.SaveAutoUpdateFreq();
+    m_lLocalBannerTargetVersion = m_updater.m_lBannerTargetVersion;
+    m_updater.LoadUpdateServerAddress();
+    // The link targets are rebuilt from the Banner rows as they are now, not from the copy
+    // read at start-up.
+    if (pManager) pManager->m_bReloadBanners = TRUE;
+    if (pSettings) pSettings->MarkUrlTableDirty();
+  }
+  if (m_updater.m_lStationVersion > m_lLocalStationVersion) {
+    if (pManager) pManager->ResetQualityRank();
+    m_updater.ApplyStationUpdates();
+    m_updater.SaveStationVersion();
+    m_lLocalStationVersion = m_updater.m_lStationVersion;
+  }
+}
+
+UINT CDBAutoUpdate::UpdateThreadProc(LPVOID pParam) {
+  auto* self = static_cast<CDBAutoUpdate*>(pParam);
+  if (!self) return 1;
+  self->RunWorker();
+  return 1;
+}
+
+void CDBAutoUpdate::RunWorker() {
+  if (m_bWorkerRunning) {
+    const FetchRequest request = m_request;
+    m_updater.Reset();
+    m_updater.ResetDocument();
+    m_updater.FetchBannerTargetUpdates(request.strAddress, request.strGuid, IntToString(request.lBannerTargetVersion));
+    if (!m_bStopRequested)
+      m_updater.FetchStationUpdates(request.strAddress, request.strGuid, IntToString(request.lStationVersion));
+    // An answer that comes while disabled, or after a stop, is dropped.
+    if (!m_bStopRequested && m_bEnabled) m_nState = DB_AUTO_FETCHED;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_doneLock);
+    m_bWorkerRunning = FALSE;
+  }
+  m_done.notify_all();
+}
+
+void CDBAutoUpdate::JoinFinishedWorker() {
+  if (m_worker.joinable()) m_worker.join();
+}
+
+void CDBAutoUpdate::StopWorker() {
+  m_bStopRequested = true;
+  if (m_bWorkerRunning) {
+    // The worker may be waiting for an answer; the program's windows keep being served meanwhile.
+    std::unique_lock<std::mutex> lock(m_doneLock);
+    while (m_bWorkerRunning) {
+      lock.unlock();
+      MSG msg;
+      PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      lock.lock();
+      m_done.wait_for(lock, kPumpInterval, [this] { return !m_bWorkerRunning; });
+    }
+  }
+  JoinFinishedWorker();
+}
+
+void CDBAutoUpdate::OnDestroy() {
+  CDialog::OnDestroy();
+  KillTimer(IDT_DB_AUTO_UPDATE);
+  // Whatever the worker still brings is not merged any more.
+  m_bStopRequested = true;
+}

@@ -1,14 +1,18 @@
 // CDBAutoUpdate: the hidden window of the background table update. Its 2-second timer drives a
 // small state machine: wait for the check interval, fetch the BannerTarget and Station answers
 // on a worker, then merge what is newer on the user-interface thread and re-read the local
-// state. The worker is joined before anything it uses goes away.
+// state. The worker gets copies of what it asks with, hands over only through the state, and
+// is joined before anything it uses goes away.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 #include "core/Afx.h"
+#include "database/DatabaseUpdater.h"
 #include "ui/Dialog.h"
 
 class CMainDialog;
@@ -21,6 +25,13 @@ class CMainDialog;
 #define DB_AUTO_UPDATE_MIN_FREQ 1800
 #define DB_AUTO_UPDATE_MAX_FREQ 43200
 #define DB_AUTO_UPDATE_DEFAULT_FREQ 3600
+
+// The start-up checkpoints of Start.
+#define DB_AUTO_STEP_START 11901
+#define DB_AUTO_STEP_MANAGER 11902
+#define DB_AUTO_STEP_TIMER 11903
+#define DB_AUTO_STEP_CYCLE 11904
+#define DB_AUTO_STEP_LOCAL_STATE 11905
 
 enum DBAutoUpdateState {
   DB_AUTO_WAITING = 0,
@@ -35,22 +46,30 @@ class CDBAutoUpdate : public CDialog {
 
  public:
   explicit CDBAutoUpdate(CMainDialog* pOwner);
+  // Stops and joins a worker that still runs.
   ~CDBAutoUpdate() override;
 
   BOOL OnInitDialog() override;
   BOOL Start();
+  // Restarts the wait and re-reads the local state; the local Station version.
   long Rearm();
   void SetEnabled(BOOL bEnabled);
   void Disable();
   int GetState() const { return m_nState; }
-  // Idle: waiting, and no worker still fetching (the state alone does not say that).
+  // Idle: waiting, and no worker still fetching (the state alone does not say that: a tick
+  // while disabled sets it to 0 under a running worker).
   BOOL IsIdle() const { return m_nState == DB_AUTO_WAITING && !m_bWorkerRunning; }
-  // Asks a running worker to stop and waits for it, keeping the message loop running.
+  // The end of the background update: a running worker is asked to stop (its answer is
+  // dropped) and waited for, with the message loop running meanwhile; no worker starts after.
   void StopWorker();
 
+  // The worker: pParam is the CDBAutoUpdate. Returns 1.
   static UINT UpdateThreadProc(LPVOID pParam);
 
-  // Members in the order of the design.
+  // The state machine, one step a tick of IDT_DB_AUTO_UPDATE.
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnDestroy();
+
   long m_lLocalBannerTargetVersion;
   long m_lLocalStationVersion;
   CString m_strUpdateAddress;
@@ -62,17 +81,38 @@ class CDBAutoUpdate : public CDialog {
   time_t m_tCycleStart;
   time_t m_tNow;
   BOOL m_bBusy;
-  // needs: CDatabaseUpdater m_updater (database/DatabaseUpdater.h)
+  CDatabaseUpdater m_updater;
   std::atomic<BOOL> m_bWorkerRunning;
 
   CMainDialog* m_pOwner;
 
- // The state machine, one step a tick of IDT_DB_AUTO_UPDATE.
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
-  afx_msg void OnDestroy();
-
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  // The wall clock, in seconds.
+  virtual time_t CurrentTime() const;
+
+ private:
+  // What a worker asks with, copied when it starts: the user-interface thread may rewrite the
+  // members meanwhile.
+  struct FetchRequest {
+    CString strAddress;
+    CString strGuid;
+    long lBannerTargetVersion = 0;
+    long lStationVersion = 0;
+  };
+  void ReadLocalState();
+  void Checkpoint(int nCode);
+  void StepMachine();
+  void StartWorker();
+  void Merge();
+  void RunWorker();
+  void JoinFinishedWorker();
+
+  FetchRequest m_request;
+  std::thread m_worker;
+  std::atomic<bool> m_bStopRequested{false};
+  std::mutex m_doneLock;
+  std::condition_variable m_done;
 
   DECLARE_MESSAGE_MAP()
 };

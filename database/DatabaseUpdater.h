@@ -96,8 +96,17 @@ class CDatabaseUpdater {
   CClientDBManager* m_pDBManager;
 
  private:
-  // Set when a merge of the table failed since its last fetch; its version is then not stored.
-  BOOL m_bStationMergeFailed = FALSE;
-  BOOL m_bBannerTargetMergeFailed = FALSE;
-  BOOL m_bCategoryMergeFailed = FALSE;
+  // What the last fetch and merge of one table gave.
+  struct TableState {
+    BOOL bAnswered = FALSE;     // the fetch got a document
+    BOOL bMergeFailed = FALSE;  // a merge failed since that fetch: its version is not stored
+  };
+  BOOL SaveVersion(int nTableId, const char* pszTableName, long lVersion, const TableState& state);
+
+  TableState m_StationState;
+  TableState m_StationTypeState;
+  TableState m_BannerTargetState;
+  TableState m_PlayerTypeState;
+  TableState m_CategoryState;
+  BOOL m_bIntervalAnswered = FALSE;  // the interval came from an answer since the last reset
 };

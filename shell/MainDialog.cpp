@@ -115,6 +115,9 @@ CMainDialog::CMainDialog(CWnd* pParent, long lTaskId, int nAttempt)
 }
 
 CMainDialog::~CMainDialog() {
+  // The background update's worker ends before anything goes; the wait keeps the message loop
+  // running.
+  if (m_pDBAutoUpdate) m_pDBAutoUpdate->StopWorker();
   delete m_pDBAutoUpdate;
   m_pDBAutoUpdate = nullptr;
   if (m_pFrame) {

@@ -6,6 +6,7 @@
 #include "dao/DaoException.h"
 #include "dao/DaoFieldExchange.h"
 #include "dao/DaoParameters.h"
+#include "dao/DaoQueryDef.h"
 #include "dao/DaoRecordset.h"
 #include "dao/DaoWorkspace.h"
 #include "dao/OleVariant.h"

@@ -62,6 +62,7 @@ struct Renderer {
   bool inlineLiterals = false;
   const std::string& jet;
   bool afterLike = false;
+  std::vector<size_t>* slots = nullptr;
 
   void Add(Sql& out, const Token& t) {
     if (!out.text.empty()) out.text += ' ';
@@ -70,6 +71,8 @@ struct Renderer {
     if (like && !inlineLiterals && (t.type == Token::String || t.type == Token::Param)) {
       if (t.type == Token::Param) {
         if (next >= caller.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too few parameters.");
+        // A pattern's value is rewritten into the text: it cannot be bound again later.
+        if (slots) AfxThrowDaoException(AFX_DAO_ERROR_UNSUPPORTED, "Operation is not supported for this type of object.");
         AddPattern(out, caller[next++]);
       } else {
         AddPattern(out, Value::OfText(t.text));
@@ -104,6 +107,7 @@ struct Renderer {
       case Token::Param:
         if (next >= caller.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too few parameters.");
         out.text += '?';
+        if (slots) slots->push_back(out.params.size());
         out.params.push_back(caller[next++]);
         break;
       case Token::Op:
@@ -292,10 +296,11 @@ std::string FirstWord(const std::string& jet) {
   return w.str();
 }
 
-Sql Translate(const std::string& jet, const std::vector<Value>& callerParams) {
+Sql Translate(const std::string& jet, const std::vector<Value>& callerParams, std::vector<size_t>* callerSlots) {
   std::vector<Token> t = Tokenize(jet);
   CheckSemicolons(t, jet);
   Renderer r{callerParams, 0, false, jet};
+  r.slots = callerSlots;
   r.inlineLiterals = Is(t[0], "CREATE") || Is(t[0], "ALTER") || Is(t[0], "DROP");
   size_t top = FindTop(t);
   long long limit = -1;

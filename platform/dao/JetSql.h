@@ -29,8 +29,10 @@ struct Sql {
 };
 
 // A whole statement. In definitions (CREATE, ALTER, DROP) literals are written into the text,
-// quoted; elsewhere they are bound.
-Sql Translate(const std::string& jet, const std::vector<Value>& callerParams);
+// quoted; elsewhere they are bound. With callerSlots, the place in the result's params of each
+// caller value, in order, so that a kept statement can take new values (a "?" after LIKE is then
+// refused, since its value is rewritten into the text).
+Sql Translate(const std::string& jet, const std::vector<Value>& callerParams, std::vector<size_t>* callerSlots = nullptr);
 
 // A SELECT over one table, as a dynaset reads it: the table, the columns named (empty for "*"),
 // and what follows the table (WHERE, ORDER BY) with its values, and a row limit (-1 for none).

@@ -1,0 +1,321 @@
+// The background table update: its timer sequence called tick by tick on a fake clock, the busy
+// flag, the worker fetching from a loopback update server and the merge that follows on the
+// user-interface thread, switching it off while the worker runs, and the main dialog's end
+// waiting for a worker whose answer has stalled.
+#include "database/DBAutoUpdate.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/ClientDBManager.h"
+#include "database/StationRecordset.h"
+#include "foundation/AppSettings.h"
+#include "helpers/DataRoot.h"
+#include "helpers/FixtureDatabase.h"
+#include "helpers/UpdateServer.h"
+#include "resource.h"
+#include "shell/MainDialog.h"
+#include "shell/ShellTestSupport.h"
+#include "testing/ModalAnswers.h"
+
+namespace {
+
+using qvtest::UpdateServer;
+using qvtest::UpdateTable;
+
+// The background update on a clock the test moves.
+class CClockedAutoUpdate : public CDBAutoUpdate {
+ public:
+  using CDBAutoUpdate::CDBAutoUpdate;
+  time_t now = 1000000;
+
+ protected:
+  time_t CurrentTime() const override { return now; }
+};
+
+class DBAutoUpdateTest : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    qvtest::ModalAnswers::Reset();
+    qvtest::MakeStartupDatabase({
+        "INSERT INTO Banner VALUES ('BT011', 1, '" + server.ConnectorUrl() + "', 'Updates', -1, -1)",
+        "INSERT INTO TableVersions (VersionID, TableNameID, TableName) VALUES (5, 2, 'Station')",
+        "INSERT INTO TableVersions (VersionID, TableNameID, TableName) VALUES (3, 9, 'BannerTarget')",
+    });
+    main = new CMainDialog(nullptr, 0, 1);
+    main->m_pSettings = new CAppSettings();
+    main->m_pSettings->LoadAll();
+    main->m_pDBManager = new CClientDBManager(nullptr);
+    main->m_pSettings->SetBannerSource(CAppSettings::BannersOf(main->m_pDBManager));
+    ASSERT_TRUE(main->m_pDBManager->LoadAllLookups());
+    main->m_pSettings->LoadUrlTable();
+    update = new CClockedAutoUpdate(main);
+    main->m_pDBAutoUpdate = update;
+    ASSERT_TRUE(update->Create(IDD_DB_AUTO_UPDATE, nullptr));
+  }
+  void TearDown() override {
+    if (update && update->GetSafeHwnd()) update->DestroyWindow();
+    delete main;
+    server.Stop();
+    qvtest::ModalAnswers::Reset();
+    unsetenv("QUOVANTERO_DB_PASSWORD");
+    DataRootTest::TearDown();
+  }
+  void Tick(UINT_PTR id = IDT_DB_AUTO_UPDATE) { update->OnTimer(id); }
+  // Past the wait: the next tick starts a check.
+  void ElapseWait() { update->now = update->m_tCycleStart + update->m_lInterval; }
+  bool WaitForHandOver() {
+    return qvtest::PumpUntil([&] { return update->GetState() == DB_AUTO_FETCHED; }, 20000);
+  }
+  bool WaitForIdle() {
+    return qvtest::PumpUntil([&] { return update->IsIdle(); }, 20000);
+  }
+  CClientDBManager* Manager() const { return main->m_pDBManager; }
+  // One column of a Station row, "<none>" when the row is missing.
+  std::string Station(const char* sn, const char* column) {
+    CString sql;
+    sql.Format("select * from station where StationSN='%s'", sn);
+    std::unique_ptr<CDaoRecordset> rs(Manager()->OpenRecordset(DBT_STATION, sql));
+    if (!rs || rs->IsEOF()) return "<none>";
+    auto* st = static_cast<CStationRecordset*>(rs.get());
+    std::string value = std::string(column) == "QualityRank" ? std::to_string(st->m_QualityRank)
+                                                             : std::string(st->m_StationName.GetString());
+    rs->Close();
+    return value;
+  }
+  std::vector<std::string> TablesAsked() const {
+    std::vector<std::string> names;
+    for (const qvtest::HttpRequest& r : server.ConnectorRequests())
+      names.push_back(UpdateServer::QueryValue(r, "tableName") + "@" + UpdateServer::QueryValue(r, "versionSN"));
+    return names;
+  }
+
+  UpdateServer server;
+  CMainDialog* main = nullptr;
+  CClockedAutoUpdate* update = nullptr;
+};
+
+TEST_F(DBAutoUpdateTest, StartReadsTheLocalStateAndTheFirstCheckComesAfterTwoMinutes) {
+  ASSERT_TRUE(update->Start());
+  EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
+  EXPECT_TRUE(update->m_bEnabled) << "the option valueFive is on by default";
+  EXPECT_EQ(update->m_lLocalStationVersion, 5);
+  EXPECT_EQ(update->m_lLocalBannerTargetVersion, 3);
+  EXPECT_EQ(update->m_strUpdateAddress.str(), server.ConnectorUrl());
+  EXPECT_EQ(update->m_strInstallationId.str(), "");
+  EXPECT_EQ(main->m_pSettings->load_program_steps, DB_AUTO_STEP_LOCAL_STATE) << "the last checkpoint of the start";
+
+  update->now += DB_AUTO_UPDATE_FIRST_WAIT - 1;
+  Tick();
+  EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
+  EXPECT_EQ(update->m_lInterval, DB_AUTO_UPDATE_FIRST_WAIT);
+  update->now += 1;
+  Tick();
+  EXPECT_EQ(update->GetState(), DB_AUTO_FETCH);
+  EXPECT_EQ(update->m_tCycleStart, update->now) << "the interval runs from the start of the check";
+  EXPECT_FALSE(update->m_bFirstWait);
+}
+
+TEST_F(DBAutoUpdateTest, LaterWaitsAreTheServersIntervalWithinItsBounds) {
+  const struct {
+    long freq;
+    long wait;
+  } cases[] = {{1799, 3600}, {1800, 1800}, {43200, 43200}, {43201, 3600}, {0, 3600}, {-5, 3600}};
+  update->Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.freq);
+    Manager()->SetCachedAutoUpdateFreq(c.freq);
+    update->m_bFirstWait = FALSE;
+    update->m_tCycleStart = update->now - c.wait + 1;
+    Tick();
+    EXPECT_EQ(update->m_lInterval, c.wait);
+    EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
+    update->now += 1;
+    Tick();
+    EXPECT_EQ(update->GetState(), DB_AUTO_FETCH);
+    update->m_nState = DB_AUTO_WAITING;
+  }
+}
+
+TEST_F(DBAutoUpdateTest, OtherTimersBusyTicksAndDisabledTicksLeaveTheCycleAlone) {
+  update->Start();
+  ElapseWait();
+  Tick(IDT_DB_AUTO_UPDATE + 1);
+  EXPECT_EQ(update->GetState(), DB_AUTO_WAITING) << "another timer's tick";
+  update->m_bBusy = TRUE;
+  Tick();
+  EXPECT_EQ(update->GetState(), DB_AUTO_WAITING) << "a tick while the last one still runs";
+  update->m_bBusy = FALSE;
+
+  for (int state : {DB_AUTO_FETCH, DB_AUTO_FETCHED, DB_AUTO_MERGE, DB_AUTO_REREAD}) {
+    SCOPED_TRACE(state);
+    update->m_nState = state;
+    update->Disable();
+    Tick();
+    EXPECT_EQ(update->GetState(), DB_AUTO_WAITING) << "an unfinished cycle is abandoned";
+    EXPECT_FALSE(update->m_bBusy);
+  }
+  EXPECT_TRUE(server.ConnectorRequests().empty());
+  EXPECT_EQ(update->Rearm(), 5);
+  EXPECT_TRUE(update->m_bEnabled);
+  EXPECT_TRUE(update->m_bFirstWait);
+}
+
+TEST_F(DBAutoUpdateTest, ANewerStationAnswerIsMergedOnTheTickAfterTheHandOver) {
+  UpdateTable stations;
+  stations.version = 9;
+  stations.stations.push_back({qvtest::StationRow("SSN1", "One renamed")});
+  stations.stations.push_back({qvtest::StationRow("SSN77", "Seventy-seven")});
+  server.SetTable("Station", stations);
+  UpdateTable banners;
+  banners.version = 3;  // not newer
+  banners.banners.push_back({qvtest::BannerRow("BT011", "http://127.0.0.1:1/elsewhere")});
+  server.SetTable("BannerTarget", banners);
+
+  update->Start();
+  ElapseWait();
+  Tick();
+  Tick();
+  ASSERT_TRUE(WaitForHandOver());
+  EXPECT_EQ(TablesAsked(), (std::vector<std::string>{"BannerTarget@3", "Station@5"}));
+  Tick();
+  EXPECT_EQ(update->GetState(), DB_AUTO_MERGE);
+  EXPECT_EQ(Station("SSN77", "StationName"), "<none>") << "the worker writes nothing";
+  EXPECT_EQ(Station("SSN2", "QualityRank"), "2");
+
+  Tick();
+  EXPECT_EQ(update->GetState(), DB_AUTO_REREAD);
+  EXPECT_EQ(Station("SSN77", "StationName"), "Seventy-seven");
+  EXPECT_EQ(Station("SSN1", "StationName"), "One renamed");
+  EXPECT_EQ(Station("SSN2", "QualityRank"), "3") << "new stations stop being new before a merge";
+  EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), 9);
+  EXPECT_EQ(Manager()->GetTableVersion(DBT_BANNER), 3);
+  EXPECT_EQ(main->m_pSettings->GetBT011Url().str(), server.ConnectorUrl()) << "the Banner answer was not newer";
+
+  Tick();
+  EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
+  EXPECT_EQ(update->m_lLocalStationVersion, 9);
+  EXPECT_TRUE(update->IsIdle());
+}
+
+TEST_F(DBAutoUpdateTest, ANewerBannerAnswerAloneChangesTheLinksTheirVersionAndTheInterval) {
+  UpdateTable banners;
+  banners.version = 4;
+  banners.autoUpdateFreq = 2400;
+  banners.banners.push_back({qvtest::BannerRow("BT011", server.ConnectorUrl() + "?moved=1")});
+  server.SetTable("BannerTarget", banners);
+  UpdateTable stations;
+  stations.version = 5;  // not newer
+  stations.autoUpdateFreq = 7200;
+  stations.stations.push_back({qvtest::StationRow("SSN77", "Seventy-seven")});
+  server.SetTable("Station", stations);
+
+  update->Start();
+  ElapseWait();
+  Tick();
+  Tick();
+  ASSERT_TRUE(WaitForHandOver());
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
+  EXPECT_EQ(Manager()->GetTableVersion(DBT_BANNER), 4);
+  EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), 5);
+  EXPECT_EQ(Station("SSN77", "StationName"), "<none>");
+  EXPECT_EQ(Station("SSN2", "QualityRank"), "2");
+  EXPECT_EQ(Manager()->GetAutoUpdateFreq(), 7200) << "the interval of the Station answer, fetched last";
+  EXPECT_EQ(update->m_strUpdateAddress.str(), server.ConnectorUrl() + "?moved=1")
+      << "the link targets come from the Banner rows as merged";
+}
+
+TEST_F(DBAutoUpdateTest, AnAnswerThatComesWhileSwitchedOffIsDroppedUnlessReArmedMeanwhile) {
+  for (bool rearm : {false, true}) {
+    SCOPED_TRACE(rearm ? "re-armed" : "left off");
+    UpdateServer stalled;
+    stalled.SetFault("BannerTarget", qvtest::UpdateFault::Stalled);
+    update->Start();
+    update->m_strUpdateAddress = stalled.ConnectorUrl().c_str();
+    ElapseWait();
+    Tick();
+    Tick();
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !stalled.ConnectorRequests().empty(); }, 20000));
+    update->Disable();
+    Tick();
+    EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
+    EXPECT_FALSE(update->IsIdle()) << "state 0 with the worker still fetching is not idle";
+    if (rearm) {
+      update->now += 50;
+      update->Rearm();
+      update->m_strUpdateAddress = stalled.ConnectorUrl().c_str();
+    }
+    stalled.Stop();
+    if (rearm) {
+      ASSERT_TRUE(WaitForHandOver()) << "the worker still hands over";
+      for (int i = 0; i < 3; ++i) Tick();
+      EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
+      EXPECT_EQ(update->m_tCycleStart, update->now) << "the next check counts from the re-arm";
+    } else {
+      ASSERT_TRUE(WaitForIdle());
+      Tick();
+      EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
+    }
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), 5);
+  }
+}
+
+// A window whose timer runs only while the message loop does.
+class CLoopWitness : public CWnd {
+ public:
+  std::function<void()> onTick;
+  int ticks = 0;
+
+ protected:
+  afx_msg void OnTimer(UINT_PTR) {
+    ++ticks;
+    if (onTick) onTick();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CLoopWitness, CWnd)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST_F(DBAutoUpdateTest, TheMainDialogsEndWaitsForAStalledWorkerWithTheMessageLoopRunning) {
+  UpdateServer stalled;
+  stalled.SetFault("BannerTarget", qvtest::UpdateFault::Stalled);
+  update->Start();
+  update->m_strUpdateAddress = stalled.ConnectorUrl().c_str();
+  ElapseWait();
+  Tick();
+  Tick();
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return !stalled.ConnectorRequests().empty(); }, 20000));
+  ASSERT_FALSE(update->IsIdle());
+
+  CLoopWitness witness;
+  ASSERT_TRUE(witness.CreateEx(0, nullptr, "witness", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  bool deleting = false;
+  int ticksWhileDeleting = 0;
+  // Only a message loop running inside the wait lets the server's answer end.
+  witness.onTick = [&] {
+    if (!deleting) return;
+    ++ticksWhileDeleting;
+    stalled.Stop();
+  };
+  witness.SetTimer(1, 20, nullptr);
+  update->DestroyWindow();
+  deleting = true;
+  delete main;
+  main = nullptr;
+  update = nullptr;
+  deleting = false;
+  EXPECT_GE(ticksWhileDeleting, 1);
+  EXPECT_EQ(stalled.ConnectorRequests().size(), 1u) << "a stopped worker asks for nothing more";
+  witness.KillTimer(1);
+  witness.DestroyWindow();
+}
+
+}  // namespace

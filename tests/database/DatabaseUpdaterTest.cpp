@@ -1,0 +1,414 @@
+// The table updates against the loopback update server: the request, the answer's rows and
+// versions, the merge rules, and every bad answer or refused row changing nothing it should not.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/BannerRecordSet.h"
+#include "database/ClientDBManager.h"
+#include "database/DatabaseTestSupport.h"
+#include "database/DatabaseUpdater.h"
+#include "database/StationRecordset.h"
+#include "database/UpdateDBRecordSet.h"
+#include "helpers/FixtureDatabase.h"
+#include "helpers/UpdateServer.h"
+
+namespace {
+
+using qvtest::StationRow;
+using qvtest::StationUpdate;
+using qvtest::UpdateTable;
+
+// Every column of a station in one line, so that a whole row compares at once.
+std::string Describe(const CStationRecord& r) {
+  return std::string(r.StationSN) + "|" + r.CategorySN.str() + "|" + std::to_string(r.GenreID) + "|" +
+         r.StationTypeSN.str() + "|" + r.PlayerTypeSN.str() + "|" + std::to_string(r.LanguageID) + "|" +
+         std::to_string(r.CountryID) + "|" + r.StationName.str() + "|" + r.WebURL.str() + "|" + r.StreamURL.str() +
+         "|" + r.City.str() + "|" + r.State.str() + "|" + std::to_string(r.Bandwidth) + "|" +
+         std::to_string(r.QualityRank) + "|" + r.UserComments.str() + "|" + std::to_string(r.IsUserDefined) + "|" +
+         std::to_string(r.IsDeleted) + "|" + r.DeleteAt.str() + "|" + r.LongStreamURL.str() + "|" +
+         std::to_string(r.RetryCount) + "|" + std::to_string(r.StatusCode);
+}
+
+std::string InsertStatement(const CStationRecord& r) {
+  auto q = [](const CString& s) { return std::string(AfxDaoTextLiteral(s)); };
+  return "INSERT INTO Station (StationSN, CategorySN, GenreID, StationTypeSN, PlayerTypeSN, LanguageID, CountryID, "
+         "StationName, WebURL, StreamURL, City, State, Bandwidth, QualityRank, UserComments, IsUserDefined, "
+         "IsDeleted, DeleteAt, LongStreamURL, RetryCount, StatusCode) VALUES (" +
+         q(r.StationSN) + ", " + q(r.CategorySN) + ", " + std::to_string(r.GenreID) + ", " + q(r.StationTypeSN) +
+         ", " + q(r.PlayerTypeSN) + ", " + std::to_string(r.LanguageID) + ", " + std::to_string(r.CountryID) + ", " +
+         q(r.StationName) + ", " + q(r.WebURL) + ", " + q(r.StreamURL) + ", " + q(r.City) + ", " + q(r.State) +
+         ", " + std::to_string(r.Bandwidth) + ", " + std::to_string(r.QualityRank) + ", " + q(r.UserComments) +
+         ", " + std::to_string(r.IsUserDefined) + ", " + std::to_string(r.IsDeleted) + ", " + q(r.DeleteAt) + ", " +
+         q(r.LongStreamURL) + ", " + std::to_string(r.RetryCount) + ", " + std::to_string(r.StatusCode) + ")";
+}
+
+CStationRecord WithWeb(CStationRecord r, const char* web) {
+  r.WebURL = web;
+  return r;
+}
+
+CStationRecord UserChannel(const char* sn) {
+  CStationRecord r = StationRow(sn, "My own channel");
+  r.IsUserDefined = 1;
+  r.CategorySN = "CSN0001";
+  return r;
+}
+
+class DatabaseUpdaterTest : public qvtest::DatabasePartsTest {
+ protected:
+  // A database with these stations, a Banner row BT011, UpdateDB 1800 and Station version 10.
+  void MakeDatabase(const std::vector<CStationRecord>& stations, bool withVersionRows = true) {
+    std::vector<std::string> rows = {"INSERT INTO UpdateDB VALUES (1800)",
+                                     "INSERT INTO Banner VALUES ('BT016', 0, 'http://127.0.0.1/report', 'Report', 5, 0)"};
+    if (withVersionRows) {
+      rows.push_back("INSERT INTO TableVersions VALUES (2, 10, 2, 'Station', '2026-12-01')");
+      rows.push_back("INSERT INTO TableVersions VALUES (9, 4, 9, 'Banner', '2026-12-01')");
+    }
+    for (const CStationRecord& r : stations) rows.push_back(InsertStatement(r));
+    qvtest::MakeFixtureDatabase(CommonDatabasePath(), rows);
+    SetDbPath("");
+  }
+
+  std::map<std::string, std::string> Stations(CClientDBManager& manager) {
+    std::map<std::string, std::string> out;
+    std::unique_ptr<CDaoRecordset> set(manager.OpenRecordset(2, "SELECT * FROM Station"));
+    EXPECT_NE(set, nullptr);
+    if (!set) return out;
+    auto* s = static_cast<CStationRecordset*>(set.get());
+    for (; !s->IsEOF(); s->MoveNext()) {
+      CStationRecord r;
+      r.StationSN = s->m_StationSN;
+      r.CategorySN = s->m_CategorySN;
+      r.GenreID = s->m_GenreID;
+      r.StationTypeSN = s->m_StationTypeSN;
+      r.PlayerTypeSN = s->m_PlayerTypeSN;
+      r.LanguageID = s->m_LanguageID;
+      r.CountryID = s->m_CountryID;
+      r.StationName = s->m_StationName;
+      r.WebURL = s->m_WebURL;
+      r.StreamURL = s->m_StreamURL;
+      r.City = s->m_City;
+      r.State = s->m_State;
+      r.Bandwidth = s->m_Bandwidth;
+      r.QualityRank = s->m_QualityRank;
+      r.UserComments = s->m_UserComments;
+      r.IsUserDefined = s->m_IsUserDefined;
+      r.IsDeleted = s->m_IsDeleted;
+      r.DeleteAt = s->m_DeleteAt;
+      r.LongStreamURL = s->m_LongStreamURL;
+      r.RetryCount = s->m_RetryCount;
+      r.StatusCode = s->m_StatusCode;
+      out[r.StationSN.str()] = Describe(r);
+    }
+    return out;
+  }
+
+  static std::map<std::string, std::string> Described(const std::vector<CStationRecord>& rows) {
+    std::map<std::string, std::string> out;
+    for (const CStationRecord& r : rows) out[r.StationSN.str()] = Describe(r);
+    return out;
+  }
+
+  long UpdateDBFreq(CClientDBManager& manager) {
+    std::unique_ptr<CDaoRecordset> set(manager.OpenRecordset(16, "SELECT * FROM UpdateDB"));
+    return set && !set->IsEOF() ? static_cast<CUpdateDBRecordSet*>(set.get())->m_AutoUpdateFreq : -99;
+  }
+
+  // A fetch of the Station table as the owners run it, then the merge and the version.
+  struct Outcome {
+    BOOL fetched, applied, saved;
+  };
+  Outcome UpdateStations(CDatabaseUpdater& updater, long localVersion) {
+    updater.Reset();
+    updater.ResetDocument();
+    Outcome o{};
+    o.fetched = updater.FetchStationUpdates(m_server.ConnectorUrl().c_str(), "", std::to_string(localVersion).c_str());
+    o.applied = updater.ApplyStationUpdates();
+    o.saved = updater.SaveStationVersion();
+    return o;
+  }
+
+  qvtest::UpdateServer m_server;
+};
+
+TEST_F(DatabaseUpdaterTest, TheRequestNamesTableAndVersionWithEveryValueEncoded) {
+  const std::string connector = m_server.ConnectorUrl();
+  const std::string location = m_server.HostAndPort() + "/standalone/connection/DatabaseUpdateConnector.php";
+  SetUpdateServerAddress(location.c_str());
+  const struct {
+    std::string address, guid, version;
+    const char* table;
+    std::string expected;
+  } cases[] = {
+      {"", "", "-1", "Station", "http://" + location + "?GUID=&versionSN=-1&tableName=Station"},
+      {connector, "", "12", "BannerTarget", connector + "?GUID=&versionSN=12&tableName=BannerTarget"},
+      {location, "", "3", "Station", "http://" + location + "?GUID=&versionSN=3&tableName=Station"},
+      {connector, "a b&c=d", "7#x", "Station", connector + "?GUID=a%20b%26c%3Dd&versionSN=7%23x&tableName=Station"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(CDatabaseUpdater::BuildRequestUrl(c.address.c_str(), c.guid.c_str(), c.version.c_str(), c.table),
+                 c.expected.c_str());
+  }
+  // The server sees exactly that.
+  CDatabaseUpdater updater;
+  updater.FetchStationUpdates("", "", "-1");
+  updater.FetchBannerTargetUpdates("", "", "4");
+  const auto requests = m_server.ConnectorRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].target, "/standalone/connection/DatabaseUpdateConnector.php?GUID=&versionSN=-1&tableName=Station");
+  EXPECT_EQ(requests[1].target,
+            "/standalone/connection/DatabaseUpdateConnector.php?GUID=&versionSN=4&tableName=BannerTarget");
+}
+
+TEST_F(DatabaseUpdaterTest, NewChangedAndDeletedRowsMergeWithTheirVersion) {
+  const CStationRecord kept = WithWeb(StationRow("SSN1", "Kept web page"), "http://local/kept");
+  const CStationRecord replaced = WithWeb(StationRow("SSN2", "Replaced web page"), "http://local/replaced");
+  const CStationRecord deleted = StationRow("SSN3", "Going away");
+  const CStationRecord untouched = StationRow("SSN9", "Not in the answer");
+  const CStationRecord user = UserChannel("USSN1");
+  MakeDatabase({kept, replaced, deleted, untouched, user});
+
+  UpdateTable t;
+  t.version = 12;
+  t.autoUpdateFreq = 7200;
+  CStationRecord keptNew = StationRow("ssn1", "Kept, renamed");  // keys compare without regard to case
+  keptNew.WebURL = "http://server/kept";
+  CStationRecord replacedNew = StationRow("SSN2", "Replaced, renamed");
+  CStationRecord deletedNew = deleted;
+  deletedNew.IsDeleted = 1;
+  deletedNew.StreamURL = "mms://127.0.0.1/gone";
+  t.stations = {{keptNew, 0, {}},
+                {replacedNew, 1, {}},
+                {deletedNew, std::nullopt, {}},              // no ModifyType: insert or update
+                {StationRow("SSN4", "Brand new"), 0, {}},
+                {StationRow("SSN5", "Update only, unknown"), 1, {}},
+                {StationRow("SSN6", "Ignored"), 2, {}},
+                {StationRow("SSN4", "Brand new, twice"), 0, {}}};  // a second row for one key updates it
+  std::string body = qvtest::UpdateDocument(t);
+  // An Update without a Station element is skipped, and the names may be written in any case.
+  body.replace(body.find("<Update>"), 8, "<Update><Other/></Update><UPDATE>");
+  body.replace(body.find("</Update>", body.find("<UPDATE>")), 9, "</UPDATE>");
+  m_server.SetRawAnswer("Station", body);
+
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  const Outcome o = UpdateStations(updater, 10);
+  EXPECT_TRUE(o.fetched);
+  EXPECT_TRUE(o.applied);
+  EXPECT_TRUE(o.saved);
+  EXPECT_EQ(updater.m_lStationVersion, 12);
+  EXPECT_EQ(updater.m_lUpdateInterval, 7200);
+  EXPECT_EQ(updater.m_StationList0.GetCount(), 4);
+  EXPECT_EQ(updater.m_StationList1.GetCount(), 2);
+
+  CStationRecord keptWant = keptNew;
+  keptWant.StationSN = "SSN1";
+  keptWant.WebURL = "http://local/kept";
+  CStationRecord brandNew = StationRow("SSN4", "Brand new, twice");
+  EXPECT_EQ(Stations(manager), Described({keptWant, replacedNew, deletedNew, brandNew, untouched, user}));
+  EXPECT_EQ(manager.GetTableVersion(2), 12);
+  EXPECT_EQ(manager.GetTableVersion(9), 4) << "only the merged table's version moves";
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DatabaseUpdaterTest, VersionsAreStoredAndAMissingVersionRowIsAdded) {
+  const struct {
+    bool versionRows;
+    std::optional<long> answerVersion;
+    long localBefore, storedAfter, fetched;
+  } cases[] = {
+      {true, 12, 10, 12, 12},
+      {false, 12, -1, 12, 12},  // no row yet: it is added, so the next cycle asks from 12
+      {true, std::nullopt, 10, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.versionRows);
+    MakeDatabase({}, c.versionRows);
+    UpdateTable t;
+    t.version = c.answerVersion;
+    t.stations = {{StationRow("SSN7", "Seven"), 0, {}}};
+    m_server.SetTable("Station", t);
+    {
+      CClientDBManager manager(nullptr);
+      EXPECT_EQ(manager.GetTableVersion(2), c.localBefore);
+      CDatabaseUpdater updater(&manager);
+      EXPECT_EQ(updater.m_lStationVersion, 1);
+      const Outcome o = UpdateStations(updater, c.localBefore);
+      EXPECT_TRUE(o.fetched && o.applied && o.saved);
+      EXPECT_EQ(updater.m_lStationVersion, c.fetched);
+      EXPECT_EQ(manager.GetTableVersion(2), c.storedAfter);
+    }
+    std::remove(CommonDatabasePath().c_str());
+  }
+}
+
+TEST_F(DatabaseUpdaterTest, TheIntervalComesFromTheAnswer) {
+  MakeDatabase({});
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  EXPECT_EQ(updater.m_lUpdateInterval, 20);
+  const std::string url = m_server.ConnectorUrl();
+
+  UpdateTable banner;
+  banner.autoUpdateFreq = 5400;
+  m_server.SetTable("BannerTarget", banner);
+  m_server.SetFault("Station", qvtest::UpdateFault::ServerError);
+  updater.FetchBannerTargetUpdates(url.c_str(), "", "4");
+  EXPECT_EQ(updater.m_lUpdateInterval, 5400);
+  updater.FetchStationUpdates(url.c_str(), "", "10");
+  EXPECT_EQ(updater.m_lUpdateInterval, 5400) << "a failed fetch keeps the interval an answer gave";
+  EXPECT_FALSE(updater.SaveAutoUpdateFreq());
+  EXPECT_EQ(UpdateDBFreq(manager), 5400);
+
+  UpdateTable noInterval;
+  noInterval.autoUpdateFreq = std::nullopt;
+  m_server.SetTable("Station", noInterval);
+  m_server.SetFault("Station", qvtest::UpdateFault::None);
+  updater.FetchStationUpdates(url.c_str(), "", "10");
+  EXPECT_EQ(updater.m_lUpdateInterval, 0) << "an answer without the attribute";
+
+  updater.Reset();
+  m_server.SetFault("BannerTarget", qvtest::UpdateFault::ServerError);
+  m_server.SetFault("Station", qvtest::UpdateFault::ServerError);
+  updater.FetchBannerTargetUpdates(url.c_str(), "", "4");
+  updater.FetchStationUpdates(url.c_str(), "", "10");
+  updater.SaveAutoUpdateFreq();
+  EXPECT_EQ(UpdateDBFreq(manager), 5400) << "no answer, nothing stored";
+}
+
+TEST_F(DatabaseUpdaterTest, BadAnswersChangeNothing) {
+  const CStationRecord existing = StationRow("SSN1", "Existing");
+  MakeDatabase({existing});
+  UpdateTable good;
+  good.version = 30;
+  good.stations = {{StationRow("SSN1", "Overwritten"), 0, {}}, {StationRow("SSN2", "Added"), 0, {}}};
+  const struct {
+    const char* what;
+    qvtest::UpdateFault fault;
+    const char* raw;  // a body of its own instead of the good answer
+  } cases[] = {
+      {"malformed XML", qvtest::UpdateFault::MalformedXml, nullptr},
+      {"status 500", qvtest::UpdateFault::ServerError, nullptr},
+      {"stalled", qvtest::UpdateFault::Stalled, nullptr},
+      {"truncated", qvtest::UpdateFault::Truncated, nullptr},
+      {"not XML", qvtest::UpdateFault::None, "Service temporarily unavailable"},
+      {"empty body", qvtest::UpdateFault::None, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.raw)
+      m_server.SetRawAnswer("Station", c.raw);
+    else
+      m_server.SetTable("Station", good);
+    m_server.SetFault("Station", c.fault);
+    CClientDBManager manager(nullptr);
+    CDatabaseUpdater updater(&manager);
+    updater.m_Document.SetTimeouts(2000, 300, 3000);  // the stalled answer fails soon
+    const Outcome o = UpdateStations(updater, 10);
+    EXPECT_FALSE(o.fetched);
+    EXPECT_FALSE(o.applied);
+    EXPECT_FALSE(o.saved);
+    EXPECT_EQ(updater.m_lStationVersion, 0);
+    EXPECT_TRUE(updater.m_StationList0.IsEmpty());
+    EXPECT_EQ(Stations(manager), Described({existing}));
+    EXPECT_EQ(manager.GetTableVersion(2), 10);
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DatabaseUpdaterTest, RowsThatAreNoCatalogueRowsAreRefused) {
+  const CStationRecord user = UserChannel("USSN00120");
+  const CStationRecord existing = StationRow("SSN1", "Existing");
+  MakeDatabase({user, existing});
+  CStationRecord userSameKey = StationRow("USSN00120", "Taken over");
+  CStationRecord lowerUser = StationRow("ussn00120", "Taken over too");
+  CStationRecord flagged = StationRow("SSN50", "Says it is the user's");
+  flagged.IsUserDefined = 1;
+  const char* injections[] = {"SSN1' OR '1'='1", "SSN1\"; DELETE FROM Station; --", "SSN1 ", "SSN1%",
+                              "SSN123456789012345678", "CSN0001", ""};
+  UpdateTable t;
+  t.version = 11;
+  t.stations = {{userSameKey, 0, {}}, {lowerUser, 1, {}}, {flagged, 0, {}}};
+  for (const char* sn : injections) t.stations.push_back({StationRow(sn, "Injected"), 0, {}});
+  t.stations.push_back({StationRow("SSN1", "Existing"), 0, {"stationSN"}});  // no key at all
+  m_server.SetTable("Station", t);
+
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  const Outcome o = UpdateStations(updater, 10);
+  EXPECT_TRUE(o.fetched);
+  EXPECT_FALSE(o.applied) << "no row written";
+  EXPECT_TRUE(updater.m_StationList0.IsEmpty());
+  EXPECT_TRUE(updater.m_StationList1.IsEmpty());
+  EXPECT_EQ(Stations(manager), Described({user, existing}));
+  EXPECT_EQ(manager.GetTableVersion(2), 11) << "the answer itself was good";
+}
+
+TEST_F(DatabaseUpdaterTest, FieldsAreFoundByNameAndAMissingOneIsEmpty) {
+  MakeDatabase({});
+  CStationRecord full = StationRow("SSN1", "O'Brien's \"TV\" <&> ; DROP TABLE Station; --");
+  UpdateTable t;
+  t.stations = {{full, 0, {"city", "LongStreamURL", "qualityRank", "categorySN"}}};
+  std::string body = qvtest::UpdateDocument(t);
+  // Children in another order than usual: the state before the stream address.
+  const size_t state = body.find("<state>"), stateEnd = body.find("</state>") + 8;
+  const std::string stateElement = body.substr(state, stateEnd - state);
+  body.erase(state, stateEnd - state);
+  body.insert(body.find("<streamURL>"), stateElement);
+  m_server.SetRawAnswer("Station", body);
+
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  const Outcome o = UpdateStations(updater, 10);
+  EXPECT_TRUE(o.fetched && o.applied && o.saved);
+  CStationRecord want = full;
+  want.City = "";
+  want.LongStreamURL = "";
+  want.QualityRank = 0;
+  want.CategorySN = "";
+  EXPECT_EQ(Stations(manager), Described({want}));
+}
+
+TEST_F(DatabaseUpdaterTest, AFailedMergeWritesNothingAndKeepsTheOldVersion) {
+  const CStationRecord existing = StationRow("SSN1", "Existing");
+  const CStationRecord other = StationRow("SSN9", "Other");
+  MakeDatabase({existing, other});
+  // The file allows one station per stream: the answer's third row breaks that, after two rows
+  // were written.
+  qvtest::RunOnDatabase(CommonDatabasePath(), {"CREATE UNIQUE INDEX OneStationPerStream ON Station (StreamURL)"});
+  CStationRecord clash = StationRow("SSN3", "Clashing");
+  clash.StreamURL = other.StreamURL;
+  UpdateTable t;
+  t.version = 13;
+  t.stations = {{StationRow("SSN1", "Changed"), 0, {}}, {StationRow("SSN2", "Added"), 0, {}}, {clash, 0, {}}};
+  m_server.SetTable("Station", t);
+
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  const Outcome failed = UpdateStations(updater, 10);
+  EXPECT_TRUE(failed.fetched);
+  EXPECT_FALSE(failed.applied);
+  EXPECT_FALSE(failed.saved) << "the rows must come again";
+  EXPECT_EQ(Stations(manager), Described({existing, other}));
+  EXPECT_EQ(manager.GetTableVersion(2), 10);
+  EXPECT_EQ(Boxes().size(), 1u) << "the engine's error is shown";
+
+  // The next cycle asks from the old version and brings the rows.
+  Boxes().clear();
+  clash.StreamURL = "mms://127.0.0.1/stream/own";
+  t.stations.back().row = clash;
+  m_server.SetTable("Station", t);
+  const Outcome o = UpdateStations(updater, manager.GetTableVersion(2));
+  EXPECT_TRUE(o.fetched && o.applied && o.saved);
+  EXPECT_EQ(qvtest::UpdateServer::QueryValue(m_server.ConnectorRequests().back(), "versionSN"), "10");
+  EXPECT_EQ(Stations(manager),
+            Described({StationRow("SSN1", "Changed"), StationRow("SSN2", "Added"), clash, other}));
+  EXPECT_EQ(manager.GetTableVersion(2), 13);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
