@@ -73,6 +73,7 @@ CInternetFile* CInternetSession::OpenURL(LPCSTR pstrURL, DWORD_PTR dwContext, DW
   o.dwTotalTimeoutMs = m_dwTotalTimeout;
   o.dwMaxBodySize = m_dwMaxResponseSize;
   o.dwContext = dwContext;
+  o.pCancel = m_pCancel;
 
   auto transfer = std::make_unique<CCurlTransfer>(pstrURL, o);
   transfer->Start();

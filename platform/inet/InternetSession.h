@@ -2,6 +2,8 @@
 // OpenURL, which starts a GET and hands back the answer's file object.
 #pragma once
 
+#include <atomic>
+
 #include "core/String.h"
 #include "inet/HttpFile.h"
 #include "inet/InternetException.h"
@@ -27,6 +29,10 @@ class CInternetSession : public CObject {
 
   BOOL SetOption(DWORD dwOption, DWORD dwValue, DWORD dwFlags = 0);
   BOOL QueryOption(DWORD dwOption, DWORD& dwValue) const;
+  // The layer's own: once the flag is set (from any thread), a request of this session that is
+  // opening or being read ends soon with ERROR_INTERNET_OPERATION_CANCELLED. The flag must
+  // outlive the session's files.
+  void SetCancelFlag(const std::atomic<bool>* pCancel) { m_pCancel = pCancel; }
 
   DWORD_PTR GetContext() const { return m_dwContext; }
   CString GetAgent() const { return m_strAgent; }
@@ -42,4 +48,5 @@ class CInternetSession : public CObject {
   DWORD m_dwTotalTimeout;
   DWORD m_dwMaxResponseSize;
   BOOL m_bOpen = TRUE;
+  const std::atomic<bool>* m_pCancel = nullptr;
 };

@@ -185,6 +185,26 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
   return TRUE;
 }
 
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+  if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileA(lpExistingFileName, lpNewFileName)) return FALSE;
+  } else {
+    if (rename(Native(lpExistingFileName).c_str(), Native(lpNewFileName).c_str()) != 0) return Fail(errno);
+  }
+  if (dwFlags & MOVEFILE_WRITE_THROUGH) {
+    std::string to = Native(lpNewFileName);
+    const size_t slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Fail(errno);
+    const int r = fsync(fd);
+    const int err = errno;
+    close(fd);
+    if (r != 0) return Fail(err);
+  }
+  return TRUE;
+}
+
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
   std::string from = Native(lpExistingFileName), to = Native(lpNewFileName);
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);

@@ -36,6 +36,12 @@ DWORD GetFileAttributesA(LPCSTR lpFileName);
 // Only the read-only attribute has an effect (the owner's write permission).
 BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes);
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
+// With MOVEFILE_REPLACE_EXISTING an existing target is replaced in one step (rename: a reader
+// sees the old file or the new one, never neither); MOVEFILE_WRITE_THROUGH returns only once the
+// move is on disk. Both names must be on one file system.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 
 // The C runtime's access check: mode 0 existence, 2 write, 4 read, 6 both; 0 on success,

@@ -99,6 +99,16 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     return FALSE;
   }
   if (args.empty()) args.emplace_back(program);
+  return AfxCreateProcessArgs(program.c_str(), args, lpEnvironment, lpCurrentDirectory, lpProcessInformation);
+}
+
+BOOL AfxCreateProcessArgs(LPCSTR lpProgram, const std::vector<CString>& args, LPVOID lpEnvironment,
+                          LPCSTR lpCurrentDirectory, LPPROCESS_INFORMATION lpProcessInformation) {
+  const std::string program = lpProgram ? AfxNativePath(lpProgram).str() : std::string();
+  if (program.empty() || args.empty() || !lpProcessInformation) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   std::vector<std::string> storage;
   for (const CString& a : args) storage.push_back(a.str());
   std::vector<char*> argv;

@@ -49,5 +49,10 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 DWORD GetCurrentProcessId();
 
+// The layer's own form of CreateProcessA without a command line: the program (a path, or a name
+// searched on PATH) gets exactly these arguments; args[0] is its own name.
+BOOL AfxCreateProcessArgs(LPCSTR lpProgram, const std::vector<CString>& args, LPVOID lpEnvironment,
+                          LPCSTR lpCurrentDirectory, LPPROCESS_INFORMATION lpProcessInformation);
+
 // The arguments of a command line, split as CreateProcessA splits them.
 std::vector<CString> AfxSplitCommandLine(LPCSTR lpCommandLine);
