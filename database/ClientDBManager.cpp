@@ -1,5 +1,6 @@
 #include "database/ClientDBManager.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "database/BannerRecordSet.h"
@@ -330,10 +331,31 @@ void CClientDBManager::ReportError(CException* e) {
 
 CString CClientDBManager::GetDatabasePath() const { return m_pDatabase ? m_pDatabase->GetPath() : CString(); }
 
-BOOL CClientDBManager::CloseForReplace(int nAttempts) { return FALSE; }
+BOOL CClientDBManager::CloseForReplace(int nAttempts) {
+  if (!m_pDatabase) return FALSE;
+  for (int i = 0; i < nAttempts; ++i) {
+    if (m_pDatabase->CloseDatabase() && !m_pDatabase->IsOpen()) return TRUE;
+  }
+  return FALSE;
+}
 
-BOOL CClientDBManager::ReopenAfterReplace() { return FALSE; }
+BOOL CClientDBManager::ReopenAfterReplace() {
+  ++m_lGeneration;
+  // Every cached lookup described the old file.
+  const BOOL ok = OpenDatabase() && LoadAllLookups();
+  // A holder may remove itself while it is told.
+  const std::vector<HWND> holders = m_resultHolders;
+  for (HWND h : holders) {
+    if (::IsWindow(h)) ::SendMessage(h, WM_CHANNEL_DATABASE_REPLACED, 0, 0);
+  }
+  return ok;
+}
 
-void CClientDBManager::AddResultHolder(HWND hWnd) {}
+void CClientDBManager::AddResultHolder(HWND hWnd) {
+  if (hWnd && std::find(m_resultHolders.begin(), m_resultHolders.end(), hWnd) == m_resultHolders.end())
+    m_resultHolders.push_back(hWnd);
+}
 
-void CClientDBManager::RemoveResultHolder(HWND hWnd) {}
+void CClientDBManager::RemoveResultHolder(HWND hWnd) {
+  m_resultHolders.erase(std::remove(m_resultHolders.begin(), m_resultHolders.end(), hWnd), m_resultHolders.end());
+}

@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/String.h"
+#include "inet/WinInet.h"
 #include "system/Signature.h"
 
 class CClientDBManager;
@@ -37,6 +39,7 @@ enum UpdatePackageResult {
   UPR_CARRY_FAILED,     // the user's favourites and own channels could not be carried into it
   UPR_SWAP_FAILED,      // the package could not be put in place of the database
   UPR_REOPEN_FAILED,    // the new database was put in place but does not open
+  UPR_UNREACHABLE,      // the server could not be reached at all (another access type may)
 };
 
 class CUpdatePackage {
@@ -49,8 +52,10 @@ class CUpdatePackage {
 
   // Worker thread. Downloads the address and the address + ".sig" into a new private folder
   // under the data root's temp folder, bounded in size and time, and checks the file against
-  // the update public key (GetUpdatePublicKey). On anything but UPR_OK the file is deleted.
-  virtual int Download(CString strURL);
+  // the update public key (GetUpdatePublicKey), through the access type given
+  // (INTERNET_OPEN_TYPE_...). On anything but UPR_OK the file is deleted; UPR_UNREACHABLE says
+  // that nothing reached the server, so another access type may be tried.
+  virtual int Download(CString strURL, DWORD dwAccessType = INTERNET_OPEN_TYPE_PRECONFIG);
   // Any thread: makes a running download stop soon (it returns UPR_CANCELLED) and the next one
   // stop at once until ResetCancel.
   void Cancel() { m_bCancel = true; }
@@ -87,12 +92,18 @@ class CUpdatePackage {
 
  protected:
   int Finish(int nResult);
+  // One GET into a file of the private folder, or into pText, bounded by nMaxSize.
+  int Fetch(const CString& strURL, DWORD dwAccessType, ULONGLONG nMaxSize, const CString& strFile, std::string* pText);
+  // Ends an installation that failed: the staged copy and the download go.
+  int FailInstall(int nResult, const CString& strStaging);
 
   int m_nKind;
   CString m_strFolder;
   CString m_strFilePath;
   CVerifiedFile m_file;
   std::atomic<bool> m_bCancel{false};
+  BOOL m_bKeepFolder = FALSE;  // an installer started without waiting still runs from it
+  DWORD m_dwFetchError = 0;
   int m_nLastResult = UPR_NOT_VERIFIED;
   ULONGLONG m_nMaxSize = kDefaultMaxSize;
   DWORD m_dwConnectTimeoutMs = 15000;
