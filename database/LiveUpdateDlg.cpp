@@ -285,7 +285,13 @@ BOOL CLiveUpdateDlg::DownloadFile(CString strPath, int nKind, int nAttempt) {
   }
   // The package downloads into its own private folder, beside the signature, and keeps the
   // file only when the signature confirms it.
-  nResult = package->Download(CString(STREAM_PREFIX_HTTP) + GetDownloadServerHost() + "/" + strPath);
+  static const DWORD kAccessTypes[] = {INTERNET_OPEN_TYPE_PRECONFIG, INTERNET_OPEN_TYPE_DIRECT,
+                                      INTERNET_OPEN_TYPE_PROXY};
+  if (nAttempt < 0 || nAttempt > 2) nAttempt = 2;
+  nResult = package->Download(CString(STREAM_PREFIX_HTTP) + GetDownloadServerHost() + "/" + strPath,
+                              kAccessTypes[nAttempt]);
+  // Only a server that could not be reached at all is tried again, the next way round.
+  if (nResult == UPR_UNREACHABLE && nAttempt < 2 && !m_bCancel) return DownloadFile(strPath, nKind, nAttempt + 1);
   return nResult == UPR_OK;
 }
 
