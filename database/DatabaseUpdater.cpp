@@ -1,5 +1,6 @@
 #include "database/DatabaseUpdater.h"
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -259,6 +260,26 @@ void WriteVersion(CDaoDatabase& db, int nTableId, const char* pszTableName, long
   insert.Execute();
 }
 
+// The records in the order of their keys, without regard to case; records of one key keep their
+// order, so the last one still wins. Rows near each other in the file are then written together,
+// which saves most of the page reads of a large merge.
+template <class R>
+std::vector<const R*> InKeyOrder(CList<R, R&>& list, CString R::*pKey) {
+  std::vector<std::pair<std::string, const R*>> keyed;
+  keyed.reserve((size_t)list.GetCount());
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    const R& r = list.GetNext(pos);
+    CString key(r.*pKey);
+    key.MakeUpper();
+    keyed.emplace_back(key.str(), &r);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const R*> out;
+  out.reserve(keyed.size());
+  for (const auto& k : keyed) out.push_back(k.second);
+  return out;
+}
+
 // Merges both lists of a table and writes its version, all in one transaction. List 0 inserts
 // or updates (a found row keeps the column pszKeepOnUpdate, when one is named), list 1 only
 // updates. Every value is bound. TRUE when a row was written; a failure writes nothing.
@@ -303,8 +324,8 @@ BOOL MergeTable(CClientDBManager* pManager, const char* pszTable, const FieldSpe
           BindField(q, p++, r, fields[f]);
       BindField(q, p, r, fields[0]);
     };
-    for (POSITION pos = list0.GetHeadPosition(); pos;) {
-      const R& r = list0.GetNext(pos);
+    for (const R* pRecord : InKeyOrder(list0, fields[0].pText)) {
+      const R& r = *pRecord;
       bindUpdate(qUpdateKeep, r, true);
       qUpdateKeep.Execute();
       if (qUpdateKeep.GetRecordsAffected() == 0) {
@@ -313,8 +334,8 @@ BOOL MergeTable(CClientDBManager* pManager, const char* pszTable, const FieldSpe
       }
       ++lWritten;
     }
-    for (POSITION pos = list1.GetHeadPosition(); pos;) {
-      const R& r = list1.GetNext(pos);
+    for (const R* pRecord : InKeyOrder(list1, fields[0].pText)) {
+      const R& r = *pRecord;
       bindUpdate(qUpdateAll, r, false);
       qUpdateAll.Execute();
       if (qUpdateAll.GetRecordsAffected() > 0) ++lWritten;
@@ -389,63 +410,55 @@ CString CDatabaseUpdater::BuildRequestUrl(const CString& strAddress, const CStri
          PercentEncode(pszTableName);
 }
 
+void CDatabaseUpdater::TakeInterval(BOOL bAnswered, long lInterval) {
+  // Only an answer sets the interval; a failed fetch keeps the one an earlier answer gave.
+  if (!bAnswered) return;
+  m_lUpdateInterval = lInterval;
+  m_bIntervalAnswered = TRUE;
+}
+
 BOOL CDatabaseUpdater::FetchStationUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = m_lUpdateInterval;
+  long lInterval = 0;
   const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION),
                                   "Station", kStationFields, m_lStationVersion, lInterval, m_StationState.bAnswered,
                                   m_StationList0, m_StationList1);
-  if (m_StationState.bAnswered) {
-    m_lUpdateInterval = lInterval;
-    m_bIntervalAnswered = TRUE;
-  }
+  TakeInterval(m_StationState.bAnswered, lInterval);
   return bResult;
 }
 
 BOOL CDatabaseUpdater::FetchBannerTargetUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = m_lUpdateInterval;
+  long lInterval = 0;
   const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, "BannerTarget"),
                                   "BannerTarget", kBannerTargetFields, m_lBannerTargetVersion, lInterval,
                                   m_BannerTargetState.bAnswered, m_BannerTargetList0, m_BannerTargetList1);
-  if (m_BannerTargetState.bAnswered) {
-    m_lUpdateInterval = lInterval;
-    m_bIntervalAnswered = TRUE;
-  }
+  TakeInterval(m_BannerTargetState.bAnswered, lInterval);
   return bResult;
 }
 
 BOOL CDatabaseUpdater::FetchCategoryUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = m_lUpdateInterval;
+  long lInterval = 0;
   const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_CATEGORY),
                                   "Category", kCategoryFields, m_lCategoryVersion, lInterval,
                                   m_CategoryState.bAnswered, m_CategoryList0, m_CategoryList1);
-  if (m_CategoryState.bAnswered) {
-    m_lUpdateInterval = lInterval;
-    m_bIntervalAnswered = TRUE;
-  }
+  TakeInterval(m_CategoryState.bAnswered, lInterval);
   return bResult;
 }
 
 BOOL CDatabaseUpdater::FetchStationTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = m_lUpdateInterval;
+  long lInterval = 0;
   const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION_TYPE),
                                   "StationType", kStationTypeFields, m_lStationTypeVersion, lInterval,
                                   m_StationTypeState.bAnswered, m_StationTypeList0, m_StationTypeList1);
-  if (m_StationTypeState.bAnswered) {
-    m_lUpdateInterval = lInterval;
-    m_bIntervalAnswered = TRUE;
-  }
+  TakeInterval(m_StationTypeState.bAnswered, lInterval);
   return bResult;
 }
 
 BOOL CDatabaseUpdater::FetchPlayerTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = m_lUpdateInterval;
+  long lInterval = 0;
   const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_PLAYER_TYPE),
                                   "PlayerType", kPlayerTypeFields, m_lPlayerTypeVersion, lInterval,
                                   m_PlayerTypeState.bAnswered, m_PlayerTypeList0, m_PlayerTypeList1);
-  if (m_PlayerTypeState.bAnswered) {
-    m_lUpdateInterval = lInterval;
-    m_bIntervalAnswered = TRUE;
-  }
+  TakeInterval(m_PlayerTypeState.bAnswered, lInterval);
   return bResult;
 }
 

@@ -23,9 +23,8 @@ void SetUpdateServerAddress(const CString& strAddress);
 
 class CDatabaseUpdater {
  public:
-  // What a fetch may read and how long it may take.
+  // How long a fetch may take (its size is bounded by the session's limit).
   enum {
-    MAX_ANSWER_BYTES = 64 * 1024 * 1024,
     CONNECT_TIMEOUT_MS = 15000,
     RECEIVE_TIMEOUT_MS = 30000,
     TOTAL_TIMEOUT_MS = 120000,
@@ -101,6 +100,7 @@ class CDatabaseUpdater {
     BOOL bAnswered = FALSE;     // the fetch got a document
     BOOL bMergeFailed = FALSE;  // a merge failed since that fetch: its version is not stored
   };
+  void TakeInterval(BOOL bAnswered, long lInterval);
   BOOL SaveVersion(int nTableId, const char* pszTableName, long lVersion, const TableState& state);
 
   TableState m_StationState;

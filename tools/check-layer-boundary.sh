@@ -15,7 +15,7 @@ cd "$ROOT" || exit 2
 ABOVE=(foundation skin database shell playback maintenance tests bench)
 EXCLUDE='^tests/platform/'
 # An anchor that measures a library bare may include it: "file header" pairs.
-ALLOWED=("bench/database.cpp sqlite3.h")
+ALLOWED=("bench/database.cpp sqlite3.h" "bench/update.cpp sqlite3.h")
 
 BACKEND='Q[A-Za-z0-9_]+|Qt[A-Za-z0-9_]*/[^>"]+|curl/[^>"]+|alsa/[^>"]+|asoundlib\.h|mpv/[^>"]+|unicode/[^>"]+|sodium\.h|sodium/[^>"]+|sqlite3\.h|sqlcipher/[^>"]+|X11/[^>"]+'
 

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "database/BannerRecordSet.h"
+#include "database/CategoryRecordset.h"
 #include "database/ClientDBManager.h"
 #include "database/DatabaseTestSupport.h"
 #include "database/DatabaseUpdater.h"
 #include "database/StationRecordset.h"
 #include "database/UpdateDBRecordSet.h"
+#include "foundation/Constants.h"
 #include "helpers/FixtureDatabase.h"
 #include "helpers/UpdateServer.h"
 
@@ -60,6 +62,10 @@ CStationRecord UserChannel(const char* sn) {
 
 class DatabaseUpdaterTest : public qvtest::DatabasePartsTest {
  protected:
+  void TearDown() override {
+    SetUpdateServerAddress(GetUpdateConnectorLocation());
+    qvtest::DatabasePartsTest::TearDown();
+  }
   // A database with these stations, a Banner row BT011, UpdateDB 1800 and Station version 10.
   void MakeDatabase(const std::vector<CStationRecord>& stations, bool withVersionRows = true) {
     std::vector<std::string> rows = {"INSERT INTO UpdateDB VALUES (1800)",
@@ -409,6 +415,129 @@ TEST_F(DatabaseUpdaterTest, AFailedMergeWritesNothingAndKeepsTheOldVersion) {
             Described({StationRow("SSN1", "Changed"), StationRow("SSN2", "Added"), clash, other}));
   EXPECT_EQ(manager.GetTableVersion(2), 13);
   EXPECT_TRUE(Boxes().empty());
+}
+
+std::string BannerRows(CClientDBManager& manager) {
+  std::string out;
+  std::unique_ptr<CDaoRecordset> set(manager.OpenRecordset(9, "SELECT * FROM Banner ORDER BY BannerTargetSN"));
+  if (!set) return "no recordset";
+  auto* b = static_cast<CBannerRecordSet*>(set.get());
+  for (; !b->IsEOF(); b->MoveNext())
+    out += std::string(b->m_BannerTargetSN) + "|" + std::to_string(b->m_ZoneID) + "|" + b->m_BannerURL.str() + "|" +
+           b->m_BannerName.str() + "|" + std::to_string(b->m_Frequency) + "|" + (b->m_Refresh ? "TRUE" : "FALSE") +
+           "\n";
+  return out;
+}
+
+TEST_F(DatabaseUpdaterTest, BannerTargetsMergeAndMoveTheUpdateAddress) {
+  MakeDatabase({});
+  qvtest::RunOnDatabase(CommonDatabasePath(), {"INSERT INTO Banner VALUES ('BT011', 0, 'http://127.0.0.1:1/old', 'Update', 5, 0)"});
+  qvtest::UpdateServer moved;
+  UpdateTable t;
+  t.version = 5;
+  t.autoUpdateFreq = 3000;
+  CBannerTargetRecord newTarget = qvtest::BannerRow("BT011", moved.ConnectorUrl());
+  newTarget.Refresh = 0;
+  CBannerTargetRecord added = qvtest::BannerRow("BT019", "http://127.0.0.1/added");
+  added.Refresh = 7;
+  CBannerTargetRecord report = qvtest::BannerRow("BT016", "http://127.0.0.1/new-report");
+  report.ZoneID = 9;
+  t.banners = {{newTarget, 0, {}},
+               {added, 0, {}},
+               {report, 1, {}},
+               {qvtest::BannerRow("UBT1", "http://127.0.0.1/user"), 0, {}},
+               {qvtest::BannerRow("BT0'1", "http://127.0.0.1/quote"), 0, {}},
+               {qvtest::BannerRow("BT020", "http://127.0.0.1/update-only"), 1, {}}};
+  m_server.SetTable("BannerTarget", t);
+
+  CClientDBManager manager(nullptr);
+  ASSERT_TRUE(manager.LoadBanners());
+  EXPECT_EQ(manager.GetBanners()->count, 2);
+  CDatabaseUpdater updater(&manager);
+  updater.LoadUpdateServerAddress();
+  EXPECT_STREQ(GetUpdateServerAddress(), "http://127.0.0.1:1/old");
+  // The background update's merge of a newer BannerTarget answer.
+  updater.Reset();
+  ASSERT_TRUE(updater.FetchBannerTargetUpdates(m_server.ConnectorUrl().c_str(), "", "4"));
+  ASSERT_GT(updater.m_lBannerTargetVersion, manager.GetTableVersion(9));
+  EXPECT_TRUE(updater.ApplyBannerTargetUpdates());
+  EXPECT_TRUE(updater.SaveBannerTargetVersion());
+  EXPECT_FALSE(updater.SaveAutoUpdateFreq());
+  updater.LoadUpdateServerAddress();
+
+  EXPECT_EQ(BannerRows(manager), "BT011|2|" + moved.ConnectorUrl() + "|Banner BT011|5|FALSE\n" +
+                                     "BT016|9|http://127.0.0.1/new-report|Banner BT016|5|TRUE\n" +
+                                     "BT019|2|http://127.0.0.1/added|Banner BT019|5|TRUE\n");
+  EXPECT_EQ(manager.GetTableVersion(9), 5);
+  EXPECT_EQ(UpdateDBFreq(manager), 3000);
+  BannerArray* banners = manager.GetBanners();
+  ASSERT_NE(banners, nullptr);
+  EXPECT_EQ(banners->count, 3) << "the manager's copy of the targets is read again";
+  // The next fetch without an address of its own goes where BT011 now points.
+  EXPECT_STREQ(GetUpdateServerAddress(), moved.ConnectorUrl().c_str());
+  updater.FetchStationUpdates("", "", "10");
+  EXPECT_EQ(moved.ConnectorRequests().size(), 1u);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DatabaseUpdaterTest, TheOtherTablesAreReadAndOnlyCategoriesAreWritten) {
+  MakeDatabase({});
+  qvtest::RunOnDatabase(CommonDatabasePath(), {"INSERT INTO Category VALUES ('CSN0002', 'Old name', 0, 0)",
+                                               "INSERT INTO Category VALUES ('UCSN0001', 'Mine', 1, 0)"});
+  m_server.SetRawAnswer("Category",
+                        "<r version='3'><Update><Category><categorySN>CSN0002</categorySN><categoryName>News"
+                        "</categoryName><isUserDefined >0</isUserDefined ><isDeleted>1</isDeleted></Category></Update>"
+                        "<Update><Category><categorySN>UCSN0001</categorySN><categoryName>Taken</categoryName>"
+                        "</Category></Update><Update><Category><categorySN>CSN0003</categorySN><categoryName>Sport"
+                        "</categoryName></Category><ModifyType>0</ModifyType></Update></r>");
+  m_server.SetRawAnswer("StationType", "<r version='6'><Update><StationType><stationTypeSN>ST9</stationTypeSN>"
+                                       "<stationTypeName>Radio</stationTypeName></StationType></Update></r>");
+  m_server.SetRawAnswer("PlayerType", "<r version='7'><Update><PlayerType><playerTypeSN>PT9</playerTypeSN>"
+                                      "<playerTypeName>Other</playerTypeName></PlayerType><ModifyType>1</ModifyType>"
+                                      "</Update></r>");
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  const std::string url = m_server.ConnectorUrl();
+  EXPECT_TRUE(updater.FetchCategoryUpdates(url.c_str(), "", "1"));
+  EXPECT_TRUE(updater.FetchStationTypeUpdates(url.c_str(), "", "1"));
+  EXPECT_TRUE(updater.FetchPlayerTypeUpdates(url.c_str(), "", "1"));
+  EXPECT_EQ(updater.m_lCategoryVersion, 3);
+  EXPECT_EQ(updater.m_lStationTypeVersion, 6);
+  EXPECT_EQ(updater.m_lPlayerTypeVersion, 7);
+  EXPECT_EQ(updater.m_CategoryList0.GetCount(), 2) << "the user's category is refused";
+  ASSERT_EQ(updater.m_StationTypeList0.GetCount(), 1);
+  EXPECT_STREQ(updater.m_StationTypeList0.GetHead().StationTypeName, "Radio");
+  ASSERT_EQ(updater.m_PlayerTypeList1.GetCount(), 1);
+  EXPECT_STREQ(updater.m_PlayerTypeList1.GetHead().PlayerTypeSN, "PT9");
+  const auto targets = m_server.ConnectorRequests();
+  ASSERT_EQ(targets.size(), 3u);
+  EXPECT_EQ(qvtest::UpdateServer::QueryValue(targets[2], "tableName"), "PlayerType");
+
+  EXPECT_TRUE(updater.ApplyCategoryUpdates());
+  EXPECT_FALSE(updater.ApplyStationTypeUpdates());
+  EXPECT_FALSE(updater.ApplyPlayerTypeUpdates());
+  EXPECT_TRUE(updater.SaveCategoryVersion());
+  EXPECT_TRUE(updater.SaveStationTypeVersion());
+  EXPECT_TRUE(updater.SavePlayerTypeVersion());
+  EXPECT_EQ(manager.GetTableVersion(1), 3);
+  EXPECT_EQ(manager.GetTableVersion(15), 6);
+  EXPECT_EQ(manager.GetTableVersion(14), 7);
+  std::string categories;
+  std::unique_ptr<CDaoRecordset> set(manager.OpenRecordset(1, "SELECT * FROM Category ORDER BY CategorySN"));
+  ASSERT_NE(set, nullptr);
+  for (auto* c = static_cast<CCategoryRecordset*>(set.get()); !c->IsEOF(); c->MoveNext())
+    categories += std::string(c->m_CategorySN) + "|" + c->m_CategoryName.str() + "|" +
+                  std::to_string(c->m_IsUserDefined) + "|" + std::to_string(c->m_IsDeleted) + "\n";
+  EXPECT_EQ(categories, "CSN0002|News|0|1\nCSN0003|Sport|0|0\nUCSN0001|Mine|1|0\n");
+  // These store the Station version under their own ids.
+  UpdateTable stations;
+  stations.version = 21;
+  m_server.SetTable("Station", stations);
+  updater.FetchStationUpdates(url.c_str(), "", "10");
+  EXPECT_TRUE(updater.SaveTableVersionsVersion());
+  EXPECT_TRUE(updater.SaveUpdateDBVersion());
+  EXPECT_EQ(manager.GetTableVersion(17), 21);
+  EXPECT_EQ(manager.GetTableVersion(16), 21);
 }
 
 }  // namespace
