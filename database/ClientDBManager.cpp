@@ -352,6 +352,10 @@ BOOL CClientDBManager::ReopenAfterReplace() {
 }
 
 void CClientDBManager::AddResultHolder(HWND hWnd) {
+  // Windows that went without saying so are forgotten here.
+  m_resultHolders.erase(std::remove_if(m_resultHolders.begin(), m_resultHolders.end(),
+                                       [](HWND h) { return !::IsWindow(h); }),
+                        m_resultHolders.end());
   if (hWnd && std::find(m_resultHolders.begin(), m_resultHolders.end(), hWnd) == m_resultHolders.end())
     m_resultHolders.push_back(hWnd);
 }

@@ -1,11 +1,14 @@
 #include "database/UpdatePackage.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 #include "database/ClientDBManager.h"
 #include "foundation/Constants.h"
+#include "foundation/FreeHelpers.h"
 #include "inet/InternetSession.h"
+#include "resource.h"
 #include "system/DataRoot.h"
 #include "system/File.h"
 #include "system/Files.h"
@@ -111,6 +114,23 @@ void DeleteDatabaseFiles(const CString& path) {
   for (LPCSTR suffix : {"", "-wal", "-shm", "-journal"}) DeleteFileA(path + suffix);
 }
 
+// Folders of earlier updates whose installer was started without waiting stay behind it; once
+// it has surely ended they go.
+const time_t kLeftFolderAge = 24 * 60 * 60;
+
+void RemoveLeftFolders(const CString& temp) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(temp + kFolderPrefix + "*", &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  const time_t now = time(nullptr);
+  do {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        now - AfxFileTimeToTime(data.ftLastWriteTime) > kLeftFolderAge)
+      AfxRemoveFolderTree(temp + data.cFileName);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+}
+
 BOOL JournalLeft(const CString& path) {
   return GetFileAttributesA(path + "-wal") != INVALID_FILE_ATTRIBUTES ||
          GetFileAttributesA(path + "-journal") != INVALID_FILE_ATTRIBUTES;
@@ -202,7 +222,9 @@ int CUpdatePackage::Download(CString strURL, DWORD dwAccessType) {
   // Without a key nothing could be trusted: nothing is fetched.
   const CString key = GetUpdatePublicKey();
   if (key.IsEmpty()) return Finish(UPR_NO_KEY);
-  m_strFolder = AfxCreatePrivateFolder(AfxGetDataFolder("temp"), kFolderPrefix);
+  const CString temp = AfxGetDataFolder("temp");
+  RemoveLeftFolders(temp);
+  m_strFolder = AfxCreatePrivateFolder(temp, kFolderPrefix);
   if (m_strFolder.IsEmpty()) return Finish(UPR_NO_FOLDER);
   m_strFilePath = m_strFolder + (m_nKind == UPDATE_PROGRAM_INSTALLER ? kInstallerName : kPackageName);
 
@@ -355,25 +377,15 @@ int CUpdatePackage::FailInstall(int nResult, const CString& strStaging) {
 }
 
 CString CUpdatePackage::DescribeResult(int nResult) {
-  switch (nResult) {
-    case UPR_OK: return "The update was verified and installed.";
-    case UPR_CANCELLED: return "The download was cancelled.";
-    case UPR_NO_FOLDER: return "The download could not be saved.";
-    case UPR_DOWNLOAD_FAILED: return "The download failed.";
-    case UPR_UNREACHABLE: return "The download server could not be reached.";
-    case UPR_NO_SIGNATURE: return "The download has no signature and was deleted.";
-    case UPR_BAD_SIGNATURE: return "The download failed verification and was deleted.";
-    case UPR_NO_KEY: return "No update key is set, so the download cannot be verified.";
-    case UPR_NOT_VERIFIED: return "Nothing verified to install.";
-    case UPR_RUN_FAILED: return "The program update could not be started.";
-    case UPR_EXIT_STATUS: return "The program update reported a failure.";
-    case UPR_NOT_A_DATABASE: return "The database package is not a channel database; the old database stays in use.";
-    case UPR_PROBE_FAILED: return "The database package is incomplete or not newer; the old database stays in use.";
-    case UPR_CLOSE_FAILED: return "The channel database could not be closed; the old database stays in use.";
-    case UPR_CARRY_FAILED:
-      return "Your favourites and channels could not be carried over; the old database stays in use.";
-    case UPR_SWAP_FAILED: return "The database package could not be put in place; the old database stays in use.";
-    case UPR_REOPEN_FAILED: return "The new channel database could not be opened.";
-    default: return "The update failed.";
-  }
+  // In the order of UpdatePackageResult.
+  static const UINT kTexts[] = {
+      IDS_UPDATE_RESULT_OK,            IDS_UPDATE_RESULT_CANCELLED,      IDS_UPDATE_RESULT_NO_FOLDER,
+      IDS_UPDATE_RESULT_DOWNLOAD_FAILED, IDS_UPDATE_RESULT_NO_SIGNATURE, IDS_UPDATE_RESULT_BAD_SIGNATURE,
+      IDS_UPDATE_RESULT_NO_KEY,        IDS_UPDATE_RESULT_NOT_VERIFIED,   IDS_UPDATE_RESULT_RUN_FAILED,
+      IDS_UPDATE_RESULT_EXIT_STATUS,   IDS_UPDATE_RESULT_NOT_A_DATABASE, IDS_UPDATE_RESULT_PROBE_FAILED,
+      IDS_UPDATE_RESULT_CLOSE_FAILED,  IDS_UPDATE_RESULT_CARRY_FAILED,   IDS_UPDATE_RESULT_SWAP_FAILED,
+      IDS_UPDATE_RESULT_REOPEN_FAILED, IDS_UPDATE_RESULT_UNREACHABLE,
+  };
+  const bool known = nResult >= 0 && nResult < (int)(sizeof kTexts / sizeof kTexts[0]);
+  return LoadText(known ? kTexts[nResult] : IDS_UPDATE_RESULT_DOWNLOAD_FAILED);
 }

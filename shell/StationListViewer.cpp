@@ -88,6 +88,7 @@ void CStationListViewer::RedrawGuard::Restore() {
 
 BEGIN_MESSAGE_MAP(CStationListViewer, CSkinableDialog)
   ON_MESSAGE(WM_STATION_SELECTED, OnStationSelected)
+  ON_MESSAGE(WM_CHANNEL_DATABASE_REPLACED, OnDatabaseReplaced)
   ON_NOTIFY(LVN_COLUMNCLICK, IDC_STATION_LIST_LEFT, OnColumnClick)
   ON_WM_CTLCOLOR()
   ON_WM_SETFOCUS()
@@ -188,7 +189,36 @@ BOOL CStationListViewer::OnInitDialog() {
   m_lblPageCount.MoveWindow(495, 353, 25, 15);
   m_lblPageCount.SetTransparentBackground(TRUE).SetLabelText("");
   UpdatePager();
+  // The result kept open between queries belongs to the database file; the manager says when
+  // the file is replaced.
+  if (CClientDBManager* manager = GetDBManager()) manager->AddResultHolder(m_hWnd);
   return TRUE;
+}
+
+// The database file was replaced: the result belonged to the old file. The same query runs on
+// the new one and the page shown stays, as far as the new result reaches.
+LRESULT CStationListViewer::OnDatabaseReplaced(WPARAM, LPARAM) {
+  if (!m_pResult || m_strStatement.IsEmpty()) return 0;
+  const int page = m_nCurrentPage;
+  CloseResult();
+  EmptyLists();
+  CClientDBManager* manager = GetDBManager();
+  m_pResult = manager ? static_cast<CStationRecordset*>(manager->OpenRecordset(DBT_STATION, m_strStatement)) : nullptr;
+  try {
+    if (!m_pResult || m_pResult->IsEOF()) {
+      DropResult();
+      return 0;
+    }
+    ShowFirstPage(TRUE);
+    if (page > 1 && page <= m_nPageCount) {
+      m_nCurrentPage = page;
+      FillPage((page - 1) * m_nPageSize);
+    }
+  } catch (CException* e) {
+    e->Delete();
+    DropResult();
+  }
+  return 0;
 }
 
 CClientDBManager* CStationListViewer::GetDBManager() {

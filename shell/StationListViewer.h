@@ -60,6 +60,7 @@ class CStationListViewer : public CSkinableDialog {
   void FillPage(int nFirstRow);
   void UpdatePager();
   afx_msg LRESULT OnStationSelected(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDatabaseReplaced(WPARAM wParam, LPARAM lParam);
   CString GetCurrentStationSN() const { return m_strCurrentSN; }
   // Not called by the program.
   void SortByColumn(int nColumn, BOOL bAscending);

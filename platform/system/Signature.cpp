@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "system/Paths.h"
+
 namespace {
 
 bool SodiumReady() {
@@ -102,8 +104,8 @@ CVerifiedFile::~CVerifiedFile() { Close(); }
 AFX_SIGNATURE_RESULT CVerifiedFile::Open(LPCSTR pszPath, LPCSTR pszSignature, LPCSTR pszPublicKey,
                                          ULONGLONG nMaxSize) {
   Close();
-  m_strPath = pszPath;
-  const int fd = open(pszPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  m_strPath = AfxNativePath(pszPath);
+  const int fd = open(m_strPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return SIG_FILE_ERROR;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (ULONGLONG)st.st_size > nMaxSize) {
@@ -180,11 +182,12 @@ BOOL CVerifiedFile::CreateProcess(const std::vector<CString>& args, LPCSTR pszFo
 
 BOOL CVerifiedFile::WriteCopy(LPCSTR pszPath) const {
   if (!m_bVerified) return FALSE;
-  const int fd = open(pszPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const CString path = AfxNativePath(pszPath);
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return FALSE;
   const bool ok = WriteAll(fd, m_bytes.data(), m_bytes.size()) && fsync(fd) == 0;
   if (close(fd) != 0 || !ok) {
-    unlink(pszPath);
+    unlink(path);
     return FALSE;
   }
   return TRUE;

@@ -5,20 +5,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "database/ClientDBManager.h"
 #include "database/DatabaseTestSupport.h"
+#include "database/StationRecordset.h"
 #include "database/UpdatePackage.h"
 #include "helpers/FixtureDatabase.h"
 #include "helpers/HttpTestServer.h"
+#include "resource.h"
+#include "shell/StationListCtrl.h"
+#include "shell/StationListViewer.h"
 #include "system/DataRoot.h"
 #include "system/Signature.h"
+#include "testing/ModalAnswers.h"
 
 namespace {
 
@@ -149,6 +156,36 @@ TEST_F(UpdatePackageTest, AnInstallersExitStatusDecidesWhereItIsWaitedFor) {
   DWORD code = 0;
   EXPECT_EQ(package.Run({CString(m_marker.c_str())}, TRUE, &code), UPR_EXIT_STATUS);
   EXPECT_EQ(code, 3u);
+}
+
+// The program ends right after starting its installer, which goes on from its folder; the
+// folder goes with a later update, once it is a day old.
+TEST_F(UpdatePackageTest, AnInstallerStartedWithoutWaitingKeepsItsFolderForADay) {
+  const std::string good = Installer(0);
+  const std::string signature = Sign(good, m_secret);
+  Publish("/update_exe.exe", good, &signature);
+  std::string folder;
+  {
+    CUpdatePackage package(UPDATE_PROGRAM_INSTALLER);
+    ASSERT_EQ(package.Download(Url("/update_exe.exe")), UPR_OK);
+    folder = package.GetFolder().str();
+    EXPECT_EQ(package.Run({CString(m_marker.c_str())}, FALSE), UPR_OK);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return qvtest::ReadFile(m_marker).size() > 0; }, 20000));
+  }
+  ASSERT_TRUE(std::filesystem::exists(folder));
+  const std::string recent = AfxGetDataFolder("temp").str() + "update-recent";
+  std::filesystem::create_directories(recent);
+  const std::string unrelated = AfxGetDataFolder("temp").str() + "other";
+  std::filesystem::create_directories(unrelated);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+  std::filesystem::last_write_time(folder, old);
+  std::filesystem::last_write_time(unrelated, old);
+
+  CUpdatePackage next(UPDATE_PROGRAM_INSTALLER);
+  ASSERT_EQ(next.Download(Url("/update_exe.exe")), UPR_OK);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_TRUE(std::filesystem::exists(recent));
+  EXPECT_TRUE(std::filesystem::exists(unrelated));
 }
 
 TEST_F(UpdatePackageTest, AFileSwappedAfterTheDownloadNeverRuns) {
@@ -377,6 +414,67 @@ TEST_F(UpdatePackageInstallTest, OnlyAVerifiedPackageIsInstalled) {
   EXPECT_EQ(package.Download(Url("/update_dll.exe")), UPR_BAD_SIGNATURE);
   EXPECT_EQ(package.Install(&manager), UPR_NOT_VERIFIED);
   EXPECT_EQ(manager.GetTableVersion(2), 10);
+}
+
+// A browser over the test's manager, and the top-level window it is a child of.
+class CHolderViewer : public CStationListViewer {
+ public:
+  explicit CHolderViewer(CClientDBManager* pManager) : m_pManager(pManager) {}
+
+ protected:
+  CClientDBManager* GetDBManager() override { return m_pManager; }
+  BOOL ShowMessage(CString) override { return FALSE; }
+  CClientDBManager* m_pManager;
+};
+
+class CHolderHost : public CDialog {
+ protected:
+  void OnOK() override {}
+  void OnCancel() override {}
+};
+
+// The browser keeps a result open between queries; after the file is replaced it shows the same
+// query's rows from the new file, not rows of a closed result.
+TEST_F(UpdatePackageInstallTest, TheBrowsersOpenResultIsRunAgainOnTheNewFile) {
+  qvtest::ResetUiState();
+  CClientDBManager manager(nullptr);
+  ASSERT_TRUE(manager.LoadAllLookups());
+  CHolderHost host;
+  ASSERT_TRUE(host.Create(IDD_POPUP, nullptr));
+  CHolderViewer viewer(&manager);
+  ASSERT_TRUE(viewer.Create(IDD_STATION_LIST_VIEWER, &host));
+  ASSERT_TRUE(viewer.LoadStations(4, "3", "Music", 1, 3, ""));
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < viewer.m_pLeftList->GetItemCount(); ++i)
+      out.push_back(viewer.m_pLeftList->GetItemText(i, 1).str());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"My Own", "Old One", "Old Two"}));
+
+  EXPECT_EQ(DownloadAndInstall(MakePackage(13), manager), UPR_OK);
+  EXPECT_EQ(names(), (std::vector<std::string>{"My Own", "New One", "New Three"}));
+  ASSERT_NE(viewer.m_pResult, nullptr);
+  EXPECT_TRUE(viewer.m_pResult->IsOpen());
+  viewer.DestroyWindow();
+  host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdatePackageResultText, EachResultSaysWhatHappened) {
+  std::set<std::string> seen;
+  for (int r = UPR_OK; r <= UPR_UNREACHABLE; ++r) {
+    SCOPED_TRACE(r);
+    const std::string text = CUpdatePackage::DescribeResult(r).str();
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(seen.insert(text).second);
+  }
+  EXPECT_NE(CUpdatePackage::DescribeResult(UPR_BAD_SIGNATURE).Find("verification"), -1);
+  EXPECT_NE(CUpdatePackage::DescribeResult(UPR_PROBE_FAILED).Find("old database stays in use"), -1);
 }
 
 }  // namespace

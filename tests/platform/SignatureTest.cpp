@@ -88,6 +88,11 @@ TEST_F(SignatureTest, AFileLargerThanAllowedOrMissingIsRefused) {
   EXPECT_EQ(f.Open(path.c_str(), signature, m_publicKey, 4096), SIG_VALID);
   EXPECT_EQ(f.Open((Root() + "/none").c_str(), signature, m_publicKey, 4096), SIG_FILE_ERROR);
   EXPECT_FALSE(f.IsVerified());
+  // Paths with "\" as the separator, as the program builds them.
+  std::string windows = Root() + "\\big.bin";
+  EXPECT_EQ(f.Open(windows.c_str(), signature, m_publicKey, 4096), SIG_VALID);
+  EXPECT_TRUE(f.WriteCopy((Root() + "\\copy.bin").c_str()));
+  EXPECT_EQ(qvtest::ReadFile(Root() + "/copy.bin"), bytes);
 }
 
 // What runs is what was checked: a file written over or renamed over the checked one after the
