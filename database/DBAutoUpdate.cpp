@@ -206,9 +206,7 @@ void CDBAutoUpdate::Merge() {
     m_updater.SaveAutoUpdateFreq();
     m_lLocalBannerTargetVersion = m_updater.m_lBannerTargetVersion;
     m_updater.LoadUpdateServerAddress();
-    // The link targets are rebuilt from the Banner rows as they are now, not from the copy
-    // read at start-up.
-    if (pManager) pManager->m_bReloadBanners = TRUE;
+    // The link targets are rebuilt at their next read (from the Banner rows as merged).
     if (pSettings) pSettings->MarkUrlTableDirty();
   }
   if (m_updater.m_lStationVersion > m_lLocalStationVersion) {

@@ -90,6 +90,8 @@ class CDBAutoUpdate : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   // The wall clock, in seconds.
   virtual time_t CurrentTime() const;
+  // State 3: what is newer goes into the database.
+  virtual void Merge();
 
  private:
   // What a worker asks with, copied when it starts: the user-interface thread may rewrite the
@@ -104,7 +106,6 @@ class CDBAutoUpdate : public CDialog {
   void Checkpoint(int nCode);
   void StepMachine();
   void StartWorker();
-  void Merge();
   void RunWorker();
   void JoinFinishedWorker();
 

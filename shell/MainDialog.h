@@ -90,6 +90,9 @@ class CMainDialog : public CSkinableDialog {
   BOOL IsStartupFinished() const { return m_bStartupFinished; }
   CTabPagesViewer* GetFrame() const { return m_pFrame; }
   CClientDBManager* GetDBManager() const { return m_pDBManager; }
+  // Not called by the program.
+  CAppSettings* GetSettings() const { return m_pSettings; }
+  CDBAutoUpdate* GetAutoUpdate() const { return m_pDBAutoUpdate; }
 
   // Members the other parts read directly.
   CAppSettings* m_pSettings;

@@ -67,7 +67,7 @@ class DBAutoUpdateTest : public qvtest::DataRootTest {
   }
   void Tick(UINT_PTR id = IDT_DB_AUTO_UPDATE) { update->OnTimer(id); }
   // Past the wait: the next tick starts a check.
-  void ElapseWait() { update->now = update->m_tCycleStart + update->m_lInterval; }
+  void ElapseWait() { update->now = update->m_tCycleStart + DB_AUTO_UPDATE_MAX_FREQ; }
   bool WaitForHandOver() {
     return qvtest::PumpUntil([&] { return update->GetState() == DB_AUTO_FETCHED; }, 20000);
   }
@@ -316,6 +316,47 @@ TEST_F(DBAutoUpdateTest, TheMainDialogsEndWaitsForAStalledWorkerWithTheMessageLo
   EXPECT_EQ(stalled.ConnectorRequests().size(), 1u) << "a stopped worker asks for nothing more";
   witness.KillTimer(1);
   witness.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// A merge that meets an engine error.
+class CFailingMergeAutoUpdate : public CClockedAutoUpdate {
+ public:
+  using CClockedAutoUpdate::CClockedAutoUpdate;
+  int merges = 0;
+
+ protected:
+  void Merge() override {
+    ++merges;
+    AfxThrowNotSupportedException();
+  }
+};
+
+TEST_F(DBAutoUpdateTest, AnEngineErrorInTheMergeEndsOnlyThatCycle) {
+  update->DestroyWindow();
+  main->m_pDBAutoUpdate = nullptr;
+  delete update;
+  auto* failing = new CFailingMergeAutoUpdate(main);
+  update = failing;
+  main->m_pDBAutoUpdate = update;
+  ASSERT_TRUE(update->Create(IDD_DB_AUTO_UPDATE, nullptr));
+  update->Start();
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    ElapseWait();
+    Tick();
+    Tick();
+    ASSERT_TRUE(WaitForHandOver());
+    Tick();
+    Tick();
+    EXPECT_EQ(failing->merges, cycle);
+    EXPECT_FALSE(update->m_bBusy) << "the busy flag goes down with the error";
+    EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
+  }
+  EXPECT_EQ(qvtest::ModalAnswers::Asked().size(), 2u) << "each error is shown";
 }
 
 }  // namespace
