@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "database/ClientDBManager.h"
+#include "database/DBAutoUpdate.h"
 #include "database/DbTableId.h"
 #include "database/LiveUpdateDlg.h"
 #include "database/MyFavourLinkRecordset.h"
@@ -461,6 +462,27 @@ TEST_F(LiveUpdateDlgTest, UpdatedIsSaidOnlyWhenTheMergeWroteRows) {
       EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_VERSION), "11");
     });
   }
+}
+
+TEST_F(LiveUpdateDlgTest, StartWaitsForTheBackgroundUpdateWhileTheMessageLoopRuns) {
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  ServePage("build=\"1001\"");
+  // The background update has fetched and not merged yet; only its own timer, on this thread,
+  // brings it back to idle once it is switched off.
+  main->m_pDBAutoUpdate->m_nState = DB_AUTO_FETCHED;
+  const size_t before = server.Http().RequestCount();
+  CTestLiveUpdateDlg dlg(main->m_pFrame);
+  ModalAnswers::RunWith([&](CWnd*) {
+    Press(dlg, IDOK);
+    EXPECT_FALSE(dlg.IsWorkerRunning());
+    EXPECT_EQ(server.Http().RequestCount(), before);
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return dlg.IsFinished(); }, 60000));
+    EXPECT_EQ(main->m_pDBAutoUpdate->GetState(), DB_AUTO_WAITING);
+    Press(dlg, IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_GT(server.Http().RequestCount(), before);
 }
 
 TEST_F(LiveUpdateDlgTest, CancelStopsAStalledDownloadAndStartCanBePressedAgain) {
