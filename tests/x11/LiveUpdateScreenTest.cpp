@@ -1,0 +1,80 @@
+// The live update dialog of the real program on a real screen, before, during and after a table
+// update from a loopback update server; the pictures go to build/screenshots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "database/LiveUpdateDlg.h"
+#include "helpers/UpdateServer.h"
+#include "resource.h"
+#include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
+#include "x11/ProgramScreen.h"
+
+namespace {
+
+class LiveUpdateScreenTest : public qvtest::ProgramScreenTest {
+ protected:
+  void TearDown() override {
+    server.Stop();
+    ProgramScreenTest::TearDown();
+    unsetenv("QUOVANTERO_DOWNLOAD_HOST");
+    unsetenv("QUOVANTERO_UPDATE_HOST");
+  }
+  static qvtest::Picture Grab(CWnd* dlg) {
+    CRect rc;
+    dlg->GetWindowRect(&rc);
+    return qvtest::GrabScreen().Copy(rc.left, rc.top, rc.Width(), rc.Height());
+  }
+  static std::string Status(CWnd* dlg) {
+    CString text;
+    dlg->GetDlgItemText(IDC_LIVE_UPDATE_STATUS, text);
+    return text.str();
+  }
+
+  qvtest::UpdateServer server;
+};
+
+TEST_F(LiveUpdateScreenTest, TheDialogBeforeDuringAndAfterAnUpdate) {
+  setenv("QUOVANTERO_DOWNLOAD_HOST", server.HostAndPort().c_str(), 1);
+  setenv("QUOVANTERO_UPDATE_HOST", server.HostAndPort().c_str(), 1);
+  // The page is held until the picture of the running update is taken.
+  qvtest::HttpResponse page = qvtest::HttpResponse::Text("<p>Quovantero build=\"1\" version=\"1\"</p>", "text/html");
+  page.hold = true;
+  server.Serve("/standalone/pages/zqv2/update/update.html", page);
+  qvtest::UpdateTable stations;
+  stations.version = 1000000;
+  stations.stations.push_back({qvtest::StationRow("SSN990001", "Fresh from the server")});
+  server.SetTable("Station", stations);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+  CLiveUpdateDlg dlg(frame);
+  bool saved = false;
+  qvtest::ModalAnswers::RunWith([&](CWnd* pDlg) {
+    qvtest::Pump(300);
+    const qvtest::Picture before = Grab(pDlg);
+    saved = before.Save(Shot("live-update-before.png"));
+    pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return server.Http().WaitingClients() > 0; }, 20000));
+    qvtest::Pump(300);
+    const qvtest::Picture during = Grab(pDlg);
+    saved &= during.Save(Shot("live-update-during.png"));
+    EXPECT_EQ(Status(pDlg), "Updating in Progress.");
+    EXPECT_FALSE(pDlg->GetDlgItem(IDOK)->IsWindowEnabled());
+    server.Http().Release();
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return dlg.IsFinished() != FALSE; }, 60000));
+    qvtest::Pump(300);
+    const qvtest::Picture after = Grab(pDlg);
+    saved &= after.Save(Shot("live-update-after.png"));
+    EXPECT_EQ(Status(pDlg), "Channels database updated. Live Update complete.");
+    // The status line and the bar changed on the screen, not only in the window's text.
+    EXPECT_GT(during.CountChanged(before), 0);
+    EXPECT_GT(after.CountChanged(during), 0);
+    pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+  });
+  dlg.DoModal();
+  EXPECT_TRUE(saved);
+}
+
+}  // namespace
