@@ -6,7 +6,7 @@
 #include "playback/HTMLViewer.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerControlViewer.h"
-#include "playback/RealPlayerViewer.h"
+#include "playback/RMViewer.h"
 #include "playback/WMPNetworkFix.h"
 #include "playback/WMPViewer.h"
 #include "res/resource.h"

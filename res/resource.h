@@ -470,3 +470,7 @@
 #define IDS_STATION_TYPE_LIVE_TV 358
 #define IDS_STATION_TYPE_RECORDED_TV 297
 #define IDS_STATION_TYPE_VIDEO_CLIPS 298
+// The RealPlayer host: its control and the menu texts of the control's wrapper.
+#define IDC_RM_PLAYER 1012
+#define IDS_RM_MENU_STOP 360
+#define IDS_RM_MENU_SEND_TO_BACK 363

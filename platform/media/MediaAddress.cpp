@@ -166,4 +166,36 @@ std::vector<std::string> ReadPlaylist(const std::string& text, const std::string
   return ReadAsx(text);
 }
 
+bool IsRamPath(const std::string& address) {
+  std::string path = Lower(address.substr(0, address.find_first_of("?#")));
+  for (const char* ext : {".ram", ".rpm"})
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ext) == 0) return true;
+  return false;
+}
+
+std::string MapRtspu(const std::string& address, bool* pUdp) {
+  std::string s = Trim(address);
+  bool udp = StartsWith(Lower(s), "rtspu://");
+  if (pUdp) *pUdp = udp;
+  return udp ? "rtsp://" + s.substr(8) : address;
+}
+
+std::vector<std::string> ReadRam(const std::string& input) {
+  std::vector<std::string> out;
+  std::string text = input.substr(0, kMaxPlaylistBytes);
+  size_t start = 0;
+  for (size_t lines = 0; start < text.size() && lines < kMaxRamLines && out.size() < kMaxPlaylistEntries; ++lines) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = Trim(text.substr(start, nl - start));
+    start = nl + 1;
+    if (line.empty() || line[0] == '#') continue;
+    if (line == "--stop--") break;
+    bool udp = false;
+    MediaAddress a = ClassifyAddress(CString(MapRtspu(line, &udp).c_str()));
+    if (a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) out.push_back(udp ? Trim(line) : a.url);
+  }
+  return out;
+}
+
 }  // namespace qvmedia
