@@ -205,7 +205,7 @@ CString CRMViewer::FilterAddressLines(const CString& strText) {
     start = end + 1;
     std::string address = Trimmed(line);
     bool usable = !address.empty() && line.find(kListingHost) == std::string::npos &&
-                  !EndsWithNoCase(line, ".gif") && !EndsWithNoCase(line, ".jpg");
+                  !EndsWithNoCase(address, ".gif") && !EndsWithNoCase(address, ".jpg");
     // The page's text before its first address is no address.
     if (firstLine && !IsAddressLine(address)) usable = false;
     firstLine = false;

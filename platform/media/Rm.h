@@ -16,8 +16,8 @@
 // - A play that fails sets the error indicator (DISPID_RM_GETERRORINDICATOR) to a code other
 //   than 0, goes to Stopped quietly and fires Error (1014); no Stopped event follows, so the
 //   failure is the last word of that play. An entry of a playlist that fails while another
-//   follows sets the indicator too, without the event, and the next entry is tried. A new
-//   source or a play clears the indicator.
+//   follows is skipped without a word, and the next entry is tried. A new source or a play
+//   clears the indicator.
 // - The clip's size (DISPID_RM_GETCLIPWIDTH/HEIGHT) is known once Playing was fired; an
 //   audio-only stream reports 0 x 0.
 // - RAM playlists (an address ending in ".ram" or ".rpm", local or over HTTP) are read by the

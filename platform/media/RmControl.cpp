@@ -272,10 +272,7 @@ void CRmControl::OnEngineEvent(const EngineEvent& e) {
       SetState(rmpsStopped);
       break;
     case EngineEvent::kFailed:
-      if (e.entryId < m_lastEntry) {
-        m_error = RM_ERROR_OPEN;  // the next entry is tried
-        return;
-      }
+      if (e.entryId < m_lastEntry) return;  // the next entry is tried
       Fail(RM_ERROR_OPEN, e.error.empty() ? std::string("The media could not be played.") : e.error);
       break;
     case EngineEvent::kStopped: break;
