@@ -1,5 +1,6 @@
 #include "media/RmControl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -7,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QObject>
 #include <QScreen>
 #include <QWidget>
@@ -90,11 +92,25 @@ CRmControl::~CRmControl() {
   delete m_fullScreenWindow;
 }
 
+QRect CRmControl::PictureRect(int cx, int cy) {
+  return QRect(kBorder, kBorder, std::max(0, cx - 2 * kBorder), std::max(0, cy - kBorder - kConsoleHeight));
+}
+
 MpvEngine* CRmControl::Engine() {
   if (!m_engine) {
     unsigned long wid = 0;
     QvWindow* w = qvui::Lookup(m_hWnd);
-    if (w && w->widget && QGuiApplication::platformName() == "xcb") wid = (unsigned long)w->widget->winId();
+    if (w && w->widget && QGuiApplication::platformName() == "xcb") {
+      // The picture keeps clear of the control's border and of its console strip below, which a
+      // host places outside its own window.
+      m_picture = new QWidget(w->widget);
+      m_picture->setAttribute(Qt::WA_NativeWindow);
+      m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+      m_picture->setStyleSheet("background: black");
+      m_picture->setGeometry(PictureRect(w->widget->width(), w->widget->height()));
+      m_picture->show();
+      wid = (unsigned long)m_picture->winId();
+    }
     m_engine = std::make_unique<MpvEngine>([this](const EngineEvent& e) { OnEngineEvent(e); }, wid);
     if (!m_engine->IsOk()) {
       m_engine.reset();
@@ -304,7 +320,7 @@ void CRmControl::SetFullScreen(bool on) {
     m_fullScreenWindow->showFullScreen();
     m_engine->SetWindow((unsigned long)m_fullScreenWindow->winId());
   } else {
-    m_engine->SetWindow((unsigned long)w->widget->winId());
+    m_engine->SetWindow((unsigned long)(m_picture ? m_picture : w->widget.data())->winId());
     if (m_fullScreenWindow) m_fullScreenWindow->hide();
   }
   m_engine->ReopenVideo();
@@ -313,6 +329,17 @@ void CRmControl::SetFullScreen(bool on) {
 bool CRmControl::EventFilter(QObject* watched, void* ev) {
   auto* event = static_cast<QEvent*>(ev);
   switch (event->type()) {
+    case QEvent::Resize:
+      if (m_picture && watched != m_fullScreenWindow) {
+        QSize size = static_cast<QResizeEvent*>(event)->size();
+        m_picture->setGeometry(PictureRect(size.width(), size.height()));
+      }
+      return false;
+    case QEvent::Show:
+      // A picture whose output was made while the control was hidden may stay dark once it
+      // shows; the output is made again then (the stream goes on).
+      if (m_engine && m_playActive && !m_fullScreen && watched != m_fullScreenWindow) m_engine->ReopenVideo();
+      return false;
     case QEvent::MouseMove: {
       auto* m = static_cast<QMouseEvent*>(event);
       QPoint p = m->position().toPoint();

@@ -11,6 +11,7 @@
 #include "media/Rm.h"
 
 class QObject;
+class QRect;
 class QWidget;
 
 namespace qvmedia {
@@ -53,11 +54,17 @@ class CRmControl : public COleControlStandIn {
   void OnPlaylistFetched(uint64_t play, const std::string& text);
   void LoadEntries(const std::vector<Entry>& entries);
   bool EventFilter(QObject* watched, void* event);
+  // Where the picture goes in a control of this size.
+  static QRect PictureRect(int cx, int cy);
+  // The control's border around the picture and its console strip below it, in pixels.
+  static constexpr int kBorder = 2;
+  static constexpr int kConsoleHeight = 60;
 
   HWND m_hWnd;
   std::unique_ptr<MpvEngine> m_engine;
   std::unique_ptr<CPlaylistFetch> m_fetch;
   std::unique_ptr<QObject> m_filter;
+  QWidget* m_picture = nullptr;  // a child of the control's window, destroyed with it
   QWidget* m_fullScreenWindow = nullptr;
   CString m_source;
   CString m_caption;
