@@ -1,6 +1,7 @@
 #include "playback/RMPlayerWrapper.h"
 
 #include "foundation/AppSettings.h"
+#include "playback/HostNeighbours.h"
 #include "playback/PlayerControlViewer.h"
 #include "resource.h"
 #include "shell/MainDialog.h"
@@ -37,23 +38,10 @@ enum {
   MENU_FAVOURITES = 8,
 };
 
-CString LoadText(UINT nID) {
-  CString s;
-  s.LoadString(nID);
-  return s;
-}
-
-CMainDialog* MainDialog() { return dynamic_cast<CMainDialog*>(AfxGetMainWnd()); }
-
-CTabPagesViewer* Frame() {
-  CMainDialog* main = MainDialog();
-  return main ? main->m_pFrame : nullptr;
-}
-
-CStationListPage* StationPage() {
-  CTabPagesViewer* frame = Frame();
-  return frame ? frame->m_pStationPage : nullptr;
-}
+using qvhost::Frame;
+using qvhost::LoadText;
+using qvhost::MainDialog;
+using qvhost::StationPage;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace qvmedia {
@@ -164,6 +165,16 @@ std::vector<std::string> ReadPlaylist(const std::string& text, const std::string
   std::string path = Lower(address.substr(0, address.find_first_of("?#")));
   if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".m3u") == 0) return ReadM3u(text, address);
   return ReadAsx(text);
+}
+
+std::string ReadLocalPlaylist(const std::string& path) {
+  std::string text;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return text;
+  text.resize(kMaxPlaylistBytes);
+  text.resize(std::fread(&text[0], 1, kMaxPlaylistBytes, f));
+  std::fclose(f);
+  return text;
 }
 
 bool IsRamPath(const std::string& address) {

@@ -34,6 +34,9 @@ std::vector<std::string> ReadM3u(const std::string& text, const std::string& bas
 // Either of the two, by the playlist's address; its entries in order.
 std::vector<std::string> ReadPlaylist(const std::string& text, const std::string& address);
 
+// The bytes of a local playlist, up to kMaxPlaylistBytes; empty when it cannot be read.
+std::string ReadLocalPlaylist(const std::string& path);
+
 // RAM playlists, read by the RealPlayer control.
 // A RAM playlist is read up to this many lines; the rest is ignored.
 inline constexpr size_t kMaxRamLines = 4096;

@@ -23,17 +23,6 @@ namespace qvmedia {
 
 namespace {
 
-// The bytes of a local playlist, bounded; empty when it cannot be read.
-std::string ReadLocalFile(const std::string& path) {
-  std::string text;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return text;
-  text.resize(kMaxPlaylistBytes);
-  text.resize(std::fread(&text[0], 1, kMaxPlaylistBytes, f));
-  std::fclose(f);
-  return text;
-}
-
 COleControlStandIn* MakeRm(HWND hWnd) { return new CRmControl(hWnd); }
 
 struct Registration {
@@ -200,13 +189,13 @@ void CRmControl::StartPlay() {
   }
   std::vector<Entry> entries;
   if (ram && a.kind == AddressKind::kLocalFile) {
-    for (const std::string& e : ReadRam(ReadLocalFile(a.url))) {
+    for (const std::string& e : ReadRam(ReadLocalPlaylist(a.url))) {
       Entry entry;
       entry.url = MapRtspu(e, &entry.udp);
       entries.push_back(entry);
     }
   } else if (a.kind == AddressKind::kLocalPlaylist) {
-    for (const std::string& e : ReadPlaylist(ReadLocalFile(a.url), a.url)) entries.push_back({e, false});
+    for (const std::string& e : ReadPlaylist(ReadLocalPlaylist(a.url), a.url)) entries.push_back({e, false});
   } else if (a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) {
     entries.push_back({a.url, udp});
   }
