@@ -7,7 +7,7 @@
 #include "playback/PlayTypes.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/QTViewer.h"
-#include "playback/RealPlayerViewer.h"
+#include "playback/RMViewer.h"
 #include "playback/WMPNetworkFix.h"
 #include "playback/WMPViewer.h"
 #include "res/resource.h"

@@ -6,6 +6,7 @@
 
 #include "foundation/AppSettings.h"
 #include "foundation/XmlWebDocument.h"
+#include "playback/HostNeighbours.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
 #include "resource.h"
@@ -192,33 +193,12 @@ enum {
   MENU_FAVOURITES = 8,
 };
 
-CString LoadText(UINT nID) {
-  CString s;
-  s.LoadString(nID);
-  return s;
-}
-
-CMainDialog* MainDialog() { return dynamic_cast<CMainDialog*>(AfxGetMainWnd()); }
-
-CTabPagesViewer* Frame() {
-  CMainDialog* main = MainDialog();
-  return main ? main->m_pFrame : nullptr;
-}
-
-CPlayerControlViewer* ControlBar() {
-  CTabPagesViewer* frame = Frame();
-  return frame ? frame->m_pControlBar : nullptr;
-}
-
-CPlayerScreenViewer* PlayerScreen() {
-  CTabPagesViewer* frame = Frame();
-  return frame ? frame->m_pPlayerScreen : nullptr;
-}
-
-CStationListPage* StationPage() {
-  CTabPagesViewer* frame = Frame();
-  return frame ? frame->m_pStationPage : nullptr;
-}
+using qvhost::ControlBar;
+using qvhost::Frame;
+using qvhost::LoadText;
+using qvhost::MainDialog;
+using qvhost::PlayerScreen;
+using qvhost::StationPage;
 
 }  // namespace
 

@@ -517,3 +517,7 @@
 #define IDS_UPDATE_RESULT_SWAP_FAILED 7414
 #define IDS_UPDATE_RESULT_REOPEN_FAILED 7415
 #define IDS_UPDATE_RESULT_UNREACHABLE 7416
+// The RealPlayer host: its control and the menu texts of the control's wrapper.
+#define IDC_RM_PLAYER 1012
+#define IDS_RM_MENU_STOP 360
+#define IDS_RM_MENU_SEND_TO_BACK 363

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace qvmedia {
@@ -164,6 +165,48 @@ std::vector<std::string> ReadPlaylist(const std::string& text, const std::string
   std::string path = Lower(address.substr(0, address.find_first_of("?#")));
   if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".m3u") == 0) return ReadM3u(text, address);
   return ReadAsx(text);
+}
+
+std::string ReadLocalPlaylist(const std::string& path) {
+  std::string text;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return text;
+  text.resize(kMaxPlaylistBytes);
+  text.resize(std::fread(&text[0], 1, kMaxPlaylistBytes, f));
+  std::fclose(f);
+  return text;
+}
+
+bool IsRamPath(const std::string& address) {
+  std::string path = Lower(address.substr(0, address.find_first_of("?#")));
+  for (const char* ext : {".ram", ".rpm"})
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ext) == 0) return true;
+  return false;
+}
+
+std::string MapRtspu(const std::string& address, bool* pUdp) {
+  std::string s = Trim(address);
+  bool udp = StartsWith(Lower(s), "rtspu://");
+  if (pUdp) *pUdp = udp;
+  return udp ? "rtsp://" + s.substr(8) : address;
+}
+
+std::vector<std::string> ReadRam(const std::string& input) {
+  std::vector<std::string> out;
+  std::string text = input.substr(0, kMaxPlaylistBytes);
+  size_t start = 0;
+  for (size_t lines = 0; start < text.size() && lines < kMaxRamLines && out.size() < kMaxPlaylistEntries; ++lines) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = Trim(text.substr(start, nl - start));
+    start = nl + 1;
+    if (line.empty() || line[0] == '#') continue;
+    if (line == "--stop--") break;
+    bool udp = false;
+    MediaAddress a = ClassifyAddress(CString(MapRtspu(line, &udp).c_str()));
+    if (a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) out.push_back(udp ? Trim(line) : a.url);
+  }
+  return out;
 }
 
 }  // namespace qvmedia

@@ -34,4 +34,21 @@ std::vector<std::string> ReadM3u(const std::string& text, const std::string& bas
 // Either of the two, by the playlist's address; its entries in order.
 std::vector<std::string> ReadPlaylist(const std::string& text, const std::string& address);
 
+// The bytes of a local playlist, up to kMaxPlaylistBytes; empty when it cannot be read.
+std::string ReadLocalPlaylist(const std::string& path);
+
+// RAM playlists, read by the RealPlayer control.
+// A RAM playlist is read up to this many lines; the rest is ignored.
+inline constexpr size_t kMaxRamLines = 4096;
+// Whether the address (its path, before any query) ends in ".ram" or ".rpm".
+bool IsRamPath(const std::string& address);
+// "rtspu://" (rtsp over UDP) as the engine's "rtsp://" address; *pUdp tells which it was. Any
+// other address is returned as it is.
+std::string MapRtspu(const std::string& address, bool* pUdp);
+// The entries of a RAM playlist: one address a line (LF or CR LF), blank lines and lines
+// beginning with "#" skipped, a line "--stop--" ends the list; each turned into an address as
+// ClassifyAddress does, "rtspu://" kept as it is. Bounded in bytes, lines and entries; a
+// playlist inside the playlist is not followed.
+std::vector<std::string> ReadRam(const std::string& text);
+
 }  // namespace qvmedia

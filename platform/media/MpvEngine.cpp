@@ -138,13 +138,17 @@ void MpvEngine::Drain() {
   }
 }
 
-int64_t MpvEngine::Load(const std::vector<std::string>& urls) {
+int64_t MpvEngine::Load(const std::vector<std::string>& urls) { return Load(urls, {}); }
+
+int64_t MpvEngine::Load(const std::vector<std::string>& urls, const std::vector<std::string>& options) {
   if (!m_handle || urls.empty()) return 0;
   // The video output stays up between plays, so the next station needs no new one.
   if (m_keepWindow) SetOption(m_handle, "force-window", "yes");
   int64_t first = 0;
   for (size_t i = 0; i < urls.size(); ++i) {
-    const char* cmd[] = {"loadfile", urls[i].c_str(), i == 0 ? "replace" : "append", nullptr};
+    const char* mode = i == 0 ? "replace" : "append";
+    const char* cmd[] = {"loadfile", urls[i].c_str(), mode, nullptr, nullptr};
+    if (i < options.size() && !options[i].empty()) cmd[3] = options[i].c_str();
     if (mpv_command(m_handle, cmd) < 0) {
       if (i == 0) return 0;
       continue;

@@ -43,6 +43,8 @@ class MpvEngine {
   // Replaces what plays by these entries, played in order; the id of the first entry (the
   // others follow it), 0 when the engine refused.
   int64_t Load(const std::vector<std::string>& urls);
+  // The same, each entry with its own engine options ("name=value,..."; "" for none).
+  int64_t Load(const std::vector<std::string>& urls, const std::vector<std::string>& options);
   void Stop();
   void SetPause(bool pause);
   void SetVolume(int volume);

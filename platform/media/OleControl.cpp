@@ -81,10 +81,14 @@ typedef void (CCmdTarget::*PFN_D)(LPDISPATCH);
 typedef void (CCmdTarget::*PFN_T)(LPCSTR);
 typedef void (CCmdTarget::*PFN_B)(BOOL);
 typedef void (CCmdTarget::*PFN_LL)(long, long);
+typedef void (CCmdTarget::*PFN_LLL)(long, long, long);
+typedef void (CCmdTarget::*PFN_TT)(LPCSTR, LPCSTR);
+typedef void (CCmdTarget::*PFN_SLLTTT)(short, long, long, LPCSTR, LPCSTR, LPCSTR);
 
 bool CallHandler(CCmdTarget* t, const AFX_EVENTSINKMAP_ENTRY& e, const std::vector<AFX_EVENTPARAM>& p) {
   std::string sig = e.pbParams ? e.pbParams : "";
   auto n = [&](size_t i) -> LONG { return i < p.size() ? p[i].lVal : 0; };
+  auto text = [&](size_t i) -> LPCSTR { return i < p.size() ? (LPCSTR)p[i].strVal : ""; };
   if (sig == VTS_NONE) (t->*e.pfn)();
   else if (sig == VTS_I4) (t->*reinterpret_cast<PFN_L>(e.pfn))(n(0));
   else if (sig == VTS_I2) (t->*reinterpret_cast<PFN_S>(e.pfn))((short)n(0));
@@ -97,6 +101,10 @@ bool CallHandler(CCmdTarget* t, const AFX_EVENTSINKMAP_ENTRY& e, const std::vect
     (t->*reinterpret_cast<PFN_T>(e.pfn))(p.empty() ? "" : (LPCSTR)p[0].strVal);
   else if (sig == VTS_BOOL) (t->*reinterpret_cast<PFN_B>(e.pfn))((BOOL)n(0));
   else if (sig == VTS_I4 VTS_I4) (t->*reinterpret_cast<PFN_LL>(e.pfn))(n(0), n(1));
+  else if (sig == VTS_I4 VTS_I4 VTS_I4) (t->*reinterpret_cast<PFN_LLL>(e.pfn))(n(0), n(1), n(2));
+  else if (sig == VTS_BSTR VTS_BSTR) (t->*reinterpret_cast<PFN_TT>(e.pfn))(text(0), text(1));
+  else if (sig == VTS_I2 VTS_I4 VTS_I4 VTS_BSTR VTS_BSTR VTS_BSTR)
+    (t->*reinterpret_cast<PFN_SLLTTT>(e.pfn))((short)n(0), n(1), n(2), text(3), text(4), text(5));
   else return false;
   return true;
 }

@@ -88,8 +88,9 @@ struct AFX_EVENTSINKMAP {
     typedef baseClass TheBaseClass;                                                            \
     static const AFX_EVENTSINKMAP_ENTRY _eventEntries[] = {
 // Handlers: void (), void (long), void (short), void (short, short), void (short, short, long,
-// long), void (LPDISPATCH), void (LPCSTR), void (BOOL), void (long, long). The first argument
-// (the class) is there for the usual spelling; the map supplies it.
+// long), void (LPDISPATCH), void (LPCSTR), void (BOOL), void (long, long), void (long, long,
+// long), void (LPCSTR, LPCSTR), void (short, long, long, LPCSTR, LPCSTR, LPCSTR). The first
+// argument (the class) is there for the usual spelling; the map supplies it.
 #define ON_EVENT(theClass, id, dispid, pfnHandler, vtsParams) \
   {(UINT)(id), (DISPID)(dispid), vtsParams, reinterpret_cast<AFX_PMSG>(&ThisClass::pfnHandler)},
 #define END_EVENTSINK_MAP()                                          \

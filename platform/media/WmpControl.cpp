@@ -251,17 +251,6 @@ class CdromCollection : public ComObject<IWMPCdromCollection> {
   }
 };
 
-// The bytes of a local playlist, bounded; empty when it cannot be read.
-std::string ReadLocalPlaylist(const std::string& path) {
-  std::string text;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return text;
-  text.resize(kMaxPlaylistBytes);
-  text.resize(std::fread(&text[0], 1, kMaxPlaylistBytes, f));
-  std::fclose(f);
-  return text;
-}
-
 COleControlStandIn* MakeWmp(HWND hWnd) { return new CWmpControl(hWnd); }
 
 struct Registration {

@@ -13,7 +13,7 @@
 #include "playback/FlashViewer.h"
 #include "playback/HTMLViewer.h"
 #include "playback/PlayTypes.h"
-#include "playback/RealPlayerViewer.h"
+#include "playback/RMViewer.h"
 #include "resource.h"
 #include "ui/Dialog.h"
 #include "shell/InfoPage.h"
@@ -52,7 +52,7 @@ class CRecRM : public CRMViewer {
   explicit CRecRM(Log* log) : m_log(log) {}
   void StopPlaying() override { m_log->Add("rm.stop"); }
   void Play() override { m_log->Add("rm.play"); }
-  void PlayStation(const STATIONPLAYREC& r) override {
+  void PlayStation(STATIONPLAYREC r) override {
     m_log->Add("rm.station(" + std::to_string(r.nIndex) + "," + std::string(r.strURL) + "," + std::to_string(r.nLocal) +
                "," + std::string(r.strName) + "," + std::string(r.strSN) + "," + std::to_string(r.nStatus) + ")");
   }

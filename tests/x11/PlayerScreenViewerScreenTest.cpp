@@ -15,7 +15,7 @@
 #include "playback/FlashViewer.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerScreenViewer.h"
-#include "playback/RealPlayerViewer.h"
+#include "playback/RMViewer.h"
 #include "resource.h"
 #include "shell/InfoPage.h"
 #include "shell/MainDialog.h"
@@ -140,7 +140,7 @@ TEST_F(PlayerScreenMixer, TheStartSetsHalfVolumeAndTheExitPutsBackTheMuteItFound
       screen.SetMute(PLAYER_REAL, !c.muteDuringRun);
       screen.SetMute(PLAYER_REAL, c.muteDuringRun);
       EXPECT_EQ(qvtest::NullSinkMuted(), c.muteDuringRun) << "mute reaches the master line";
-      EXPECT_EQ(screen.m_pRMViewer->m_bMute, c.muteDuringRun ? TRUE : FALSE);
+      EXPECT_EQ(screen.m_pRMViewer->GetMute(), c.muteDuringRun ? TRUE : FALSE);
       screen.SetVolume(PLAYER_REAL, 50);
       EXPECT_EQ(screen.GetVolume(PLAYER_REAL), 50);
       screen.DestroyWindow();

@@ -1,0 +1,146 @@
+// Playback of an RTSP station: from the RealPlayer host's play to the stream's first picture,
+// beside a bare libmpv player loading the same stream in the same run. The stream comes from the
+// tests' RTSP server on 127.0.0.1. Needs an X server (make bench starts Xvfb).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "helpers/RtspTestServer.h"
+#include "playback/RMViewer.h"
+#include "testing/MediaBenchAnchor.h"
+#include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
+#include "testing/TestSupport.h"
+#include "ui/ModalHook.h"
+#include "ui/Ui.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 15000;
+
+qvtest::RtspTestServer* g_rtsp = nullptr;
+std::map<std::string, double> g_figures;
+
+// The host as the player screen holds it: a child of a shown window, ready to play.
+struct HostRig {
+  CWnd parent;
+  CRMViewer host;
+  bool ok = false;
+  HostRig() {
+    ok = parent.CreateEx(0, nullptr, "Quovantero RTSP bench", WS_POPUP | WS_VISIBLE, 0, 0, 991, 429, nullptr,
+                         nullptr) &&
+         host.Create(IDD_RM_VIEWER, &parent);
+    if (ok) host.ShowWindow(SW_SHOW);
+  }
+  ~HostRig() {
+    if (host.GetSafeHwnd()) {
+      host.StopPlaying();
+      host.DestroyWindow();
+    }
+    if (parent.GetSafeHwnd()) parent.DestroyWindow();
+  }
+  // From the play to the control's first Playing state; -1 when it never came.
+  double PlayToFirstFrame(const std::string& url) {
+    STATIONPLAYREC rec;
+    rec.strURL = url.c_str();
+    rec.strSN = "SNR";
+    rec.strName = "SNR";
+    auto start = std::chrono::steady_clock::now();
+    host.PlayStation(rec);
+    bool shown = qvtest::PumpUntil([&] { return host.m_bHasPlayed != FALSE; }, kTimeoutMs);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return shown ? ms : -1;
+  }
+};
+
+void Record(benchmark::State& state, const std::string& name, double totalMs, int n) {
+  if (n == 0) {
+    state.SkipWithError("no frame shown");
+    return;
+  }
+  double ms = totalMs / n;
+  state.counters["ms"] = ms;
+  g_figures[name] = ms;
+}
+
+void BM_RealHostFirstFrame(benchmark::State& state) {
+  HostRig rig;
+  // The first play also makes the engine; the anchor's player is made before its loop too.
+  if (!rig.ok || rig.PlayToFirstFrame(g_rtsp->Url()) < 0) return state.SkipWithError("no host");
+  rig.host.StopPlaying();
+  qvtest::Pump(50);
+  double total = 0;
+  int n = 0;
+  for (auto _ : state) {
+    double ms = rig.PlayToFirstFrame(g_rtsp->Url());
+    if (ms >= 0) total += ms, ++n;
+    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
+    state.PauseTiming();
+    rig.host.StopPlaying();
+    qvtest::Pump(50);
+    state.ResumeTiming();
+  }
+  Record(state, "first_frame_host", total, n);
+}
+BENCHMARK(BM_RealHostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AnchorFirstFrame(benchmark::State& state) {
+  qvtest::CBareMediaPlayer bare(991, 429);
+  if (!bare.IsValid()) return state.SkipWithError("no engine");
+  double total = 0;
+  int n = 0;
+  for (auto _ : state) {
+    double ms = bare.LoadToFirstFrame(g_rtsp->Url(), kTimeoutMs);
+    if (ms >= 0) total += ms, ++n;
+    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
+    state.PauseTiming();
+    bare.Stop();
+    bare.Play(50);
+    state.ResumeTiming();
+  }
+  Record(state, "first_frame_anchor", total, n);
+}
+BENCHMARK(BM_AnchorFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qvtest::CreateApplication(argc, argv);
+  AfxSetModalAnswerHook(nullptr);
+  char pattern[] = "/tmp/qvbench-rtsp.XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const std::string scratch = pattern;
+  // The program's data root is one of this run's, never the user's.
+  setenv("QUOVANTERO_ROOT", (scratch + "/root").c_str(), 1);
+  qvtest::ResetPlatformState();
+  int rc = 0;
+  {
+    qvtest::RtspTestServer rtsp;
+    g_rtsp = &rtsp;
+    if (rtsp.Port() > 0) {
+      benchmark::Initialize(&argc, argv);
+      if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
+      else benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      auto a = g_figures.find("first_frame_host"), b = g_figures.find("first_frame_anchor");
+      if (a != g_figures.end() && b != g_figures.end() && b->second > 0)
+        std::printf("\nrtsp first frame  RealPlayer host %9.1f ms  bare libmpv %9.1f ms  ratio %.2f (goal 1.3x)\n",
+                    a->second, b->second, a->second / b->second);
+    } else {
+      std::fprintf(stderr, "the RTSP server did not start\n");
+      rc = 1;
+    }
+    g_rtsp = nullptr;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  qvtest::DestroyApplication();
+  return rc;
+}

@@ -1,0 +1,86 @@
+// CRmControl: the layer's RealPlayer control on libmpv (the contract is in Rm.h). Internal to
+// the media layer; the program reaches it through the control window's dispatch.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/MpvEngine.h"
+#include "media/Rm.h"
+
+class QObject;
+class QRect;
+class QWidget;
+
+namespace qvmedia {
+
+class CPlaylistFetch;
+
+class CRmControl : public COleControlStandIn {
+ public:
+  explicit CRmControl(HWND hWnd);
+  ~CRmControl() override;
+
+  HRESULT Invoke(DISPID dispid, WORD wFlags, const std::vector<AFX_EVENTPARAM>& params,
+                 AFX_EVENTPARAM* pResult) override;
+
+  // The operations behind the dispatch ids.
+  void PutSource(const CString& source);
+  void Play();
+  void Pause();
+  void Stop();
+  void Reset();
+  long PlayState() const { return m_playState; }
+  long ClipWidth() const;
+  long ClipHeight() const;
+  long ErrorIndicator() const { return m_error; }
+  bool IsFullScreen() const { return m_fullScreen; }
+  void SetFullScreen(bool on);
+  const CString& Source() const { return m_source; }
+
+ private:
+  struct Entry {
+    std::string url;
+    bool udp = false;  // an "rtspu://" address: rtsp over UDP
+  };
+  void OnEngineEvent(const EngineEvent& e);
+  void SetState(long state);  // fires the change when it is one
+  void Fail(long code, const std::string& why);
+  void EndPlay();  // forgets the current play: its later engine events are stale
+  MpvEngine* Engine();
+  void StartPlay();
+  void OnPlaylistFetched(uint64_t play, const std::string& text);
+  void LoadEntries(const std::vector<Entry>& entries);
+  bool EventFilter(QObject* watched, void* event);
+  // Where the picture goes in a control of this size.
+  static QRect PictureRect(int cx, int cy);
+  // The control's border around the picture and its console strip below it, in pixels.
+  static constexpr int kBorder = 2;
+  static constexpr int kConsoleHeight = 60;
+
+  HWND m_hWnd;
+  std::unique_ptr<MpvEngine> m_engine;
+  std::unique_ptr<CPlaylistFetch> m_fetch;
+  std::unique_ptr<QObject> m_filter;
+  QWidget* m_picture = nullptr;  // a child of the control's window, destroyed with it
+  QWidget* m_fullScreenWindow = nullptr;
+  CString m_source;
+  CString m_caption;
+  long m_playState = rmpsStopped;
+  long m_error = RM_ERROR_NONE;
+  long m_volume = 100;
+  bool m_mute = false;
+  bool m_fullScreen = false;
+  bool m_switches[8] = {};
+  uint64_t m_play = 0;
+  bool m_playActive = false;
+  bool m_fetching = false;
+  bool m_started = false;
+  bool m_clipInfoSent = false;
+  int64_t m_firstEntry = 0;
+  int64_t m_lastEntry = 0;
+};
+
+}  // namespace qvmedia

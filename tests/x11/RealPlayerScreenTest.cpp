@@ -1,0 +1,85 @@
+// The RealPlayer host in the real program on an X server: a station of the RealPlayer kind whose
+// address is an RTSP stream served on 127.0.0.1 plays through the play request, its picture is
+// fitted to the stream's shape, and the screen's pixels show that it moves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "helpers/RtspTestServer.h"
+#include "playback/PlayTypes.h"
+#include "playback/PlayerControlViewer.h"
+#include "playback/PlayerScreenViewer.h"
+#include "playback/RMViewer.h"
+#include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
+#include "x11/ProgramScreen.h"
+
+namespace {
+
+constexpr char kRtspSN[] = "SSN77000002";
+
+class RealPlayerScreen : public qvtest::ProgramScreenTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    ASSERT_GT(rtsp.Port(), 0) << "the RTSP test server did not start";
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"INSERT INTO Station VALUES ('" + std::string(kRtspSN) +
+                                          "', 'CSN0000', 0, 'ST3', 'PT1', 1, 99, 'Loopback RTSP', '', '" +
+                                          rtsp.Url() + "', '', '', 500, 1, '', 0, 0, '', '', 0, 0)"}));
+    bar = frame->GetControlBar();
+    screen = frame->m_pPlayerScreen;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(screen, nullptr);
+    qvtest::Pump(300);
+  }
+  qvtest::Picture GrabHost() {
+    CRect rc;
+    screen->m_pRMViewer->GetWindowRect(&rc);
+    return qvtest::GrabScreen().Copy(rc.left, rc.top, rc.Width(), rc.Height());
+  }
+
+  qvtest::RtspTestServer rtsp;
+  CPlayerControlViewer* bar = nullptr;
+  CPlayerScreenViewer* screen = nullptr;
+};
+
+TEST_F(RealPlayerScreen, AnRtspStationPlaysAndItsPictureMoves) {
+  bar->PlayStation(kRtspSN);
+  ASSERT_TRUE(screen->IsHostCreated(PLAYER_REAL));
+  EXPECT_EQ(bar->m_nPlayerKind, PLAYER_REAL);
+  ASSERT_TRUE(qvtest::PumpUntil(
+      [&] { return screen->m_pRMViewer->m_bHasPlayed && screen->GetShownKind() == PLAYER_REAL; }, 20000))
+      << "the stream's first picture";
+  ASSERT_TRUE(screen->m_pRMViewer->IsWindowVisible());
+  // 640 x 360 in the 991 x 429 area: the full height, bars at the sides.
+  CRect rc;
+  screen->m_pRMViewer->GetWindowRect(&rc);
+  EXPECT_EQ(rc.Width(), 762);
+  EXPECT_EQ(rc.Height(), 429);
+
+  // The stream's test picture is on the screen: its first bar, at the picture's top left, is
+  // light grey, where the notice before it was dark.
+  qvtest::Picture first;
+  ASSERT_TRUE(qvtest::PumpUntil(
+      [&] {
+        first = GrabHost();
+        return first.Width() > 0 && GetRValue(first.At(10, 10)) > 180 && GetGValue(first.At(10, 10)) > 180;
+      },
+      10000))
+      << "the picture on the screen";
+  // Its noise patch changes from frame to frame: two pictures a moment apart differ.
+  qvtest::Picture later;
+  EXPECT_TRUE(qvtest::PumpUntil(
+      [&] {
+        later = GrabHost();
+        return first.CountChanged(later) > 200;
+      },
+      5000));
+  EXPECT_TRUE(SaveFrame("realplayer-playing.png"));
+
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
+  EXPECT_FALSE(screen->IsPlaying(PLAYER_REAL));
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+}  // namespace
