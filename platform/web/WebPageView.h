@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QUrl>
+#include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -35,6 +36,7 @@ class CWebPage : public QWebEnginePage {
   // The address the program asked for with the load in progress (empty when the page asked).
   QUrl ProgramRequest() const { return m_programRequest; }
   void LoadFromProgram(const QUrl& url);
+  void LoadFromProgram(const QWebEngineHttpRequest& request);
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -57,9 +59,8 @@ class CWebPageView : public QWebEngineView {
   // Opens an address as the program's own request.
   void Open(const QUrl& url) { m_page->LoadFromProgram(url); }
 
-  // The context menu: true when the hook showed its own (the engine shows none). Without a hook
-  // the view shows no menu at all.
-  std::function<bool(const QPoint& globalPos)> onContextMenu;
+  // The context menu: the hook shows the program's own, if any; the engine's is never shown.
+  std::function<bool(const QPoint& globalPos)> onContextMenu;  // true: a menu was shown
   // Every key event meant for the page: true swallows it. Without a hook the page has its keys.
   std::function<bool(QKeyEvent* event)> onKey;
 
