@@ -10,6 +10,9 @@ chmod 700 "$SCRATCH"
 PIDS=()
 # Every process the tests start inherits this mark, so that one left behind can be found.
 export QV_TEST_RUN="$SCRATCH"
+# The program asks its update server whether it is online; in the tests that server is a closed
+# port on loopback, so no start reaches out of the machine.
+export QUOVANTERO_UPDATE_HOST=127.0.0.1:9
 
 # The processes of this run still alive, apart from this script and what it started itself.
 leftovers() {
