@@ -237,7 +237,8 @@ BOOL CHtmlCtrl::ShowHostContextMenu(CPoint point) {
   if (!pMain || !pMain->IsKindOf(RUNTIME_CLASS(CMainDialog))) return FALSE;
   CTabPagesViewer* pFrame = static_cast<CMainDialog*>(pMain)->GetFrame();
   if (!pFrame || !pFrame->m_pPlayerScreen || !pFrame->m_pPlayerScreen->m_pHTMLViewer) return FALSE;
-  // needs: CHTMLViewer::ShowContextMenu(CPoint)
+  // The host shows its menu at the cursor, which is at the point of the click.
   (void)point;
-  return FALSE;
+  pFrame->m_pPlayerScreen->m_pHTMLViewer->ShowContextMenu();
+  return TRUE;
 }

@@ -359,6 +359,21 @@ TEST_F(HtmlCtrlScreenTest, RefusedAddressesAreNotOpened) {
   for (const std::string& t : m_ctrl.titles) EXPECT_NE(t, "loaded");
 }
 
+TEST_F(HtmlCtrlScreenTest, ARightClickShowsTheProgramsMenuNeverTheBrowsers) {
+  std::string page = HelpPage("menu.html", "<html><body style='height:100%'><p>menu</p></body></html>");
+  for (BOOL browserMode : {FALSE, TRUE}) {
+    m_ctrl.menus.clear();
+    m_ctrl.m_bBrowserMode = browserMode;
+    m_ctrl.NavigateFiltered(page.c_str());
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !m_ctrl.GetBusy() && m_ctrl.CountCompleted("menu.html") > 0; }, kLoadMs));
+    CRect rc;
+    m_ctrl.GetWindowRect(&rc);
+    ASSERT_EQ(XdoTool("mousemove " + std::to_string(rc.left + 120) + " " + std::to_string(rc.top + 80) + " click 3"), 0);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !m_ctrl.menus.empty(); }, kLoadMs));
+    EXPECT_EQ(m_ctrl.menus.size(), 1u);
+  }
+}
+
 TEST_F(HtmlCtrlScreenTest, KeysReachThePageOnlyInBrowserMode) {
   std::string page = HelpPage("keys.html",
                               "<html><body><script>document.title='keys:';document.addEventListener('keydown',"
