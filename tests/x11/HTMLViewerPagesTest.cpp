@@ -200,7 +200,6 @@ class HTMLViewerPages : public qvtest::DataRootTest {
 };
 
 TEST_F(HTMLViewerPages, TheHomePageComesFromTheSiteOrTheLocalMainPageWhenItCannotBeReached) {
-  site->Serve("/home.html", qvtest::HttpResponse::Text(Page("home page", "rgb(200,200,40)"), "text/html"));
   struct Case {
     const char* what;
     bool served;     // the site answers
@@ -214,15 +213,18 @@ TEST_F(HTMLViewerPages, TheHomePageComesFromTheSiteOrTheLocalMainPageWhenItCanno
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const size_t asked = site->RequestCount();
-    const std::string home = c.served ? siteRoot + "/home.html"
-                                      : std::string("http://www.quovantero.com:9/home.html");  // nobody listens
+    // A page of its own for each case, so that a late request of another case does not count.
+    const std::string path = std::string("/home-") + std::to_string(&c - cases) + ".html";
+    site->Serve(path, qvtest::HttpResponse::Text(Page("home page", "rgb(200,200,40)"), "text/html"));
+    const std::string home = (c.served ? siteRoot : std::string("http://www.quovantero.com:9")) + path;  // 9: nobody listens
     CPagesHost* host = StartHost(home, c.connected);
     ASSERT_NE(host, nullptr);
     EXPECT_TRUE(Shows(host->m_mainPage, c.title)) << host->m_mainPage.GetLocationName().GetString();
     EXPECT_TRUE(host->m_mainPage.IsWindowVisible());
     EXPECT_TRUE(host->m_bMainPageLoaded);
-    EXPECT_EQ(site->RequestCount() > asked, c.served && c.connected) << "offline, the site is not asked";
+    size_t asked = 0;
+    for (const qvtest::HttpRequest& r : site->Requests()) asked += r.path == path;
+    EXPECT_EQ(asked > 0, c.served && c.connected) << "offline, the site is not asked";
     if (c.shot) {
       qvtest::Pump(200);
       qvtest::GrabbedWindow(screen.get()).Save(kShots + c.shot);
