@@ -38,7 +38,6 @@ export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run" XDG_CACHE_HOME="$SCRA
 export XDG_CONFIG_HOME="$SCRATCH/config" XDG_DATA_HOME="$SCRATCH/data" TMPDIR="$SCRATCH/tmp"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-export QTWEBENGINE_DISABLE_SANDBOX=1
 mkdir -p "$BUILD_DIR/screenshots"
 
 # The sanitizer build reports leaks of system libraries too; those are suppressed.
