@@ -28,10 +28,6 @@ const char kOfflineTitle[] = "Quovantero is unable to connect to the internet.";
 const char kNowPlaying[] = "Now Playing: ";
 constexpr int kOfflineNoticeFlag = 1;
 
-// The scroll bars ShowScrollBarOf names, as the window system numbers them.
-constexpr int kScrollBarVertical = 1;
-constexpr int kScrollBarsBoth = 3;
-
 enum MenuCommand : UINT {
   MENU_NOW_PLAYING = 1,
   MENU_SEND_TO_BACK = 3,
@@ -99,7 +95,7 @@ BOOL CHTMLViewer::OnInitDialog() {
     for (auto& p : pages) {
       if (!p.page.CreateFromStatic(p.nID, this)) continue;
       p.page.MoveWindow(0, 0, p.cx, kNormalHeight);
-      p.page.ShowScrollBarOf(kScrollBarsBoth, FALSE);
+      p.page.ShowScrollBarOf(SB_BOTH, FALSE);
       p.page.ShowWindow(SW_HIDE);
       MakeSilent(p.page);
     }
@@ -182,12 +178,12 @@ void CHTMLViewer::NavigatePage(int nKind, CString strAddress, CString strParamet
   if (nKind == PLAYER_HTML) {
     if (strParameter.CompareNoCase(kVideoSearch) == 0) {
       m_webPage.m_bBrowserMode = TRUE;
-      if (m_webPage.GetSafeHwnd()) m_webPage.ShowScrollBarOf(kScrollBarVertical, TRUE);
+      if (m_webPage.GetSafeHwnd()) m_webPage.ShowScrollBarOf(SB_VERT, TRUE);
       m_bVideoSearchMode = TRUE;
     } else {
       m_transferPage.m_strErrorParam = strParameter;
       m_webPage.m_bBrowserMode = FALSE;
-      if (m_webPage.GetSafeHwnd()) m_webPage.ShowScrollBarOf(kScrollBarsBoth, FALSE);
+      if (m_webPage.GetSafeHwnd()) m_webPage.ShowScrollBarOf(SB_BOTH, FALSE);
       m_bVideoSearchMode = FALSE;
     }
     if (strAddress.Find(kFrameAddress) >= 0) m_webPage.m_bBrowserMode = TRUE;
@@ -218,6 +214,12 @@ void CHTMLViewer::ResizePages(BOOL bCompact) {
 void CHTMLViewer::SetNowPlayingName(CString strName) { m_strNowPlayingName = strName; }
 
 void CHTMLViewer::ShowContextMenu() {
+  CPoint point;
+  GetCursorPos(&point);
+  ShowContextMenu(point);
+}
+
+void CHTMLViewer::ShowContextMenu(CPoint point) {
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;
   if (m_bWebPageHasContent && m_bWebPageShown) {
@@ -228,8 +230,6 @@ void CHTMLViewer::ShowContextMenu() {
     menu.AppendMenu(MF_STRING, MENU_SEND_TO_BACK, LoadText(IDS_WMP_MENU_SEND_TO_BACK));
   else
     menu.AppendMenu(MF_STRING, MENU_ALWAYS_ON_TOP, LoadText(IDS_WMP_MENU_ALWAYS_ON_TOP));
-  CPoint point;
-  GetCursorPos(&point);
   const UINT nChoice = (UINT)menu.TrackPopupMenu(TPM_RETURNCMD, point.x, point.y, this);
   menu.DestroyMenu();
   if (nChoice == MENU_SEND_TO_BACK) SetAlwaysOnTop(FALSE);

@@ -34,8 +34,10 @@ class CHTMLViewer : public CSkinableDialog {
   virtual BOOL IsPageShown(int nKind) const;
   virtual void ResizePages(BOOL bCompact);
   virtual void SetNowPlayingName(CString strName);
-  // The host's context menu at the cursor; the controls ask for it instead of the browser's.
-  virtual void ShowContextMenu();
+  // The host's context menu at the cursor, or at a point of the screen; the controls ask for it
+  // instead of the browser's.
+  void ShowContextMenu();
+  virtual void ShowContextMenu(CPoint ptScreen);
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
