@@ -470,3 +470,6 @@
 #define IDS_STATION_TYPE_LIVE_TV 358
 #define IDS_STATION_TYPE_RECORDED_TV 297
 #define IDS_STATION_TYPE_VIDEO_CLIPS 298
+
+// The Flash host: its control on template 566.
+#define IDC_FLASH_MOVIE 1194
