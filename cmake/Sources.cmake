@@ -16,7 +16,7 @@ target_include_directories(qv_platform PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMA
 # The libraries the layer is built on are its own business: linked privately, their headers are
 # on no command line above the layer, so the program cannot include them (the check
 # tools/check-layer-boundary.sh covers those on the default include path).
-set(QV_BACKEND_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
+set(QV_BACKEND_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebEngineCore Qt6::WebEngineWidgets
   PkgConfig::SQLCIPHER PkgConfig::CURL PkgConfig::SODIUM PkgConfig::ICU PkgConfig::XSS PkgConfig::ALSA PkgConfig::MPV)
 target_link_libraries(qv_platform PUBLIC Threads::Threads PRIVATE ${QV_BACKEND_LIBRARIES})
 target_compile_definitions(qv_platform PUBLIC

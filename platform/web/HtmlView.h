@@ -1,0 +1,88 @@
+// CHtmlView: a window that shows web pages through the layer's web browser control. The browser's
+// events reach the virtual members below, from the user-interface thread's message loop; the
+// document-host hooks (context menu, accelerators) let a subclass replace the browser's own menu
+// and keys. The page fills the view's window and is shown, hidden, moved and destroyed with it.
+#pragma once
+
+#include "core/Collections.h"
+#include "core/String.h"
+#include "ui/Wnd.h"
+#include "web/WebBrowser.h"
+
+namespace qvweb {
+class CBrowserControl;
+}
+
+class CHtmlView : public CWnd {
+  DECLARE_DYNCREATE(CHtmlView)
+ public:
+  CHtmlView();
+  ~CHtmlView() override;
+
+  // A child window with the browser inside. pContext is not used.
+  BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+              UINT nID, void* pContext = nullptr) override;
+
+  // Navigation.
+  void Navigate2(LPCSTR lpszURL, DWORD dwFlags = 0, LPCSTR lpszTargetFrameName = nullptr,
+                 LPCSTR lpszHeaders = nullptr, LPVOID lpvPostData = nullptr, DWORD dwPostDataLen = 0);
+  void Refresh();
+  void Refresh2(int nLevel);
+  void Stop();
+  void GoBack();
+  void GoForward();
+  void GoHome();
+  // The document shown, its title, whether a page is loading.
+  CString GetLocationURL() const;
+  CString GetLocationName() const;
+  BOOL GetBusy() const;
+  void SetFullScreen(BOOL bNewValue);
+  BOOL GetFullScreen() const;
+  // The last status text (the address of the link under the mouse).
+  CString GetStatusText() const { return m_strStatusText; }
+  // During OnBeforeNavigate2: the address of the document that asked for the navigation; empty
+  // when the program asked (Navigate2) or the request came from a frame inside the page.
+  CString GetNavigationSource() const { return m_strNavigationSource; }
+
+  // The browser's events.
+  virtual void OnBeforeNavigate2(LPCSTR lpszURL, DWORD nFlags, LPCSTR lpszTargetFrameName, CByteArray& baPostedData,
+                                 LPCSTR lpszHeaders, BOOL* pbCancel);
+  virtual void OnNavigateComplete2(LPCSTR strURL);
+  virtual void OnDocumentComplete(LPCSTR lpszURL);
+  // dwError: the HTTP status of an error answer, else the engine's (negative) network error.
+  virtual void OnNavigateError(LPCSTR lpszURL, LPCSTR lpszFrame, DWORD dwError, BOOL* pbCancel);
+  // A page asks for a new window. The layer opens none, whatever the answer.
+  virtual void OnNewWindow2(LPDISPATCH* ppDisp, BOOL* Cancel);
+  virtual void OnStatusTextChange(LPCSTR lpszText);
+  virtual void OnTitleChange(LPCSTR lpszText);
+  virtual void OnCommandStateChange(long nCommand, BOOL bEnable);
+  virtual void OnProgressChange(long nProgress, long nProgressMax);
+  virtual void OnDownloadBegin();
+  virtual void OnDownloadComplete();
+
+  // Document-host hooks. OnShowContextMenu: S_OK when the subclass showed its own menu (the
+  // browser shows none), S_FALSE for the browser's. ppt is in screen coordinates.
+  virtual HRESULT OnShowContextMenu(DWORD dwID, LPPOINT ppt, LPUNKNOWN pcmdtReserved, LPDISPATCH pdispReserved);
+  // Every key message for the page first comes here: S_OK swallows it, S_FALSE lets the page have it.
+  virtual HRESULT OnTranslateAccelerator(LPMSG lpMsg, const GUID* pguidCmdGroup, DWORD nCmdID);
+
+  // The browser's interface; NULL before Create and after OnDestroy.
+  IWebBrowser2* m_pBrowserApp = nullptr;
+
+ protected:
+  // A view deletes itself when its window is gone.
+  void PostNcDestroy() override;
+  afx_msg void OnDestroy();
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  friend class qvweb::CBrowserControl;
+  CString m_strStatusText;
+  CString m_strNavigationSource;
+};
+
+// Folders whose files pages may open and load (file addresses); any other local file is refused
+// by the engine, also as a picture or script of a page. Canonical paths, links resolved.
+void AfxWebAllowLocalFolder(LPCSTR lpszFolder);
+BOOL AfxWebIsLocalFileAllowed(LPCSTR lpszPathOrFileURL);
