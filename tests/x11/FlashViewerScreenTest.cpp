@@ -53,6 +53,15 @@ class CTestFlash : public CFlashViewer {
   }
 };
 
+// The host's parent, which keeps Escape to itself as the player screen does.
+class CHolder : public CDialog {
+ public:
+  CHolder() : CDialog(IDD_POPUP) {}
+
+ protected:
+  void OnCancel() override {}
+};
+
 class FlashViewerOnScreen : public qvtest::DataRootTest {
  protected:
   void SetUp() override {
@@ -86,7 +95,7 @@ class FlashViewerOnScreen : public qvtest::DataRootTest {
   }
 
   qvtest::HttpTestServer server;
-  CDialog holder{IDD_POPUP};
+  CHolder holder;
   CTestFlash host{&holder};
 };
 
