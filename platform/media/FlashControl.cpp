@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -463,9 +462,6 @@ class CFlashControl : public COleControlStandIn {
 
  public:
   void OnPoll(uint64_t asked, const QVariantMap& m) {
-    if (getenv("QV_FLASH_DEBUG"))
-      fprintf(stderr, "poll %d %s\n", asked == m_commands,
-              QString::fromUtf8(QJsonDocument::fromVariant(m).toJson(QJsonDocument::Compact)).toUtf8().constData());
     if (asked != m_commands || m.isEmpty()) return;
     Snapshot s;
     s.ready = m.value("ready").toBool();
@@ -533,7 +529,6 @@ class CFlashControl : public COleControlStandIn {
 
  public:
   void OnPageLoaded(bool ok) {
-    if (getenv("QV_FLASH_DEBUG")) fprintf(stderr, "page loaded %d\n", ok);
     if (m_pageReady) return;
     if (!ok) {
       m_engineFailed = true;
@@ -545,7 +540,6 @@ class CFlashControl : public COleControlStandIn {
   }
 
   void OnConsole(QWebEnginePage::JavaScriptConsoleMessageLevel level, const QString& text) {
-    if (getenv("QV_FLASH_DEBUG")) fprintf(stderr, "console %d: %s\n", (int)level, text.toUtf8().constData());
     // The player says only on its console that a movie could not be read.
     if (level == QWebEnginePage::ErrorMessageLevel &&
         (text.contains("Status is not OK") || text.contains("Failed to fetch") || text.contains("panic")))
