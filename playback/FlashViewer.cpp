@@ -1,17 +1,11 @@
 #include "playback/FlashViewer.h"
 
-#include "foundation/AppSettings.h"
 #include "foundation/FreeHelpers.h"
 #include "foundation/ScreenHelpers.h"
-#include "playback/PlayerControlViewer.h"
-#include "playback/PlayerScreenViewer.h"
-#include "shell/MainDialog.h"
-#include "shell/StationListPage.h"
-#include "shell/TabPagesViewer.h"
+#include "playback/PlayerHostReach.h"
 #include "ui/Cursor.h"
 #include "ui/DataExchange.h"
 #include "ui/Menu.h"
-#include "ui/WinApp.h"
 
 IMPLEMENT_DYNAMIC(CFlashViewer, CDialog)
 
@@ -27,45 +21,7 @@ namespace {
 // The margin inside the host's rectangle where a resting pointer is not hidden.
 const int kPointerMargin = 2;
 
-const char kAddToFavourites[] = "Add To Favorites";
-
-// The context menu's commands.
-enum {
-  MENU_STOP = 1,
-  MENU_FULL_SCREEN = 2,
-  MENU_SEND_TO_BACK = 4,
-  MENU_ALWAYS_ON_TOP = 5,
-  MENU_DETAILS = 7,
-  MENU_FAVOURITES = 8,
-};
-
-CString MenuText(UINT nID) {
-  CString s;
-  s.LoadString(nID);
-  return s;
-}
-
-CMainDialog* MainDialog() { return dynamic_cast<CMainDialog*>(AfxGetMainWnd()); }
-
-CTabPagesViewer* Frame() {
-  CMainDialog* main = MainDialog();
-  return main ? main->m_pFrame : nullptr;
-}
-
-CPlayerControlViewer* ControlBar() {
-  CTabPagesViewer* frame = Frame();
-  return frame ? frame->m_pControlBar : nullptr;
-}
-
-CPlayerScreenViewer* PlayerScreen() {
-  CTabPagesViewer* frame = Frame();
-  return frame ? frame->m_pPlayerScreen : nullptr;
-}
-
-CStationListPage* StationPage() {
-  CTabPagesViewer* frame = Frame();
-  return frame ? frame->m_pStationPage : nullptr;
-}
+using namespace hostreach;
 
 void ShowButton(CWnd& button, BOOL bOn) {
   if (!button.GetSafeHwnd()) return;
@@ -273,16 +229,16 @@ void CFlashViewer::ShowContextMenu(CPoint point) {
   MakePointerVisible();
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;
-  menu.AppendMenu(MF_STRING, MENU_STOP, MenuText(IDS_WMP_MENU_STOP));
-  if (m_bPlaying) menu.AppendMenu(MF_STRING, MENU_FULL_SCREEN, MenuText(IDS_WMP_MENU_FULL_SCREEN));
+  menu.AppendMenu(MF_STRING, MENU_STOP, hostreach::LoadText(IDS_WMP_MENU_STOP));
+  if (m_bPlaying) menu.AppendMenu(MF_STRING, MENU_FULL_SCREEN, hostreach::LoadText(IDS_WMP_MENU_FULL_SCREEN));
   menu.AppendMenu(MF_SEPARATOR);
   if (GetAlwaysOnTopOption())
-    menu.AppendMenu(MF_STRING, MENU_SEND_TO_BACK, MenuText(IDS_WMP_MENU_SEND_TO_BACK));
+    menu.AppendMenu(MF_STRING, MENU_SEND_TO_BACK, hostreach::LoadText(IDS_WMP_MENU_SEND_TO_BACK));
   else
-    menu.AppendMenu(MF_STRING, MENU_ALWAYS_ON_TOP, MenuText(IDS_WMP_MENU_ALWAYS_ON_TOP));
+    menu.AppendMenu(MF_STRING, MENU_ALWAYS_ON_TOP, hostreach::LoadText(IDS_WMP_MENU_ALWAYS_ON_TOP));
   menu.AppendMenu(MF_STRING, MENU_FAVOURITES, kAddToFavourites);
   menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING, MENU_DETAILS, MenuText(IDS_MENU_VIEW_DETAILS) + " " + m_strName);
+  menu.AppendMenu(MF_STRING, MENU_DETAILS, hostreach::LoadText(IDS_MENU_VIEW_DETAILS) + " " + m_strName);
   if (GetSafeHwnd()) ClientToScreen(&point);
   int nChoice = TrackMenu(menu, point);
   menu.DestroyMenu();
@@ -368,79 +324,47 @@ BOOL CFlashViewer::OnHelpInfo(HELPINFO* pHelpInfo) { return FALSE; }
 
 // What the host reaches through the main window.
 
-void CFlashViewer::ShowPlayer(int nKind) {
-  if (CPlayerScreenViewer* screen = PlayerScreen()) screen->ShowPlayer(nKind);
-}
+void CFlashViewer::ShowPlayer(int nKind) { hostreach::ShowPlayer(nKind); }
 
 void CFlashViewer::ToggleFlashFullScreen(BOOL bOn) {
-  if (CPlayerScreenViewer* screen = PlayerScreen()) screen->ToggleFlashFullScreen(bOn);
+  if (CPlayerScreenViewer* screen = hostreach::PlayerScreen()) screen->ToggleFlashFullScreen(bOn);
 }
 
-int CFlashViewer::GetShownKind() {
-  CPlayerScreenViewer* screen = PlayerScreen();
-  return screen ? screen->GetShownKind() : PLAYER_HOME;
-}
+int CFlashViewer::GetShownKind() { return hostreach::GetShownKind(PLAYER_HOME); }
 
 void CFlashViewer::ShowBarPlaying() {
-  if (CPlayerControlViewer* bar = ControlBar()) {
+  if (CPlayerControlViewer* bar = hostreach::ControlBar()) {
     ShowButton(bar->m_btnPlay, FALSE);
     ShowButton(bar->m_btnStop, TRUE);
   }
 }
 
 void CFlashViewer::ShowBarPaused() {
-  if (CPlayerControlViewer* bar = ControlBar()) ShowButton(bar->m_btnPlay, TRUE);
+  if (CPlayerControlViewer* bar = hostreach::ControlBar()) ShowButton(bar->m_btnPlay, TRUE);
 }
 
-void CFlashViewer::ResetTransportButtons() {
-  if (CPlayerControlViewer* bar = ControlBar()) bar->ResetTransportButtons();
-}
-
-void CFlashViewer::SendControlBarCommand(UINT nID) {
-  if (CWnd* bar = ControlBar()) bar->OnCommand(nID, 0);
-}
-
-void CFlashViewer::SetAlwaysOnTop(BOOL bOn) {
-  if (CTabPagesViewer* frame = Frame()) frame->SetAlwaysOnTop(bOn);
-}
-
-BOOL CFlashViewer::IsPlayerPage() {
-  CTabPagesViewer* frame = Frame();
-  return frame ? frame->m_bPlayerPage == 1 : FALSE;
-}
+void CFlashViewer::ResetTransportButtons() { hostreach::ResetTransportButtons(); }
+void CFlashViewer::SendControlBarCommand(UINT nID) { hostreach::SendControlBarCommand(nID); }
+void CFlashViewer::SetAlwaysOnTop(BOOL bOn) { hostreach::SetAlwaysOnTop(bOn); }
+BOOL CFlashViewer::IsPlayerPage() { return hostreach::IsPlayerPage(); }
 
 int CFlashViewer::UpdateStationStatus(CString strSN, int nStatus) {
-  CStationListPage* page = StationPage();
-  return page ? page->GetStationListViewer()->UpdateStationStatus(strSN, nStatus) : 0;
+  return hostreach::UpdateStationStatus(strSN, nStatus);
 }
 
-int CFlashViewer::AddToFavourites(int nGroup, CString strSN) {
-  CStationListPage* page = StationPage();
-  return page ? page->GetStationListViewer()->AddToFavourites(nGroup, strSN) : 0;
-}
-
-void CFlashViewer::ViewModifyDetails() {
-  if (CStationListPage* page = StationPage()) page->GetStationListViewer()->ViewModifyDetails();
-}
+int CFlashViewer::AddToFavourites(int nGroup, CString strSN) { return hostreach::AddToFavourites(nGroup, strSN); }
+void CFlashViewer::ViewModifyDetails() { hostreach::ViewModifyDetails(); }
 
 int CFlashViewer::ReportChannelUnavailable(CString strSN, CString strName) {
-  CMainDialog* main = MainDialog();
-  return main ? main->ReportChannelUnavailable(strSN, strName) : 0;
+  return hostreach::ReportChannelUnavailable(strSN, strName);
 }
 
-int CFlashViewer::GetAlwaysOnTopOption() {
-  CMainDialog* main = MainDialog();
-  return main && main->m_pSettings ? main->m_pSettings->valueThirteen : 0;
-}
-
-int CFlashViewer::GetHidePointerOption() {
-  CMainDialog* main = MainDialog();
-  return main && main->m_pSettings ? main->m_pSettings->valueFifteen : 0;
-}
+int CFlashViewer::GetAlwaysOnTopOption() { return hostreach::AlwaysOnTopOption(); }
+int CFlashViewer::GetHidePointerOption() { return hostreach::HidePointerOption(); }
 
 CString CFlashViewer::GetAppFolder() {
-  CMainDialog* main = MainDialog();
-  return main && main->m_pSettings ? main->m_pSettings->GetAppFolder() : GetModuleFolder();
+  CAppSettings* settings = hostreach::Settings();
+  return settings ? settings->GetAppFolder() : GetModuleFolder();
 }
 
 BOOL CFlashViewer::GetPointerPos(POINT* pPoint) { return ::GetCursorPos(pPoint); }
