@@ -80,5 +80,6 @@ class CHtmlCtrl : public CHtmlView {
   DECLARE_MESSAGE_MAP()
 
  private:
-  BOOL m_bErrorShown = FALSE;  // the error page was opened for the last NavigateFiltered
+  BOOL m_bErrorShown = FALSE;        // the error page was opened for the last NavigateFiltered
+  BOOL m_bOpeningErrorPage = FALSE;  // NavigateFiltered is opening the error page
 };

@@ -175,6 +175,8 @@ bool MouseEvent(QvWindow* w, QWidget* widget, QMouseEvent* me) {
 
 namespace qvui {
 
+UINT VirtualKeyOf(const QKeyEvent* k) { return VirtualKey(k); }
+
 QWidget* CreatePlainWidget(QvWindow* w, QWidget* parent, Qt::WindowFlags flags) {
   auto* widget = new QvPlainWidget(parent, flags);
   if (w->kind == QvKind::Dialog) {

@@ -17,6 +17,7 @@
 
 class QTimer;
 class QPainter;
+class QKeyEvent;
 
 enum class QvKind { Plain, Dialog, Button, Static, Edit, ComboBox, ListView, Header, ToolTip };
 
@@ -90,6 +91,8 @@ BOOL PreTranslate(MSG* pMsg);
 
 // Translates Qt's events of a window's widget into messages; TRUE when the event was consumed.
 bool BridgeEvent(QWidget* widget, QEvent* event);
+// The virtual-key code of a Qt key event (0 for a key without one).
+UINT VirtualKeyOf(const QKeyEvent* k);
 // Widgets of the plain kinds (windows, dialogs, our own buttons and statics).
 QWidget* CreatePlainWidget(QvWindow* w, QWidget* parent, Qt::WindowFlags flags);
 

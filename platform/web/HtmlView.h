@@ -38,11 +38,18 @@ class CHtmlView : public CWnd {
   BOOL GetBusy() const;
   void SetFullScreen(BOOL bNewValue);
   BOOL GetFullScreen() const;
+  // The page's scroll bars (SB_HORZ, SB_VERT or SB_BOTH go together: the engine has one switch).
+  void ShowScrollBar(int nBar, BOOL bShow = TRUE);
   // The last status text (the address of the link under the mouse).
   CString GetStatusText() const { return m_strStatusText; }
-  // During OnBeforeNavigate2: the address of the document that asked for the navigation; empty
-  // when the program asked (Navigate2) or the request came from a frame inside the page.
-  CString GetNavigationSource() const { return m_strNavigationSource; }
+  // During OnBeforeNavigate2: the addresses of the documents that may have asked for the
+  // navigation. One, the document shown, once it is there; while a load the program asked for
+  // is on its way, also that load's address (the engine does not tell the moment its document
+  // replaces the one before). Empty when the program asked (Navigate2), for a redirect, and for
+  // a request from a frame inside the page.
+  const CStringArray& GetNavigationSources() const { return m_navigationSources; }
+  // Set by the browser around OnBeforeNavigate2.
+  static void SetNavigationSources(CHtmlView* pView, const CStringArray& sources);
 
   // The browser's events.
   virtual void OnBeforeNavigate2(LPCSTR lpszURL, DWORD nFlags, LPCSTR lpszTargetFrameName, CByteArray& baPostedData,
@@ -73,16 +80,23 @@ class CHtmlView : public CWnd {
   // A view deletes itself when its window is gone.
   void PostNcDestroy() override;
   afx_msg void OnDestroy();
+  // Lets go of the browser: its page goes, no more of its events arrive.
+  void ReleaseBrowser();
 
   DECLARE_MESSAGE_MAP()
 
  private:
   friend class qvweb::CBrowserControl;
+  qvweb::CBrowserControl* m_pControl = nullptr;
   CString m_strStatusText;
-  CString m_strNavigationSource;
+  CStringArray m_navigationSources;
 };
 
 // Folders whose files pages may open and load (file addresses); any other local file is refused
 // by the engine, also as a picture or script of a page. Canonical paths, links resolved.
 void AfxWebAllowLocalFolder(LPCSTR lpszFolder);
 BOOL AfxWebIsLocalFileAllowed(LPCSTR lpszPathOrFileURL);
+// Whether a local path or file address names a file inside the folder (or below it), once both
+// are resolved; a file that does not exist yet counts by its folder. Anything but a plain local
+// file address ("file:///..." or "file://localhost/...") is not.
+BOOL AfxWebIsLocalFileUnder(LPCSTR lpszPathOrFileURL, LPCSTR lpszFolder);

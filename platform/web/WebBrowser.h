@@ -26,6 +26,14 @@ enum RefreshConstants : int {
   REFRESH_COMPLETELY = 3,
 };
 
+// Scroll bars.
+#ifndef SB_HORZ
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+#endif
+
 // Menu ids of the document-host ShowContextMenu hook.
 #define CONTEXT_MENU_DEFAULT 0
 #define CONTEXT_MENU_IMAGE 1

@@ -1,0 +1,181 @@
+// The engine's set-up, in one place: what must happen before the Qt application exists (the page
+// command schemes, the sandbox when running as root, the switches that keep the engine from
+// reaching any address on its own), and the one off-the-record profile every page view uses.
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+#include <mutex>
+#include <vector>
+
+#include "ui/WinApp.h"
+#include "web/HtmlView.h"
+#include "web/WebPageView.h"
+
+namespace qvweb {
+
+namespace {
+
+// The page commands travel as addresses of these schemes; no page is ever loaded from them.
+const char* const kCommandSchemes[] = {"play", "app"};
+
+// Switches for the engine's browser process: no background requests (updates, safe browsing,
+// reliability reports), so that only the pages themselves reach the network.
+const char* const kEngineSwitches =
+    "--disable-background-networking --disable-component-update --disable-domain-reliability";
+
+void PrepareEngine() {
+  for (const char* name : kCommandSchemes) {
+    if (QWebEngineUrlScheme::schemeByName(name).name() == name) continue;
+    QWebEngineUrlScheme scheme(name);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(scheme);
+  }
+  // The engine's sandbox cannot run as root: only then it is switched off.
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.contains(kEngineSwitches)) {
+    if (!flags.isEmpty()) flags += ' ';
+    flags += kEngineSwitches;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  }
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+const bool g_prepared = AfxRegisterApplicationHook(PrepareEngine, FALSE);
+
+std::mutex g_foldersMutex;
+std::vector<QString> g_folders;  // canonical, each ending with "/"
+
+// The path with every link and "." or ".." resolved; a file that does not exist yet is resolved by
+// its folder. Empty when even the folder does not exist.
+QString ResolvedPath(const QString& path) {
+  if (path.isEmpty() || path.contains(QChar(0))) return QString();
+  QFileInfo file(path);
+  if (file.exists()) return file.canonicalFilePath();
+  QString name = file.fileName();
+  if (name.isEmpty() || name == "." || name == "..") return QString();
+  QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+  if (folder.isEmpty()) return QString();
+  return folder + '/' + name;
+}
+
+// The local path of a path or plain file address; empty for anything else.
+QString LocalPathOf(const QString& text) {
+  if (text.startsWith('/')) return text;
+  QUrl url(text);
+  if (!url.isValid() || url.scheme().compare("file", Qt::CaseInsensitive) != 0) return QString();
+  if (url.host().compare("localhost", Qt::CaseInsensitive) == 0) url.setHost(QString());
+  if (!url.host().isEmpty()) return QString();
+  return url.toLocalFile();
+}
+
+bool IsUnder(const QString& resolved, QString folder) {
+  if (resolved.isEmpty() || folder.isEmpty()) return false;
+  if (!folder.endsWith('/')) folder += '/';
+  return resolved.startsWith(folder);
+}
+
+bool LocalFileAllowed(const QString& path) {
+  QString canonical = ResolvedPath(path);
+  if (canonical.isEmpty()) return false;
+  std::lock_guard<std::mutex> lock(g_foldersMutex);
+  for (const QString& folder : g_folders)
+    if (IsUnder(canonical, folder)) return true;
+  return false;
+}
+
+// Every request of every page passes here: local files only from the allowed folders.
+class CRequestFilter : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const QUrl& url = info.requestUrl();
+    if (url.scheme() == "file") {
+      QString path = LocalPathOf(url.toString());
+      if (path.isEmpty() || !LocalFileAllowed(path)) info.block(true);
+    }
+  }
+};
+
+// A request that reaches a command scheme (the navigation hook let it through) loads nothing.
+class CCommandSchemeHandler : public QWebEngineUrlSchemeHandler {
+ public:
+  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+  void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+QPointer<QWebEngineProfile> g_profile;
+
+}  // namespace
+
+QWebEngineProfile* Profile() {
+  (void)g_prepared;
+  if (g_profile) return g_profile;
+  // A profile without a storage name keeps nothing on disk.
+  auto* profile = new QWebEngineProfile(QCoreApplication::instance());
+  profile->setHttpCacheType(QWebEngineProfile::NoCache);
+  profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+  profile->setSpellCheckEnabled(false);
+  QWebEngineSettings* s = profile->settings();
+  s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+  // Pages may ask for windows, so that each request reaches the view, which refuses it.
+  s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+  s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+  s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+  s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);  // within the allowed folders
+  s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+  s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+  s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+  s->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+  s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+  s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+  s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
+  s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+  profile->setUrlRequestInterceptor(new CRequestFilter(profile));
+  for (const char* name : kCommandSchemes) profile->installUrlSchemeHandler(name, new CCommandSchemeHandler(profile));
+  // Pages download nothing.
+  QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                   [](QWebEngineDownloadRequest* request) { request->cancel(); });
+  g_profile = profile;
+  return profile;
+}
+
+}  // namespace qvweb
+
+void AfxWebAllowLocalFolder(LPCSTR lpszFolder) {
+  if (!lpszFolder || !*lpszFolder) return;
+  QString folder = QFileInfo(QString::fromUtf8(lpszFolder)).canonicalFilePath();
+  if (folder.isEmpty()) return;
+  if (!folder.endsWith('/')) folder += '/';
+  std::lock_guard<std::mutex> lock(qvweb::g_foldersMutex);
+  for (const QString& f : qvweb::g_folders)
+    if (f == folder) return;
+  qvweb::g_folders.push_back(folder);
+}
+
+BOOL AfxWebIsLocalFileAllowed(LPCSTR lpszPathOrFileURL) {
+  if (!lpszPathOrFileURL) return FALSE;
+  QString path = qvweb::LocalPathOf(QString::fromUtf8(lpszPathOrFileURL));
+  return !path.isEmpty() && qvweb::LocalFileAllowed(path);
+}
+
+BOOL AfxWebIsLocalFileUnder(LPCSTR lpszPathOrFileURL, LPCSTR lpszFolder) {
+  if (!lpszPathOrFileURL || !lpszFolder) return FALSE;
+  QString path = qvweb::LocalPathOf(QString::fromUtf8(lpszPathOrFileURL));
+  QString folder = QFileInfo(QString::fromUtf8(lpszFolder)).canonicalFilePath();
+  return qvweb::IsUnder(qvweb::ResolvedPath(path), folder);
+}
