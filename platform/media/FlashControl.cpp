@@ -19,6 +19,7 @@
 
 #include "system/Module.h"
 #include "ui/WindowImpl.h"
+#include "web/HtmlView.h"
 #include "web/WebPageView.h"
 
 const CLSID CLSID_ShockwaveFlash = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
@@ -486,6 +487,8 @@ class CFlashControl : public COleControlStandIn {
       m_engineFailed = true;
       return false;
     }
+    // The page and the player's files are the program's own, in the one folder pages may read.
+    AfxWebAllowLocalFolder(folder.toUtf8().constData());
     QFile bridge(folder + "/bridge.swf");
     if (bridge.open(QIODevice::ReadOnly)) m_bridge = bridge.read(1024 * 1024);
     auto* view = new qvweb::CWebPageView(w->widget);

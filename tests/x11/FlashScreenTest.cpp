@@ -71,6 +71,8 @@ TEST_F(FlashScreen, AFlashStationPlaysAndItsMovieMovesOnTheScreen) {
   bar->PlayStation(kFlashSN);
   ASSERT_TRUE(screen->IsHostCreated(PLAYER_FLASH));
   CFlashViewer* host = screen->m_pFlashViewer;
+  // The test movie lasts two seconds; looping, it still moves whenever the screen is read.
+  host->m_movie.SetLoop(TRUE);
   EXPECT_EQ(bar->m_nPlayerKind, PLAYER_FLASH);
   ASSERT_TRUE(qvtest::PumpUntil([&] { return host->TotalFrames() == 24 && host->IsPlaying(); }, 20000))
       << "ready state " << host->m_movie.GetReadyState();

@@ -107,7 +107,9 @@ TEST_F(FlashViewerOnScreen, PlaysTheMovieOnTheScreenAndReadsItsFramesBack) {
   EXPECT_EQ(host.Count("status SSQ 1"), 1);
   EXPECT_EQ(host.shownKind, PLAYER_FLASH);
 
-  // It moves: two looks at the screen a little apart differ.
+  // It moves: two looks at the screen a little apart differ (looping, so that the two-second
+  // movie has not ended before the screen is read).
+  host.m_movie.SetLoop(TRUE);
   ASSERT_TRUE(qvtest::PumpUntil([&] { return host.IsPlaying(); }, 5000));
   qvtest::Picture first = Movie();
   ASSERT_TRUE(qvtest::PumpUntil([&] { return Movie().CountChanged(first) > 100; }, 3000));
@@ -124,6 +126,7 @@ TEST_F(FlashViewerOnScreen, PlaysTheMovieOnTheScreenAndReadsItsFramesBack) {
   EXPECT_LT(Movie().CountChanged(still), 50) << "a stopped movie does not move";
 
   // Without Loop (every play sets it off) the movie plays to its last frame and stays there.
+  host.m_movie.SetLoop(FALSE);
   host.m_movie.Play();
   ASSERT_TRUE(qvtest::PumpUntil([&] { return host.CurrentFrame() == 23 && !host.IsPlaying(); }, 6000))
       << "frame " << host.CurrentFrame();
