@@ -521,6 +521,9 @@
 #define IDC_RM_PLAYER 1012
 #define IDS_RM_MENU_STOP 360
 #define IDS_RM_MENU_SEND_TO_BACK 363
+
+// The Flash host: its control on template 566.
+#define IDC_FLASH_MOVIE 1194
 // The HTML page host: the statics its three pages replace, its local pages and the offline notice.
 #define IDC_HTML_WEB_PAGE 1019
 #define IDC_HTML_TRANSFER_PAGE 1132

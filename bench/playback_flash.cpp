@@ -1,0 +1,182 @@
+// The Flash host: from its Play (the station's PlayStation) to the movie's first frame on the
+// screen, beside the bundled Flash player alone in a bare web view loading the same movie in the
+// same run. Both keep their page between plays, as the host does; a cold first load of each is
+// left out. The movie and the player's files are served by a loopback HTTP server. Needs an X
+// server (make bench starts Xvfb); the program's part runs in a data root of its own.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "BuildPaths.h"
+#include "helpers/HttpTestServer.h"
+#include "playback/FlashViewer.h"
+#include "testing/FlashBenchAnchor.h"
+#include "testing/ModalAnswers.h"
+#include "testing/TestSupport.h"
+#include "ui/ModalHook.h"
+#include "ui/Ui.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+constexpr int kWidth = 991, kHeight = 429;
+const COLORREF kMovieColour = RGB(0x33, 0x66, 0xCC);
+const COLORREF kEmptyColour = RGB(0, 0, 0);
+
+qvtest::HttpTestServer* g_server = nullptr;
+std::map<std::string, double> g_figures;
+
+const char kAnchorPage[] = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8">
+<style>html, body { margin: 0; width: 100%; height: 100%; overflow: hidden; background: #000; }
+#stage, #stage > * { width: 100%; height: 100%; display: block; }</style>
+<script>window.RufflePlayer = { config: { autoplay: "on", unmuteOverlay: "hidden", splashScreen: false,
+  letterbox: "on", contextMenu: "off", polyfills: false, logLevel: "warn", preferredRenderer: "canvas" } };</script>
+<script src="/ruffle/ruffle.js"></script>
+<script>var player = null;
+function load(url) {
+  if (!player) { player = RufflePlayer.newest().createPlayer(); document.getElementById("stage").appendChild(player); }
+  player.ruffle().load({ url: url });
+}</script>
+</head><body><div id="stage"></div></body></html>)";
+
+// The host as the player screen holds it, with the program's help files of this build.
+class CBenchFlash : public CFlashViewer {
+ public:
+  using CFlashViewer::CFlashViewer;
+
+ protected:
+  CString GetAppFolder() override { return QV_BINARY_DIR "/"; }
+};
+
+struct HostRig {
+  CWnd parent;
+  CBenchFlash host{&parent};
+  bool ok = false;
+  HostRig() {
+    ok = parent.CreateEx(0, nullptr, "Quovantero Flash bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+                         nullptr) &&
+         host.Create(IDD_FLASH_VIEWER, &parent);
+    if (ok) host.ShowWindow(SW_SHOW);
+  }
+  ~HostRig() {
+    if (host.GetSafeHwnd()) {
+      host.StopPlaying();
+      host.DestroyWindow();
+    }
+    if (parent.GetSafeHwnd()) parent.DestroyWindow();
+  }
+  bool Shows(COLORREF colour) {
+    CRect rc;
+    host.GetWindowRect(&rc);
+    return qvtest::ScreenPixel(rc.left + rc.Width() / 2, rc.top + rc.Height() / 4) == colour;
+  }
+  // From Play to the movie's colour on the screen; -1 when it never came.
+  double PlayToFirstFrame() {
+    auto start = std::chrono::steady_clock::now();
+    host.PlayStation(g_server->Url("/square.swf").c_str(), "Square", "SSQ", 1);
+    bool shown = qvtest::PumpUntil([&] { return Shows(kMovieColour); }, kTimeoutMs);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return shown ? ms : -1;
+  }
+  void Stop() {
+    host.StopPlaying();
+    qvtest::PumpUntil([&] { return Shows(kEmptyColour); }, kTimeoutMs);
+    qvtest::Pump(300);
+  }
+};
+
+void Record(benchmark::State& state, const std::string& name, double totalMs, int n) {
+  if (n == 0) {
+    state.SkipWithError("no frame shown");
+    return;
+  }
+  state.counters["ms"] = totalMs / n;
+  g_figures[name] = totalMs / n;
+}
+
+void BM_FlashHostFirstFrame(benchmark::State& state) {
+  HostRig rig;
+  if (!rig.ok || rig.PlayToFirstFrame() < 0) return state.SkipWithError("no movie");
+  rig.Stop();
+  double total = 0;
+  int n = 0;
+  for (auto _ : state) {
+    double ms = rig.PlayToFirstFrame();
+    if (ms >= 0) total += ms, ++n;
+    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
+    state.PauseTiming();
+    rig.Stop();
+    state.ResumeTiming();
+  }
+  Record(state, "host", total, n);
+}
+BENCHMARK(BM_FlashHostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_BareFlashFirstFrame(benchmark::State& state) {
+  qvtest::CBareFlashPlayer bare(g_server->Url("/anchor.html"), 0, 0, kWidth, kHeight);
+  if (!bare.WaitForPage(kTimeoutMs) || bare.LoadToColour(g_server->Url("/square.swf"), kMovieColour, kTimeoutMs) < 0)
+    return state.SkipWithError("no movie");
+  bare.LoadToColour(g_server->Url("/empty.swf"), kEmptyColour, kTimeoutMs);
+  double total = 0;
+  int n = 0;
+  for (auto _ : state) {
+    double ms = bare.LoadToColour(g_server->Url("/square.swf"), kMovieColour, kTimeoutMs);
+    if (ms >= 0) total += ms, ++n;
+    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
+    state.PauseTiming();
+    bare.LoadToColour(g_server->Url("/empty.swf"), kEmptyColour, kTimeoutMs);
+    qvtest::Pump(300);
+    state.ResumeTiming();
+  }
+  Record(state, "bare", total, n);
+}
+BENCHMARK(BM_BareFlashFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qvtest::CreateApplication(argc, argv);
+  AfxSetModalAnswerHook(nullptr);
+  char pattern[] = "/tmp/qvbench-flash.XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  std::string scratch = pattern;
+  setenv("QUOVANTERO_ROOT", (scratch + "/root").c_str(), 1);
+  qvtest::ResetPlatformState();
+  int rc = 0;
+  {
+    qvtest::HttpTestServer server(std::chrono::seconds(600));
+    g_server = &server;
+    const std::string flash = QV_BINARY_DIR "/flash/ruffle/";
+    for (const auto& entry : std::filesystem::directory_iterator(flash)) {
+      std::string name = entry.path().filename().string();
+      std::string type = name.ends_with(".wasm") ? "application/wasm"
+                         : name.ends_with(".js") ? "text/javascript"
+                                                 : "text/plain";
+      server.ServeFile("/ruffle/" + name, entry.path().string(), type);
+    }
+    server.Serve("/anchor.html", qvtest::HttpResponse::Text(kAnchorPage, "text/html"));
+    server.ServeFile("/square.swf", QV_BINARY_DIR "/test-media/flash/square.swf", "application/x-shockwave-flash");
+    server.ServeFile("/empty.swf", QV_BINARY_DIR "/HelpFiles/null.swf", "application/x-shockwave-flash");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
+    else benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto host = g_figures.find("host"), bare = g_figures.find("bare");
+    if (host != g_figures.end() && bare != g_figures.end() && bare->second > 0)
+      std::printf("\nFlash first frame in ms: host %.1f  bare player %.1f  ratio %.2f (goal 1.3x)\n", host->second,
+                  bare->second, host->second / bare->second);
+    g_server = nullptr;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  qvtest::DestroyApplication();
+  return rc;
+}

@@ -1,0 +1,56 @@
+# The Flash control's files beside the program, in build/flash/: its page, the bridge movie our
+# SWF writer makes, and the Flash player of the npm package @ruffle-rs/ruffle with its licence
+# texts (installed outside the checkout by tools/install-ruffle.sh); the empty movie in
+# HelpFiles/; the test movies in test-media/flash/.
+set(QV_RUFFLE_VERSION 0.6.0)
+if(DEFINED ENV{QV_RUFFLE_DIR})
+  set(QV_RUFFLE_DEFAULT $ENV{QV_RUFFLE_DIR})
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(QV_RUFFLE_DEFAULT $ENV{XDG_CACHE_HOME}/quovantero/ruffle-${QV_RUFFLE_VERSION})
+else()
+  set(QV_RUFFLE_DEFAULT $ENV{HOME}/.cache/quovantero/ruffle-${QV_RUFFLE_VERSION})
+endif()
+set(QV_RUFFLE_DIR ${QV_RUFFLE_DEFAULT} CACHE PATH "The unpacked @ruffle-rs/ruffle package")
+if(NOT EXISTS ${QV_RUFFLE_DIR}/ruffle.js)
+  message(FATAL_ERROR "The Flash player package is not in ${QV_RUFFLE_DIR}: run tools/install-ruffle.sh")
+endif()
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(QV_FLASH_DIR ${CMAKE_BINARY_DIR}/flash)
+set(QV_SWFGEN ${CMAKE_SOURCE_DIR}/tools/swfgen/swfgen.py)
+file(GLOB QV_RUFFLE_FILES ${QV_RUFFLE_DIR}/ruffle.js ${QV_RUFFLE_DIR}/core.ruffle.*.js ${QV_RUFFLE_DIR}/*.wasm
+  ${QV_RUFFLE_DIR}/LICENSE_MIT ${QV_RUFFLE_DIR}/LICENSE_APACHE)
+list(FILTER QV_RUFFLE_FILES EXCLUDE REGEX "\\.map$")
+
+set(QV_FLASH_OUTPUTS)
+foreach(file ${QV_RUFFLE_FILES})
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${QV_FLASH_DIR}/ruffle/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${QV_FLASH_DIR}/ruffle/${name}
+    DEPENDS ${file} VERBATIM)
+  list(APPEND QV_FLASH_OUTPUTS ${QV_FLASH_DIR}/ruffle/${name})
+endforeach()
+add_custom_command(OUTPUT ${QV_FLASH_DIR}/FlashControl.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/platform/media/FlashControl.html
+    ${QV_FLASH_DIR}/FlashControl.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/media/FlashControl.html VERBATIM)
+list(APPEND QV_FLASH_OUTPUTS ${QV_FLASH_DIR}/FlashControl.html)
+
+# name of the movie in swfgen.py, and where it goes
+set(QV_SWF_MOVIES
+  "bridge|${QV_FLASH_DIR}/bridge.swf"
+  "empty|${CMAKE_BINARY_DIR}/HelpFiles/null.swf"
+  "square|${CMAKE_BINARY_DIR}/test-media/flash/square.swf"
+  "broken|${CMAKE_BINARY_DIR}/test-media/flash/broken.swf")
+foreach(entry ${QV_SWF_MOVIES})
+  string(REPLACE "|" ";" parts ${entry})
+  list(GET parts 0 kind)
+  list(GET parts 1 output)
+  get_filename_component(folder ${output} DIRECTORY)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND Python3::Interpreter ${QV_SWFGEN} ${kind} ${output}
+    DEPENDS ${QV_SWFGEN} COMMENT "Writing the movie ${output}" VERBATIM)
+  list(APPEND QV_FLASH_OUTPUTS ${output})
+endforeach()
+add_custom_target(qv_flash_files ALL DEPENDS ${QV_FLASH_OUTPUTS})

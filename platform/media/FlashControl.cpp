@@ -1,0 +1,600 @@
+#include "media/FlashControl.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWidget>
+#include <memory>
+
+#include "system/Module.h"
+#include "ui/WindowImpl.h"
+#include "web/HtmlView.h"
+#include "web/WebPageView.h"
+
+const CLSID CLSID_ShockwaveFlash = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+
+namespace {
+
+// How often the control refreshes its view of the movie, in milliseconds.
+const int kPollMs = 100;
+// The movie's download: its largest size, the longest pause in its bytes and its whole time.
+const qint64 kMaxMovieBytes = 64 * 1024 * 1024;
+const int kStallMs = 10000;
+const int kDownloadMs = 60000;
+
+// The folder with the page, the bridge and the player's files: "flash" beside the program (the
+// program folder's, else the executable's or its parent's, as a test binary one level down).
+QString FlashFolder() {
+  QStringList candidates = {QString::fromUtf8(AfxGetModuleFolder().GetString()) + "flash",
+                            QCoreApplication::applicationDirPath() + "/flash",
+                            QCoreApplication::applicationDirPath() + "/../flash"};
+  for (const QString& c : candidates)
+    if (QFileInfo::exists(c + "/FlashControl.html")) return QDir(c).canonicalPath();
+  return QString();
+}
+
+// What the bridge movie takes over from the movie it plays: in Flash the first movie loaded sets
+// the stage's size, frame rate and background for every movie loaded into it.
+struct MovieHeader {
+  int32_t rect[4] = {0, 320 * 20, 0, 240 * 20};  // twips: x min, x max, y min, y max
+  uint16_t frameRate = 12 << 8;                  // 8.8 fixed point
+  int background = -1;                           // 0xRRGGBB, -1 when the movie sets none
+};
+
+// Reads the header of a movie (uncompressed, or zlib-compressed); FALSE when it is none.
+bool ReadMovieHeader(const QByteArray& file, MovieHeader* out) {
+  if (file.size() < 8) return false;
+  QByteArray body;
+  if (file.startsWith("FWS")) {
+    body = file.mid(8);
+  } else if (file.startsWith("CWS")) {
+    // qUncompress wants the size in front, big-endian; only the start is needed.
+    quint32 size = (quint8)file[4] | (quint8)file[5] << 8 | (quint8)file[6] << 16 | (quint32)(quint8)file[7] << 24;
+    if (size < 8 || size > (quint32)kMaxMovieBytes * 8) return false;
+    QByteArray prefixed;
+    prefixed.append((char)(size >> 24)).append((char)(size >> 16)).append((char)(size >> 8)).append((char)size);
+    prefixed.append(file.mid(8));
+    body = qUncompress(prefixed);
+  } else {
+    return true;  // another compression: the bridge's own values stand
+  }
+  if (body.size() < 2) return false;
+  auto bit = [&](int i) { return ((quint8)body[i / 8] >> (7 - i % 8)) & 1; };
+  int nbits = 0;
+  for (int i = 0; i < 5; ++i) nbits = nbits << 1 | bit(i);
+  int rectBytes = (5 + 4 * nbits + 7) / 8;
+  if (nbits == 0 || body.size() < rectBytes + 4) return false;
+  for (int k = 0; k < 4; ++k) {
+    int32_t v = 0;
+    for (int i = 0; i < nbits; ++i) v = v << 1 | bit(5 + k * nbits + i);
+    if (nbits < 32 && (v & (1 << (nbits - 1)))) v -= 1 << nbits;
+    out->rect[k] = v;
+  }
+  out->frameRate = (quint8)body[rectBytes] | (quint8)body[rectBytes + 1] << 8;
+  // The background is among the first tags, before the first frame ends.
+  int at = rectBytes + 4;
+  for (int n = 0; n < 64 && at + 2 <= body.size(); ++n) {
+    int code = ((quint8)body[at] | (quint8)body[at + 1] << 8) >> 6;
+    qint64 length = ((quint8)body[at] | (quint8)body[at + 1] << 8) & 0x3F;
+    at += 2;
+    if (length == 0x3F) {
+      if (at + 4 > body.size()) break;
+      length = (quint8)body[at] | (quint8)body[at + 1] << 8 | (quint8)body[at + 2] << 16 | (qint64)(quint8)body[at + 3] << 24;
+      at += 4;
+    }
+    if (code == 9 && length >= 3 && at + 3 <= body.size()) {
+      out->background = (quint8)body[at] << 16 | (quint8)body[at + 1] << 8 | (quint8)body[at + 2];
+      break;
+    }
+    if (code == 0 || code == 1) break;
+    at += (int)length;
+  }
+  return true;
+}
+
+// The bridge movie with the header values of the movie it plays. Our SWF writer puts the stage
+// rectangle in 31-bit fields right after the file header, then the frame rate, and the
+// background colour in the third tag.
+QByteArray BridgeFor(const QByteArray& bridge, const MovieHeader& h) {
+  const int kRect = 8, kRectBytes = 17, kColour = kRect + kRectBytes + 4 + 6 + 2;
+  if (bridge.size() < kColour + 3 || !bridge.startsWith("FWS")) return bridge;
+  QByteArray out = bridge;
+  std::vector<int> bits;
+  for (int i = 4; i >= 0; --i) bits.push_back((31 >> i) & 1);
+  for (int32_t v : h.rect)
+    for (int i = 30; i >= 0; --i) bits.push_back(((uint32_t)v >> i) & 1);
+  bits.resize(kRectBytes * 8, 0);
+  for (int b = 0; b < kRectBytes; ++b) {
+    int byte = 0;
+    for (int i = 0; i < 8; ++i) byte = byte << 1 | bits[b * 8 + i];
+    out[kRect + b] = (char)byte;
+  }
+  out[kRect + kRectBytes] = (char)(h.frameRate & 0xFF);
+  out[kRect + kRectBytes + 1] = (char)(h.frameRate >> 8);
+  if (h.background >= 0) {
+    out[kColour] = (char)(h.background >> 16);
+    out[kColour + 1] = (char)(h.background >> 8);
+    out[kColour + 2] = (char)h.background;
+  }
+  return out;
+}
+
+// The movie's address: a URL as given, a local path as a file address; empty for anything the
+// control does not open.
+QUrl MovieUrl(const CString& movie) {
+  QString text = QString::fromUtf8(movie.GetString()).trimmed();
+  if (text.isEmpty()) return QUrl();
+  if (text.startsWith('/')) return QUrl::fromLocalFile(QDir::cleanPath(text.replace('\\', '/')));
+  QUrl url(text);
+  QString scheme = url.scheme().toLower();
+  if (scheme == "http" || scheme == "https" || scheme == "file") return url;
+  return QUrl();
+}
+
+// The page loads only its own folder's files and the movie the control hands it; it reaches no
+// network at all (the control downloads the movie from its own address).
+class Filter : public QWebEngineUrlRequestInterceptor {
+ public:
+  explicit Filter(QString folder) : m_folder(std::move(folder)) {}
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const QUrl url = info.requestUrl();
+    const QString scheme = url.scheme();
+    bool allowed = scheme == "blob" || scheme == "data";
+    if (!allowed && scheme == "file" && !m_folder.isEmpty()) {
+      QString path = QDir::cleanPath(url.toLocalFile());
+      allowed = path.startsWith(m_folder + "/");
+    }
+    info.block(!allowed);
+  }
+
+ private:
+  QString m_folder;
+};
+
+// Forwards the input over the page to the control's own window, so that its host sees it as
+// its messages (and pre-translates them) as over any other control.
+class InputForwarder : public QObject {
+ public:
+  InputForwarder(HWND hWnd, QWidget* view) : m_hWnd(hWnd), m_view(view) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ChildAdded: {
+        auto* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType()) child->installEventFilter(this);
+        return false;
+      }
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: break;
+      default: return false;
+    }
+    QvWindow* w = qvui::Lookup(m_hWnd);
+    auto* source = qobject_cast<QWidget*>(watched);
+    if (!w || !w->widget || !source || m_busy) return false;
+    m_busy = true;
+    bool swallowed = false;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+      auto* k = static_cast<QKeyEvent*>(event);
+      QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+      swallowed = qvui::BridgeEvent(w->widget, &copy);
+    } else {
+      auto* m = static_cast<QMouseEvent*>(event);
+      QPointF local = w->widget->mapFromGlobal(m->globalPosition().toPoint());
+      QMouseEvent copy(m->type(), local, m->globalPosition(), m->button(), m->buttons(), m->modifiers());
+      qvui::BridgeEvent(w->widget, &copy);
+      // The engine shows no menu of its own: the right button is the host's.
+      swallowed = m->button() == Qt::RightButton || (m->buttons() & Qt::RightButton);
+    }
+    m_busy = false;
+    return swallowed;
+  }
+
+ private:
+  HWND m_hWnd;
+  QPointer<QWidget> m_view;
+  bool m_busy = false;
+};
+
+// What the page last told, with the commands since applied.
+struct Snapshot {
+  bool ready = false;
+  bool failed = false;
+  long currentFrame = 0;  // 0-based
+  long totalFrames = 0;
+  long framesLoaded = 0;
+  long bytesLoaded = 0;
+  long bytesTotal = 0;
+  bool playing = false;
+};
+
+struct FlashCore {
+  class CFlashControl* owner = nullptr;
+};
+
+class CFlashControl : public COleControlStandIn {
+ public:
+  explicit CFlashControl(HWND hWnd) : m_hWnd(hWnd), m_core(std::make_shared<FlashCore>()) { m_core->owner = this; }
+
+  ~CFlashControl() override {
+    m_core->owner = nullptr;
+    delete m_timer;
+    delete m_reply.data();
+    delete m_network;
+    delete m_view.data();
+    delete m_forwarder;
+    delete m_filter;
+    delete m_resizer;
+  }
+
+  HRESULT Invoke(DISPID dispid, WORD wFlags, const std::vector<AFX_EVENTPARAM>& params,
+                 AFX_EVENTPARAM* pResult) override {
+    const bool put = wFlags & DISPATCH_PROPERTYPUT;
+    auto arg = [&](size_t i) -> long { return i < params.size() ? params[i].lVal : 0; };
+    auto out = [&](long v) {
+      if (pResult) {
+        pResult->vt = VT_I4;
+        pResult->lVal = v;
+      }
+    };
+    switch (dispid) {
+      case DISPID_FLASH_READYSTATE: out(ReadyState()); break;
+      case DISPID_FLASH_TOTALFRAMES: out(Failed() ? -1 : m_snap.totalFrames); break;
+      case DISPID_FLASH_CURRENTFRAME: out(CurrentFrame()); break;
+      case DISPID_FLASH_FRAMENUM:
+        if (put)
+          GotoFrame(arg(0));
+        else
+          out(CurrentFrame());
+        break;
+      case DISPID_FLASH_PERCENTLOADED: out(PercentLoaded()); break;
+      case DISPID_FLASH_ISPLAYING: out(m_snap.playing && !Failed() ? 1 : 0); break;
+      case DISPID_FLASH_PLAYING:
+        if (!put)
+          out(m_snap.playing && !Failed() ? 1 : 0);
+        else if (arg(0))
+          Play();
+        else
+          Stop();
+        break;
+      case DISPID_FLASH_FRAMELOADED: out(!Failed() && arg(0) >= 0 && arg(0) < m_snap.framesLoaded ? 1 : 0); break;
+      case DISPID_FLASH_MOVIE:
+        if (put) {
+          SetMovie(params.empty() ? CString() : params[0].strVal);
+        } else if (pResult) {
+          pResult->vt = VT_BSTR;
+          pResult->strVal = m_movie;
+        }
+        break;
+      case DISPID_FLASH_FLASHVARS:
+        if (put) {
+          m_flashVars = params.empty() ? CString() : params[0].strVal;
+        } else if (pResult) {
+          pResult->vt = VT_BSTR;
+          pResult->strVal = m_flashVars;
+        }
+        break;
+      case DISPID_FLASH_QUALITY:
+        if (put) {
+          m_quality = arg(0);
+          Command(QString("fx.setQuality(%1)").arg(m_quality));
+        } else {
+          out(m_quality);
+        }
+        break;
+      case DISPID_FLASH_LOOP:
+        if (put) {
+          m_loop = arg(0) != 0;
+          Command(QString("fx.setLoop(%1)").arg(m_loop ? "true" : "false"));
+        } else {
+          out(m_loop ? 1 : 0);
+        }
+        break;
+      case DISPID_FLASH_BACKGROUNDCOLOR:
+        if (!put) out(-1);
+        break;
+      case DISPID_FLASH_PLAY: Play(); break;
+      case DISPID_FLASH_STOP:
+      case DISPID_FLASH_STOPPLAY: Stop(); break;
+      case DISPID_FLASH_GOTOFRAME: GotoFrame(arg(0)); break;
+      case DISPID_FLASH_BACK: GotoFrame(CurrentFrame() > 0 ? CurrentFrame() - 1 : 0); break;
+      case DISPID_FLASH_FORWARD: GotoFrame(CurrentFrame() + 1); break;
+      case DISPID_FLASH_REWIND: GotoFrame(0); break;
+      default: return DISP_E_MEMBERNOTFOUND;
+    }
+    return S_OK;
+  }
+
+ private:
+  bool Failed() const {
+    return !m_movie.IsEmpty() && (m_badMovie || m_consoleFailed || m_snap.failed || m_engineFailed);
+  }
+
+  long ReadyState() const {
+    if (m_movie.IsEmpty()) return FLASH_READYSTATE_COMPLETE;
+    if (Failed()) return FLASH_READYSTATE_UNINITIALIZED;
+    return m_snap.totalFrames > 0 ? FLASH_READYSTATE_COMPLETE : FLASH_READYSTATE_LOADING;
+  }
+
+  long CurrentFrame() const { return Failed() ? -1 : m_snap.currentFrame; }
+
+  long PercentLoaded() const {
+    if (Failed()) return -1;
+    if (m_movie.IsEmpty()) return 100;
+    if (m_snap.bytesTotal <= 0) return m_expected > 0 ? (long)(m_received * 100 / m_expected) * 9 / 10 : 0;
+    long p = (long)((double)m_snap.bytesLoaded * 100.0 / (double)m_snap.bytesTotal);
+    return p < 0 ? 0 : p > 100 ? 100 : p;
+  }
+
+  void SetMovie(const CString& movie) {
+    m_movie = movie;
+    m_snap = Snapshot();
+    m_badMovie = false;
+    m_consoleFailed = false;
+    m_received = 0;
+    m_expected = 0;
+    ++m_load;
+    delete m_reply.data();
+    if (movie.IsEmpty()) {
+      if (m_view) Command("fx.unload()");
+      return;
+    }
+    QUrl url = MovieUrl(movie);
+    if (!url.isValid() || url.isEmpty() || !Engine()) {
+      m_badMovie = true;
+      return;
+    }
+    Command("fx.unload()");
+    if (url.isLocalFile()) {
+      QFile file(url.toLocalFile());
+      QByteArray bytes;
+      if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxMovieBytes) bytes = file.read(kMaxMovieBytes);
+      OnMovieBytes(m_load, bytes);
+      return;
+    }
+    Download(url);
+  }
+
+  // The movie over HTTP: bounded in size and time, only a 2xx answer counts.
+  void Download(const QUrl& url) {
+    if (!m_network) m_network = new QNetworkAccessManager();
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(kStallMs);
+    QNetworkReply* reply = m_network->get(request);
+    m_reply = reply;
+    uint64_t load = m_load;
+    std::weak_ptr<FlashCore> core = m_core;
+    QTimer::singleShot(kDownloadMs, reply, [reply] { reply->abort(); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [core, load, reply](qint64 got, qint64 total) {
+      auto c = core.lock();
+      if (!c || !c->owner || c->owner->m_load != load) return;
+      if (got > kMaxMovieBytes || total > kMaxMovieBytes) {
+        reply->abort();
+        return;
+      }
+      c->owner->m_received = got;
+      c->owner->m_expected = total;
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [core, load, reply] {
+      reply->deleteLater();
+      auto c = core.lock();
+      if (!c || !c->owner || c->owner->m_load != load) return;
+      int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      QByteArray bytes;
+      if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) bytes = reply->readAll();
+      c->owner->OnMovieBytes(load, bytes);
+    });
+  }
+
+ public:
+  void OnMovieBytes(uint64_t load, const QByteArray& bytes) {
+    if (load != m_load) return;
+    // A movie begins with its signature; anything else never reaches the player.
+    MovieHeader header;
+    if (bytes.size() < 8 || bytes.size() > kMaxMovieBytes ||
+        !(bytes.startsWith("FWS") || bytes.startsWith("CWS") || bytes.startsWith("ZWS")) ||
+        !ReadMovieHeader(bytes, &header) || m_bridge.isEmpty()) {
+      m_badMovie = true;
+      return;
+    }
+    m_received = m_expected = bytes.size();
+    Command("fx.loadData(\"" + QString::fromLatin1(BridgeFor(m_bridge, header).toBase64()) + "\", \"" +
+            QString::fromLatin1(bytes.toBase64()) + "\")");
+    Command(QString("fx.setLoop(%1)").arg(m_loop ? "true" : "false"));
+    Command(QString("fx.setQuality(%1)").arg(m_quality));
+  }
+
+ private:
+  void Play() {
+    if (m_movie.IsEmpty()) return;
+    m_snap.playing = m_snap.totalFrames > 0;
+    Command("fx.play()");
+  }
+
+  void Stop() {
+    m_snap.playing = false;
+    Command("fx.stop()");
+  }
+
+  void GotoFrame(long n) {
+    if (n < 0) return;
+    if (m_snap.totalFrames > 0 && n >= m_snap.totalFrames) n = m_snap.totalFrames - 1;
+    m_snap.currentFrame = n;
+    m_snap.playing = false;
+    Command(QString("fx.gotoFrame(%1)").arg(n));
+  }
+
+  // Commands go to the page in order, once it is there; a view the page sent before a command
+  // is stale and dropped.
+  void Command(const QString& script) {
+    ++m_commands;
+    if (!m_view) return;
+    if (!m_pageReady) {
+      m_queued.push_back(script);
+      return;
+    }
+    m_view->page()->runJavaScript(script);
+  }
+
+  void Poll() {
+    if (!m_view || !m_pageReady || m_movie.IsEmpty()) return;
+    std::weak_ptr<FlashCore> core = m_core;
+    uint64_t asked = m_commands;
+    m_view->page()->runJavaScript("fx.poll()", [core, asked](const QVariant& v) {
+      auto c = core.lock();
+      if (!c || !c->owner) return;
+      c->owner->OnPoll(asked, v.toMap());
+    });
+  }
+
+ public:
+  void OnPoll(uint64_t asked, const QVariantMap& m) {
+    if (asked != m_commands || m.isEmpty()) return;
+    Snapshot s;
+    s.ready = m.value("ready").toBool();
+    s.failed = m.value("failed").toBool();
+    long cf = (long)m.value("cf").toDouble();
+    s.currentFrame = cf > 0 ? cf - 1 : 0;
+    s.totalFrames = (long)m.value("tf").toDouble();
+    s.framesLoaded = (long)m.value("fl").toDouble();
+    s.bytesLoaded = (long)m.value("bl").toDouble();
+    s.bytesTotal = (long)m.value("bt").toDouble();
+    s.playing = m.value("playing").toBool();
+    m_snap = s;
+  }
+
+ private:
+  bool Engine() {
+    if (m_view) return true;
+    if (m_engineFailed) return false;
+    QvWindow* w = qvui::Lookup(m_hWnd);
+    QString folder = FlashFolder();
+    if (!w || !w->widget || folder.isEmpty()) {
+      m_engineFailed = true;
+      return false;
+    }
+    // The page and the player's files are the program's own, in the one folder pages may read.
+    AfxWebAllowLocalFolder(folder.toUtf8().constData());
+    QFile bridge(folder + "/bridge.swf");
+    if (bridge.open(QIODevice::ReadOnly)) m_bridge = bridge.read(1024 * 1024);
+    auto* view = new qvweb::CWebPageView(w->widget);
+    m_view = view;
+    m_filter = new Filter(folder);
+    view->page()->setUrlRequestInterceptor(m_filter);
+    QWebEngineSettings* settings = view->page()->settings();
+    // The page is local and reaches nothing but its own folder.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    view->setGeometry(0, 0, w->widget->width(), w->widget->height());
+    m_forwarder = new InputForwarder(m_hWnd, view);
+    view->installEventFilter(m_forwarder);
+    // The page follows the control's size.
+    m_resizer = new Resizer(view);
+    w->widget->installEventFilter(m_resizer);
+    view->show();
+    std::weak_ptr<FlashCore> core = m_core;
+    QObject::connect(view, &QWebEngineView::loadFinished, view, [core](bool ok) {
+      auto c = core.lock();
+      if (c && c->owner) c->owner->OnPageLoaded(ok);
+    });
+    view->Page()->onConsoleMessage = [core](QWebEnginePage::JavaScriptConsoleMessageLevel level, const QString& text,
+                                            int, const QString&) {
+      auto c = core.lock();
+      if (c && c->owner) c->owner->OnConsole(level, text);
+    };
+    m_timer = new QTimer();
+    m_timer->setInterval(kPollMs);
+    QObject::connect(m_timer, &QTimer::timeout, [core] {
+      auto c = core.lock();
+      if (c && c->owner) c->owner->Poll();
+    });
+    m_timer->start();
+    view->Open(QUrl::fromLocalFile(folder + "/FlashControl.html"));
+    return true;
+  }
+
+ public:
+  void OnPageLoaded(bool ok) {
+    if (m_pageReady) return;
+    if (!ok) {
+      m_engineFailed = true;
+      return;
+    }
+    m_pageReady = true;
+    for (const QString& s : m_queued) m_view->page()->runJavaScript(s);
+    m_queued.clear();
+  }
+
+  void OnConsole(QWebEnginePage::JavaScriptConsoleMessageLevel level, const QString& text) {
+    // The player says only on its console that a movie could not be read.
+    if (level == QWebEnginePage::ErrorMessageLevel &&
+        (text.contains("Status is not OK") || text.contains("Failed to fetch") || text.contains("panic")))
+      m_consoleFailed = true;
+  }
+
+ private:
+  class Resizer : public QObject {
+   public:
+    explicit Resizer(QWidget* view) : m_view(view) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Resize && m_view) {
+        auto* host = static_cast<QWidget*>(watched);
+        m_view->setGeometry(0, 0, host->width(), host->height());
+      }
+      return false;
+    }
+
+   private:
+    QPointer<QWidget> m_view;
+  };
+
+  HWND m_hWnd;
+  std::shared_ptr<FlashCore> m_core;
+  QPointer<qvweb::CWebPageView> m_view;
+  Filter* m_filter = nullptr;
+  InputForwarder* m_forwarder = nullptr;
+  Resizer* m_resizer = nullptr;
+  QTimer* m_timer = nullptr;
+  bool m_pageReady = false;
+  bool m_engineFailed = false;
+  bool m_badMovie = false;
+  uint64_t m_load = 0;  // the movies given; a download's result carries the count of its own
+  qint64 m_received = 0;
+  qint64 m_expected = 0;
+  QNetworkAccessManager* m_network = nullptr;
+  QPointer<QNetworkReply> m_reply;
+  QByteArray m_bridge;
+  bool m_consoleFailed = false;
+  std::vector<QString> m_queued;
+  uint64_t m_commands = 0;
+  Snapshot m_snap;
+  CString m_movie;
+  CString m_flashVars;
+  long m_quality = 1;
+  bool m_loop = true;
+};
+
+COleControlStandIn* MakeFlash(HWND hWnd) { return new CFlashControl(hWnd); }
+
+struct Registration {
+  Registration() { AfxRegisterControlFactory(CLSID_ShockwaveFlash, &MakeFlash); }
+} g_registration;
+
+}  // namespace

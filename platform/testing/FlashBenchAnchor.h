@@ -1,0 +1,37 @@
+// The anchor of the Flash benchmark: the bundled Flash player alone in a bare web view (no
+// control, no bridge movie), served with its page over a loopback address given by the
+// benchmark, loading a movie by its address and waiting for its first frame on the screen.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gdi/Gdi.h"
+
+namespace qvtest {
+
+class CBareFlashPlayer {
+ public:
+  // A shown top-level view of the size given at the screen position given, on the page at the
+  // address (which loads the player's script and offers load(url)).
+  CBareFlashPlayer(const std::string& pageUrl, int x, int y, int cx, int cy);
+  ~CBareFlashPlayer();
+  CBareFlashPlayer(const CBareFlashPlayer&) = delete;
+  CBareFlashPlayer& operator=(const CBareFlashPlayer&) = delete;
+
+  // Whether the page is there, after waiting for it up to the time given.
+  bool WaitForPage(int timeoutMs);
+  // Loads the movie and runs the event loop until the middle of the view's upper half shows the
+  // colour given;
+  // the milliseconds that took, or -1 after the time-out.
+  double LoadToColour(const std::string& movieUrl, COLORREF colour, int timeoutMs);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+// The colour of one pixel of the screen, as shown now.
+COLORREF ScreenPixel(int x, int y);
+
+}  // namespace qvtest

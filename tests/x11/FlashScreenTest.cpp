@@ -1,0 +1,95 @@
+// A Flash station in the real program on an X server: the play request makes the Flash host,
+// whose control plays the build's test movie served from 127.0.0.1 with the bundled Flash
+// player, and the movie moves on the screen; Stop brings the home page back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BuildPaths.h"
+#include "database/ClientDBManager.h"
+#include "database/StationRecordset.h"
+#include "helpers/HttpTestServer.h"
+#include "playback/FlashViewer.h"
+#include "playback/PlayTypes.h"
+#include "playback/PlayerControlViewer.h"
+#include "playback/PlayerScreenViewer.h"
+#include "shell/MainDialog.h"
+#include "shell/StationListPage.h"
+#include "shell/TabPagesViewer.h"
+#include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
+#include "x11/ProgramScreen.h"
+
+namespace {
+
+constexpr char kFlashSN[] = "SSN77000003";
+
+class FlashScreen : public qvtest::ProgramScreenTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    server.ServeFile("/square.swf", QV_BINARY_DIR "/test-media/flash/square.swf", "application/x-shockwave-flash");
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"INSERT INTO Station VALUES ('" + std::string(kFlashSN) +
+                                          "', 'CSN0000', 0, 'ST3', 'PT3', 1, 99, 'Square Flash', '', '" +
+                                          server.Url("/square.swf") + "', '', '', 500, 1, '', 0, 0, '', '', 0, 0)"}));
+    bar = frame->GetControlBar();
+    screen = frame->m_pPlayerScreen;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(screen, nullptr);
+    qvtest::Pump(300);
+  }
+
+  long StationStatus() {
+    CDaoRecordset* set = main->m_pDBManager->OpenRecordset(
+        DBT_STATION, CString("select * from station where stationsn='") + kFlashSN + "'");
+    if (!set) return -1;
+    auto* station = static_cast<CStationRecordset*>(set);
+    long status = station->IsEOF() ? -1 : station->GetQualityRank();
+    station->Close();
+    delete station;
+    return status;
+  }
+
+  qvtest::Picture GrabHost() {
+    CRect rc;
+    screen->m_pFlashViewer->GetWindowRect(&rc);
+    return qvtest::GrabScreen().Copy(rc.left, rc.top, rc.Width(), rc.Height());
+  }
+
+  qvtest::HttpTestServer server;
+  CPlayerControlViewer* bar = nullptr;
+  CPlayerScreenViewer* screen = nullptr;
+};
+
+TEST_F(FlashScreen, AFlashStationPlaysAndItsMovieMovesOnTheScreen) {
+  // The station's genre is on the station page, as when it is double-clicked there.
+  CStationListPage* page = frame->GetStationPage();
+  ASSERT_NE(page, nullptr);
+  frame->SelectTab(IDC_TAB_STATION);
+  page->SelectGenre("0");
+
+  bar->PlayStation(kFlashSN);
+  ASSERT_TRUE(screen->IsHostCreated(PLAYER_FLASH));
+  CFlashViewer* host = screen->m_pFlashViewer;
+  // The test movie lasts two seconds; looping, it still moves whenever the screen is read.
+  host->m_movie.SetLoop(TRUE);
+  EXPECT_EQ(bar->m_nPlayerKind, PLAYER_FLASH);
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return host->TotalFrames() == 24 && host->IsPlaying(); }, 20000))
+      << "ready state " << host->m_movie.GetReadyState();
+  EXPECT_EQ(screen->GetShownKind(), PLAYER_FLASH);
+  EXPECT_TRUE(host->IsWindowVisible());
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return StationStatus() == 1; }, 3000)) << "a playing movie is live";
+
+  qvtest::Picture first = GrabHost();
+  ASSERT_GT(first.Width(), 0);
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return first.CountChanged(GrabHost()) > 200; }, 3000)) << "the movie moves";
+  EXPECT_TRUE(SaveFrame("flash-playing.png"));
+
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
+  EXPECT_FALSE(screen->IsPlaying(PLAYER_FLASH));
+  EXPECT_EQ(screen->GetShownKind(), PLAYER_HOME);
+  EXPECT_EQ(host->m_nDeadTicks, 0);
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+}  // namespace

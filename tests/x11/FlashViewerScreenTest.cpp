@@ -1,0 +1,208 @@
+// The Flash host playing the build's test movie for real, through the Flash control's web engine
+// and bridge movie, served from 127.0.0.1: the movie moves on the screen, its frames read back,
+// Loop and GotoFrame reach the movie, a movie that cannot be loaded fails the play after 60 dead
+// ticks, and Esc and the right button in and out of full screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BuildPaths.h"
+#include "helpers/DataRoot.h"
+#include "helpers/HttpTestServer.h"
+#include "playback/FlashViewer.h"
+#include "playback/PlayTypes.h"
+#include "resource.h"
+#include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
+#include "ui/Dialog.h"
+#include "ui/Ui.h"
+
+namespace {
+
+const std::string kMovies = QV_BINARY_DIR "/test-media/flash/";
+
+// A host whose reach into the rest of the program is recorded.
+class CTestFlash : public CFlashViewer {
+ public:
+  using CFlashViewer::CFlashViewer;
+  std::vector<std::string> calls;
+  int shownKind = PLAYER_HOME;
+
+  void ShowPlayer(int nKind) override {
+    shownKind = nKind;
+    calls.push_back("show " + std::to_string(nKind));
+  }
+  void ToggleFlashFullScreen(BOOL bOn) override { calls.push_back(bOn ? "full on" : "full off"); }
+  int GetShownKind() override { return shownKind; }
+  void ShowBarPlaying() override {}
+  void ResetTransportButtons() override { calls.push_back("reset bar"); }
+  int UpdateStationStatus(CString strSN, int nStatus) override {
+    calls.push_back("status " + std::string(strSN) + " " + std::to_string(nStatus));
+    return 1;
+  }
+  int ReportChannelUnavailable(CString strSN, CString strName) override {
+    calls.push_back("report " + std::string(strSN));
+    return 1;
+  }
+  CString GetAppFolder() override { return QV_BINARY_DIR "/"; }
+  int Count(const std::string& call) const {
+    int n = 0;
+    for (const std::string& c : calls) n += c == call;
+    return n;
+  }
+};
+
+// The host's parent, which keeps Escape to itself as the player screen does.
+class CHolder : public CDialog {
+ public:
+  CHolder() : CDialog(IDD_POPUP) {}
+
+ protected:
+  void OnCancel() override {}
+};
+
+class FlashViewerOnScreen : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    ASSERT_NE(qvtest::PlatformName(), "offscreen");
+    qvtest::ResetUiState();
+    server.ServeFile("/square.swf", kMovies + "square.swf", "application/x-shockwave-flash");
+    server.ServeFile("/broken.swf", kMovies + "broken.swf", "application/x-shockwave-flash");
+    ASSERT_TRUE(holder.Create(IDD_POPUP, nullptr));
+    holder.MoveWindow(30, 30, 1000, 440);
+    holder.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(host.Create(IDD_FLASH_VIEWER, &holder));
+    host.ShowWindow(SW_SHOW);
+  }
+  void TearDown() override {
+    host.DestroyWindow();
+    holder.DestroyWindow();
+    qvtest::Pump(100);
+    DataRootTest::TearDown();
+  }
+  // Plays the test movie and waits until it is loaded; the liveness ticks run as usual.
+  void PlaySquare() {
+    host.PlayStation(server.Url("/square.swf").c_str(), "Square", "SSQ", 1);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.m_movie.GetReadyState() == FLASH_READYSTATE_COMPLETE; }, 20000))
+        << "ready state " << host.m_movie.GetReadyState();
+  }
+  qvtest::Picture Movie() {
+    CRect rc;
+    host.GetWindowRect(&rc);
+    return qvtest::GrabScreen().Copy(rc.left, rc.top, rc.Width(), rc.Height());
+  }
+
+  qvtest::HttpTestServer server;
+  CHolder holder;
+  CTestFlash host{&holder};
+};
+
+TEST_F(FlashViewerOnScreen, PlaysTheMovieOnTheScreenAndReadsItsFramesBack) {
+  PlaySquare();
+  EXPECT_EQ(host.TotalFrames(), 24);
+  EXPECT_EQ(host.PercentLoaded(), 100);
+  EXPECT_EQ(host.m_nDeadTicks, 0) << "a movie that loads never counts a dead tick";
+  EXPECT_EQ(host.Count("status SSQ 1"), 1);
+  EXPECT_EQ(host.shownKind, PLAYER_FLASH);
+
+  // It moves: two looks at the screen a little apart differ (looping, so that the two-second
+  // movie has not ended before the screen is read).
+  host.m_movie.SetLoop(TRUE);
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return host.IsPlaying(); }, 5000));
+  qvtest::Picture first = Movie();
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return Movie().CountChanged(first) > 100; }, 3000));
+  EXPECT_TRUE(Movie().Save(QV_BINARY_DIR "/screenshots/flash-host-playing.png"));
+
+  // GotoFrame stops on the frame, read back at once and still there later.
+  host.GotoFrame(5);
+  EXPECT_EQ(host.CurrentFrame(), 5);
+  qvtest::Pump(500);
+  EXPECT_EQ(host.CurrentFrame(), 5);
+  EXPECT_FALSE(host.IsPlaying());
+  qvtest::Picture still = Movie();
+  qvtest::Pump(300);
+  EXPECT_LT(Movie().CountChanged(still), 50) << "a stopped movie does not move";
+
+  // Without Loop (every play sets it off) the movie plays to its last frame and stays there.
+  host.m_movie.SetLoop(FALSE);
+  host.m_movie.Play();
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return host.CurrentFrame() == 23 && !host.IsPlaying(); }, 6000))
+      << "frame " << host.CurrentFrame();
+  qvtest::Pump(400);
+  EXPECT_EQ(host.CurrentFrame(), 23);
+
+  // With Loop it comes round again.
+  host.m_movie.SetLoop(TRUE);
+  host.m_movie.Play();
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return host.CurrentFrame() < 20 && host.IsPlaying(); }, 6000));
+
+  // Stop loads the empty movie and shows the home page.
+  host.StopPlaying();
+  EXPECT_FALSE(host.m_bPlaying);
+  EXPECT_EQ(std::string(host.GetMovie()), QV_BINARY_DIR "/HelpFiles\\null.swf");
+  EXPECT_EQ(host.shownKind, PLAYER_HOME);
+}
+
+TEST_F(FlashViewerOnScreen, AMovieThatCannotLoadFailsThePlayAfterSixtyDeadTicks) {
+  struct Case {
+    const char* path;
+    int shownKind;
+    int reports;
+  } cases[] = {
+      {"/missing.swf", PLAYER_FLASH, 1},
+      {"/broken.swf", PLAYER_FLASH, 1},
+      {"/missing.swf", PLAYER_HOME, 0},  // not shown: no report
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host.calls.clear();
+    host.PlayStation(server.Url(c.path).c_str(), "Gone", "SGONE", 1);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.m_movie.GetReadyState() == FLASH_READYSTATE_UNINITIALIZED; },
+                                  15000));
+    host.KillTimer(IDT_FLASH_WATCH);
+    host.shownKind = c.shownKind;
+    for (int i = 0; i < FLASH_DEAD_TICKS && host.m_bPlaying; ++i) host.OnWatchTick();
+    EXPECT_FALSE(host.m_bPlaying);
+    EXPECT_EQ(host.m_nDeadTicks, 0);
+    EXPECT_EQ(host.Count("status SGONE 4"), 1);
+    EXPECT_EQ(host.Count("report SGONE"), c.reports);
+    EXPECT_EQ(host.Count("show " + std::to_string(PLAYER_HOME)), 0) << "the unavailable notice stays";
+    host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
+  }
+}
+
+TEST_F(FlashViewerOnScreen, EscapeAndTheRightButtonInAndOutOfFullScreen) {
+  PlaySquare();
+  CWnd* movie = &host.m_movie;
+  // Outside full screen the right button opens the host's menu, never the engine's.
+  qvtest::ModalAnswers::Reset();
+  qvtest::ModalAnswers::Answer(0);
+  qvtest::MousePress(movie, 200, 200, true);
+  qvtest::MouseRelease(movie, 200, 200, true);
+  qvtest::Pump(100);
+  ASSERT_EQ(qvtest::ModalAnswers::Asked().size(), 1u);
+  EXPECT_EQ(qvtest::ModalAnswers::Asked()[0].kind, AfxModalMenu);
+
+  // Esc outside full screen leaves the host as it is.
+  host.calls.clear();
+  qvtest::KeyPress(movie, VK_ESCAPE);
+  qvtest::Pump(100);
+  EXPECT_TRUE(host.IsWindowVisible());
+  EXPECT_EQ(host.Count("full on"), 0);
+
+  // In full screen Esc brings it back, and the right button shows nothing.
+  host.m_bFullScreen = TRUE;
+  qvtest::KeyPress(movie, VK_ESCAPE);
+  qvtest::Pump(100);
+  EXPECT_EQ(host.Count("full on"), 1);
+  qvtest::ModalAnswers::Reset();
+  qvtest::MousePress(movie, 200, 200, true);
+  qvtest::MouseRelease(movie, 200, 200, true);
+  qvtest::Pump(100);
+  EXPECT_TRUE(qvtest::ModalAnswers::Asked().empty());
+  host.m_bFullScreen = FALSE;
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Writes the Flash movies the program and its tests use, from nothing but this script.
+
+  swfgen.py bridge OUT      the bridge movie the Flash control loads every movie through: one
+                            frame of AVM1 code that loads the movie into level 1 and offers its
+                            frame operations to the page as ExternalInterface callbacks
+  swfgen.py empty OUT       the empty movie (one black frame) a stopped Flash host shows
+  swfgen.py square OUT      the test movie: 24 frames at 12 fps, 320 x 240, background #3366CC,
+                            a red 40 x 40 square at x = 10 + 11 * frame (0-based), y = 100
+  swfgen.py broken OUT      a file with a movie's name that is no movie
+
+Every movie is uncompressed ("FWS"). All sizes in the file are twips (1/20 pixel).
+"""
+import struct
+import sys
+
+TWIPS = 20
+
+
+class Bits:
+    """A big-endian bit writer, as the SWF's bit fields are."""
+
+    def __init__(self):
+        self.bits = []
+
+    def ub(self, value, n):
+        for i in range(n - 1, -1, -1):
+            self.bits.append((value >> i) & 1)
+
+    def sb(self, value, n):
+        self.ub(value & ((1 << n) - 1), n)
+
+    def data(self):
+        bits = self.bits + [0] * (-len(self.bits) % 8)
+        return bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
+
+
+def signed_bits(*values):
+    """The bits a signed field needs to hold every value."""
+    return max(1, max((v.bit_length() + 1) for v in values))
+
+
+def rect(xmin, xmax, ymin, ymax, nbits=None):
+    n = nbits or signed_bits(xmin, xmax, ymin, ymax)
+    b = Bits()
+    b.ub(n, 5)
+    for v in (xmin, xmax, ymin, ymax):
+        b.sb(v, n)
+    return b.data()
+
+
+def tag(code, body=b""):
+    if len(body) < 0x3F:
+        return struct.pack("<H", code << 6 | len(body)) + body
+    return struct.pack("<HI", code << 6 | 0x3F, len(body)) + body
+
+
+def movie(version, width, height, fps, frames, tags):
+    # The frame size is written with 31-bit fields, the widest there is, so that its bytes keep
+    # their place whatever the size.
+    body = rect(0, width * TWIPS, 0, height * TWIPS, 31) + struct.pack("<HH", fps << 8, frames) + b"".join(tags)
+    return b"FWS" + bytes([version]) + struct.pack("<I", 8 + len(body)) + body
+
+
+def file_attributes(use_network=True):
+    return tag(69, struct.pack("<I", 0x01 if use_network else 0))
+
+
+def background(rgb):
+    return tag(9, bytes([(rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255]))
+
+
+def show_frame():
+    return tag(1)
+
+
+def end():
+    return tag(0)
+
+
+def square_shape(shape_id, size_px, rgb):
+    s = size_px * TWIPS
+    b = Bits()
+    b.ub(1, 4)  # fill bits
+    b.ub(0, 4)  # line bits
+    # Style change: fill style 1, move to (0, 0).
+    b.ub(0, 1)
+    b.ub(0b00101, 5)
+    b.ub(1, 5)
+    b.sb(0, 1)
+    b.sb(0, 1)
+    b.ub(1, 1)
+    n = signed_bits(s, -s)
+    for dx, dy in ((s, 0), (0, s), (-s, 0), (0, -s)):
+        b.ub(1, 1)  # edge
+        b.ub(1, 1)  # straight
+        b.ub(n - 2, 4)
+        b.ub(0, 1)  # not general
+        b.ub(1 if dx == 0 else 0, 1)  # vertical
+        b.sb(dy if dx == 0 else dx, n)
+    b.ub(0, 6)  # end of shape
+    styles = bytes([1, 0x00, (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255]) + bytes([0])
+    return tag(2, struct.pack("<H", shape_id) + rect(0, s, 0, s) + styles + b.data())
+
+
+def place(depth, x_px, y_px, character=None):
+    b = Bits()
+    b.ub(0, 1)  # no scale
+    b.ub(0, 1)  # no rotation
+    x, y = x_px * TWIPS, y_px * TWIPS
+    n = signed_bits(x, y)
+    b.ub(n, 5)
+    b.sb(x, n)
+    b.sb(y, n)
+    if character is None:
+        return tag(26, bytes([0x05]) + struct.pack("<H", depth) + b.data())
+    return tag(26, bytes([0x06]) + struct.pack("<HH", depth, character) + b.data())
+
+
+# ---- a small AVM1 assembler -------------------------------------------------------------------
+
+class Code:
+    def __init__(self):
+        self.out = bytearray()
+
+    def op(self, code, data=b""):
+        self.out.append(code)
+        if code >= 0x80:
+            self.out += struct.pack("<H", len(data)) + data
+        return self
+
+    def push(self, *values):
+        data = bytearray()
+        for v in values:
+            if v is None:
+                data.append(2)
+            elif isinstance(v, bool):
+                data += bytes([5, 1 if v else 0])
+            elif isinstance(v, int):
+                data += bytes([7]) + struct.pack("<i", v)
+            else:
+                data += bytes([0]) + v.encode() + b"\0"
+        return self.op(0x96, bytes(data))
+
+    def get_var(self, name):
+        return self.push(name).op(0x1C)
+
+    def get_member(self, obj, name):
+        return self.get_var(obj).push(name).op(0x4E)
+
+    def call_method(self, obj, name, *args):
+        """obj.name(args...); the result stays on the stack."""
+        self.push(*reversed(args), len(args)) if args else self.push(0)
+        return self.get_var(obj).push(name).op(0x52)
+
+    def function(self, params, body):
+        """An anonymous function, pushed on the stack."""
+        data = b"\0" + struct.pack("<H", len(params)) + b"".join(p.encode() + b"\0" for p in params)
+        data += struct.pack("<H", len(body.out))
+        self.op(0x9B, data)
+        self.out += body.out
+        return self
+
+    def branch_if(self, skipped):
+        """Skips the code `skipped` when the value on the stack is true."""
+        self.op(0x9D, struct.pack("<h", len(skipped.out)))
+        self.out += skipped.out
+        return self
+
+    def ret(self):
+        return self.op(0x3E)
+
+    def pop(self):
+        return self.op(0x17)
+
+    def bytes(self):
+        return bytes(self.out) + b"\0"
+
+
+def returning(obj, member):
+    return Code().get_member(obj, member).ret()
+
+
+def bridge():
+    c = Code()
+    c.get_var("_level0").push("fxLoop", True).op(0x4F)
+    c.push("EI").get_var("flash").push("external").op(0x4E).push("ExternalInterface").op(0x4E).op(0x1D)
+
+    def callback(name, params, body):
+        c.function(params, body).push(None, name, 3).get_var("EI").push("addCallback").op(0x52).pop()
+
+    callback("fxLoad", ["u"], Code().get_var("u").push("_level1").op(0x9A, b"\0"))
+    callback("fxUrl", [], returning("_level1", "_url"))
+    callback("fxPlay", [], Code().call_method("_level1", "play").pop())
+    callback("fxStop", [], Code().call_method("_level1", "stop").pop())
+    # Frames count from 0 on the page; ToNumber keeps a text from being joined to the 1.
+    goto = Code().get_var("n").op(0x4A).push(1).op(0x47).push(1).get_var("_level1").push("gotoAndStop").op(0x52).pop()
+    callback("fxGoto", ["n"], goto)
+    callback("fxCurrentFrame", [], returning("_level1", "_currentframe"))
+    callback("fxTotalFrames", [], returning("_level1", "_totalframes"))
+    callback("fxFramesLoaded", [], returning("_level1", "_framesloaded"))
+    callback("fxBytesLoaded", [], Code().call_method("_level1", "getBytesLoaded").ret())
+    callback("fxBytesTotal", [], Code().call_method("_level1", "getBytesTotal").ret())
+    callback("fxGetQuality", [], Code().get_var("_quality").ret())
+    callback("fxSetQuality", ["q"], Code().push("_quality").get_var("q").op(0x1D))
+    callback("fxGetLoop", [], returning("_level0", "fxLoop"))
+    callback("fxSetLoop", ["v"], Code().get_var("_level0").push("fxLoop").get_var("v").op(0x4F))
+
+    # Without Loop the movie stops on its last frame.
+    stop = Code().call_method("_level1", "stop").pop()
+    at_end = Code().get_member("_level1", "_currentframe").get_member("_level1", "_totalframes").op(0x48).branch_if(stop)
+    enter = Code().get_member("_level0", "fxLoop").branch_if(at_end)
+    c.get_var("_level0").push("onEnterFrame").function([], enter).op(0x4F)
+
+    # The movie named by the page's "src" parameter is loaded at once.
+    load = Code().get_member("_level0", "src").push("_level1").op(0x9A, b"\0")
+    c.get_member("_level0", "src").op(0x12).branch_if(load)
+    c.op(0x07)
+    return movie(8, 320, 240, 12, 1, [file_attributes(), background(0x000000), tag(12, c.bytes()), show_frame(), end()])
+
+
+def empty():
+    return movie(8, 320, 240, 12, 1, [file_attributes(), background(0x000000), show_frame(), end()])
+
+
+def square():
+    tags = [file_attributes(), background(0x3366CC), square_shape(1, 40, 0xFF0000)]
+    for i in range(24):
+        tags.append(place(1, 10 + 11 * i, 100, 1 if i == 0 else None))
+        tags.append(show_frame())
+    tags.append(end())
+    return movie(8, 320, 240, 12, 24, tags)
+
+
+def broken():
+    return b"This is not a movie.\n" * 8
+
+
+def main(argv):
+    makers = {"bridge": bridge, "empty": empty, "square": square, "broken": broken}
+    if len(argv) != 3 or argv[1] not in makers:
+        sys.stderr.write(__doc__)
+        return 2
+    with open(argv[2], "wb") as f:
+        f.write(makers[argv[1]]())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
