@@ -477,3 +477,11 @@
 #define IDC_MESSAGE_PAGE_CLOSE 16002
 #define IDD_AD_BANNER 223
 #define IDC_AD_BANNER_PAGE 1015
+// The HTML page host: the statics its three pages replace, its local pages and the offline notice.
+#define IDC_HTML_WEB_PAGE 1019
+#define IDC_HTML_TRANSFER_PAGE 1132
+#define IDC_HTML_MAIN_PAGE 1020
+#define IDS_LOCAL_ERROR_PAGE 331
+#define IDS_LOCAL_MAIN_PAGE 397
+#define IDS_LOCAL_TRANSFER_PAGE 398
+#define IDS_OFFLINE_NOTICE_TEXT 2630

@@ -136,8 +136,11 @@ void CHtmlCtrl::NavigateFiltered(LPCSTR lpszURL, DWORD dwFlags, LPCSTR lpszTarge
 }
 
 void CHtmlCtrl::OnBeforeNavigate2(LPCSTR lpszURL, DWORD, LPCSTR, CByteArray&, LPCSTR, BOOL* pbCancel) {
-  // Page commands are obeyed only from the program's own pages.
-  BOOL bFromProgramPage = IsProgramPage(GetNavigationSource());
+  // Page commands are obeyed only from the program's own pages: every document that may have
+  // asked must be one.
+  const CStringArray& sources = GetNavigationSources();
+  BOOL bFromProgramPage = sources.GetSize() > 0;
+  for (INT_PTR i = 0; i < sources.GetSize(); ++i) bFromProgramPage = bFromProgramPage && IsProgramPage(sources[i]);
   if (StartsNoCase(lpszURL, "play:")) {
     m_bNavigate = FALSE;
     if (pbCancel) *pbCancel = TRUE;
@@ -234,7 +237,8 @@ BOOL CHtmlCtrl::ShowHostContextMenu(CPoint point) {
   if (!pMain || !pMain->IsKindOf(RUNTIME_CLASS(CMainDialog))) return FALSE;
   CTabPagesViewer* pFrame = static_cast<CMainDialog*>(pMain)->GetFrame();
   if (!pFrame || !pFrame->m_pPlayerScreen || !pFrame->m_pPlayerScreen->m_pHTMLViewer) return FALSE;
-  // needs: CHTMLViewer::ShowContextMenu(CPoint)
+  // The host shows its menu at the cursor, which is at the point of the click.
   (void)point;
-  return FALSE;
+  pFrame->m_pPlayerScreen->m_pHTMLViewer->ShowContextMenu();
+  return TRUE;
 }

@@ -10,6 +10,9 @@ chmod 700 "$SCRATCH"
 PIDS=()
 # Every process the tests start inherits this mark, so that one left behind can be found.
 export QV_TEST_RUN="$SCRATCH"
+# The program asks its update server whether it is online; in the tests that server is a closed
+# port on loopback, so no start reaches out of the machine.
+export QUOVANTERO_UPDATE_HOST=127.0.0.1:9
 
 # The processes of this run still alive, apart from this script and what it started itself.
 leftovers() {
@@ -35,7 +38,6 @@ export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run" XDG_CACHE_HOME="$SCRA
 export XDG_CONFIG_HOME="$SCRATCH/config" XDG_DATA_HOME="$SCRATCH/data" TMPDIR="$SCRATCH/tmp"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-export QTWEBENGINE_DISABLE_SANDBOX=1
 mkdir -p "$BUILD_DIR/screenshots"
 
 # The sanitizer build reports leaks of system libraries too; those are suppressed.

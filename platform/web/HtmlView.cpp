@@ -52,19 +52,36 @@ struct BrowserCore {
   QPointer<CWebPageView> page;
   bool noHistory = false;
   bool loading = false;
+  int inEvent = 0;  // how many of the page's events are being handled
 };
 
 namespace {
 
-bool BeforeNavigate(const std::shared_ptr<BrowserCore>& core, const QUrl& url, const QUrl& source, bool mainFrame) {
+// Marks an event of the page as being handled while it lives.
+class CInEvent {
+ public:
+  explicit CInEvent(const std::shared_ptr<BrowserCore>& core) : m_core(core) { ++m_core->inEvent; }
+  ~CInEvent() { --m_core->inEvent; }
+
+ private:
+  std::shared_ptr<BrowserCore> m_core;
+};
+
+}  // namespace
+
+namespace {
+
+bool BeforeNavigate(const std::shared_ptr<BrowserCore>& core, const QUrl& url, const QList<QUrl>& sources,
+                    bool mainFrame) {
   if (!core->view) return false;
   QByteArray address = Utf8(url.toString());
-  QByteArray from = Utf8(source.toString());
+  CStringArray from;
+  for (const QUrl& u : sources) from.Add(Utf8(u.toString()).constData());
   CByteArray posted;
   BOOL cancel = FALSE;
-  CHtmlView::SetNavigationSource(core->view, from.constData());
+  CHtmlView::SetNavigationSources(core->view, from);
   core->view->OnBeforeNavigate2(address.constData(), 0, mainFrame ? "" : "_frame", posted, "", &cancel);
-  if (core->view) CHtmlView::SetNavigationSource(core->view, "");
+  if (core->view) CHtmlView::SetNavigationSources(core->view, CStringArray());
   return !cancel && core->view;
 }
 
@@ -143,40 +160,44 @@ class CBrowserControl : public IWebBrowser2 {
     host->installEventFilter(m_filter);
     std::shared_ptr<BrowserCore> core = m_core;
     CWebPage* page = view->Page();
-    page->onNavigation = [core](const QUrl& url, const QUrl& source, QWebEnginePage::NavigationType, bool main) {
-      std::shared_ptr<BrowserCore> keep = core;
-      return BeforeNavigate(keep, url, source, main);
+    page->onNavigation = [core](const QUrl& url, const QList<QUrl>& sources, QWebEnginePage::NavigationType,
+                                bool main) {
+      CInEvent in(core);
+      return BeforeNavigate(core, url, sources, main);
     };
     page->onNewWindow = [core](QWebEnginePage::WebWindowType) {
-      std::shared_ptr<BrowserCore> keep = core;
-      if (!keep->view) return;
+      CInEvent in(core);
+      if (!core->view) return;
       LPDISPATCH disp = nullptr;
       BOOL cancel = FALSE;
-      keep->view->OnNewWindow2(&disp, &cancel);
+      core->view->OnNewWindow2(&disp, &cancel);
       if (disp) disp->Release();  // no window is opened for a page, whatever the answer
     };
     view->onContextMenu = [core](const QPoint& global) {
-      std::shared_ptr<BrowserCore> keep = core;
-      if (!keep->view) return false;
+      CInEvent in(core);
+      if (!core->view) return false;
       POINT pt{global.x(), global.y()};
-      return keep->view->OnShowContextMenu(CONTEXT_MENU_DEFAULT, &pt, nullptr, nullptr) == S_OK;
+      return core->view->OnShowContextMenu(CONTEXT_MENU_DEFAULT, &pt, nullptr, nullptr) == S_OK;
     };
     view->onKey = [core](QKeyEvent* k) {
-      std::shared_ptr<BrowserCore> keep = core;
-      return TranslateKey(keep, k);
+      CInEvent in(core);
+      return TranslateKey(core, k);
     };
     QObject::connect(page, &QWebEnginePage::loadingChanged, m_context, [core](const QWebEngineLoadingInfo& info) {
-      std::shared_ptr<BrowserCore> keep = core;
-      LoadingChanged(keep, info);
+      CInEvent in(core);
+      LoadingChanged(core, info);
     });
     QObject::connect(page, &QWebEnginePage::loadProgress, m_context, [core](int p) {
+      CInEvent in(core);
       if (core->view) core->view->OnProgressChange(p, 100);
     });
     QObject::connect(page, &QWebEnginePage::titleChanged, m_context, [core](const QString& title) {
+      CInEvent in(core);
       if (core->view) core->view->OnTitleChange(Utf8(title).constData());
     });
     // The status line of a page is the address of the link under the mouse.
     QObject::connect(page, &QWebEnginePage::linkHovered, m_context, [core](const QString& link) {
+      CInEvent in(core);
       if (core->view) core->view->OnStatusTextChange(Utf8(link).constData());
     });
   }
@@ -185,13 +206,18 @@ class CBrowserControl : public IWebBrowser2 {
     m_core->view = nullptr;
     if (m_host) m_host->removeEventFilter(m_filter);
     delete m_context;
-    // The page may be in one of its own events: it goes once that has returned.
+    // The page goes at once (before the program may end); from inside one of its own events,
+    // once that has returned.
     if (m_core->page) {
       m_core->page->hide();
       m_core->page->Page()->triggerAction(QWebEnginePage::Stop);
-      m_core->page->deleteLater();
+      if (m_core->inEvent) m_core->page->deleteLater();
+      else delete m_core->page;
     }
-    if (m_fullScreenWindow) m_fullScreenWindow->deleteLater();
+    if (m_fullScreenWindow) {
+      if (m_core->inEvent) m_fullScreenWindow->deleteLater();
+      else delete m_fullScreenWindow;
+    }
   }
 
   // The view is going: no more events reach it.
@@ -428,4 +454,7 @@ void CHtmlView::ReleaseBrowser() {
   }
 }
 
-void CHtmlView::SetNavigationSource(CHtmlView* pView, LPCSTR lpszSource) { pView->m_strNavigationSource = lpszSource; }
+void CHtmlView::SetNavigationSources(CHtmlView* pView, const CStringArray& sources) {
+  pView->m_navigationSources.RemoveAll();
+  pView->m_navigationSources.Append(sources);
+}

@@ -42,11 +42,14 @@ class CHtmlView : public CWnd {
   void ShowScrollBar(int nBar, BOOL bShow = TRUE);
   // The last status text (the address of the link under the mouse).
   CString GetStatusText() const { return m_strStatusText; }
-  // During OnBeforeNavigate2: the address of the document that asked for the navigation; empty
-  // when the program asked (Navigate2) or the request came from a frame inside the page.
-  CString GetNavigationSource() const { return m_strNavigationSource; }
+  // During OnBeforeNavigate2: the addresses of the documents that may have asked for the
+  // navigation. One, the document shown, once it is there; while a load the program asked for
+  // is on its way, also that load's address (the engine does not tell the moment its document
+  // replaces the one before). Empty when the program asked (Navigate2), for a redirect, and for
+  // a request from a frame inside the page.
+  const CStringArray& GetNavigationSources() const { return m_navigationSources; }
   // Set by the browser around OnBeforeNavigate2.
-  static void SetNavigationSource(CHtmlView* pView, LPCSTR lpszSource);
+  static void SetNavigationSources(CHtmlView* pView, const CStringArray& sources);
 
   // The browser's events.
   virtual void OnBeforeNavigate2(LPCSTR lpszURL, DWORD nFlags, LPCSTR lpszTargetFrameName, CByteArray& baPostedData,
@@ -86,7 +89,7 @@ class CHtmlView : public CWnd {
   friend class qvweb::CBrowserControl;
   qvweb::CBrowserControl* m_pControl = nullptr;
   CString m_strStatusText;
-  CString m_strNavigationSource;
+  CStringArray m_navigationSources;
 };
 
 // Folders whose files pages may open and load (file addresses); any other local file is refused

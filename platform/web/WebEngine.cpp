@@ -131,7 +131,8 @@ QWebEngineProfile* Profile() {
   QWebEngineSettings* s = profile->settings();
   s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-  s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  // Pages may ask for windows, so that each request reaches the view, which refuses it.
+  s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
   s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
   s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
   s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);

@@ -9,18 +9,13 @@
 namespace qvweb {
 
 CWebPage::CWebPage(QObject* parent) : QWebEnginePage(Profile(), parent) {
-  // The document that asks for a navigation is the one shown. A page's own navigation changes the
-  // address only once it is committed; the program's load shows its address at once, so the old
-  // document stays the asking one until that load ends.
+  // A page's own navigation shows its address once its document is there; the program's load
+  // shows its address at once, so that one counts only when it ends.
   connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-    if (m_programRequest.isEmpty()) m_document = url;
+    if (m_programLoads.isEmpty()) m_document = url;
   });
   connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
-    if (!m_programRequest.isEmpty()) {
-      m_programRequest.clear();
-      m_document = url();
-    }
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) LoadEnded(info.url());
   });
   // Permissions a page may ask for (camera, location, notifications ...) are refused.
   connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
@@ -29,23 +24,56 @@ CWebPage::CWebPage(QObject* parent) : QWebEnginePage(Profile(), parent) {
 }
 
 void CWebPage::LoadFromProgram(const QUrl& url) {
-  m_programRequest = url;
+  AddProgramLoad(url);
   load(url);
 }
 
 void CWebPage::LoadFromProgram(const QWebEngineHttpRequest& request) {
-  m_programRequest = request.url();
+  AddProgramLoad(request.url());
   load(request);
 }
 
+void CWebPage::AddProgramLoad(const QUrl& url) {
+  // A load that another replaced before it ended may still have shown its document; the few
+  // latest stay in the count until one of the later loads ends.
+  constexpr int kMaxPending = 8;
+  m_programLoads.append(url);
+  if (m_programLoads.size() > kMaxPending) m_programLoads.removeFirst();
+}
+
+void CWebPage::LoadEnded(const QUrl& url) {
+  int i = m_programLoads.lastIndexOf(url);
+  if (i >= 0) m_programLoads.erase(m_programLoads.begin(), m_programLoads.begin() + i + 1);
+  if (i >= 0 || m_programLoads.isEmpty()) m_document = url;
+}
+
+QList<QUrl> CWebPage::Sources() const {
+  QList<QUrl> sources;
+  if (!m_document.isEmpty()) sources.append(m_document);
+  for (const QUrl& u : m_programLoads)
+    if (!sources.contains(u)) sources.append(u);
+  return sources;
+}
+
 bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-  if (!onNavigation) return true;
-  QUrl source;
-  bool fromProgram = type == NavigationTypeTyped || (type == NavigationTypeOther && !m_programRequest.isEmpty() &&
-                                                     url == m_programRequest);
-  if (isMainFrame && !fromProgram) source = m_document;
-  bool go = onNavigation(url, source, type, isMainFrame);
-  if (!go && fromProgram) m_programRequest.clear();
+  bool fromProgram = type == NavigationTypeTyped || (!m_programLoads.isEmpty() && url == m_programLoads.last() &&
+                                                     type != NavigationTypeLinkClicked &&
+                                                     type != NavigationTypeRedirect);
+  QList<QUrl> sources;
+  if (isMainFrame && !fromProgram) {
+    sources = Sources();
+    // A redirect comes from the server of the address before it, or from a script of the
+    // document: the engine does not say which.
+    if (type == NavigationTypeRedirect && !m_lastRequest.isEmpty() && !sources.contains(m_lastRequest))
+      sources.append(m_lastRequest);
+  }
+  bool go = !onNavigation || onNavigation(url, sources, type, isMainFrame);
+  if (isMainFrame && go) {
+    m_lastRequest = url;
+    // A redirect of the program's load opens another document than the one asked for.
+    if (type == NavigationTypeRedirect && !m_programLoads.isEmpty()) AddProgramLoad(url);
+  }
+  if (!go && fromProgram) m_programLoads.removeAll(url);
   return go;
 }
 

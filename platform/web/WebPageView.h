@@ -25,18 +25,23 @@ class CWebPage : public QWebEnginePage {
   explicit CWebPage(QObject* parent);
 
   // A navigation of the page (the main frame or a frame inside it): false cancels it. The
-  // addresses "play:" and "app:" come here too. source: the address of the document that asked,
-  // empty when the program did or for a frame inside the page.
-  std::function<bool(const QUrl& url, const QUrl& source, NavigationType type, bool isMainFrame)> onNavigation;
+  // addresses "play:" and "app:" come here too. sources: the documents that may have asked (see
+  // Sources); empty when the program did, or for a frame inside the page.
+  std::function<bool(const QUrl& url, const QList<QUrl>& sources, NavigationType type, bool isMainFrame)>
+      onNavigation;
   // A page asks for a new window; none is ever made.
   std::function<void(WebWindowType type)> onNewWindow;
   std::function<void(JavaScriptConsoleMessageLevel level, const QString& message, int line, const QString& source)>
       onConsoleMessage;
 
-  // The address the program asked for with the load in progress (empty when the page asked).
-  QUrl ProgramRequest() const { return m_programRequest; }
+  // Loads as the program's own request.
   void LoadFromProgram(const QUrl& url);
   void LoadFromProgram(const QWebEngineHttpRequest& request);
+  // The documents one of which asks for a navigation of the main frame now. The engine tells
+  // when a page's own navigation has replaced the document, but not when one the program asked
+  // for has: until that load ends, the document shown before it and the one it opens (with its
+  // redirects) may each be the one asking.
+  QList<QUrl> Sources() const;
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -45,8 +50,11 @@ class CWebPage : public QWebEnginePage {
                                 const QString& sourceID) override;
 
  private:
-  QUrl m_programRequest;
-  QUrl m_document;  // the document shown (its load succeeded or committed)
+  void LoadEnded(const QUrl& url);
+  void AddProgramLoad(const QUrl& url);
+  QList<QUrl> m_programLoads;  // the program's loads under way (and their redirects)
+  QUrl m_document;     // the document shown before them
+  QUrl m_lastRequest;  // the last navigation of the main frame let through
   friend class CWebPageView;
 };
 
