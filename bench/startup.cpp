@@ -105,7 +105,8 @@ Start Measure(const std::vector<std::string>& args, bool ask) {
       s.pageMs = MsSince(t0);
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The X server serves both the grabs and the windows it watches: not too often.
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
   std::vector<pid_t> tree;
   if (s.pageMs >= 0) {

@@ -13,7 +13,16 @@
 #include <cstring>
 #include <map>
 
+#include "web/WebPageView.h"
+
 namespace qvtest {
+
+namespace {
+// The layer's engine set-up (sandbox as root, no background requests) registers itself from the
+// object that holds the profile: this reference links it into every program with the anchor, so
+// the bare view's engine runs with the same switches as the program's.
+[[maybe_unused]] auto* const g_engineSetUp = &qvweb::Profile;
+}  // namespace
 
 int RunBareWebView(const std::string& url, int x, int y, int cx, int cy) {
   if (!QApplication::instance()) return 1;
