@@ -524,6 +524,13 @@
 
 // The Flash host: its control on template 566.
 #define IDC_FLASH_MOVIE 1194
+// The web page pop-ups and the banner viewer
+#define IDD_MESSAGE_PAGE 235
+#define IDC_MESSAGE_PAGE 1021
+#define IDB_MESSAGE_PAGE_SKIN 236
+#define IDC_MESSAGE_PAGE_CLOSE 16002
+#define IDD_AD_BANNER 223
+#define IDC_AD_BANNER_PAGE 1015
 // The HTML page host: the statics its three pages replace, its local pages and the offline notice.
 #define IDC_HTML_WEB_PAGE 1019
 #define IDC_HTML_TRANSFER_PAGE 1132

@@ -686,6 +686,7 @@ int main(int argc, char** argv) {
       {587, "pager_goto_hover.bmp", [] { return Button(28, 20, "Go", State::Hover, false); }},
       {585, "pager_goto_down.bmp", [] { return Button(28, 20, "Go", State::Pressed, false); }},
       {586, "pager_goto_off.bmp", [] { return Button(28, 20, "Go", State::Normal, false); }},
+      {236, "message_page.bmp", [] { return MessageBox(250, 160, 250, 160, QRectF()); }},
   };
   QFile manifest(out + "/skins.txt");
   if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;

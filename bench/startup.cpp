@@ -1,0 +1,203 @@
+// Start-up: from the process start of the real program to its frame on the screen, and to its
+// home page painted in the player screen; beside the anchor of a bare web view process showing the
+// same page at the same size, in the same run. Then the memory of each with its web engine
+// processes (proportional set size over the process tree). The program runs over a copy of the
+// bundled channel database in a data root of this run, with its update server a closed port on
+// loopback, so the home page is the program's own local one. Needs an X server (make bench starts
+// Xvfb); both are watched from outside, by the pixels of the screen.
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BuildPaths.h"
+#include "foundation/AppSettings.h"
+#include "testing/ScreenTesting.h"
+#include "testing/TestSupport.h"
+#include "testing/WebBenchAnchor.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTimeoutMs = 20000;
+// The background of the program's local pages.
+constexpr COLORREF kPageColour = RGB(0x10, 0x23, 0x3f);
+// The page area of the player screen.
+constexpr int kPageWidth = 991, kPageHeight = 429;
+// A frame on the screen changes at least this many pixels; a page painted shows at least this many
+// of its background.
+constexpr int kFramePixels = 200 * 200;
+constexpr int kPagePixels = kPageWidth * kPageHeight / 4;
+
+std::string g_self;
+std::map<std::string, double> g_figures;
+
+double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+int CountColour(const qvtest::Picture& p, COLORREF colour) {
+  int n = 0;
+  for (int y = 0; y < p.Height(); ++y)
+    for (int x = 0; x < p.Width(); ++x) n += p.At(x, y) == colour;
+  return n;
+}
+
+// A child in a process group of its own, so that it ends with every process it started.
+pid_t Spawn(const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// Ends the child (asking first when it has an exit path of its own) and every process of its tree.
+void End(pid_t pid, const std::vector<pid_t>& tree, bool ask) {
+  if (ask) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) {
+        pid = 0;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  if (pid) {
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  for (pid_t p : tree) kill(p, SIGKILL);
+}
+
+struct Start {
+  double frameMs = -1;
+  double pageMs = -1;
+  long pssKb = 0;
+};
+
+// Starts the command and watches the screen: the first picture that differs from the one before
+// the start by a frame's worth of pixels, then the first that shows the page's background.
+Start Measure(const std::vector<std::string>& args, bool ask) {
+  Start s;
+  const qvtest::Picture before = qvtest::GrabScreen();
+  const Clock::time_point t0 = Clock::now();
+  pid_t pid = Spawn(args);
+  if (pid < 0) return s;
+  while (MsSince(t0) < kTimeoutMs) {
+    qvtest::Picture now = qvtest::GrabScreen();
+    if (s.frameMs < 0 && now.CountChanged(before) >= kFramePixels) s.frameMs = MsSince(t0);
+    if (s.frameMs >= 0 && CountColour(now, kPageColour) >= kPagePixels) {
+      s.pageMs = MsSince(t0);
+      break;
+    }
+    // The X server serves both the grabs and the windows it watches: not too often.
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  std::vector<pid_t> tree;
+  if (s.pageMs >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the engine's processes settle
+    tree = qvtest::ProcessTree(pid);
+    s.pssKb = qvtest::ProportionalKilobytes(tree);
+  }
+  End(pid, tree, ask);
+  return s;
+}
+
+std::string HomePage() { return "file://" + std::string(QV_BINARY_DIR) + "/HelpFiles/mainpage.html"; }
+
+
+void RunStarts(benchmark::State& state, bool program) {
+  double frame = 0, page = 0, pss = 0;
+  int n = 0;
+  for (auto _ : state) {
+    Start s = program ? Measure({QV_BINARY_DIR "/quovantero"}, true)
+                      : Measure({g_self, "--qv-bare-view", HomePage()}, false);
+    if (s.pageMs < 0) {
+      state.SkipWithError("nothing painted in time");
+      break;
+    }
+    state.SetIterationTime(s.pageMs / 1000.0);
+    frame += s.frameMs;
+    page += s.pageMs;
+    pss += s.pssKb;
+    ++n;
+  }
+  if (n == 0) return;
+  state.counters["frame_ms"] = frame / n;
+  state.counters["page_ms"] = page / n;
+  state.counters["pss_MB"] = pss / n / 1024.0;
+  const std::string who = program ? "program" : "bare";
+  g_figures["frame_" + who] = frame / n;
+  g_figures["page_" + who] = page / n;
+  g_figures["pss_" + who] = pss / n / 1024.0;
+}
+
+void BM_ProgramStart(benchmark::State& state) { RunStarts(state, true); }
+void BM_AnchorBareWebView(benchmark::State& state) { RunStarts(state, false); }
+BENCHMARK(BM_ProgramStart)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorBareWebView)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PrintRatio(const char* what, const std::string& ours, const std::string& anchor, const char* goal) {
+  auto a = g_figures.find(ours), b = g_figures.find(anchor);
+  if (a == g_figures.end() || b == g_figures.end() || b->second <= 0) return;
+  std::printf("%-22s program %8.1f  bare web view %8.1f  ratio %.2f (%s)\n", what, a->second, b->second,
+              a->second / b->second, goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_self = std::filesystem::canonical("/proc/self/exe").string();
+  qvtest::CreateApplication(argc, argv);
+  if (argc >= 3 && std::strcmp(argv[1], "--qv-bare-view") == 0) {
+    // Where the player screen's page is when the frame is centred does not matter: the same size.
+    return qvtest::RunBareWebView(argv[2], 100, 100, kPageWidth, kPageHeight);
+  }
+  char pattern[] = "/tmp/qvbench-start.XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const std::string scratch = pattern;
+  // The program's data root is this run's (its children inherit it), never the user's; its update
+  // server is a closed port, so no start reaches out of the machine.
+  setenv("QUOVANTERO_ROOT", (scratch + "/root").c_str(), 1);
+  setenv("QUOVANTERO_UPDATE_HOST", "127.0.0.1:9", 1);
+  unsetenv("QUOVANTERO_DB_PASSWORD");
+  qvtest::ResetPlatformState();
+  std::filesystem::create_directories(scratch + "/root/common");
+  std::error_code ec;
+  std::filesystem::copy_file(QV_BINARY_DIR "/Quovantero.dll", scratch + "/root/common/Quovantero.dll", ec);
+  // Not a first run: the first run asks a question before anything else.
+  CAppSettings().SetFirstRun(FALSE);
+  int rc = 0;
+  if (ec) {
+    std::fprintf(stderr, "no bundled database: %s\n", ec.message().c_str());
+    rc = 1;
+  } else {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
+    else benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nstart-up in ms (goals: frame < 250 ms, home page < 1500 ms and within 1.3x), memory in MB:\n");
+    auto frame = g_figures.find("frame_program");
+    if (frame != g_figures.end()) std::printf("%-22s program %8.1f  (goal < 250 ms)\n", "frame shown", frame->second);
+    PrintRatio("home page painted", "page_program", "page_bare", "goal 1.3x");
+    PrintRatio("memory with the engine", "pss_program", "pss_bare", "no goal");
+  }
+  std::filesystem::remove_all(scratch, ec);
+  qvtest::DestroyApplication();
+  return rc;
+}
