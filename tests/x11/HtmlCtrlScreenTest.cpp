@@ -508,15 +508,22 @@ TEST_F(HtmlCtrlScreenTest, NoEngineProcessOutlivesTheProgramAlsoWhenItIsKilled) 
     pid_t child = qvtest::StartChild("html_page_shown", {page, marker, end, m_program + "/quovantero"});
     ASSERT_GT(child, 0);
     bool shown = qvtest::PumpUntil([&] { return access(marker.c_str(), F_OK) == 0; }, 30000);
-    std::set<pid_t> helpers = Descendants(child);
+    // The engine's helpers may still be starting when the page is first shown.
+    std::set<pid_t> helpers;
+    const bool engine = qvtest::PumpUntil(
+        [&] {
+          helpers = Descendants(child);
+          for (pid_t p : helpers)
+            if (Program(p).find("QtWebEngineProcess") != std::string::npos) return true;
+          return false;
+        },
+        20000);
     if (killed) kill(child, SIGKILL);
     else qvtest::WriteFile(end, "end");
     int code = qvtest::WaitChild(child, 20000);
     if (code < 0) kill(child, SIGKILL), qvtest::WaitChild(child, 5000);
     EXPECT_EQ(code, killed ? 128 + SIGKILL : 0);
     ASSERT_TRUE(shown);
-    bool engine = false;
-    for (pid_t p : helpers) engine = engine || Program(p).find("QtWebEngineProcess") != std::string::npos;
     EXPECT_TRUE(engine);
     bool gone = qvtest::PumpUntil(
         [&] {

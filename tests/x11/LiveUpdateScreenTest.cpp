@@ -53,10 +53,15 @@ TEST_F(LiveUpdateScreenTest, TheDialogBeforeDuringAndAfterAnUpdate) {
   bool saved = false;
   qvtest::ModalAnswers::RunWith([&](CWnd* pDlg) {
     qvtest::Pump(300);
+    // The frame's window is made again for the web engine when its first page shows; without a
+    // window manager to keep a dialog over its owner, the dialog is put back in front here.
+    pDlg->BringWindowToTop();
+    qvtest::Pump(300);
     const qvtest::Picture before = Grab(pDlg);
     saved = before.Save(Shot("live-update-before.png"));
     pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
     ASSERT_TRUE(qvtest::PumpUntil([&] { return server.Http().WaitingClients() > 0; }, 20000));
+    pDlg->BringWindowToTop();
     qvtest::Pump(300);
     const qvtest::Picture during = Grab(pDlg);
     saved &= during.Save(Shot("live-update-during.png"));
@@ -64,6 +69,7 @@ TEST_F(LiveUpdateScreenTest, TheDialogBeforeDuringAndAfterAnUpdate) {
     EXPECT_FALSE(pDlg->GetDlgItem(IDOK)->IsWindowEnabled());
     server.Http().Release();
     ASSERT_TRUE(qvtest::PumpUntil([&] { return dlg.IsFinished() != FALSE; }, 60000));
+    pDlg->BringWindowToTop();
     qvtest::Pump(300);
     const qvtest::Picture after = Grab(pDlg);
     saved &= after.Save(Shot("live-update-after.png"));
