@@ -17,14 +17,12 @@
 
 namespace qvtest {
 
-namespace {
-// The layer's engine set-up (sandbox as root, no background requests) registers itself from the
-// object that holds the profile: this reference links it into every program with the anchor, so
-// the bare view's engine runs with the same switches as the program's.
-[[maybe_unused]] auto* const g_engineSetUp = &qvweb::Profile;
-}  // namespace
-
 int RunBareWebView(const std::string& url, int x, int y, int cx, int cy) {
+  // The layer's engine set-up (sandbox as root, no background requests) registers itself from the
+  // object that holds the profile: this reference links it into every program with the anchor, so
+  // the bare view's engine starts with the program's switches.
+  volatile auto engineSetUp = &qvweb::Profile;
+  (void)engineSetUp;
   if (!QApplication::instance()) return 1;
   QWebEngineProfile profile;  // no storage name: off the record
   QWebEngineView view;
