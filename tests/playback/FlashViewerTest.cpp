@@ -43,7 +43,11 @@ class CScriptedFlash : public CFlashViewer {
     return probe.ok && probe.percent != -1 && probe.frame != -1;
   }
   void ShowPlayer(int nKind) override { calls.push_back("show " + std::to_string(nKind)); }
-  void ToggleFlashFullScreen(BOOL bOn) override {}
+  void ToggleFlashFullScreen(BOOL bOn) override { calls.push_back(bOn ? "toggle full screen" : "leave full screen"); }
+  int TrackMenu(CMenu& menu, CPoint screenPoint) override {
+    calls.push_back("menu");
+    return 0;
+  }
   int GetShownKind() override { return shownKind; }
   void ShowBarPlaying() override { calls.push_back("bar playing"); }
   void ResetTransportButtons() override {}
@@ -161,6 +165,46 @@ TEST(FlashViewerTest, ARestingPointerOverThePictureIsHiddenOnce) {
   for (int i = 0; i < 3; ++i) host.OnPointerTick();
   EXPECT_EQ(host.m_nPointerCount, 0);
   qvtest::ResetUiState();
+}
+
+}  // namespace
+
+namespace {
+
+// Escape leaves full screen and goes no further; outside full screen it goes to the movie. The
+// right button never reaches the movie, and shows the host's menu only outside full screen.
+TEST(FlashViewerTest, EscapeAndTheRightButtonInAndOutOfFullScreen) {
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM key;
+    BOOL fullScreen;
+    const char* call;  // what the host did, nullptr for nothing
+    UINT messageAfter;
+  } cases[] = {
+      {"Escape in full screen", WM_KEYDOWN, VK_ESCAPE, TRUE, "toggle full screen", WM_KEYDOWN},
+      {"Escape outside full screen", WM_KEYDOWN, VK_ESCAPE, FALSE, nullptr, WM_KEYDOWN},
+      {"another key in full screen", WM_KEYDOWN, 'A', TRUE, nullptr, WM_KEYDOWN},
+      {"right button outside full screen", WM_RBUTTONDOWN, 0, FALSE, "menu", WM_NULL},
+      {"right button in full screen", WM_RBUTTONDOWN, 0, TRUE, nullptr, WM_NULL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CScriptedFlash host;
+    host.m_bFullScreen = c.fullScreen;
+    MSG msg = {};
+    msg.message = c.message;
+    msg.wParam = c.key;
+    host.PreTranslateMessage(&msg);
+    if (c.call) {
+      ASSERT_EQ(host.calls.size(), 1u);
+      EXPECT_EQ(host.calls[0], c.call);
+    } else {
+      EXPECT_TRUE(host.calls.empty());
+    }
+    EXPECT_EQ(msg.message, c.messageAfter);
+    if (c.call && c.message == WM_KEYDOWN) EXPECT_EQ(msg.wParam, 0u);  // the key is used up
+  }
 }
 
 }  // namespace
