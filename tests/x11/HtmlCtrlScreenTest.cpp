@@ -173,6 +173,26 @@ TEST_F(HtmlCtrlScreenTest, TakesThePlaceAndIdOfItsStatic) {
   EXPECT_FALSE(none.CreateFromStatic(4711, &m_host));
 }
 
+TEST_F(HtmlCtrlScreenTest, ThePageFillsTheControlFollowsItAndGoesWithTheDialog) {
+  const COLORREF green = RGB(0, 255, 0);
+  std::string page = HelpPage("green.html", "<html><body style='margin:0;background:#00ff00'></body></html>");
+  m_ctrl.MoveWindow(10, 10, 200, 150);
+  m_ctrl.NavigateFiltered(page.c_str());
+  ASSERT_TRUE(WaitCompleted("green.html", 2));
+  CRect rc;
+  m_ctrl.GetWindowRect(&rc);
+  auto screenAt = [](int x, int y) { return qvtest::GrabScreen().At(x, y); };
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return screenAt(rc.left + 195, rc.top + 145) == green; }, kLoadMs));
+  m_ctrl.MoveWindow(10, 10, 400, 300);
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return screenAt(rc.left + 395, rc.top + 295) == green; }, kLoadMs));
+  m_host.ShowWindow(SW_HIDE);
+  EXPECT_FALSE(m_ctrl.IsWindowVisible());
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return screenAt(rc.left + 100, rc.top + 100) != green; }, kLoadMs));
+  m_host.DestroyWindow();
+  EXPECT_EQ(m_ctrl.GetSafeHwnd(), nullptr);
+  EXPECT_EQ(m_ctrl.m_pBrowserApp, nullptr);
+}
+
 struct CommandCase {
   const char* name;
   const char* source;  // "help": a HelpFiles page, "site": an accepted site's page, "other": another site's

@@ -1,0 +1,39 @@
+// The web engine's start inside the program: it keeps the program's signal handlers (the exit
+// path on a termination signal), and it sets up the one profile every page view uses.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include "web/WebPageView.h"
+
+namespace {
+
+void IgnoreSignal(int) {}
+
+TEST(WebEngine, ItsStartKeepsTheProgramsSignalHandlers) {
+  const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  struct sigaction mine {}, before[3];
+  mine.sa_handler = IgnoreSignal;
+  sigemptyset(&mine.sa_mask);
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &mine, &before[i]);
+  QWebEngineProfile* profile = qvweb::Profile();
+  ASSERT_NE(profile, nullptr);
+  {
+    qvweb::CWebPageView view(nullptr);
+    view.Open(QUrl("about:blank"));
+  }
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction now {};
+    sigaction(kSignals[i], nullptr, &now);
+    EXPECT_EQ(now.sa_handler, &IgnoreSignal) << strsignal(kSignals[i]);
+    sigaction(kSignals[i], &before[i], nullptr);
+  }
+  EXPECT_TRUE(profile->isOffTheRecord());
+  EXPECT_EQ(profile->httpCacheType(), QWebEngineProfile::NoCache);
+  EXPECT_FALSE(profile->settings()->testAttribute(QWebEngineSettings::PluginsEnabled));
+  EXPECT_EQ(qvweb::Profile(), profile);
+}
+
+}  // namespace
