@@ -1,5 +1,5 @@
-// Makes the layer report the machine as offline (or connected) for the life of
-// the object, whatever its network interfaces say.
+// Makes the layer report the machine as offline (or connected) for the life of the object, whatever its network
+// interfaces say.
 #pragma once
 
 #include "inet/WinInet.h"
@@ -7,11 +7,11 @@
 namespace qvtest {
 
 class ScopedConnectedState {
-public:
+ public:
   explicit ScopedConnectedState(bool connected);
   ~ScopedConnectedState();
-  ScopedConnectedState(const ScopedConnectedState &) = delete;
-  ScopedConnectedState &operator=(const ScopedConnectedState &) = delete;
+  ScopedConnectedState(const ScopedConnectedState&) = delete;
+  ScopedConnectedState& operator=(const ScopedConnectedState&) = delete;
 };
 
-} // namespace qvtest
+}  // namespace qvtest

@@ -1,5 +1,5 @@
-// Processes of this machine as /proc shows them: a process's descendants,
-// whether it still runs, and the program it runs.
+// Processes of this machine as /proc shows them: a process's descendants, whether it still runs, and the program it
+// runs.
 #pragma once
 
 #include <sys/types.h>
@@ -16,4 +16,4 @@ bool IsAlive(pid_t pid);
 // The path of the program the process runs ("" when it is gone).
 std::string ProgramOf(pid_t pid);
 
-} // namespace qvtest
+}  // namespace qvtest
