@@ -230,7 +230,16 @@ TEST_F(WebPagesProgramEnd, NoEngineProcessOutlivesTheProgramEndedOrKilled) {
     pid_t child = qvtest::StartChild("program_home_page_shown", {marker, end});
     ASSERT_GT(child, 0);
     const bool shown = qvtest::PumpUntil([&] { return access(marker.c_str(), F_OK) == 0; }, 40000);
-    std::set<pid_t> helpers = qvtest::Descendants(child);
+    // The engine's processes of the shown page, as they are while it is shown.
+    std::set<pid_t> helpers;
+    const bool engine = qvtest::PumpUntil(
+        [&] {
+          helpers = qvtest::Descendants(child);
+          for (pid_t p : helpers)
+            if (qvtest::ProgramOf(p).find("QtWebEngineProcess") != std::string::npos) return true;
+          return false;
+        },
+        10000);
     if (killed)
       kill(child, SIGKILL);
     else
@@ -239,8 +248,6 @@ TEST_F(WebPagesProgramEnd, NoEngineProcessOutlivesTheProgramEndedOrKilled) {
     if (code < 0) kill(child, SIGKILL), qvtest::WaitChild(child, 5000);
     EXPECT_TRUE(shown);
     EXPECT_EQ(code, killed ? 128 + SIGKILL : 0);
-    bool engine = false;
-    for (pid_t p : helpers) engine = engine || qvtest::ProgramOf(p).find("QtWebEngineProcess") != std::string::npos;
     EXPECT_TRUE(engine) << "the home page was shown by the engine's processes";
     EXPECT_TRUE(qvtest::PumpUntil(
         [&] {
