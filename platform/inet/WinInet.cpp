@@ -14,6 +14,8 @@ std::atomic<DWORD> g_dwConnectTimeout{INTERNET_DEFAULT_CONNECT_TIMEOUT_MS};
 std::atomic<DWORD> g_dwReceiveTimeout{INTERNET_DEFAULT_RECEIVE_TIMEOUT_MS};
 std::atomic<DWORD> g_dwTotalTimeout{INTERNET_DEFAULT_TOTAL_TIMEOUT_MS};
 std::atomic<DWORD> g_dwMaxResponseSize{INTERNET_DEFAULT_MAX_RESPONSE_SIZE};
+std::atomic<bool> g_bConnectedStateSet{false};
+std::atomic<DWORD> g_dwConnectedState{0};
 
 std::atomic<DWORD>* DefaultFor(DWORD dwOption) {
   switch (dwOption) {
@@ -59,7 +61,17 @@ BOOL InternetQueryOption(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, L
   return TRUE;
 }
 
+void AfxSetReportedConnectedState(const DWORD* pFlags) {
+  if (pFlags) g_dwConnectedState = *pFlags;
+  g_bConnectedStateSet = pFlags != nullptr;
+}
+
 BOOL InternetGetConnectedState(LPDWORD lpdwFlags, DWORD dwReserved) {
+  if (g_bConnectedStateSet) {
+    const DWORD dwSet = g_dwConnectedState;
+    if (lpdwFlags) *lpdwFlags = dwSet;
+    return dwSet != 0;
+  }
   DWORD dwFlags = 0;
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) == 0) {

@@ -103,6 +103,9 @@ typedef void* HINTERNET;
 
 // TRUE when a network interface other than loopback is up with an address; the flags tell how.
 BOOL InternetGetConnectedState(LPDWORD lpdwFlags, DWORD dwReserved);
+// Makes InternetGetConnectedState report these flags (0: offline) instead of the interfaces'
+// state; NULL restores the interfaces.
+void AfxSetReportedConnectedState(const DWORD* pFlags);
 
 // With a NULL handle these set or read the defaults that every new session starts with.
 BOOL InternetSetOption(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength);
