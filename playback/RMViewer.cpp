@@ -5,8 +5,8 @@
 
 #include "foundation/AppSettings.h"
 #include "foundation/XmlWebDocument.h"
-#include "playback/HostNeighbours.h"
 #include "playback/PlayerControlViewer.h"
+#include "playback/PlayerHostReach.h"
 #include "playback/PlayerScreenViewer.h"
 #include "resource.h"
 #include "shell/InfoPage.h"
@@ -107,12 +107,12 @@ enum {
   MENU_DETAILS = 7,
 };
 
-using qvhost::ControlBar;
-using qvhost::Frame;
-using qvhost::LoadText;
-using qvhost::MainDialog;
-using qvhost::PlayerScreen;
-using qvhost::StationPage;
+using hostreach::ControlBar;
+using hostreach::Frame;
+using hostreach::LoadText;
+using hostreach::MainDialog;
+using hostreach::PlayerScreen;
+using hostreach::StationPage;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 

@@ -6,8 +6,8 @@
 
 #include "foundation/AppSettings.h"
 #include "foundation/XmlWebDocument.h"
-#include "playback/HostNeighbours.h"
 #include "playback/PlayerControlViewer.h"
+#include "playback/PlayerHostReach.h"
 #include "playback/PlayerScreenViewer.h"
 #include "resource.h"
 #include "shell/MainDialog.h"
@@ -193,12 +193,12 @@ enum {
   MENU_FAVOURITES = 8,
 };
 
-using qvhost::ControlBar;
-using qvhost::Frame;
-using qvhost::LoadText;
-using qvhost::MainDialog;
-using qvhost::PlayerScreen;
-using qvhost::StationPage;
+using hostreach::ControlBar;
+using hostreach::Frame;
+using hostreach::LoadText;
+using hostreach::MainDialog;
+using hostreach::PlayerScreen;
+using hostreach::StationPage;
 
 }  // namespace
 
