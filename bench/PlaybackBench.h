@@ -12,6 +12,7 @@
 #include <string>
 
 #include "testing/TestSupport.h"
+#include "ui/Ui.h"
 #include "ui/ModalHook.h"
 
 namespace qvbench {
@@ -41,6 +42,35 @@ inline bool FigurePair(const std::string& ours, const std::string& anchor, doubl
   *b = y->second;
   return true;
 }
+
+// A host as the player screen holds it: a child of a shown window, ready to play. With
+// kParentAtBirth the host is made with that window as its parent, else with none until Create.
+template <class Host, bool kParentAtBirth = false>
+struct HostWindow {
+  CWnd parent;
+  Host host;
+  bool ok = false;
+  HostWindow(const char* title, UINT idd, int cx, int cy) : host(MakeHost(&parent)) {
+    ok = parent.CreateEx(0, nullptr, title, WS_POPUP | WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr) &&
+         host.Create(idd, &parent);
+    if (ok) host.ShowWindow(SW_SHOW);
+  }
+  ~HostWindow() {
+    if (host.GetSafeHwnd()) {
+      host.StopPlaying();
+      host.DestroyWindow();
+    }
+    if (parent.GetSafeHwnd()) parent.DestroyWindow();
+  }
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+ private:
+  static Host MakeHost(CWnd* pParent) {
+    if constexpr (kParentAtBirth) return Host(pParent);
+    else return Host();
+  }
+};
 
 // The application of the run, without modal answers, made first and destroyed last.
 struct BenchApp {

@@ -49,24 +49,8 @@ bool MakeClip(const std::string& path, const char* source, int seconds) {
   return std::system(cmd.c_str()) == 0;
 }
 
-// The host as the player screen holds it: a child of a shown window, ready to play.
-struct HostRig {
-  CWnd parent;
-  CWMPViewer host;
-  bool ok = false;
-  HostRig() {
-    ok = parent.CreateEx(0, nullptr, "Quovantero playback bench", WS_POPUP | WS_VISIBLE, 0, 0, 991, 429, nullptr,
-                         nullptr) &&
-         host.Create(IDD_WMP_VIEWER, &parent);
-    if (ok) host.ShowWindow(SW_SHOW);
-  }
-  ~HostRig() {
-    if (host.GetSafeHwnd()) {
-      host.StopPlaying();
-      host.DestroyWindow();
-    }
-    if (parent.GetSafeHwnd()) parent.DestroyWindow();
-  }
+struct HostRig : qvbench::HostWindow<CWMPViewer> {
+  HostRig() : HostWindow("Quovantero playback bench", IDD_WMP_VIEWER, 991, 429) {}
   // From the play request to the control's first Playing state; -1 when it never came.
   double PlayToFirstFrame(const std::string& url, const char* sn) {
     STATIONPLAYREC rec;

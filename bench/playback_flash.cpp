@@ -51,23 +51,8 @@ class CBenchFlash : public CFlashViewer {
   CString GetAppFolder() override { return QV_BINARY_DIR "/"; }
 };
 
-struct HostRig {
-  CWnd parent;
-  CBenchFlash host{&parent};
-  bool ok = false;
-  HostRig() {
-    ok = parent.CreateEx(0, nullptr, "Quovantero Flash bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                         nullptr) &&
-         host.Create(IDD_FLASH_VIEWER, &parent);
-    if (ok) host.ShowWindow(SW_SHOW);
-  }
-  ~HostRig() {
-    if (host.GetSafeHwnd()) {
-      host.StopPlaying();
-      host.DestroyWindow();
-    }
-    if (parent.GetSafeHwnd()) parent.DestroyWindow();
-  }
+struct HostRig : qvbench::HostWindow<CBenchFlash, true> {
+  HostRig() : HostWindow("Quovantero Flash bench", IDD_FLASH_VIEWER, kWidth, kHeight) {}
   bool Shows(COLORREF colour) {
     CRect rc;
     host.GetWindowRect(&rc);

@@ -22,24 +22,8 @@ constexpr int kTimeoutMs = 15000;
 
 qvtest::RtspTestServer* g_rtsp = nullptr;
 
-// The host as the player screen holds it: a child of a shown window, ready to play.
-struct HostRig {
-  CWnd parent;
-  CRMViewer host;
-  bool ok = false;
-  HostRig() {
-    ok = parent.CreateEx(0, nullptr, "Quovantero RTSP bench", WS_POPUP | WS_VISIBLE, 0, 0, 991, 429, nullptr,
-                         nullptr) &&
-         host.Create(IDD_RM_VIEWER, &parent);
-    if (ok) host.ShowWindow(SW_SHOW);
-  }
-  ~HostRig() {
-    if (host.GetSafeHwnd()) {
-      host.StopPlaying();
-      host.DestroyWindow();
-    }
-    if (parent.GetSafeHwnd()) parent.DestroyWindow();
-  }
+struct HostRig : qvbench::HostWindow<CRMViewer> {
+  HostRig() : HostWindow("Quovantero RTSP bench", IDD_RM_VIEWER, 991, 429) {}
   // From the play to the control's first Playing state; -1 when it never came.
   double PlayToFirstFrame(const std::string& url) {
     STATIONPLAYREC rec;
