@@ -6,16 +6,15 @@
 // Needs an X server (make bench starts Xvfb); the program runs in a data root of its own.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "BuildPaths.h"
+#include "PlaybackBench.h"
 #include "dao/Dao.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Constants.h"
@@ -31,7 +30,6 @@
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "testing/TestSupport.h"
-#include "ui/ModalHook.h"
 #include "ui/Ui.h"
 
 namespace {
@@ -40,11 +38,8 @@ constexpr int kTimeoutMs = 10000;
 constexpr int kWarmUpMs = 1000;
 constexpr int kMeasureMs = 4000;
 
-std::string g_scratch;
 std::string g_self;
 qvtest::HttpTestServer* g_server = nullptr;
-// The figures of this run by name, for the ratios printed at the end.
-std::map<std::string, double> g_figures;
 
 bool MakeClip(const std::string& path, const char* source, int seconds) {
   std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i " + std::string(source) +
@@ -54,24 +49,8 @@ bool MakeClip(const std::string& path, const char* source, int seconds) {
   return std::system(cmd.c_str()) == 0;
 }
 
-// The host as the player screen holds it: a child of a shown window, ready to play.
-struct HostRig {
-  CWnd parent;
-  CWMPViewer host;
-  bool ok = false;
-  HostRig() {
-    ok = parent.CreateEx(0, nullptr, "Quovantero playback bench", WS_POPUP | WS_VISIBLE, 0, 0, 991, 429, nullptr,
-                         nullptr) &&
-         host.Create(IDD_WMP_VIEWER, &parent);
-    if (ok) host.ShowWindow(SW_SHOW);
-  }
-  ~HostRig() {
-    if (host.GetSafeHwnd()) {
-      host.StopPlaying();
-      host.DestroyWindow();
-    }
-    if (parent.GetSafeHwnd()) parent.DestroyWindow();
-  }
+struct HostRig : qvbench::HostWindow<CWMPViewer> {
+  HostRig() : HostWindow("Quovantero playback bench", IDD_WMP_VIEWER, 991, 429) {}
   // From the play request to the control's first Playing state; -1 when it never came.
   double PlayToFirstFrame(const std::string& url, const char* sn) {
     STATIONPLAYREC rec;
@@ -143,16 +122,6 @@ struct ProgramRig {
   void Stop() { bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0); }
 };
 
-void Record(benchmark::State& state, const std::string& name, double totalMs, int n) {
-  if (n == 0) {
-    state.SkipWithError("no frame shown");
-    return;
-  }
-  double ms = totalMs / n;
-  state.counters["ms"] = ms;
-  g_figures[name] = ms;
-}
-
 void BM_HostFirstFrame(benchmark::State& state) {
   ProgramRig rig;
   // The first play also makes the host; the anchor's player is made before its loop too.
@@ -170,7 +139,7 @@ void BM_HostFirstFrame(benchmark::State& state) {
     qvtest::Pump(50);
     state.ResumeTiming();
   }
-  Record(state, "first_frame_host", total, n);
+  qvbench::Record(state, "first_frame_host", total, n);
 }
 BENCHMARK(BM_HostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -188,7 +157,7 @@ void BM_AnchorFirstFrame(benchmark::State& state) {
     bare.Play(50);
     state.ResumeTiming();
   }
-  Record(state, "first_frame_anchor", total, n);
+  qvbench::Record(state, "first_frame_anchor", total, n);
 }
 BENCHMARK(BM_AnchorFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -208,7 +177,7 @@ void BM_HostZap(benchmark::State& state) {
     qvtest::Pump(300);
     state.ResumeTiming();
   }
-  Record(state, "zap_host", total, n);
+  qvbench::Record(state, "zap_host", total, n);
 }
 BENCHMARK(BM_HostZap)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -228,7 +197,7 @@ void BM_AnchorZap(benchmark::State& state) {
     bare.Play(300);
     state.ResumeTiming();
   }
-  Record(state, "zap_anchor", total, n);
+  qvbench::Record(state, "zap_anchor", total, n);
 }
 BENCHMARK(BM_AnchorZap)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -257,8 +226,8 @@ void Playing(benchmark::State& state, const char* mode) {
   }
   state.counters["cpu_percent"] = cpu;
   state.counters["rss_mb"] = rss;
-  g_figures[std::string("cpu_") + mode] = cpu;
-  g_figures[std::string("rss_") + mode] = rss;
+  qvbench::Figures()[std::string("cpu_") + mode] = cpu;
+  qvbench::Figures()[std::string("rss_") + mode] = rss;
 }
 void BM_HostPlaying(benchmark::State& state) { Playing(state, "host"); }
 void BM_AnchorPlaying(benchmark::State& state) { Playing(state, "bare"); }
@@ -287,40 +256,28 @@ int RunChild(const char* mode, const char* url) {
 }
 
 void PrintRatio(const char* what, const std::string& ours, const std::string& anchor, double goal) {
-  auto a = g_figures.find(ours), b = g_figures.find(anchor);
-  if (a == g_figures.end() || b == g_figures.end() || b->second <= 0) return;
-  std::printf("%-12s host %9.1f  bare libmpv %9.1f  ratio %.2f (goal %.1fx)\n", what, a->second, b->second,
-              a->second / b->second, goal);
+  double a = 0, b = 0;
+  if (!qvbench::FigurePair(ours, anchor, &a, &b)) return;
+  std::printf("%-12s host %9.1f  bare libmpv %9.1f  ratio %.2f (goal %.1fx)\n", what, a, b, a / b, goal);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   g_self = std::filesystem::canonical("/proc/self/exe").string();
-  qvtest::CreateApplication(argc, argv);
-  AfxSetModalAnswerHook(nullptr);
-  if (argc >= 3 && std::strncmp(argv[1], "--qv-play=", 10) == 0) {
-    int rc = RunChild(argv[1] + 10, argv[2]);
-    qvtest::DestroyApplication();
-    return rc;
-  }
-  char pattern[] = "/tmp/qvbench-play.XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  g_scratch = pattern;
-  // The program's data root is one of this run's (its children inherit it), never the user's.
-  setenv("QUOVANTERO_ROOT", (g_scratch + "/root").c_str(), 1);
-  qvtest::ResetPlatformState();
+  qvbench::BenchApp app(argc, argv);
+  if (argc >= 3 && std::strncmp(argv[1], "--qv-play=", 10) == 0) return RunChild(argv[1] + 10, argv[2]);
+  qvbench::ScratchRoot scratch("qvbench-play");
+  if (!scratch.ok()) return 1;
   int rc = 0;
   {
     qvtest::HttpTestServer server(std::chrono::seconds(600));
     g_server = &server;
-    if (MakeClip(g_scratch + "/a.mp4", "testsrc2", 20) && MakeClip(g_scratch + "/b.mp4", "smptehdbars", 20)) {
-      server.ServeFile("/a.mp4", g_scratch + "/a.mp4", "video/mp4");
-      server.ServeFile("/b.mp4", g_scratch + "/b.mp4", "video/mp4");
-      benchmark::Initialize(&argc, argv);
-      if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
-      else benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
+    const std::string& dir = scratch.path;
+    if (MakeClip(dir + "/a.mp4", "testsrc2", 20) && MakeClip(dir + "/b.mp4", "smptehdbars", 20)) {
+      server.ServeFile("/a.mp4", dir + "/a.mp4", "video/mp4");
+      server.ServeFile("/b.mp4", dir + "/b.mp4", "video/mp4");
+      rc = qvbench::RunBenchmarks(argc, argv);
       std::printf("\nfirst frame and zap in ms (goal < 300 ms), CPU in %% of one core, memory in MB:\n");
       PrintRatio("first frame", "first_frame_host", "first_frame_anchor", 1.3);
       PrintRatio("zap", "zap_host", "zap_anchor", 1.3);
@@ -332,8 +289,5 @@ int main(int argc, char** argv) {
     }
     g_server = nullptr;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(g_scratch, ec);
-  qvtest::DestroyApplication();
   return rc;
 }

@@ -5,22 +5,18 @@
 // server (make bench starts Xvfb); the program's part runs in a data root of its own.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "BuildPaths.h"
+#include "PlaybackBench.h"
 #include "helpers/HttpTestServer.h"
 #include "playback/FlashViewer.h"
 #include "testing/FlashBenchAnchor.h"
 #include "testing/ModalAnswers.h"
 #include "testing/TestSupport.h"
-#include "ui/ModalHook.h"
 #include "ui/Ui.h"
 
 namespace {
@@ -31,7 +27,6 @@ const COLORREF kMovieColour = RGB(0x33, 0x66, 0xCC);
 const COLORREF kEmptyColour = RGB(0, 0, 0);
 
 qvtest::HttpTestServer* g_server = nullptr;
-std::map<std::string, double> g_figures;
 
 const char kAnchorPage[] = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8">
@@ -56,23 +51,8 @@ class CBenchFlash : public CFlashViewer {
   CString GetAppFolder() override { return QV_BINARY_DIR "/"; }
 };
 
-struct HostRig {
-  CWnd parent;
-  CBenchFlash host{&parent};
-  bool ok = false;
-  HostRig() {
-    ok = parent.CreateEx(0, nullptr, "Quovantero Flash bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                         nullptr) &&
-         host.Create(IDD_FLASH_VIEWER, &parent);
-    if (ok) host.ShowWindow(SW_SHOW);
-  }
-  ~HostRig() {
-    if (host.GetSafeHwnd()) {
-      host.StopPlaying();
-      host.DestroyWindow();
-    }
-    if (parent.GetSafeHwnd()) parent.DestroyWindow();
-  }
+struct HostRig : qvbench::HostWindow<CBenchFlash, true> {
+  HostRig() : HostWindow("Quovantero Flash bench", IDD_FLASH_VIEWER, kWidth, kHeight) {}
   bool Shows(COLORREF colour) {
     CRect rc;
     host.GetWindowRect(&rc);
@@ -93,15 +73,6 @@ struct HostRig {
   }
 };
 
-void Record(benchmark::State& state, const std::string& name, double totalMs, int n) {
-  if (n == 0) {
-    state.SkipWithError("no frame shown");
-    return;
-  }
-  state.counters["ms"] = totalMs / n;
-  g_figures[name] = totalMs / n;
-}
-
 void BM_FlashHostFirstFrame(benchmark::State& state) {
   HostRig rig;
   if (!rig.ok || rig.PlayToFirstFrame() < 0) return state.SkipWithError("no movie");
@@ -116,7 +87,7 @@ void BM_FlashHostFirstFrame(benchmark::State& state) {
     rig.Stop();
     state.ResumeTiming();
   }
-  Record(state, "host", total, n);
+  qvbench::Record(state, "host", total, n);
 }
 BENCHMARK(BM_FlashHostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -136,20 +107,16 @@ void BM_BareFlashFirstFrame(benchmark::State& state) {
     qvtest::Pump(300);
     state.ResumeTiming();
   }
-  Record(state, "bare", total, n);
+  qvbench::Record(state, "bare", total, n);
 }
 BENCHMARK(BM_BareFlashFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qvtest::CreateApplication(argc, argv);
-  AfxSetModalAnswerHook(nullptr);
-  char pattern[] = "/tmp/qvbench-flash.XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  std::string scratch = pattern;
-  setenv("QUOVANTERO_ROOT", (scratch + "/root").c_str(), 1);
-  qvtest::ResetPlatformState();
+  qvbench::BenchApp app(argc, argv);
+  qvbench::ScratchRoot scratch("qvbench-flash");
+  if (!scratch.ok()) return 1;
   int rc = 0;
   {
     qvtest::HttpTestServer server(std::chrono::seconds(600));
@@ -165,18 +132,12 @@ int main(int argc, char** argv) {
     server.Serve("/anchor.html", qvtest::HttpResponse::Text(kAnchorPage, "text/html"));
     server.ServeFile("/square.swf", QV_BINARY_DIR "/test-media/flash/square.swf", "application/x-shockwave-flash");
     server.ServeFile("/empty.swf", QV_BINARY_DIR "/HelpFiles/null.swf", "application/x-shockwave-flash");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
-    else benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    auto host = g_figures.find("host"), bare = g_figures.find("bare");
-    if (host != g_figures.end() && bare != g_figures.end() && bare->second > 0)
-      std::printf("\nFlash first frame in ms: host %.1f  bare player %.1f  ratio %.2f (goal 1.3x)\n", host->second,
-                  bare->second, host->second / bare->second);
+    rc = qvbench::RunBenchmarks(argc, argv);
+    double host = 0, bare = 0;
+    if (qvbench::FigurePair("host", "bare", &host, &bare))
+      std::printf("\nFlash first frame in ms: host %.1f  bare player %.1f  ratio %.2f (goal 1.3x)\n", host, bare,
+                  host / bare);
     g_server = nullptr;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-  qvtest::DestroyApplication();
   return rc;
 }

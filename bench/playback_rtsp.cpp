@@ -3,22 +3,17 @@
 // tests' RTSP server on 127.0.0.1. Needs an X server (make bench starts Xvfb).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <string>
 
+#include "PlaybackBench.h"
 #include "helpers/RtspTestServer.h"
 #include "playback/RMViewer.h"
 #include "testing/MediaBenchAnchor.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "testing/TestSupport.h"
-#include "ui/ModalHook.h"
 #include "ui/Ui.h"
 
 namespace {
@@ -26,26 +21,9 @@ namespace {
 constexpr int kTimeoutMs = 15000;
 
 qvtest::RtspTestServer* g_rtsp = nullptr;
-std::map<std::string, double> g_figures;
 
-// The host as the player screen holds it: a child of a shown window, ready to play.
-struct HostRig {
-  CWnd parent;
-  CRMViewer host;
-  bool ok = false;
-  HostRig() {
-    ok = parent.CreateEx(0, nullptr, "Quovantero RTSP bench", WS_POPUP | WS_VISIBLE, 0, 0, 991, 429, nullptr,
-                         nullptr) &&
-         host.Create(IDD_RM_VIEWER, &parent);
-    if (ok) host.ShowWindow(SW_SHOW);
-  }
-  ~HostRig() {
-    if (host.GetSafeHwnd()) {
-      host.StopPlaying();
-      host.DestroyWindow();
-    }
-    if (parent.GetSafeHwnd()) parent.DestroyWindow();
-  }
+struct HostRig : qvbench::HostWindow<CRMViewer> {
+  HostRig() : HostWindow("Quovantero RTSP bench", IDD_RM_VIEWER, 991, 429) {}
   // From the play to the control's first Playing state; -1 when it never came.
   double PlayToFirstFrame(const std::string& url) {
     STATIONPLAYREC rec;
@@ -59,16 +37,6 @@ struct HostRig {
     return shown ? ms : -1;
   }
 };
-
-void Record(benchmark::State& state, const std::string& name, double totalMs, int n) {
-  if (n == 0) {
-    state.SkipWithError("no frame shown");
-    return;
-  }
-  double ms = totalMs / n;
-  state.counters["ms"] = ms;
-  g_figures[name] = ms;
-}
 
 void BM_RealHostFirstFrame(benchmark::State& state) {
   HostRig rig;
@@ -87,7 +55,7 @@ void BM_RealHostFirstFrame(benchmark::State& state) {
     qvtest::Pump(50);
     state.ResumeTiming();
   }
-  Record(state, "first_frame_host", total, n);
+  qvbench::Record(state, "first_frame_host", total, n);
 }
 BENCHMARK(BM_RealHostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -105,42 +73,31 @@ void BM_AnchorFirstFrame(benchmark::State& state) {
     bare.Play(50);
     state.ResumeTiming();
   }
-  Record(state, "first_frame_anchor", total, n);
+  qvbench::Record(state, "first_frame_anchor", total, n);
 }
 BENCHMARK(BM_AnchorFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qvtest::CreateApplication(argc, argv);
-  AfxSetModalAnswerHook(nullptr);
-  char pattern[] = "/tmp/qvbench-rtsp.XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const std::string scratch = pattern;
-  // The program's data root is one of this run's, never the user's.
-  setenv("QUOVANTERO_ROOT", (scratch + "/root").c_str(), 1);
-  qvtest::ResetPlatformState();
+  qvbench::BenchApp app(argc, argv);
+  qvbench::ScratchRoot scratch("qvbench-rtsp");
+  if (!scratch.ok()) return 1;
   int rc = 0;
   {
     qvtest::RtspTestServer rtsp;
     g_rtsp = &rtsp;
     if (rtsp.Port() > 0) {
-      benchmark::Initialize(&argc, argv);
-      if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
-      else benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-      auto a = g_figures.find("first_frame_host"), b = g_figures.find("first_frame_anchor");
-      if (a != g_figures.end() && b != g_figures.end() && b->second > 0)
-        std::printf("\nrtsp first frame  RealPlayer host %9.1f ms  bare libmpv %9.1f ms  ratio %.2f (goal 1.3x)\n",
-                    a->second, b->second, a->second / b->second);
+      rc = qvbench::RunBenchmarks(argc, argv);
+      double a = 0, b = 0;
+      if (qvbench::FigurePair("first_frame_host", "first_frame_anchor", &a, &b))
+        std::printf("\nrtsp first frame  RealPlayer host %9.1f ms  bare libmpv %9.1f ms  ratio %.2f (goal 1.3x)\n", a, b,
+                    a / b);
     } else {
       std::fprintf(stderr, "the RTSP server did not start\n");
       rc = 1;
     }
     g_rtsp = nullptr;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-  qvtest::DestroyApplication();
   return rc;
 }

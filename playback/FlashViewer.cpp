@@ -187,12 +187,7 @@ void CFlashViewer::OnWatchTick() {
 }
 
 void CFlashViewer::MakePointerVisible() {
-  // Raised until it shows; a count that showed already is given back its step, so that showing
-  // twice never needs hiding twice.
-  int n = ShowCursor(TRUE);
-  while (n < 0) n = ShowCursor(TRUE);
-  if (n > 0) n = ShowCursor(FALSE);
-  m_nPointerCount = n;
+  m_nPointerCount = ShowPointer();
 }
 
 BOOL CFlashViewer::IsPointerOverPicture() {
@@ -204,8 +199,7 @@ BOOL CFlashViewer::IsPointerOverPicture() {
   GetWindowRect(&rect);
   POINT pt = {0, 0};
   if (!GetPointerPos(&pt)) return FALSE;
-  return pt.x >= rect.left + kPointerMargin && pt.x < rect.right - kPointerMargin && pt.y >= rect.top + kPointerMargin &&
-         pt.y < rect.bottom - kPointerMargin;
+  return IsInsideMargin(rect, pt, kPointerMargin);
 }
 
 void CFlashViewer::OnPointerTick() {

@@ -9,6 +9,7 @@
 #include "shell/MainDialog.h"
 #include "shell/StationListPage.h"
 #include "shell/TabPagesViewer.h"
+#include "ui/Cursor.h"
 #include "ui/WinApp.h"
 
 namespace hostreach {
@@ -114,6 +115,21 @@ inline CString LoadText(UINT nID) {
   CString s;
   s.LoadString(nID);
   return s;
+}
+
+// Raises the pointer's display count until it shows; a count that showed already is given back
+// its step, so that showing twice never needs hiding twice. The count it leaves.
+inline int ShowPointer() {
+  int n = ShowCursor(TRUE);
+  while (n < 0) n = ShowCursor(TRUE);
+  if (n > 0) n = ShowCursor(FALSE);
+  return n;
+}
+
+// Whether pt lies inside rect by more than margin: a pointer at the edge is not over the picture.
+inline BOOL IsInsideMargin(const CRect& rect, POINT pt, int margin) {
+  return pt.x >= rect.left + margin && pt.x < rect.right - margin && pt.y >= rect.top + margin &&
+         pt.y < rect.bottom - margin;
 }
 
 }  // namespace hostreach

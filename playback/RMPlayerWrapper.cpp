@@ -1,8 +1,8 @@
 #include "playback/RMPlayerWrapper.h"
 
 #include "foundation/AppSettings.h"
-#include "playback/HostNeighbours.h"
 #include "playback/PlayerControlViewer.h"
+#include "playback/PlayerHostReach.h"
 #include "resource.h"
 #include "shell/MainDialog.h"
 #include "shell/StationListPage.h"
@@ -38,10 +38,10 @@ enum {
   MENU_FAVOURITES = 8,
 };
 
-using qvhost::Frame;
-using qvhost::LoadText;
-using qvhost::MainDialog;
-using qvhost::StationPage;
+using hostreach::Frame;
+using hostreach::LoadText;
+using hostreach::MainDialog;
+using hostreach::StationPage;
 
 }  // namespace
 

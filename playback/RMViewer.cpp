@@ -5,8 +5,8 @@
 
 #include "foundation/AppSettings.h"
 #include "foundation/XmlWebDocument.h"
-#include "playback/HostNeighbours.h"
 #include "playback/PlayerControlViewer.h"
+#include "playback/PlayerHostReach.h"
 #include "playback/PlayerScreenViewer.h"
 #include "resource.h"
 #include "shell/InfoPage.h"
@@ -98,21 +98,13 @@ const char kNowPlaying[] = "Now Playing: ";
 // The title of the window the error indicator is checked with.
 const char kRealPlayerTitle[] = "RealPlayer";
 
-enum {
-  MENU_NOW_PLAYING = 0,
-  MENU_STOP = 1,
-  MENU_FULL_SCREEN = 2,
-  MENU_SEND_TO_BACK = 4,
-  MENU_ALWAYS_ON_TOP = 5,
-  MENU_DETAILS = 7,
-};
-
-using qvhost::ControlBar;
-using qvhost::Frame;
-using qvhost::LoadText;
-using qvhost::MainDialog;
-using qvhost::PlayerScreen;
-using qvhost::StationPage;
+using enum hostreach::MenuCommand;
+using hostreach::ControlBar;
+using hostreach::Frame;
+using hostreach::LoadText;
+using hostreach::MainDialog;
+using hostreach::PlayerScreen;
+using hostreach::StationPage;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -643,8 +635,7 @@ BOOL CRMViewer::IsPointerOverPicture() {
   GetWindowRect(&rect);
   POINT pt = {0, 0};
   if (!GetCursorPos(&pt)) return FALSE;
-  return pt.x >= rect.left + kPointerMargin && pt.x < rect.right - kPointerMargin &&
-         pt.y >= rect.top + kPointerMargin && pt.y < rect.bottom - kPointerMargin;
+  return hostreach::IsInsideMargin(rect, pt, kPointerMargin);
 }
 
 // Status, pointer and menu.
@@ -656,12 +647,7 @@ void CRMViewer::SetStationStatus(int nStatus) {
 }
 
 void CRMViewer::MakePointerVisible() {
-  // Raised until it shows; a count that showed already is given back its step, so that showing
-  // twice never needs hiding twice.
-  int n = ShowCursor(TRUE);
-  while (n < 0) n = ShowCursor(TRUE);
-  if (n > 0) n = ShowCursor(FALSE);
-  m_nPointerCount = n;
+  m_nPointerCount = hostreach::ShowPointer();
 }
 
 void CRMViewer::ShowContextMenu(CPoint point) {

@@ -6,8 +6,8 @@
 
 #include "foundation/AppSettings.h"
 #include "foundation/XmlWebDocument.h"
-#include "playback/HostNeighbours.h"
 #include "playback/PlayerControlViewer.h"
+#include "playback/PlayerHostReach.h"
 #include "playback/PlayerScreenViewer.h"
 #include "resource.h"
 #include "shell/MainDialog.h"
@@ -180,25 +180,15 @@ const DWORD kPlaylistTotalMs = 10000;
 
 // The texts of the context menu that have no string of their own.
 const char kNowPlaying[] = "Now Playing: ";
-const char kAddToFavourites[] = "Add To Favorites";
 
-// The context menu's commands.
-enum {
-  MENU_NOW_PLAYING = 0,
-  MENU_STOP = 1,
-  MENU_FULL_SCREEN = 2,
-  MENU_SEND_TO_BACK = 4,
-  MENU_ALWAYS_ON_TOP = 5,
-  MENU_DETAILS = 7,
-  MENU_FAVOURITES = 8,
-};
-
-using qvhost::ControlBar;
-using qvhost::Frame;
-using qvhost::LoadText;
-using qvhost::MainDialog;
-using qvhost::PlayerScreen;
-using qvhost::StationPage;
+using enum hostreach::MenuCommand;
+using hostreach::kAddToFavourites;
+using hostreach::ControlBar;
+using hostreach::Frame;
+using hostreach::LoadText;
+using hostreach::MainDialog;
+using hostreach::PlayerScreen;
+using hostreach::StationPage;
 
 }  // namespace
 
@@ -508,12 +498,7 @@ void CWMPViewer::SetStationStatus(int nStatus) {
 }
 
 void CWMPViewer::MakePointerVisible() {
-  // Raised until it shows; a count that showed already is given back its step, so that showing
-  // twice never needs hiding twice.
-  int n = ShowCursor(TRUE);
-  while (n < 0) n = ShowCursor(TRUE);
-  if (n > 0) n = ShowCursor(FALSE);
-  m_nPointerCount = n;
+  m_nPointerCount = hostreach::ShowPointer();
 }
 
 BOOL CWMPViewer::IsPointerOverPicture() {
@@ -525,8 +510,7 @@ BOOL CWMPViewer::IsPointerOverPicture() {
   GetWindowRect(&rect);
   POINT pt = {0, 0};
   if (!GetCursorPos(&pt)) return FALSE;
-  return pt.x >= rect.left + kPointerMargin && pt.x < rect.right - kPointerMargin &&
-         pt.y >= rect.top + kPointerMargin && pt.y < rect.bottom - kPointerMargin;
+  return hostreach::IsInsideMargin(rect, pt, kPointerMargin);
 }
 
 void CWMPViewer::OnPointerTick() {

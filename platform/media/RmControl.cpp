@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "media/MediaAddress.h"
+#include "media/OleControlPrivate.h"
 #include "media/PlaylistFetch.h"
 #include "ui/WindowImpl.h"
 
@@ -29,36 +30,6 @@ struct Registration {
   Registration() { AfxRegisterControlFactory(CLSID_RealPlayer, &MakeRm); }
 } g_registration;
 
-class Filter : public QObject {
- public:
-  explicit Filter(std::function<bool(QObject*, QEvent*)> fn) : m_fn(std::move(fn)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override { return m_fn(watched, event); }
-
- private:
-  std::function<bool(QObject*, QEvent*)> m_fn;
-};
-
-AFX_EVENTPARAM Long(long v) {
-  AFX_EVENTPARAM p;
-  p.vt = VT_I4;
-  p.lVal = v;
-  return p;
-}
-
-AFX_EVENTPARAM Short(long v) {
-  AFX_EVENTPARAM p;
-  p.vt = VT_I2;
-  p.lVal = (short)v;
-  return p;
-}
-
-AFX_EVENTPARAM Text(const CString& s) {
-  AFX_EVENTPARAM p;
-  p.vt = VT_BSTR;
-  p.strVal = s;
-  return p;
-}
-
 // The slots of the set-up switches, in the order of their ids.
 const DISPID kSwitches[] = {DISPID_RM_SETSWITCH231, DISPID_RM_SETSWITCH245, DISPID_RM_SETSWITCH295,
                             DISPID_RM_SETSWITCH307, DISPID_RM_SETSWITCH326, DISPID_RM_SETSWITCH338,
@@ -67,7 +38,7 @@ const DISPID kSwitches[] = {DISPID_RM_SETSWITCH231, DISPID_RM_SETSWITCH245, DISP
 }  // namespace
 
 CRmControl::CRmControl(HWND hWnd) : m_hWnd(hWnd) {
-  m_filter = std::make_unique<Filter>([this](QObject* o, QEvent* e) { return EventFilter(o, e); });
+  m_filter = std::make_unique<CallbackFilter>([this](QObject* o, QEvent* e) { return EventFilter(o, e); });
   if (QvWindow* w = qvui::Lookup(hWnd)) {
     // The picture takes double clicks: a host enters full screen on one.
     w->classStyle |= CS_DBLCLKS;

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "media/MediaAddress.h"
+#include "media/OleControlPrivate.h"
 #include "media/PlaylistFetch.h"
 #include "ui/WindowImpl.h"
 
@@ -257,34 +258,11 @@ struct Registration {
   Registration() { AfxRegisterControlFactory(CLSID_WindowsMediaPlayer, &MakeWmp); }
 } g_registration;
 
-class Filter : public QObject {
- public:
-  explicit Filter(std::function<bool(QObject*, QEvent*)> fn) : m_fn(std::move(fn)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override { return m_fn(watched, event); }
-
- private:
-  std::function<bool(QObject*, QEvent*)> m_fn;
-};
-
-AFX_EVENTPARAM Long(long v) {
-  AFX_EVENTPARAM p;
-  p.vt = VT_I4;
-  p.lVal = v;
-  return p;
-}
-
-AFX_EVENTPARAM Short(long v) {
-  AFX_EVENTPARAM p;
-  p.vt = VT_I2;
-  p.lVal = (short)v;
-  return p;
-}
-
 }  // namespace
 
 CWmpControl::CWmpControl(HWND hWnd) : m_hWnd(hWnd), m_core(std::make_shared<WmpCore>()) {
   m_core->owner = this;
-  m_filter = std::make_unique<Filter>([this](QObject* o, QEvent* e) { return EventFilter(o, e); });
+  m_filter = std::make_unique<CallbackFilter>([this](QObject* o, QEvent* e) { return EventFilter(o, e); });
   if (QvWindow* w = qvui::Lookup(hWnd))
     if (w->widget) w->widget->installEventFilter(m_filter.get());
 }

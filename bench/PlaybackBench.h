@@ -1,0 +1,117 @@
+// What the playback benchmarks share: the figures of a run with their ratios, the application and
+// the scratch folder holding the program's data root, and the run of the benchmarks.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "testing/TestSupport.h"
+#include "ui/Ui.h"
+#include "ui/ModalHook.h"
+
+namespace qvbench {
+
+// The figures of this run by name, for the ratios printed at the end.
+inline std::map<std::string, double>& Figures() {
+  static std::map<std::string, double> figures;
+  return figures;
+}
+
+// The mean of n timed rounds as the benchmark's "ms" and the figure of that name.
+inline void Record(benchmark::State& state, const std::string& name, double totalMs, int n) {
+  if (n == 0) {
+    state.SkipWithError("no frame shown");
+    return;
+  }
+  double ms = totalMs / n;
+  state.counters["ms"] = ms;
+  Figures()[name] = ms;
+}
+
+// The figures ours and anchor, when both were measured and the anchor's is above zero.
+inline bool FigurePair(const std::string& ours, const std::string& anchor, double* a, double* b) {
+  auto x = Figures().find(ours), y = Figures().find(anchor);
+  if (x == Figures().end() || y == Figures().end() || y->second <= 0) return false;
+  *a = x->second;
+  *b = y->second;
+  return true;
+}
+
+// A host as the player screen holds it: a child of a shown window, ready to play. With
+// kParentAtBirth the host is made with that window as its parent, else with none until Create.
+template <class Host, bool kParentAtBirth = false>
+struct HostWindow {
+  CWnd parent;
+  Host host;
+  bool ok = false;
+  HostWindow(const char* title, UINT idd, int cx, int cy) : host(MakeHost(&parent)) {
+    ok = parent.CreateEx(0, nullptr, title, WS_POPUP | WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr) &&
+         host.Create(idd, &parent);
+    if (ok) host.ShowWindow(SW_SHOW);
+  }
+  ~HostWindow() {
+    if (host.GetSafeHwnd()) {
+      host.StopPlaying();
+      host.DestroyWindow();
+    }
+    if (parent.GetSafeHwnd()) parent.DestroyWindow();
+  }
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+ private:
+  static Host MakeHost(CWnd* pParent) {
+    if constexpr (kParentAtBirth) return Host(pParent);
+    else return Host();
+  }
+};
+
+// The application of the run, without modal answers, made first and destroyed last.
+struct BenchApp {
+  BenchApp(int& argc, char** argv) {
+    qvtest::CreateApplication(argc, argv);
+    AfxSetModalAnswerHook(nullptr);
+  }
+  ~BenchApp() { qvtest::DestroyApplication(); }
+  BenchApp(const BenchApp&) = delete;
+  BenchApp& operator=(const BenchApp&) = delete;
+};
+
+// A folder of this run under /tmp whose "root" is the program's data root (children inherit it),
+// never the user's; removed with everything in it at the end.
+struct ScratchRoot {
+  std::string path;
+  explicit ScratchRoot(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + ".XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    path = pattern;
+    setenv("QUOVANTERO_ROOT", (path + "/root").c_str(), 1);
+    qvtest::ResetPlatformState();
+  }
+  ~ScratchRoot() {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  bool ok() const { return !path.empty(); }
+  ScratchRoot(const ScratchRoot&) = delete;
+  ScratchRoot& operator=(const ScratchRoot&) = delete;
+};
+
+// Runs the benchmarks the command line asks for; 1 for an argument it does not know.
+inline int RunBenchmarks(int& argc, char** argv) {
+  int rc = 0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
+  else benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return rc;
+}
+
+}  // namespace qvbench
