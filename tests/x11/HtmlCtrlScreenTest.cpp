@@ -242,6 +242,54 @@ TEST_F(HtmlCtrlScreenTest, PlayCommandsStartOnlyGoodSNsFromTheProgramsPages) {
   }
 }
 
+// The program opens another site's page while one of its own is shown (and may still be refreshed,
+// or still be giving its own command): the new page's command, given while it loads, is not the
+// shown page's.
+TEST_F(HtmlCtrlScreenTest, ACommandFromAForeignPageOpenedAfterAProgramPageIsRefused) {
+  qvtest::HttpTestServer server;
+  const struct {
+    const char* name;
+    const char* shown;        // "site": an accepted site's page, "help": a HelpFiles page
+    const char* shownPlays;   // the shown page's own command, nullptr for none
+    bool shownInBrowserMode;  // outside it the shown page is refreshed once when it has loaded
+    bool byScript;            // how the foreign page gives its command
+  } cases[] = {
+      {"script after an accepted site's page", "site", nullptr, false, true},
+      {"script after an accepted site's page in browser mode", "site", nullptr, true, true},
+      {"link after an accepted site's page", "site", nullptr, false, false},
+      {"script after a HelpFiles page", "help", nullptr, true, true},
+      {"script after an accepted site's page that played", "site", "play:SSN5", false, true},
+      {"link after an accepted site's page that played by script", "site", "play:SSN5", true, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = std::to_string(++n) + ".html";
+    std::string html = c.shownPlays ? CommandPage(c.shownPlays, !c.byScript) : "<p>shown</p>";
+    std::string shown;
+    if (std::string(c.shown) == "help") {
+      shown = HelpPage("shown" + name, html);
+    } else {
+      server.Serve("/shown" + name, qvtest::HttpResponse::Text(html, "text/html"));
+      shown = "http://www.quovantero.tv:" + std::to_string(server.Port()) + "/shown" + name;
+    }
+    m_ctrl.m_bBrowserMode = c.shownInBrowserMode;
+    m_ctrl.completed.clear();
+    m_ctrl.NavigateFiltered(shown.c_str());
+    if (c.shownPlays)
+      ASSERT_TRUE(qvtest::PumpUntil([&] { return m_ctrl.Saw(c.shownPlays); }, kLoadMs));
+    else
+      ASSERT_TRUE(WaitCompleted("shown" + name));
+    m_ctrl.m_bBrowserMode = TRUE;
+    m_ctrl.navigations.clear();
+    m_ctrl.played.clear();
+    server.Serve("/foreign" + name, qvtest::HttpResponse::Text(CommandPage("play:SSN13", c.byScript), "text/html"));
+    m_ctrl.NavigateFiltered(server.Url("/foreign" + name).c_str());
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return m_ctrl.Saw("play:SSN13"); }, kLoadMs));
+    for (const std::string& sn : m_ctrl.played) EXPECT_NE(sn, "SSN13");
+  }
+}
+
 TEST_F(HtmlCtrlScreenTest, AppCommandsRunFromTheProgramsPagesOnly) {
   qvtest::HttpTestServer server;
   CWnd main;
