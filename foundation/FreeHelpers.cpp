@@ -15,6 +15,8 @@
 #include "system/MessageBox.h"
 #include "system/Module.h"
 #include "system/OsVersion.h"
+#include "system/Paths.h"
+#include "system/Process.h"
 #include "system/Resources.h"
 #include "system/Shell.h"
 #include "system/SpecialFolders.h"
@@ -319,4 +321,19 @@ CString VariantToString(const COleVariant& value) {
     return CString();
   }
   return copy.bstrVal;
+}
+
+BOOL StartProgramFile(const CString& strPath) {
+  CString file = AfxNativePath(strPath);
+  // A bare name would be looked up on the search path; the file just checked is meant.
+  if (file.Find('/') < 0) file = "./" + file;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(file, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return FALSE;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return TRUE;
 }

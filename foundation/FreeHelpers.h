@@ -42,3 +42,6 @@ BOOL Is64BitWindows();
 COleVariant StringToVariant(const CString& text);
 // The value as text, converted the way a variant changes its type to text; "" when it cannot be.
 CString VariantToString(const COleVariant& value);
+// Starts the program file itself, without arguments and without a shell; the caller has checked
+// that it is the file meant. FALSE when it could not be started.
+BOOL StartProgramFile(const CString& strPath);

@@ -1,5 +1,6 @@
 #include "maintenance/SiblingLauncher.h"
 
+#include "foundation/FreeHelpers.h"
 #include "foundation/RegistryKey.h"
 #include "maintenance/PrivacyCleaner.h"
 #include "system/Autostart.h"
@@ -79,18 +80,7 @@ BOOL IsProgramFile(const CString& strPath) {
 // Runs the file itself, without arguments and without a shell.
 BOOL StartSibling(const CString& strPath) {
   if (!IsProgramFile(strPath)) return FALSE;
-  CString file = AfxNativePath(strPath);
-  // A bare name would be looked up on the search path; the file just checked is meant.
-  if (file.Find('/') < 0) file = "./" + file;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(file, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return FALSE;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return TRUE;
+  return StartProgramFile(strPath);
 }
 
 HWND FindSiblingWindow(int nCode) {

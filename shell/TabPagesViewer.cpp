@@ -111,18 +111,7 @@ BOOL EndsInExe(const CString& path) { return path.GetLength() >= 3 && path.Right
 // shell, and only when it is an existing file.
 BOOL StartProgram(const CString& path) {
   if (!IsExistingFile(path)) return FALSE;
-  CString file = AfxNativePath(path);
-  // A bare name would be looked up on the search path; the file just checked is meant.
-  if (file.Find('/') < 0) file = "./" + file;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(file, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return FALSE;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return TRUE;
+  return StartProgramFile(path);
 }
 
 void OpenWithShell(const CString& target) { ShellExecuteA(nullptr, "open", target, "", nullptr, SW_SHOWNORMAL); }
