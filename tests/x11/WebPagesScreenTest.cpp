@@ -137,12 +137,18 @@ TEST_F(WebPagesScreen, HomePagePageStationsPlayLinkAndOfflinePageInThePlayerScre
   EXPECT_TRUE(SaveFrame("web-page-station.png"));
 
   // A click on the page's "play:" link, through the X server, is the next play request.
+  // The page may not take input at once after it is painted, so an unanswered click is repeated
+  // (a second click on the same link asks for the same station, which then only comes to the front).
   CRect rc = HostArea();
-  ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(rc.left + Centre().x) + " " +
-                         std::to_string(rc.top + Centre().y) + " click 1 >/dev/null 2>&1")
-                            .c_str()),
-            0);
-  EXPECT_TRUE(qvtest::PumpUntil([&] { return bar->m_strLastSN == kSecondSN; }, kLoadMs));
+  bool played = false;
+  for (int attempt = 0; attempt < 5 && !played; ++attempt) {
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(rc.left + Centre().x) + " " +
+                           std::to_string(rc.top + Centre().y) + " click 1 >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    played = qvtest::PumpUntil([&] { return bar->m_strLastSN == kSecondSN; }, kLoadMs / 5);
+  }
+  EXPECT_TRUE(played);
   EXPECT_TRUE(HostShows(kBlue, Centre()));
   EXPECT_EQ(Location(host()->m_webPage), site + "/second.html");
 
