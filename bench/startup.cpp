@@ -173,13 +173,13 @@ int main(int argc, char** argv) {
   const std::string scratch = pattern;
   // The program's data root is this run's (its children inherit it), never the user's; its update
   // server is a closed port, so no start reaches out of the machine.
-  setenv("QUOVANTERO_ROOT", (scratch + "/root").c_str(), 1);
+  setenv("QUOVANTERO_ROOT", (scratch + "/data").c_str(), 1);
   setenv("QUOVANTERO_UPDATE_HOST", "127.0.0.1:9", 1);
   unsetenv("QUOVANTERO_DB_PASSWORD");
   qvtest::ResetPlatformState();
-  std::filesystem::create_directories(scratch + "/root/common");
+  std::filesystem::create_directories(scratch + "/data/common");
   std::error_code ec;
-  std::filesystem::copy_file(QV_BINARY_DIR "/Quovantero.dll", scratch + "/root/common/Quovantero.dll", ec);
+  std::filesystem::copy_file(QV_BINARY_DIR "/Quovantero.dll", scratch + "/data/common/Quovantero.dll", ec);
   // Not a first run: the first run asks a question before anything else.
   CAppSettings().SetFirstRun(FALSE);
   int rc = 0;
