@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "helpers/SoundServer.h"
 
@@ -121,7 +123,12 @@ TEST_F(NullSinkMixer, AnOpenHandleSeesWhatAnotherProgramChangedAndReadsEachChann
   ASSERT_EQ(std::system("timeout 10 pactl set-sink-volume qv_null 16384 49152"), 0);
   MIXERCONTROLDETAILS_UNSIGNED values[2] = {};
   MIXERCONTROLDETAILS details = {sizeof details, control.dwControlID, 2, {nullptr}, sizeof values[0], values};
-  ASSERT_EQ(mixerGetControlDetails(obj, &details, MIXER_OBJECTF_HMIXER), MMSYSERR_NOERROR);
+  // The server tells its clients of the change on its own time: the handle sees it within moments.
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(mixerGetControlDetails(obj, &details, MIXER_OBJECTF_HMIXER), MMSYSERR_NOERROR);
+    if (values[0].dwValue == 16384u && values[1].dwValue == 49151u) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_EQ(values[0].dwValue, 16384u);  // 16384 * 65535 / 65536, rounded
   EXPECT_EQ(values[1].dwValue, 49151u);
 
