@@ -449,8 +449,8 @@ void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
   CSkinableDialog::OnTimer(nIDEvent);
 }
 
-// Sends station reports on a thread of its own, one at a time in the order they were handed
-// over, so that a slow report server never holds the user interface. It uses nothing of the
+// Sends station reports and connectivity requests on a thread of its own, one at a time in the
+// order they were handed over, so that a slow server never holds the user interface. It uses nothing of the
 // dialog; destroying it drops the reports not yet sent and waits for the one on its way, which
 // the short time-outs of a report bound.
 class CStationReportSender {
@@ -626,10 +626,10 @@ BOOL CMainDialog::ReregisterRealControl() {
 }
 
 BOOL CMainDialog::IsInternetConnected() {
-  // The answer is not used; the program's own update server is asked, no third party.
-  CXmlWebDocument page;
-  page.LoadFromUrl(CString(STREAM_PREFIX_HTTP) + GetUpdateServerHost() + "/");
-  page.ResetPos();
+  // The answer is not used, so the request goes with the reports, off the user-interface thread: a
+  // slow server never holds the pages. The program's own update server is asked, no third party.
+  if (!m_pReportSender) m_pReportSender = std::make_unique<CStationReportSender>();
+  m_pReportSender->Send(CString(STREAM_PREFIX_HTTP) + GetUpdateServerHost() + "/");
   DWORD flags = 0;
   // Connected and not marked offline, whatever other bits come with the offline one.
   return InternetGetConnectedState(&flags, 0) && (flags & kOfflineFlag) == 0;

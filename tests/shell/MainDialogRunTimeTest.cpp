@@ -430,9 +430,11 @@ TEST_F(MainDialogRunTimeTest, TheDragIconIsTheProgramIcon) {
 
 }  // namespace
 
-TEST_F(MainDialogRunTimeTest, TheConnectivityCheckAsksTheUpdateServerOnly) {
+TEST_F(MainDialogRunTimeTest, TheConnectivityCheckAsksTheUpdateServerOnlyAndNeverWaitsForIt) {
   qvtest::HttpTestServer server;
-  server.SetDefault(qvtest::HttpResponse::Text("ok"));
+  qvtest::HttpResponse held = qvtest::HttpResponse::Text("ok");
+  held.hold = true;
+  server.SetDefault(held);
   std::string url = server.Url("/");
   std::string host = url.substr(std::string("http://").size());
   host.pop_back();
@@ -440,6 +442,10 @@ TEST_F(MainDialogRunTimeTest, TheConnectivityCheckAsksTheUpdateServerOnly) {
   CMainDialog main(nullptr, 0, 1);
   main.IsInternetConnected();
   unsetenv("QUOVANTERO_UPDATE_HOST");
+  // The check has returned while the server still holds its answer.
+  ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
+  EXPECT_EQ(server.WaitingClients(), 1u);
+  server.Release();
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0].target, "/");
 }
