@@ -18,8 +18,11 @@ void CXmlWebDocument::SetTimeouts(DWORD dwConnectMs, DWORD dwReceiveMs, DWORD dw
 
 BOOL CXmlWebDocument::LoadFromUrl(const CString& strURL) {
   m_strRawText.Empty();
+  if (m_bCancel) return FALSE;
   BOOL bResult = FALSE;
   CInternetSession session(nullptr, 1, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  // The transfer looks at the flag on every round, so a cancel never waits for a time-out.
+  session.SetCancelFlag(&m_bCancel);
   const struct {
     DWORD dwOption;
     DWORD dwValue;
@@ -44,7 +47,8 @@ BOOL CXmlWebDocument::LoadFromUrl(const CString& strURL) {
       }
       file->Close();
       m_strRawText = CString(std::move(raw));
-      bResult = ParseText(m_strRawText) && !m_strRawText.IsEmpty();
+      // A body that was complete when the cancel came is not taken either.
+      if (!m_bCancel) bResult = ParseText(m_strRawText) && !m_strRawText.IsEmpty();
     }
   } catch (CException* e) {
     e->Delete();

@@ -2,6 +2,8 @@
 // without its carriage returns and line feeds, for callers that read the page itself.
 #pragma once
 
+#include <atomic>
+
 #include "foundation/XmlDocument.h"
 
 class CXmlWebDocument : public CXmlDocument {
@@ -18,6 +20,17 @@ class CXmlWebDocument : public CXmlDocument {
   // Time-outs of the fetches that follow, in milliseconds; 0 keeps the session's default.
   void SetTimeouts(DWORD dwConnectMs, DWORD dwReceiveMs, DWORD dwTotalMs);
 
+  // Any thread, at any time. The fetch in flight ends within moments and every LoadFromUrl
+  // after it fails at once without a request, until ResetCancel: a cancel that comes just
+  // before a fetch starts stops that fetch too, so a caller never has to know whether the
+  // other thread has begun it. A cancelled fetch fails like any other (FALSE, the previous
+  // document kept, the raw text what arrived before the cancel).
+  void Cancel() { m_bCancel = true; }
+  // Lets fetches run again; called before a new series of fetches, not while a cancel for
+  // the last series may still come.
+  void ResetCancel() { m_bCancel = false; }
+  BOOL IsCancelled() const { return m_bCancel; }
+
   // The body of the last fetch, its lines joined with nothing between them.
   CString m_strRawText;
 
@@ -25,4 +38,5 @@ class CXmlWebDocument : public CXmlDocument {
   DWORD m_dwConnectTimeoutMs = 0;
   DWORD m_dwReceiveTimeoutMs = 0;
   DWORD m_dwTotalTimeoutMs = 0;
+  std::atomic<bool> m_bCancel{false};
 };

@@ -53,6 +53,8 @@ BOOL CInternetSession::QueryOption(DWORD dwOption, DWORD& dwValue) const {
 CInternetFile* CInternetSession::OpenURL(LPCSTR pstrURL, DWORD_PTR dwContext, DWORD dwFlags, LPCSTR pstrHeaders,
                                          DWORD dwHeadersLength) {
   if (!m_bOpen) AfxThrowInternetException(dwContext, ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  // A request cancelled before it starts never reaches the server.
+  if (m_pCancel && m_pCancel->load()) AfxThrowInternetException(dwContext, ERROR_INTERNET_OPERATION_CANCELLED);
   if (!pstrURL || !*pstrURL) AfxThrowInternetException(dwContext, ERROR_INTERNET_INVALID_URL);
   const CString strURL(pstrURL);
   if (AfxCompareNoCaseN(strURL, "http://", 7) != 0 && AfxCompareNoCaseN(strURL, "https://", 8) != 0)

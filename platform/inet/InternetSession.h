@@ -30,8 +30,8 @@ class CInternetSession : public CObject {
   BOOL SetOption(DWORD dwOption, DWORD dwValue, DWORD dwFlags = 0);
   BOOL QueryOption(DWORD dwOption, DWORD& dwValue) const;
   // The layer's own: once the flag is set (from any thread), a request of this session that is
-  // opening or being read ends soon with ERROR_INTERNET_OPERATION_CANCELLED. The flag must
-  // outlive the session's files.
+  // opening or being read ends soon with ERROR_INTERNET_OPERATION_CANCELLED, and OpenURL with
+  // the flag already set fails so without a request. The flag must outlive the session's files.
   void SetCancelFlag(const std::atomic<bool>* pCancel) { m_pCancel = pCancel; }
 
   DWORD_PTR GetContext() const { return m_dwContext; }

@@ -1,4 +1,4 @@
-// The HTTP text fetch against loopback servers.
+// The HTTP text fetch against loopback servers, and a fetch cancelled from another thread.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -163,6 +164,68 @@ TEST_F(XmlWebDocumentTest, TwoThreadsFetchAtOnce) {
   t2.join();
   EXPECT_EQ(good.load(), 20);
   EXPECT_EQ(m_server.RequestCount(), 20u);
+}
+
+// A fetch the server never finishes, stopped by a cancel from another thread: it fails like any
+// other failure, and only the cancel can have ended it, since it returns while the server
+// still holds the answer and its own time-outs are far longer than the wait.
+TEST_F(XmlWebDocumentTest, ACancelFromAnotherThreadEndsAFetchTheServerHolds) {
+  HttpResponse held = HttpResponse::Text("<late/>", "text/xml");
+  held.hold = true;
+  HttpResponse trickle = HttpResponse::Text("<a>\n" + std::string(8192, 'x') + "</a>", "text/xml");
+  trickle.bodyChunkSize = 1024;
+  trickle.bodyChunkDelayMs = 600000;  // the first piece, then nothing for longer than any test
+  const struct {
+    const char* name;
+    const char* path;
+    HttpResponse response;
+    bool held;
+  } cases[] = {
+      {"held before its status", "/held", held, true},
+      {"stalled in the middle of its body", "/trickle", trickle, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_server.Serve(c.path, c.response);
+    CXmlWebDocument doc;
+    LoadPrevious(doc);
+    doc.SetTimeouts(60000, 60000, 600000);
+    const size_t before = m_server.RequestCount();
+    std::future<BOOL> fetch = std::async(std::launch::async, [&] { return doc.LoadFromUrl(m_server.Url(c.path).c_str()); });
+    ASSERT_TRUE(m_server.WaitForRequests(before + 1, std::chrono::seconds(20)));
+    if (c.held) EXPECT_EQ(m_server.WaitingClients(), 1u);
+    doc.Cancel();
+    // Only a hang is caught here: the server would hold the answer for minutes.
+    const bool ended = fetch.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ended) m_server.Stop();
+    EXPECT_TRUE(ended) << "the cancel did not end the fetch";
+    EXPECT_FALSE(fetch.get());
+    if (c.held) EXPECT_STREQ(doc.m_strRawText, "");
+    ExpectPrevious(doc);
+  }
+}
+
+// A cancel holds until it is lifted: it stops the fetch that follows it (before or after an
+// earlier fetch, nothing reaches the server) and leaves the document as it was.
+TEST_F(XmlWebDocumentTest, ACancelStopsTheFetchesThatFollowUntilItIsReset) {
+  m_server.Serve("/next", HttpResponse::Text("<next/>", "text/xml"));
+  for (bool fetchedFirst : {false, true}) {
+    SCOPED_TRACE(fetchedFirst ? "cancelled after a fetch" : "cancelled before any fetch");
+    CXmlWebDocument doc;
+    if (fetchedFirst) LoadPrevious(doc);
+    doc.Cancel();
+    EXPECT_TRUE(doc.IsCancelled());
+    if (fetchedFirst) ExpectPrevious(doc);
+    const size_t before = m_server.RequestCount();
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(doc.LoadFromUrl(m_server.Url("/next").c_str()));
+    EXPECT_EQ(m_server.RequestCount(), before) << "a cancelled fetch sends no request";
+    if (fetchedFirst) ExpectPrevious(doc);
+    doc.ResetCancel();
+    EXPECT_FALSE(doc.IsCancelled());
+    EXPECT_TRUE(doc.LoadFromUrl(m_server.Url("/next").c_str()));
+    EXPECT_TRUE(doc.FindElement("next"));
+    EXPECT_EQ(m_server.RequestCount(), before + 1);
+  }
 }
 
 }  // namespace
