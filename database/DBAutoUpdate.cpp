@@ -249,6 +249,9 @@ void CDBAutoUpdate::JoinFinishedWorker() {
 
 void CDBAutoUpdate::StopWorker() {
   m_bStopRequested = true;
+  // A fetch in flight ends now rather than at its time-outs; the cancel is never lifted, since
+  // no worker starts after this.
+  m_updater.Cancel();
   if (m_bWorkerRunning) {
     // The worker may be waiting for an answer; the program's windows keep being served meanwhile.
     std::unique_lock<std::mutex> lock(m_doneLock);
@@ -266,6 +269,7 @@ void CDBAutoUpdate::StopWorker() {
 void CDBAutoUpdate::OnDestroy() {
   CDialog::OnDestroy();
   KillTimer(IDT_DB_AUTO_UPDATE);
-  // Whatever the worker still brings is not merged any more.
+  // Whatever the worker still brings is not merged any more, so its fetch ends now.
   m_bStopRequested = true;
+  m_updater.Cancel();
 }

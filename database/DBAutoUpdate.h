@@ -59,8 +59,9 @@ class CDBAutoUpdate : public CDialog {
   // Idle: waiting, and no worker still fetching (the state alone does not say that: a tick
   // while disabled sets it to 0 under a running worker).
   BOOL IsIdle() const { return m_nState == DB_AUTO_WAITING && !m_bWorkerRunning; }
-  // The end of the background update: a running worker is asked to stop (its answer is
-  // dropped) and waited for, with the message loop running meanwhile; no worker starts after.
+  // The end of the background update: a running worker's fetch is cancelled (its answer is
+  // dropped, nothing is merged) and the worker waited for, with the message loop running
+  // meanwhile; no worker starts after.
   void StopWorker();
 
   // The worker: pParam is the CDBAutoUpdate. Returns 1.

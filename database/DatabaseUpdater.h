@@ -39,6 +39,15 @@ class CDatabaseUpdater {
   BOOL Reset();
   void ResetDocument();
 
+  // Any thread: the fetch in flight ends within moments and every fetch after it fails at
+  // once, as a failed fetch does (version 0, empty lists, so nothing is merged and the local
+  // versions stay), until ResetCancel. Reset leaves the cancel as it is, so a worker that
+  // resets after the cancel came still stops.
+  void Cancel() { m_Document.Cancel(); }
+  // Before a new update starts, with no fetch of the last one still running.
+  void ResetCancel() { m_Document.ResetCancel(); }
+  BOOL IsCancelled() const { return m_Document.IsCancelled(); }
+
   // Request and answer of one table: address (empty: "http://" + the update server address),
   // installation identifier, local version in decimal. TRUE when at least one Update element
   // held the table's element. A failed fetch (no answer, a status other than 2xx, a cut or

@@ -1,7 +1,7 @@
 // The background table update: its timer sequence called tick by tick on a fake clock, the busy
 // flag, the worker fetching from a loopback update server and the merge that follows on the
-// user-interface thread, switching it off while the worker runs, and the main dialog's end
-// waiting for a worker whose answer has stalled.
+// user-interface thread, switching it off while the worker runs, and the end stopping a worker
+// whose answer has stalled.
 #include "database/DBAutoUpdate.h"
 
 #include <gtest/gtest.h>
@@ -284,38 +284,68 @@ BEGIN_MESSAGE_MAP(CLoopWitness, CWnd)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-TEST_F(DBAutoUpdateTest, TheMainDialogsEndWaitsForAStalledWorkerWithTheMessageLoopRunning) {
-  UpdateServer stalled;
-  stalled.SetFault("BannerTarget", qvtest::UpdateFault::Stalled);
-  update->Start();
-  update->m_strUpdateAddress = stalled.ConnectorUrl().c_str();
-  ElapseWait();
-  Tick();
-  Tick();
-  ASSERT_TRUE(qvtest::PumpUntil([&] { return !stalled.ConnectorRequests().empty(); }, 20000));
-  ASSERT_FALSE(update->IsIdle());
+// The end of the background update while its worker waits for a stalled server: the fetch is
+// cancelled, so the end comes while the server still holds the request, and nothing of the
+// cycle is merged. The witness's timer runs only inside the end's wait (the one place the
+// message loop runs here); it ends the server's stall after 10 s, which only a hang reaches,
+// since the updater's own time-outs are longer.
+TEST_F(DBAutoUpdateTest, TheEndStopsAWorkerWaitingForAStalledServerAtOnce) {
+  const struct {
+    const char* name;
+    bool mainDialogsEnd;  // else StopWorker alone
+  } cases[] = {{"StopWorker", false}, {"the main dialog's end", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (update->GetState() != DB_AUTO_WAITING) {
+      // A fresh background update for the next case: a stopped one never starts a worker again.
+      update->DestroyWindow();
+      main->m_pDBAutoUpdate = nullptr;
+      delete update;
+      update = new CClockedAutoUpdate(main);
+      main->m_pDBAutoUpdate = update;
+      ASSERT_TRUE(update->Create(IDD_DB_AUTO_UPDATE, nullptr));
+    }
+    UpdateServer stalled;
+    stalled.SetFault("BannerTarget", qvtest::UpdateFault::Stalled);
+    UpdateTable newer;
+    newer.version = 9;
+    newer.stations.push_back({qvtest::StationRow("SSN77", "Never merged")});
+    stalled.SetTable("Station", newer);
+    update->Start();
+    update->m_strUpdateAddress = stalled.ConnectorUrl().c_str();
+    ElapseWait();
+    Tick();
+    Tick();
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !stalled.ConnectorRequests().empty(); }, 20000));
+    ASSERT_FALSE(update->IsIdle());
 
-  CLoopWitness witness;
-  ASSERT_TRUE(witness.CreateEx(0, nullptr, "witness", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-  bool deleting = false;
-  int ticksWhileDeleting = 0;
-  // Only a message loop running inside the wait lets the server's answer end.
-  witness.onTick = [&] {
-    if (!deleting) return;
-    ++ticksWhileDeleting;
-    stalled.Stop();
-  };
-  witness.SetTimer(1, 20, nullptr);
-  update->DestroyWindow();
-  deleting = true;
-  delete main;
-  main = nullptr;
-  update = nullptr;
-  deleting = false;
-  EXPECT_GE(ticksWhileDeleting, 1);
-  EXPECT_EQ(stalled.ConnectorRequests().size(), 1u) << "a stopped worker asks for nothing more";
-  witness.KillTimer(1);
-  witness.DestroyWindow();
+    CLoopWitness witness;
+    ASSERT_TRUE(witness.CreateEx(0, nullptr, "witness", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    bool hung = false;
+    witness.onTick = [&] {
+      hung = true;
+      stalled.Stop();
+    };
+    witness.SetTimer(1, 10000, nullptr);
+    if (c.mainDialogsEnd) {
+      update->DestroyWindow();
+      delete main;
+      main = nullptr;
+      update = nullptr;
+    } else {
+      update->StopWorker();
+      EXPECT_FALSE(update->m_bWorkerRunning);
+      for (int i = 0; i < 3; ++i) Tick();
+      EXPECT_FALSE(update->m_bWorkerRunning) << "no worker starts after the end";
+    }
+    witness.KillTimer(1);
+    witness.DestroyWindow();
+    EXPECT_FALSE(hung) << "the end waited for the stalled server";
+    EXPECT_EQ(stalled.ConnectorRequests().size(), 1u) << "a stopped worker asks for nothing more";
+    CClientDBManager manager(nullptr);
+    EXPECT_EQ(manager.GetTableVersion(DBT_STATION), 5);
+    EXPECT_EQ(manager.GetTableVersion(DBT_BANNER), 3);
+  }
 }
 
 }  // namespace

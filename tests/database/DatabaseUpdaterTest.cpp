@@ -1,7 +1,10 @@
 // The table updates against the loopback update server: the request, the answer's rows and
-// versions, the merge rules, and every bad answer or refused row changing nothing it should not.
+// versions, the merge rules, every bad answer or refused row changing nothing it should not, and
+// an update cancelled from another thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -323,6 +326,58 @@ TEST_F(DatabaseUpdaterTest, BadAnswersChangeNothing) {
     EXPECT_EQ(Stations(manager), Described({existing}));
     EXPECT_EQ(manager.GetTableVersion(2), 10);
   }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// An update cancelled while its first fetch waits for a stalled server: that fetch ends at
+// once (its time-outs are the updater's own, far longer than the wait), the fetch after it
+// sends nothing, and the update ends as a failed one. Once the cancel is lifted the next
+// update runs as usual.
+TEST_F(DatabaseUpdaterTest, ACancelEndsTheFetchInFlightAndTheRestOfTheUpdate) {
+  const CStationRecord existing = StationRow("SSN1", "Existing");
+  MakeDatabase({existing});
+  UpdateTable newer;
+  newer.version = 30;
+  newer.stations = {{StationRow("SSN1", "Overwritten"), 0, {}}, {StationRow("SSN2", "Added"), 0, {}}};
+  m_server.SetTable("Station", newer);
+  m_server.SetFault("BannerTarget", qvtest::UpdateFault::Stalled);
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  std::future<std::pair<BOOL, BOOL>> update = std::async(std::launch::async, [&] {
+    updater.Reset();
+    updater.ResetDocument();
+    const BOOL bBanners = updater.FetchBannerTargetUpdates(m_server.ConnectorUrl().c_str(), "", "4");
+    const BOOL bStations = updater.FetchStationUpdates(m_server.ConnectorUrl().c_str(), "", "10");
+    return std::make_pair(bBanners, bStations);
+  });
+  ASSERT_TRUE(m_server.Http().WaitForRequests(1, std::chrono::seconds(20)));
+  updater.Cancel();
+  // Only a hang is caught here: the stalled answer never comes.
+  const bool ended = update.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!ended) m_server.Stop();
+  ASSERT_TRUE(ended) << "the cancel did not end the fetch";
+  const std::pair<BOOL, BOOL> fetched = update.get();
+  EXPECT_FALSE(fetched.first);
+  EXPECT_FALSE(fetched.second);
+  EXPECT_EQ(m_server.ConnectorRequests().size(), 1u) << "the Station fetch never went out";
+  EXPECT_EQ(updater.m_lBannerTargetVersion, 0);
+  EXPECT_EQ(updater.m_lStationVersion, 0);
+  EXPECT_TRUE(updater.m_StationList0.IsEmpty());
+  EXPECT_FALSE(updater.ApplyStationUpdates());
+  EXPECT_FALSE(updater.SaveStationVersion());
+  EXPECT_FALSE(updater.SaveBannerTargetVersion());
+  EXPECT_EQ(Stations(manager), Described({existing}));
+  EXPECT_EQ(manager.GetTableVersion(2), 10);
+  EXPECT_EQ(manager.GetTableVersion(9), 4);
+
+  // Reset alone keeps the cancel; only ResetCancel lifts it.
+  const Outcome stillCancelled = UpdateStations(updater, 10);
+  EXPECT_FALSE(stillCancelled.fetched);
+  EXPECT_EQ(m_server.ConnectorRequests().size(), 1u);
+  updater.ResetCancel();
+  const Outcome o = UpdateStations(updater, 10);
+  EXPECT_TRUE(o.fetched && o.applied && o.saved);
+  EXPECT_EQ(manager.GetTableVersion(2), 30);
   EXPECT_TRUE(Boxes().empty());
 }
 
