@@ -74,6 +74,15 @@ class DBAutoUpdateTest : public qvtest::DataRootTest {
   bool WaitForIdle() {
     return qvtest::PumpUntil([&] { return update->IsIdle(); }, 20000);
   }
+  // Starts a check against the server and waits until its worker's first request has come.
+  void StartCheckAgainst(UpdateServer& target) {
+    update->Start();
+    update->m_strUpdateAddress = target.ConnectorUrl().c_str();
+    ElapseWait();
+    Tick();
+    Tick();
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !target.ConnectorRequests().empty(); }, 20000));
+  }
   CClientDBManager* Manager() const { return main->m_pDBManager; }
   // One column of a Station row, "<none>" when the row is missing.
   std::string Station(const char* sn, const char* column) {
@@ -235,12 +244,7 @@ TEST_F(DBAutoUpdateTest, AnAnswerThatComesWhileSwitchedOffIsDroppedUnlessReArmed
     SCOPED_TRACE(rearm ? "re-armed" : "left off");
     UpdateServer stalled;
     stalled.SetFault("BannerTarget", qvtest::UpdateFault::Stalled);
-    update->Start();
-    update->m_strUpdateAddress = stalled.ConnectorUrl().c_str();
-    ElapseWait();
-    Tick();
-    Tick();
-    ASSERT_TRUE(qvtest::PumpUntil([&] { return !stalled.ConnectorRequests().empty(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(StartCheckAgainst(stalled));
     update->Disable();
     Tick();
     EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
@@ -311,12 +315,7 @@ TEST_F(DBAutoUpdateTest, TheEndStopsAWorkerWaitingForAStalledServerAtOnce) {
     newer.version = 9;
     newer.stations.push_back({qvtest::StationRow("SSN77", "Never merged")});
     stalled.SetTable("Station", newer);
-    update->Start();
-    update->m_strUpdateAddress = stalled.ConnectorUrl().c_str();
-    ElapseWait();
-    Tick();
-    Tick();
-    ASSERT_TRUE(qvtest::PumpUntil([&] { return !stalled.ConnectorRequests().empty(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(StartCheckAgainst(stalled));
     ASSERT_FALSE(update->IsIdle());
 
     CLoopWitness witness;
