@@ -78,6 +78,7 @@ CLiveUpdateDlg::CLiveUpdateDlg(CWnd* pParent)
       m_bDatabaseDownloaded(FALSE),
       m_pParent(pParent) {
   for (long& lVersion : m_lTableVersions) lVersion = 1;
+  m_pageDocument.SetTimeouts(kPageConnectTimeoutMs, kPageReceiveTimeoutMs, kPageTotalTimeoutMs);
   if (CMainDialog* main = MainDialog()) {
     if (main->m_pSettings) m_strUpdateURL = main->m_pSettings->GetBT011Url();
     m_strUpdateGuid = main->GetUpdateGuid();
@@ -90,11 +91,18 @@ CLiveUpdateDlg::~CLiveUpdateDlg() {
   // (the program quitting inside the modal loop). The worker posts, never sends, so it cannot
   // be waiting for this thread.
   if (m_pWorker) {
-    m_bCancel = TRUE;
-    if (m_pProgramPackage) m_pProgramPackage->Cancel();
-    if (m_pDatabasePackage) m_pDatabasePackage->Cancel();
+    CancelFetches();
     ReleaseWorker();
   }
+}
+
+void CLiveUpdateDlg::CancelFetches() {
+  // The flag first: a fetch that ends by the cancel finds the worker asked to stop.
+  m_bCancel = TRUE;
+  m_pageDocument.Cancel();
+  m_updater.Cancel();
+  if (m_pProgramPackage) m_pProgramPackage->Cancel();
+  if (m_pDatabasePackage) m_pDatabasePackage->Cancel();
 }
 
 void CLiveUpdateDlg::DoDataExchange(CDataExchange* pDX) {
@@ -145,7 +153,10 @@ void CLiveUpdateDlg::OnStart() {
   if (m_pWorker || m_bWaitingForIdle) return;
   m_btnStart.EnableWindow(FALSE);
   m_ctlProgress.SetPos(0);
+  // No worker runs, so no cancel of the last run can come any more.
   m_bCancel = FALSE;
+  m_pageDocument.ResetCancel();
+  m_updater.ResetCancel();
   m_bProgramDownloaded = FALSE;
   m_bDatabaseDownloaded = FALSE;
   m_nProgramResult = -1;
@@ -234,12 +245,10 @@ LRESULT CLiveUpdateDlg::OnWorkerStatus(WPARAM wParam, LPARAM lParam) {
 }
 
 void CLiveUpdateDlg::RunWorker() {
-  CXmlWebDocument page;
-  page.SetTimeouts(kPageConnectTimeoutMs, kPageReceiveTimeoutMs, kPageTotalTimeoutMs);
-  page.LoadFromUrl(GetLiveUpdatePageUrl());
+  m_pageDocument.LoadFromUrl(GetLiveUpdatePageUrl());
   if (m_bCancel) return;
-  if (!page.m_strRawText.IsEmpty()) {
-    const LiveUpdatePage info = ParseUpdatePage(page.m_strRawText);
+  if (!m_pageDocument.m_strRawText.IsEmpty()) {
+    const LiveUpdatePage info = ParseUpdatePage(m_pageDocument.m_strRawText);
     if (info.WantsProgram(GetProgramBuild()))
       m_bProgramDownloaded = DownloadFile(info.strExeFile, LIVE_UPDATE_PROGRAM_INSTALLER, 0);
     if (m_bCancel) return;
@@ -460,11 +469,9 @@ void CLiveUpdateDlg::OnCancelButton() {
       m_btnStart.EnableWindow(TRUE);
       return;
     }
-    // The worker stops at its next check and a download in progress at once; Start comes back
-    // once the worker has ended.
-    m_bCancel = TRUE;
-    if (m_pProgramPackage) m_pProgramPackage->Cancel();
-    if (m_pDatabasePackage) m_pDatabasePackage->Cancel();
+    // The worker stops at its next check and a fetch or download in progress at once; Start
+    // comes back once the worker has ended.
+    CancelFetches();
     m_bStopping = TRUE;
     SetStatus(IDS_LIVE_UPDATE_CANCELLED);
     SetTimer(IDT_LIVE_UPDATE_WAIT, LIVE_UPDATE_WAIT_MS, nullptr);

@@ -11,6 +11,7 @@
 #include "database/DatabaseUpdater.h"
 #include "database/StationRecord.h"
 #include "database/UpdatePackage.h"
+#include "foundation/XmlWebDocument.h"
 #include "skin/SkinProgressCtrl.h"
 #include "skin/SkinableDialog.h"
 #include "system/Thread.h"
@@ -131,6 +132,9 @@ class CLiveUpdateDlg : public CSkinableDialog {
   void StartWorker();
   // Joins a worker that has ended (or is about to) and forgets it.
   void ReleaseWorker();
+  // Any thread: the worker stops at its next check, and whatever it is fetching (the page, a
+  // table, a download) ends at once instead of at its time-outs.
+  void CancelFetches();
   void InstallPackage();
   // The merge of what the worker fetched; the status says whether rows were written.
   void MergeTables();
@@ -152,6 +156,8 @@ class CLiveUpdateDlg : public CSkinableDialog {
   std::unique_ptr<CUpdatePackage> m_pDatabasePackage;
   int m_nProgramResult = -1;
   int m_nPackageResult = -1;
+  // The update page, fetched by the worker; here so that Cancel can reach the fetch.
+  CXmlWebDocument m_pageDocument;
 
   DECLARE_MESSAGE_MAP()
 };

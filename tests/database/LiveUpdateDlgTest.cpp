@@ -1,17 +1,22 @@
 // The live update against a loopback update server: the update page's markers, the decisions
 // they lead to, a newer database package and a newer installer downloaded, checked against
 // their signatures and installed or run (and every tampered one never), the table merge's
-// status, and Cancel in the middle of a stalled download.
+// status, and Cancel, closing and the dialog's end in the middle of a stalled download, page
+// fetch or table fetch.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/ClientDBManager.h"
@@ -143,6 +148,7 @@ class CSwappingPackage : public CUpdatePackage {
 class CTestLiveUpdateDlg : public CLiveUpdateDlg {
  public:
   using CLiveUpdateDlg::CLiveUpdateDlg;
+  using CLiveUpdateDlg::OnCancel;
   // Downloads of the kind that are swapped after they arrived.
   int swapKind = -1;
   std::string swapBytes;
@@ -483,6 +489,108 @@ TEST_F(LiveUpdateDlgTest, StartWaitsForTheBackgroundUpdateWhileTheMessageLoopRun
   });
   dlg.DoModal();
   EXPECT_GT(server.Http().RequestCount(), before);
+}
+
+// Stops the server when the watched part has not ended within 10 s, so that a hang fails the
+// test instead of holding it: the fetches' own time-outs are longer than that.
+class CHangWatch {
+ public:
+  explicit CHangWatch(qvtest::UpdateServer& server)
+      : m_thread([this, &server] {
+          std::unique_lock<std::mutex> lock(m_mutex);
+          if (m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_bDone; })) return;
+          m_bHung = true;
+          lock.unlock();
+          server.Stop();
+        }) {}
+  ~CHangWatch() { Finish(); }
+  // TRUE when the part ended by itself.
+  bool Finish() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_bDone = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    return !m_bHung;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_bDone = false;
+  bool m_bHung = false;
+  std::thread m_thread;
+};
+
+// The page fetch, or the first table fetch, waits for a server that does not answer when the
+// user cancels, closes the dialog, or the dialog is ended from outside: the worker ends while
+// the server still holds the request, nothing is merged, the versions stay, and no fetch
+// follows the cancelled one.
+TEST_F(LiveUpdateDlgTest, CancelClosingAndTheDialogsEndStopAPageOrTableFetchThatWaits) {
+  enum class Way { CancelButton, Closing, ForcedEnd };
+  const struct {
+    const char* name;
+    bool pageHeld;  // else the table fetch stalls
+    Way way;
+  } cases[] = {
+      {"page, Cancel button", true, Way::CancelButton},   {"page, closing", true, Way::Closing},
+      {"page, the dialog's end", true, Way::ForcedEnd},   {"table, Cancel button", false, Way::CancelButton},
+      {"table, closing", false, Way::Closing},            {"table, the dialog's end", false, Way::ForcedEnd},
+  };
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  qvtest::UpdateTable newer;
+  newer.version = 11;
+  newer.stations.push_back({qvtest::StationRow("SSN701", "Never merged")});
+  server.SetTable("Station", newer);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::HttpResponse held = qvtest::HttpResponse::Text("<p> build=\"1001\"</p>", "text/html");
+    held.hold = c.pageHeld;
+    server.Serve(kPagePath, held);
+    server.SetFault("BannerTarget", c.pageHeld ? qvtest::UpdateFault::None : qvtest::UpdateFault::Stalled);
+    const size_t connectorBefore = server.ConnectorRequests().size();
+    bool workerEnded = false;
+    int nResult = 0;
+    {
+      CHangWatch watch(server);
+      {
+        CTestLiveUpdateDlg dlg(main->m_pFrame);
+        ModalAnswers::RunWith([&](CWnd*) {
+          Press(dlg, IDOK);
+          // On a failure the dialog is still ended below, so that the test goes on.
+          EXPECT_TRUE(qvtest::PumpUntil(
+              [&] {
+                return c.pageHeld ? server.Http().WaitingClients() == 1
+                                  : server.ConnectorRequests().size() > connectorBefore;
+              },
+              30000));
+          switch (c.way) {
+            case Way::CancelButton:
+              Press(dlg, IDCANCEL);
+              workerEnded = qvtest::PumpUntil(
+                  [&] { return !dlg.IsWorkerRunning() && dlg.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000);
+              EXPECT_EQ(Text(dlg, IDC_LIVE_UPDATE_STATUS), "Live Update has been cancelled");
+              EXPECT_EQ(Text(dlg, IDC_LIVE_UPDATE_VERSION), std::to_string(kLocalVersion));
+              Press(dlg, IDCANCEL);
+              break;
+            case Way::Closing: dlg.OnCancel(); break;
+            case Way::ForcedEnd: dlg.EndDialog(IDABORT); break;
+          }
+        });
+        nResult = (int)dlg.DoModal();
+        EXPECT_FALSE(dlg.IsFinished());
+      }
+      EXPECT_TRUE(watch.Finish()) << "the end waited for the server";
+    }
+    if (c.way == Way::CancelButton) EXPECT_TRUE(workerEnded);
+    EXPECT_EQ(nResult, c.way == Way::ForcedEnd ? IDABORT : IDCANCEL);
+    const std::vector<qvtest::HttpRequest> asked = server.ConnectorRequests();
+    EXPECT_EQ(asked.size() - connectorBefore, c.pageHeld ? 0u : 1u) << "no fetch follows the cancelled one";
+    EXPECT_TRUE(StationNames(main, "SSN701").empty());
+    EXPECT_EQ(main->m_pDBManager->GetTableVersion(DBT_STATION), kLocalVersion);
+  }
 }
 
 TEST_F(LiveUpdateDlgTest, CancelStopsAStalledDownloadAndStartCanBePressedAgain) {
