@@ -451,8 +451,8 @@ void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
 
 // Sends station reports and connectivity requests on a thread of its own, one at a time in the
 // order they were handed over, so that a slow server never holds the user interface. It uses nothing of the
-// dialog; destroying it drops the reports not yet sent and waits for the one on its way, which
-// the short time-outs of a report bound.
+// dialog; destroying it drops the reports not yet sent and cancels the one on its way, so the
+// program's end never waits for a report.
 class CStationReportSender {
  public:
   CStationReportSender() : m_thread([this] { Run(); }) {}
@@ -461,6 +461,8 @@ class CStationReportSender {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_bStopping = true;
     }
+    // The request on its way ends at once, as does one the thread is just about to start.
+    m_fetcher.Cancel();
     m_changed.notify_all();
     m_thread.join();
   }
@@ -482,8 +484,7 @@ class CStationReportSender {
   static constexpr DWORD kTotalTimeoutMs = 5000;
 
   void Run() {
-    CXmlWebDocument fetcher;
-    fetcher.SetTimeouts(kConnectTimeoutMs, kReceiveTimeoutMs, kTotalTimeoutMs);
+    m_fetcher.SetTimeouts(kConnectTimeoutMs, kReceiveTimeoutMs, kTotalTimeoutMs);
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
       m_changed.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
@@ -491,13 +492,14 @@ class CStationReportSender {
       const CString strURL = m_queue.front();
       m_queue.pop_front();
       lock.unlock();
-      fetcher.ResetPos();
-      fetcher.ParseText("");
-      fetcher.LoadFromUrl(strURL);
+      m_fetcher.ResetPos();
+      m_fetcher.ParseText("");
+      m_fetcher.LoadFromUrl(strURL);
       lock.lock();
     }
   }
 
+  CXmlWebDocument m_fetcher;  // the thread's; the destructor only cancels it
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<CString> m_queue;
