@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -341,6 +342,38 @@ TEST_F(InetTest, AClosedSessionOpensNothing) {
     e->Delete();
   }
   EXPECT_EQ(m_server.RequestCount(), 0u);
+}
+
+// The session's cancel flag: set before OpenURL, nothing reaches the server; set while the
+// server holds the answer (the time-outs far longer than the test), the open ends as cancelled.
+TEST_F(InetTest, TheCancelFlagEndsARequestBeforeOrWhileItOpens) {
+  HttpResponse held = HttpResponse::Text("late");
+  held.hold = true;
+  m_server.Serve("/held", held);
+  SetTimeouts(60000, 60000, 600000);
+  for (bool beforeOpen : {true, false}) {
+    SCOPED_TRACE(beforeOpen ? "set before the open" : "set while the server holds the answer");
+    std::atomic<bool> cancel{beforeOpen};
+    const size_t before = m_server.RequestCount();
+    DWORD err = 0;
+    std::thread opener([&] {
+      CInternetSession session;
+      session.SetCancelFlag(&cancel);
+      try {
+        delete session.OpenURL(m_server.Url("/held").c_str());
+      } catch (CInternetException* e) {
+        err = e->m_dwError;
+        e->Delete();
+      }
+    });
+    if (!beforeOpen) {
+      EXPECT_TRUE(m_server.WaitForRequests(before + 1, std::chrono::seconds(20)));
+      cancel = true;
+    }
+    opener.join();
+    EXPECT_EQ(err, (DWORD)ERROR_INTERNET_OPERATION_CANCELLED);
+    EXPECT_EQ(m_server.RequestCount(), before + (beforeOpen ? 0u : 1u));
+  }
 }
 
 TEST(InetConnectedState, FlagsAgreeWithTheResult) {
