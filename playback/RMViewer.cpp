@@ -30,6 +30,7 @@ BEGIN_MESSAGE_MAP(CRMViewer, CSkinableDialog)
   ON_WM_MOUSEMOVE()
   ON_WM_TIMER()
   ON_WM_DESTROY()
+  ON_MESSAGE(WM_PLAYLIST_FETCHED, OnPlaylistFetched)
 END_MESSAGE_MAP()
 
 // The control's twenty events: eight with behaviour, twelve mapped to nothing.
@@ -342,15 +343,34 @@ CString CRMViewer::WriteTempPlaylist(const CString& strPage, BOOL* pbEmpty) {
 void CRMViewer::PlayStation(STATIONPLAYREC rec) {
   // A once-only timer of an earlier play must not fail this one.
   if (GetSafeHwnd()) KillTimer(IDT_RM_EMPTY_PAGE);
+  // A play that still waits for its stream page gives way to this one.
+  m_pageFetch.Cancel();
+  if (IsStreamPage(rec.strURL)) {
+    if (GetSafeHwnd()) {
+      m_pendingStation = rec;
+      if (m_pageFetch.Start(GetSafeHwnd(), WM_PLAYLIST_FETCHED, rec.strURL, kPageConnectMs, kPageTotalMs)) return;
+    }
+    PlayWithStreamPage(rec, DownloadStreamPage(rec.strURL));
+    return;
+  }
+  PlayWithStreamPage(rec, CString());
+}
+
+LRESULT CRMViewer::OnPlaylistFetched(WPARAM wParam, LPARAM) {
+  CString text;
+  if (!m_pageFetch.TakeResult(wParam, text)) return 0;
+  if (text.GetLength() > kMaxStreamPageBytes) text.Empty();
+  PlayWithStreamPage(m_pendingStation, text);
+  return 0;
+}
+
+void CRMViewer::PlayWithStreamPage(const STATIONPLAYREC& rec, CString strPage) {
   CString prefix = rec.nLocal ? CString("file:\\\\") : CString();
   CString address;
   BOOL bEmpty = FALSE;
-  if (IsStreamPage(rec.strURL)) {
-    CString text = DownloadStreamPage(rec.strURL);
-    text.TrimRight();
-    text.TrimLeft();
-    if (!text.IsEmpty()) address = WriteTempPlaylist(text, &bEmpty);
-  }
+  strPage.TrimRight();
+  strPage.TrimLeft();
+  if (!strPage.IsEmpty()) address = WriteTempPlaylist(strPage, &bEmpty);
   m_station = rec;
   if (!address.IsEmpty()) {
     m_station.strURL = address;
@@ -376,6 +396,7 @@ void CRMViewer::PlayStation(STATIONPLAYREC rec) {
 }
 
 void CRMViewer::StopPlaying() {
+  m_pageFetch.Cancel();
   MakePointerVisible();
   AfxDoWaitCursor(1);
   if (GetSafeHwnd()) KillTimer(IDT_RM_EMPTY_PAGE);
@@ -697,6 +718,7 @@ void CRMViewer::OnLButtonDblClk(UINT nFlags, CPoint point) {
 void CRMViewer::OnMouseMove(UINT nFlags, CPoint point) {}
 
 void CRMViewer::OnDestroy() {
+  m_pageFetch.Cancel();
   CSkinableDialog::OnDestroy();
   KillTimer(IDT_RM_WATCH);
   KillTimer(IDT_RM_HIDE_POINTER);

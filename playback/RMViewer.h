@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/Afx.h"
+#include "foundation/BackgroundFetch.h"
 #include "playback/PlayTypes.h"
 #include "playback/RMPlayerWrapper.h"
 #include "resource.h"
@@ -120,6 +121,13 @@ class CRMViewer : public CSkinableDialog {
   int m_nPointerCount;
   CStdioFile* m_pPlaylistFile;
 
+ private:
+  // The rest of a play once its stream page, if it has one, is there ("" when none arrived).
+  void PlayWithStreamPage(const STATIONPLAYREC& rec, CString strPage);
+  // A stream page comes on a worker while the user interface goes on; the station waits meanwhile.
+  CBackgroundFetch m_pageFetch;
+  STATIONPLAYREC m_pendingStation;
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override {}
@@ -131,6 +139,7 @@ class CRMViewer : public CSkinableDialog {
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnDestroy();
+  afx_msg LRESULT OnPlaylistFetched(WPARAM wParam, LPARAM lParam);
 
   // What the host reaches through the application's main window: the control bar, the player
   // screen, the frame, the station page and the main dialog. Each does nothing while its part

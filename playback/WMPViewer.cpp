@@ -33,6 +33,7 @@ BEGIN_MESSAGE_MAP(CWMPViewer, CSkinableDialog)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_ERASEBKGND()
   ON_WM_SETFOCUS()
+  ON_MESSAGE(WM_PLAYLIST_FETCHED, OnPlaylistFetched)
 END_MESSAGE_MAP()
 
 // The six events with behaviour; the control's other events have no handler here.
@@ -276,12 +277,30 @@ CString CWMPViewer::WriteTempPlaylist(const CString& strText) {
 }
 
 void CWMPViewer::PlayStation(STATIONPLAYREC rec) {
+  // A play that still waits for its playlist gives way to this one.
+  m_playlistFetch.Cancel();
+  if (NeedsPlaylistRewrite(rec.strURL, rec.nLocal)) {
+    if (GetSafeHwnd()) {
+      m_pendingStation = rec;
+      if (m_playlistFetch.Start(GetSafeHwnd(), WM_PLAYLIST_FETCHED, rec.strURL, kPlaylistConnectMs, kPlaylistTotalMs))
+        return;
+    }
+    PlayWithPlaylist(rec, DownloadPlaylist(rec.strURL));
+    return;
+  }
+  PlayWithPlaylist(rec, CString());
+}
+
+LRESULT CWMPViewer::OnPlaylistFetched(WPARAM wParam, LPARAM) {
+  CString text;
+  if (m_playlistFetch.TakeResult(wParam, text)) PlayWithPlaylist(m_pendingStation, text);
+  return 0;
+}
+
+void CWMPViewer::PlayWithPlaylist(const STATIONPLAYREC& rec, const CString& strPlaylist) {
   CString prefix = rec.nLocal ? CString("file:\\\\") : CString();
   CString address;
-  if (NeedsPlaylistRewrite(rec.strURL, rec.nLocal)) {
-    CString text = DownloadPlaylist(rec.strURL);
-    if (!text.IsEmpty()) address = WriteTempPlaylist(text);
-  }
+  if (!strPlaylist.IsEmpty()) address = WriteTempPlaylist(strPlaylist);
   m_station = rec;
   if (!address.IsEmpty()) {
     m_station.strURL = address;
@@ -306,6 +325,7 @@ void CWMPViewer::PlayStation(STATIONPLAYREC rec) {
 }
 
 void CWMPViewer::StopPlaying() {
+  m_playlistFetch.Cancel();
   MakePointerVisible();
   PutFullScreen(FALSE);
   if (!m_bPlaying) return;
@@ -584,6 +604,7 @@ void CWMPViewer::OnRButtonDown(UINT nFlags, CPoint point) { ShowContextMenu(poin
 void CWMPViewer::OnMouseMove(UINT nFlags, CPoint point) {}
 
 void CWMPViewer::OnDestroy() {
+  m_playlistFetch.Cancel();
   CSkinableDialog::OnDestroy();
   KillTimer(IDT_WMP_WATCH);
   KillTimer(IDT_HIDE_POINTER);

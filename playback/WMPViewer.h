@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/Afx.h"
+#include "foundation/BackgroundFetch.h"
 #include "playback/PlayTypes.h"
 #include "playback/WMPPlayerEx.h"
 #include "resource.h"
@@ -103,6 +104,13 @@ class CWMPViewer : public CSkinableDialog {
   int m_nPointerCount;
   CStdioFile* m_pPlaylistFile;
 
+ private:
+  // The rest of a play once its playlist, if it needed one, is there ("" when none arrived).
+  void PlayWithPlaylist(const STATIONPLAYREC& rec, const CString& strPlaylist);
+  // A playlist comes on a worker while the user interface goes on; the station waits meanwhile.
+  CBackgroundFetch m_playlistFetch;
+  STATIONPLAYREC m_pendingStation;
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override {}
@@ -117,6 +125,7 @@ class CWMPViewer : public CSkinableDialog {
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg LRESULT OnPlaylistFetched(WPARAM wParam, LPARAM lParam);
 
   // What the host reaches through the application's main window: the control bar, the player
   // screen, the frame, the station page and the main dialog. Each does nothing while its part
