@@ -132,4 +132,14 @@ inline BOOL IsInsideMargin(const CRect& rect, POINT pt, int margin) {
          pt.y < rect.bottom - margin;
 }
 
+// Whether the pointer lies inside the window by more than margin.
+inline BOOL IsPointerInside(CWnd* pWnd, int margin) {
+  if (!pWnd->GetSafeHwnd()) return FALSE;
+  CRect rect;
+  pWnd->GetWindowRect(&rect);
+  POINT pt = {0, 0};
+  if (!GetCursorPos(&pt)) return FALSE;
+  return IsInsideMargin(rect, pt, margin);
+}
+
 }  // namespace hostreach

@@ -13,6 +13,7 @@
 #include "helpers/RtspTestServer.h"
 #include "playback/RMViewer.h"
 #include "playback/RMViewerFixture.h"
+#include "playback/TempPlaylist.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "ui/Cursor.h"
@@ -184,7 +185,7 @@ TEST_F(RMViewerPlayback, AListingSitesStreamPageBecomesTheTemporaryPlaylist) {
                                                  dead + "  \r\n"));
   host.PlayStation(At(server.Url(page)));
   CString path = CRMViewer::GetTempPlaylistPath();
-  EXPECT_EQ(host.m_station.strURL, CRMViewer::PlaylistAddress(path));
+  EXPECT_EQ(host.m_station.strURL, tempplaylist::AddressOf(path));
   EXPECT_EQ(host.m_station.nLocal, 1);
   CString native = path;
   native.Replace("\\\\", "\\");
