@@ -97,11 +97,13 @@ inline int HidePointerOption() {
   return settings ? settings->valueFifteen : 0;
 }
 
-// The player context menu's commands, shared by the hosts' menus.
+// The player context menu's commands, shared by the hosts' menus (only the RealPlayer control's
+// own menu carries out Home, and no menu has an item for it).
 enum MenuCommand {
   MENU_NOW_PLAYING = 0,
   MENU_STOP = 1,
   MENU_FULL_SCREEN = 2,
+  MENU_HOME = 3,
   MENU_SEND_TO_BACK = 4,
   MENU_ALWAYS_ON_TOP = 5,
   MENU_DETAILS = 7,
