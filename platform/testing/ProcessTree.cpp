@@ -1,6 +1,7 @@
 #include "testing/ProcessTree.h"
 
 #include <dirent.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,23 @@ bool IsAlive(pid_t pid) {
 std::string ProgramOf(pid_t pid) {
   std::error_code ec;
   return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+}
+
+bool AnyRuns(const std::set<pid_t>& pids, const std::string& name) {
+  for (pid_t p : pids)
+    if (ProgramOf(p).find(name) != std::string::npos) return true;
+  return false;
+}
+
+bool AllGone(const std::set<pid_t>& pids) {
+  for (pid_t p : pids)
+    if (IsAlive(p)) return false;
+  return true;
+}
+
+void KillAlive(const std::set<pid_t>& pids) {
+  for (pid_t p : pids)
+    if (IsAlive(p)) kill(p, SIGKILL);
 }
 
 }  // namespace qvtest

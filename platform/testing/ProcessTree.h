@@ -18,5 +18,11 @@ std::set<pid_t> Descendants(pid_t root);
 bool IsAlive(pid_t pid);
 // The path of the program the process runs ("" when it is gone).
 std::string ProgramOf(pid_t pid);
+// Whether one of the processes runs a program whose path holds name.
+bool AnyRuns(const std::set<pid_t>& pids, const std::string& name);
+// Whether every one of the processes is gone (or a zombie).
+bool AllGone(const std::set<pid_t>& pids);
+// Ends those of the processes that still run, with SIGKILL.
+void KillAlive(const std::set<pid_t>& pids);
 
 }  // namespace qvtest

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "helpers/ChildProcess.h"
@@ -42,7 +43,12 @@ TEST(ProcessTreeTest, TreeOfAChildHoldsItsGrandchildUntilBothAreGone) {
   std::set<pid_t> below;
   bool found = PollUntil([&] { return !(below = qvtest::Descendants(child)).empty(); });
   std::vector<pid_t> tree = qvtest::ProcessTree(child);
-  for (pid_t p : below) kill(p, SIGKILL);  // leave nothing behind, whatever the outcome
+  // A forked grandchild runs this test binary.
+  const std::string self = qvtest::ProgramOf(getpid());
+  const bool runsSelf = qvtest::AnyRuns(below, self.substr(self.rfind('/') + 1));
+  const bool runsOther = qvtest::AnyRuns(below, "no-such-program");
+  const bool goneWhileRunning = qvtest::AllGone(below);
+  qvtest::KillAlive(below);  // leave nothing behind, whatever the outcome
   int code = qvtest::WaitChild(child, 20000);
   if (code < 0) kill(child, SIGKILL), qvtest::WaitChild(child, 5000);
 
@@ -53,10 +59,14 @@ TEST(ProcessTreeTest, TreeOfAChildHoldsItsGrandchildUntilBothAreGone) {
   ASSERT_EQ(tree.size(), 2u);
   EXPECT_EQ(tree[0], child);
   EXPECT_EQ(tree[1], grandchild);
+  EXPECT_TRUE(runsSelf);
+  EXPECT_FALSE(runsOther);
+  EXPECT_FALSE(goneWhileRunning);
   EXPECT_EQ(code, 0);
   // Both are reaped now.
   EXPECT_FALSE(qvtest::IsAlive(child));
   EXPECT_FALSE(qvtest::IsAlive(grandchild));
+  EXPECT_TRUE(qvtest::AllGone({child, grandchild}));
   EXPECT_EQ(qvtest::ProgramOf(child), "");
   EXPECT_TRUE(qvtest::Descendants(child).empty());
 }

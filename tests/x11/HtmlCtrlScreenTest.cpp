@@ -513,30 +513,16 @@ TEST_F(HtmlCtrlScreenTest, NoEngineProcessOutlivesTheProgramAlsoWhenItIsKilled) 
     // The engine's helpers may still be starting when the page is first shown.
     std::set<pid_t> helpers;
     const bool engine = qvtest::PumpUntil(
-        [&] {
-          helpers = qvtest::Descendants(child);
-          for (pid_t p : helpers)
-            if (qvtest::ProgramOf(p).find("QtWebEngineProcess") != std::string::npos) return true;
-          return false;
-        },
-        20000);
+        [&] { return qvtest::AnyRuns(helpers = qvtest::Descendants(child), "QtWebEngineProcess"); }, 20000);
     if (killed) kill(child, SIGKILL);
     else qvtest::WriteFile(end, "end");
     int code = qvtest::WaitChild(child, 20000);
     if (code < 0) kill(child, SIGKILL), qvtest::WaitChild(child, 5000);
     EXPECT_EQ(code, killed ? 128 + SIGKILL : 0);
-    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown);
     EXPECT_TRUE(engine);
-    bool gone = qvtest::PumpUntil(
-        [&] {
-          for (pid_t p : helpers)
-            if (qvtest::IsAlive(p)) return false;
-          return true;
-        },
-        15000);
-    EXPECT_TRUE(gone);
-    for (pid_t p : helpers)
-      if (qvtest::IsAlive(p)) kill(p, SIGKILL);  // leave nothing behind, whatever the outcome
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return qvtest::AllGone(helpers); }, 15000));
+    qvtest::KillAlive(helpers);  // leave nothing behind, whatever the outcome
   }
 }
 
