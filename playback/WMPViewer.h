@@ -10,6 +10,7 @@
 #include "core/Afx.h"
 #include "foundation/BackgroundFetch.h"
 #include "playback/PlayTypes.h"
+#include "playback/PlayerHost.h"
 #include "playback/WMPPlayerEx.h"
 #include "resource.h"
 #include "skin/SkinableDialog.h"
@@ -31,7 +32,7 @@ class CStdioFile;
 // The name of the temporary playlist in the user's temporary folder.
 #define WMP_TEMP_PLAYLIST "zqvtempasx.asx"
 
-class CWMPViewer : public CSkinableDialog {
+class CWMPViewer : public CSkinableDialog, public CPlayerHost {
   DECLARE_DYNAMIC(CWMPViewer)
 
  public:
@@ -77,9 +78,8 @@ class CWMPViewer : public CSkinableDialog {
   static CString FilterPlaylistTags(const CString& strText);
   static CString RemoveEmptyEntries(const CString& strText);
   static CString MergeEntries(const CString& strText);
-  // The temporary playlist's path, and the address that hands it to the control.
+  // The temporary playlist's path (its address: tempplaylist::AddressOf).
   static CString GetTempPlaylistPath();
-  static CString PlaylistAddress(const CString& strPath);
 
   // The control's events the host acts on.
   void OnPlayStateChange(long lNewState);
@@ -127,35 +127,11 @@ class CWMPViewer : public CSkinableDialog {
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg LRESULT OnPlaylistFetched(WPARAM wParam, LPARAM lParam);
 
-  // What the host reaches through the application's main window: the control bar, the player
-  // screen, the frame, the station page and the main dialog. Each does nothing while its part
-  // is missing.
-  virtual void EnableDisplayModeButton(BOOL bEnable);
-  virtual void ResetTransportButtons();
-  virtual void RepaintControlBar();
-  virtual void SendControlBarCommand(UINT nID);
-  virtual void ShowPlayer(int nKind);
-  // Whether the player screen reports this host's kind as playing.
-  virtual BOOL IsScreenPlaying();
-  virtual int GetShownKind();
-  virtual void SetStatusText(CString strText);
-  virtual void SelectTab(UINT nCommand);
-  virtual void SetAlwaysOnTop(BOOL bOn);
-  virtual BOOL IsPlayerPage();
-  virtual int UpdateStationStatus(CString strSN, int nStatus);
-  virtual int AddToFavourites(int nGroup, CString strSN);
-  virtual void ViewModifyDetails();
-  virtual int ReportChannelUnavailable(CString strSN, CString strName);
-  // The options "valueThirteen" (always on top) and "valueFifteen" (hide the pointer).
-  virtual int GetAlwaysOnTopOption();
-  virtual int GetHidePointerOption();
   // The playlist download: the raw text of the address, "" when nothing arrived.
   virtual CString DownloadPlaylist(const CString& strURL);
   // The clock of the picture rule, in whole seconds.
   virtual time_t CurrentTime();
 
-  // Station status 1 or 4, written only when it differs from the kept one.
-  void SetStationStatus(int nStatus);
   // ShowCursor(TRUE) until the count is 0 or more, without raising a count that is already.
   void MakePointerVisible();
   // The context menu at a point of the client area.

@@ -13,6 +13,7 @@
 #include "helpers/RtspTestServer.h"
 #include "playback/RMViewer.h"
 #include "playback/RMViewerFixture.h"
+#include "playback/TempPlaylist.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "ui/Cursor.h"
@@ -201,7 +202,7 @@ TEST_F(RMViewerPlayback, AListingSitesStreamPageBecomesTheTemporaryPlaylist) {
   // The page comes on a worker; the play goes on when it is there.
   ASSERT_TRUE(qvtest::PumpUntil([&] { return host.m_station.nLocal == 1; }, 10000));
   CString path = CRMViewer::GetTempPlaylistPath();
-  EXPECT_EQ(host.m_station.strURL, CRMViewer::PlaylistAddress(path));
+  EXPECT_EQ(host.m_station.strURL, tempplaylist::AddressOf(path));
   EXPECT_EQ(host.m_station.nLocal, 1);
   CString native = path;
   native.Replace("\\\\", "\\");

@@ -8,6 +8,7 @@
 
 #include "helpers/DataRoot.h"
 #include "helpers/HttpTestServer.h"
+#include "playback/TempPlaylist.h"
 #include "playback/WMPViewer.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -477,7 +478,7 @@ TEST_F(WMPViewerPlayback, AListingSitesPlaylistIsCleanedIntoTheTemporaryFileAndP
   // The playlist comes on a worker; the play goes on when it is there.
   ASSERT_TRUE(qvtest::PumpUntil([&] { return host.m_bPlaying == TRUE; }, 10000));
   CString path = CWMPViewer::GetTempPlaylistPath();
-  EXPECT_EQ(host.m_station.strURL, CWMPViewer::PlaylistAddress(path));
+  EXPECT_EQ(host.m_station.strURL, tempplaylist::AddressOf(path));
   EXPECT_EQ(host.m_station.nLocal, 1);
   EXPECT_EQ(qvtest::ReadFile(path.GetString()),
             "<ASX version=\"3.0\"><entry><ref href=\"" + server.Url("/clip.mp4") + "\" /></entry></ASX>");
@@ -589,7 +590,7 @@ TEST_F(WMPViewerAddress, TheControlGetsTheCleanedPlaylistOnlyWhenOneWasWritten) 
     rec.strURL = c.url.c_str();
     rec.nLocal = c.local;
     host.PlayStation(rec);
-    std::string want = c.address.empty() ? std::string(CWMPViewer::PlaylistAddress(path).GetString()) : c.address;
+    std::string want = c.address.empty() ? std::string(tempplaylist::AddressOf(path).GetString()) : c.address;
     EXPECT_EQ(host.m_station.strURL.GetString(), want);
     EXPECT_EQ(host.m_station.nLocal, c.keptLocal);
     EXPECT_TRUE(host.m_bPlaying);
