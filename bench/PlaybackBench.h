@@ -34,6 +34,24 @@ inline void Record(benchmark::State& state, const std::string& name, double tota
   Figures()[name] = ms;
 }
 
+// The benchmark's timed rounds: measure gives a round's figure in ms (below 0 when it failed),
+// reset puts things back between rounds, untimed; the mean of the rounds that gave a figure is
+// recorded under name.
+template <class Measure, class Reset>
+void TimeRounds(benchmark::State& state, const std::string& name, Measure measure, Reset reset) {
+  double total = 0;
+  int n = 0;
+  for (auto _ : state) {
+    double ms = measure();
+    if (ms >= 0) total += ms, ++n;
+    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
+    state.PauseTiming();
+    reset();
+    state.ResumeTiming();
+  }
+  Record(state, name, total, n);
+}
+
 // The figures ours and anchor, when both were measured and the anchor's is above zero.
 inline bool FigurePair(const std::string& ours, const std::string& anchor, double* a, double* b) {
   auto x = Figures().find(ours), y = Figures().find(anchor);

@@ -128,36 +128,26 @@ void BM_HostFirstFrame(benchmark::State& state) {
   if (!rig.ok || rig.PlayToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
   rig.Stop();
   qvtest::Pump(50);
-  double total = 0;
-  int n = 0;
-  for (auto _ : state) {
-    double ms = rig.PlayToFirstFrame("SNA");
-    if (ms >= 0) total += ms, ++n;
-    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
-    state.PauseTiming();
-    rig.Stop();
-    qvtest::Pump(50);
-    state.ResumeTiming();
-  }
-  qvbench::Record(state, "first_frame_host", total, n);
+  qvbench::TimeRounds(
+      state, "first_frame_host",
+      [&] { return rig.PlayToFirstFrame("SNA"); },
+      [&] {
+        rig.Stop();
+        qvtest::Pump(50);
+      });
 }
 BENCHMARK(BM_HostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_AnchorFirstFrame(benchmark::State& state) {
   qvtest::CBareMediaPlayer bare(991, 429);
   if (!bare.IsValid()) return state.SkipWithError("no engine");
-  double total = 0;
-  int n = 0;
-  for (auto _ : state) {
-    double ms = bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs);
-    if (ms >= 0) total += ms, ++n;
-    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
-    state.PauseTiming();
-    bare.Stop();
-    bare.Play(50);
-    state.ResumeTiming();
-  }
-  qvbench::Record(state, "first_frame_anchor", total, n);
+  qvbench::TimeRounds(
+      state, "first_frame_anchor",
+      [&] { return bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs); },
+      [&] {
+        bare.Stop();
+        bare.Play(50);
+      });
 }
 BENCHMARK(BM_AnchorFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -165,19 +155,14 @@ BENCHMARK(BM_AnchorFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::
 void BM_HostZap(benchmark::State& state) {
   ProgramRig rig;
   if (!rig.ok || rig.PlayToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
-  double total = 0;
-  int n = 0;
   bool onA = true;
-  for (auto _ : state) {
-    onA = !onA;
-    double ms = rig.PlayToFirstFrame(onA ? "SNA" : "SNB");
-    if (ms >= 0) total += ms, ++n;
-    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
-    state.PauseTiming();
-    qvtest::Pump(300);
-    state.ResumeTiming();
-  }
-  qvbench::Record(state, "zap_host", total, n);
+  qvbench::TimeRounds(
+      state, "zap_host",
+      [&] {
+        onA = !onA;
+        return rig.PlayToFirstFrame(onA ? "SNA" : "SNB");
+      },
+      [&] { qvtest::Pump(300); });
 }
 BENCHMARK(BM_HostZap)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -185,19 +170,14 @@ void BM_AnchorZap(benchmark::State& state) {
   qvtest::CBareMediaPlayer bare(991, 429);
   if (!bare.IsValid() || bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs) < 0)
     return state.SkipWithError("no engine");
-  double total = 0;
-  int n = 0;
   bool onA = true;
-  for (auto _ : state) {
-    onA = !onA;
-    double ms = bare.LoadToFirstFrame(g_server->Url(onA ? "/a.mp4" : "/b.mp4"), kTimeoutMs);
-    if (ms >= 0) total += ms, ++n;
-    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
-    state.PauseTiming();
-    bare.Play(300);
-    state.ResumeTiming();
-  }
-  qvbench::Record(state, "zap_anchor", total, n);
+  qvbench::TimeRounds(
+      state, "zap_anchor",
+      [&] {
+        onA = !onA;
+        return bare.LoadToFirstFrame(g_server->Url(onA ? "/a.mp4" : "/b.mp4"), kTimeoutMs);
+      },
+      [&] { bare.Play(300); });
 }
 BENCHMARK(BM_AnchorZap)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

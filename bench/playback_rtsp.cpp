@@ -44,36 +44,26 @@ void BM_RealHostFirstFrame(benchmark::State& state) {
   if (!rig.ok || rig.PlayToFirstFrame(g_rtsp->Url()) < 0) return state.SkipWithError("no host");
   rig.host.StopPlaying();
   qvtest::Pump(50);
-  double total = 0;
-  int n = 0;
-  for (auto _ : state) {
-    double ms = rig.PlayToFirstFrame(g_rtsp->Url());
-    if (ms >= 0) total += ms, ++n;
-    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
-    state.PauseTiming();
-    rig.host.StopPlaying();
-    qvtest::Pump(50);
-    state.ResumeTiming();
-  }
-  qvbench::Record(state, "first_frame_host", total, n);
+  qvbench::TimeRounds(
+      state, "first_frame_host",
+      [&] { return rig.PlayToFirstFrame(g_rtsp->Url()); },
+      [&] {
+        rig.host.StopPlaying();
+        qvtest::Pump(50);
+      });
 }
 BENCHMARK(BM_RealHostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_AnchorFirstFrame(benchmark::State& state) {
   qvtest::CBareMediaPlayer bare(991, 429);
   if (!bare.IsValid()) return state.SkipWithError("no engine");
-  double total = 0;
-  int n = 0;
-  for (auto _ : state) {
-    double ms = bare.LoadToFirstFrame(g_rtsp->Url(), kTimeoutMs);
-    if (ms >= 0) total += ms, ++n;
-    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
-    state.PauseTiming();
-    bare.Stop();
-    bare.Play(50);
-    state.ResumeTiming();
-  }
-  qvbench::Record(state, "first_frame_anchor", total, n);
+  qvbench::TimeRounds(
+      state, "first_frame_anchor",
+      [&] { return bare.LoadToFirstFrame(g_rtsp->Url(), kTimeoutMs); },
+      [&] {
+        bare.Stop();
+        bare.Play(50);
+      });
 }
 BENCHMARK(BM_AnchorFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

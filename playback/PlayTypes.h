@@ -16,6 +16,9 @@
 #define PLAYER_HOME (-1)
 #define PLAYER_LOADING (-2)
 
+// Posted to a host's own window when the playlist or stream page of a play has arrived.
+#define WM_PLAYLIST_FETCHED (WM_APP + 90)
+
 // The Station.PlayerTypeSN codes that name a kind; every other code plays on RealPlayer.
 #define PLAYER_TYPE_REAL "PT1"
 #define PLAYER_TYPE_WMP "PT2"

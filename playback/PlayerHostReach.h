@@ -97,11 +97,13 @@ inline int HidePointerOption() {
   return settings ? settings->valueFifteen : 0;
 }
 
-// The player context menu's commands, shared by the hosts' menus.
+// The player context menu's commands, shared by the hosts' menus (only the RealPlayer control's
+// own menu carries out Home, and no menu has an item for it).
 enum MenuCommand {
   MENU_NOW_PLAYING = 0,
   MENU_STOP = 1,
   MENU_FULL_SCREEN = 2,
+  MENU_HOME = 3,
   MENU_SEND_TO_BACK = 4,
   MENU_ALWAYS_ON_TOP = 5,
   MENU_DETAILS = 7,
@@ -130,6 +132,16 @@ inline int ShowPointer() {
 inline BOOL IsInsideMargin(const CRect& rect, POINT pt, int margin) {
   return pt.x >= rect.left + margin && pt.x < rect.right - margin && pt.y >= rect.top + margin &&
          pt.y < rect.bottom - margin;
+}
+
+// Whether the pointer lies inside the window by more than margin.
+inline BOOL IsPointerInside(CWnd* pWnd, int margin) {
+  if (!pWnd->GetSafeHwnd()) return FALSE;
+  CRect rect;
+  pWnd->GetWindowRect(&rect);
+  POINT pt = {0, 0};
+  if (!GetCursorPos(&pt)) return FALSE;
+  return IsInsideMargin(rect, pt, margin);
 }
 
 }  // namespace hostreach

@@ -1,12 +1,8 @@
 #include "playback/RMPlayerWrapper.h"
 
-#include "foundation/AppSettings.h"
-#include "playback/PlayerControlViewer.h"
 #include "playback/PlayerHostReach.h"
 #include "resource.h"
 #include "shell/MainDialog.h"
-#include "shell/StationListPage.h"
-#include "shell/TabPagesViewer.h"
 #include "ui/Cursor.h"
 #include "ui/Menu.h"
 #include "ui/WinApp.h"
@@ -26,22 +22,9 @@ const char kNowPlaying[] = "Now Playing: ";
 const char kAddPrefix[] = "Add ";
 const char kAddSuffix[] = " To Favorites";
 
-// The menu's commands.
-enum {
-  MENU_NOW_PLAYING = 0,
-  MENU_STOP = 1,
-  MENU_FULL_SCREEN = 2,
-  MENU_HOME = 3,
-  MENU_SEND_TO_BACK = 4,
-  MENU_ALWAYS_ON_TOP = 5,
-  MENU_DETAILS = 7,
-  MENU_FAVOURITES = 8,
-};
-
-using hostreach::Frame;
+using enum hostreach::MenuCommand;
 using hostreach::LoadText;
 using hostreach::MainDialog;
-using hostreach::StationPage;
 
 }  // namespace
 
@@ -131,28 +114,11 @@ BOOL CRMPlayerWrapper::OnHelpInfo(HELPINFO*) {
   return TRUE;
 }
 
-void CRMPlayerWrapper::SendControlBarCommand(UINT nID) {
-  CTabPagesViewer* frame = Frame();
-  if (CWnd* bar = frame ? frame->m_pControlBar : nullptr) bar->OnCommand(nID, 0);
-}
-
-void CRMPlayerWrapper::SetAlwaysOnTop(BOOL bOn) {
-  if (CTabPagesViewer* frame = Frame()) frame->SetAlwaysOnTop(bOn);
-}
-
-void CRMPlayerWrapper::ViewModifyDetails() {
-  if (CStationListPage* page = StationPage()) page->GetStationListViewer()->ViewModifyDetails();
-}
-
-int CRMPlayerWrapper::AddToFavourites(int nGroup, CString strSN) {
-  CStationListPage* page = StationPage();
-  return page ? page->AddToFavourites(nGroup, strSN) : 0;
-}
-
-int CRMPlayerWrapper::GetAlwaysOnTopOption() {
-  CMainDialog* main = MainDialog();
-  return main && main->m_pSettings ? main->m_pSettings->valueThirteen : 0;
-}
+void CRMPlayerWrapper::SendControlBarCommand(UINT nID) { hostreach::SendControlBarCommand(nID); }
+void CRMPlayerWrapper::SetAlwaysOnTop(BOOL bOn) { hostreach::SetAlwaysOnTop(bOn); }
+void CRMPlayerWrapper::ViewModifyDetails() { hostreach::ViewModifyDetails(); }
+int CRMPlayerWrapper::AddToFavourites(int nGroup, CString strSN) { return hostreach::AddToFavourites(nGroup, strSN); }
+int CRMPlayerWrapper::GetAlwaysOnTopOption() { return hostreach::AlwaysOnTopOption(); }
 
 // The dispatch members.
 

@@ -3,22 +3,16 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/AppSettings.h"
-#include "foundation/XmlWebDocument.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerHostReach.h"
 #include "playback/PlayerScreenViewer.h"
+#include "playback/TempPlaylist.h"
 #include "resource.h"
 #include "shell/InfoPage.h"
-#include "shell/MainDialog.h"
-#include "shell/StationListPage.h"
-#include "shell/TabPagesViewer.h"
 #include "skin/SkinBitmap.h"
-#include "system/SpecialFolders.h"
 #include "system/StdioFile.h"
 #include "ui/Cursor.h"
 #include "ui/DataExchange.h"
-#include "ui/Menu.h"
 #include "ui/WinApp.h"
 
 IMPLEMENT_DYNAMIC(CRMViewer, CSkinableDialog)
@@ -30,6 +24,7 @@ BEGIN_MESSAGE_MAP(CRMViewer, CSkinableDialog)
   ON_WM_MOUSEMOVE()
   ON_WM_TIMER()
   ON_WM_DESTROY()
+  ON_MESSAGE(WM_PLAYLIST_FETCHED, OnPlaylistFetched)
 END_MESSAGE_MAP()
 
 // The control's twenty events: eight with behaviour, twelve mapped to nothing.
@@ -63,8 +58,6 @@ namespace {
 const char kListingHost[] = "listing.quovantero.example";
 const char kStreamPageMarker[] = "/tv_stream";
 
-// A stream page larger than this is not a listing site's: the address is played as received.
-const int kMaxStreamPageBytes = 1024 * 1024;
 // The lines a stream page is split into at most; the rest stays on the last line.
 const int kMaxStreamPageLines = 4096;
 
@@ -87,24 +80,15 @@ const time_t kStoppedAfterPlay = 2;
 const time_t kStoppedBeforePlay = 6;
 const time_t kErrorGrace = 5;
 const UINT kEmptyPageDelayMs = 5000;
-// The stream page's time-outs, in milliseconds: it blocks the user-interface thread.
-const DWORD kPageConnectMs = 5000;
-const DWORD kPageTotalMs = 10000;
 // Full-screen position events counted before the control is taken out of full screen.
 const int kFullScreenEventLimit = 2;
 
-// The texts of the context menu that have no string of their own.
-const char kNowPlaying[] = "Now Playing: ";
 // The title of the window the error indicator is checked with.
 const char kRealPlayerTitle[] = "RealPlayer";
 
 using enum hostreach::MenuCommand;
 using hostreach::ControlBar;
-using hostreach::Frame;
-using hostreach::LoadText;
-using hostreach::MainDialog;
 using hostreach::PlayerScreen;
-using hostreach::StationPage;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -190,16 +174,7 @@ CString CRMViewer::FilterAddressLines(const CString& strText) {
 
 CString CRMViewer::ExtractPlaylist(const CString& strPage) { return FilterAddressLines(SplitAddresses(strPage)); }
 
-CString CRMViewer::GetTempPlaylistPath() {
-  char buffer[256] = {};
-  DWORD n = GetTempPathA(255, buffer);
-  CString path = (n == 0 || n >= 255) ? CString() : CString(buffer);
-  path += RM_TEMP_PLAYLIST;
-  path.Replace("\\", "\\\\");
-  return path;
-}
-
-CString CRMViewer::PlaylistAddress(const CString& strPath) { return CString("file:\\\\") + strPath; }
+CString CRMViewer::GetTempPlaylistPath() { return tempplaylist::PathOf(RM_TEMP_PLAYLIST); }
 
 // The picture fitting.
 
@@ -248,6 +223,7 @@ BOOL CRMViewer::FitPicture(long nClipWidth, long nClipHeight, int nAreaWidth, in
 
 CRMViewer::CRMViewer(CWnd* pParent)
     : CSkinableDialog(IDD_RM_VIEWER, pParent),
+      CPlayerHost(PLAYER_REAL),
       m_nLastTickX(0),
       m_nLastTickY(0),
       m_nEventX(0),
@@ -299,65 +275,48 @@ void CRMViewer::SetupPlayer() {
   m_player.SetSwitch353(TRUE);
 }
 
-CString CRMViewer::DownloadStreamPage(const CString& strURL) {
-  CXmlWebDocument doc;
-  doc.SetTimeouts(kPageConnectMs, kPageConnectMs, kPageTotalMs);
-  // The raw text counts whatever the result: a stream page is no XML document.
-  doc.LoadFromUrl(strURL);
-  if (doc.m_strRawText.GetLength() > kMaxStreamPageBytes) return CString();
-  return doc.m_strRawText;
-}
+CString CRMViewer::DownloadStreamPage(const CString& strURL) { return tempplaylist::DownloadPage(strURL); }
 
 CString CRMViewer::WriteTempPlaylist(const CString& strPage, BOOL* pbEmpty) {
-  *pbEmpty = FALSE;
   CString path = GetTempPlaylistPath();
-  CString native = path;
-  native.Replace("\\\\", "\\");
-  try {
-    CFile::Remove(native);
-  } catch (CException* e) {
-    e->Delete();
-  }
-  m_pPlaylistFile = new CStdioFile();
-  CString address;
-  if (m_pPlaylistFile->Open(native, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone | CFile::typeText)) {
-    CString playlist = ExtractPlaylist(strPage);
-    try {
-      if (!playlist.IsEmpty()) m_pPlaylistFile->WriteString(playlist);
-      m_pPlaylistFile->Close();
-      address = PlaylistAddress(path);
-      *pbEmpty = playlist.IsEmpty();
-    } catch (CException* e) {
-      // A full temporary folder: the received address is played.
-      e->Delete();
-      m_pPlaylistFile->Abort();
-      address.Empty();
-    }
-  }
-  delete m_pPlaylistFile;
-  m_pPlaylistFile = nullptr;
-  return address;
+  CString playlist = ExtractPlaylist(strPage);
+  // An empty playlist is written too: the play fails a moment later. A full temporary folder
+  // plays the received address.
+  *pbEmpty = FALSE;
+  if (!tempplaylist::Write(&m_pPlaylistFile, path, playlist)) return CString();
+  *pbEmpty = playlist.IsEmpty();
+  return tempplaylist::AddressOf(path);
 }
 
 void CRMViewer::PlayStation(STATIONPLAYREC rec) {
   // A once-only timer of an earlier play must not fail this one.
   if (GetSafeHwnd()) KillTimer(IDT_RM_EMPTY_PAGE);
-  CString prefix = rec.nLocal ? CString("file:\\\\") : CString();
+  // A play that still waits for its stream page gives way to this one.
+  m_pageFetch.Cancel();
+  if (IsStreamPage(rec.strURL)) {
+    if (GetSafeHwnd()) {
+      m_pendingStation = rec;
+      if (tempplaylist::StartPageFetch(m_pageFetch, GetSafeHwnd(), rec.strURL)) return;
+    }
+    PlayWithStreamPage(rec, DownloadStreamPage(rec.strURL));
+    return;
+  }
+  PlayWithStreamPage(rec, CString());
+}
+
+LRESULT CRMViewer::OnPlaylistFetched(WPARAM wParam, LPARAM) {
+  CString text;
+  if (tempplaylist::TakePage(m_pageFetch, wParam, text)) PlayWithStreamPage(m_pendingStation, text);
+  return 0;
+}
+
+void CRMViewer::PlayWithStreamPage(const STATIONPLAYREC& rec, CString strPage) {
   CString address;
   BOOL bEmpty = FALSE;
-  if (IsStreamPage(rec.strURL)) {
-    CString text = DownloadStreamPage(rec.strURL);
-    text.TrimRight();
-    text.TrimLeft();
-    if (!text.IsEmpty()) address = WriteTempPlaylist(text, &bEmpty);
-  }
-  m_station = rec;
-  if (!address.IsEmpty()) {
-    m_station.strURL = address;
-    m_station.nLocal = 1;
-  } else {
-    m_station.strURL = prefix + rec.strURL;
-  }
+  strPage.TrimRight();
+  strPage.TrimLeft();
+  if (!strPage.IsEmpty()) address = WriteTempPlaylist(strPage, &bEmpty);
+  m_station = tempplaylist::StationToPlay(rec, address);
   m_player.SetStationInfo(rec.strSN, rec.strName);
   m_player.DoStop();
   m_player.SetSource(m_station.strURL);
@@ -376,6 +335,7 @@ void CRMViewer::PlayStation(STATIONPLAYREC rec) {
 }
 
 void CRMViewer::StopPlaying() {
+  m_pageFetch.Cancel();
   MakePointerVisible();
   AfxDoWaitCursor(1);
   if (GetSafeHwnd()) KillTimer(IDT_RM_EMPTY_PAGE);
@@ -430,12 +390,7 @@ void CRMViewer::ResizePlayer(BOOL bCompact) {
     m_player.MoveWindow(-kControlInset, -kControlInset, cx + kControlExtraWidth, cy + kControlExtraHeight);
 }
 
-void CRMViewer::OnStreamFailed() {
-  if (m_bFailureReported) return;
-  SetStationStatus(4);
-  if (IsScreenPlaying()) ReportChannelUnavailable(m_station.strSN, m_station.strName);
-  m_bFailureReported = TRUE;
-}
+void CRMViewer::OnStreamFailed() { ReportStreamFailure(m_station, m_bFailureReported); }
 
 int CRMViewer::GetMaxBandwidth() { return (int)m_player.GetMaxBandwidth(); }
 int CRMViewer::GetBandwidth() { return (int)m_player.GetBandwidth(); }
@@ -480,7 +435,7 @@ void CRMViewer::OnStateChange(long lNewState) {
 
 void CRMViewer::OnPlaying() {
   m_bHasPlayed = TRUE;
-  SetStationStatus(1);
+  WriteStationStatus(m_station, 1);
   long w = m_player.GetClipWidth();
   long h = m_player.GetClipHeight();
   int W = kNormalWidth, H = kNormalHeight;
@@ -629,22 +584,9 @@ void CRMViewer::OnEmptyPageTick() {
   StopPlaying();
 }
 
-BOOL CRMViewer::IsPointerOverPicture() {
-  if (!GetSafeHwnd()) return FALSE;
-  CRect rect;
-  GetWindowRect(&rect);
-  POINT pt = {0, 0};
-  if (!GetCursorPos(&pt)) return FALSE;
-  return hostreach::IsInsideMargin(rect, pt, kPointerMargin);
-}
+BOOL CRMViewer::IsPointerOverPicture() { return hostreach::IsPointerInside(this, kPointerMargin); }
 
 // Status, pointer and menu.
-
-void CRMViewer::SetStationStatus(int nStatus) {
-  if (m_station.nStatus == nStatus) return;
-  UpdateStationStatus(m_station.strSN, nStatus);
-  m_station.nStatus = nStatus;
-}
 
 void CRMViewer::MakePointerVisible() {
   m_nPointerCount = hostreach::ShowPointer();
@@ -652,31 +594,9 @@ void CRMViewer::MakePointerVisible() {
 
 void CRMViewer::ShowContextMenu(CPoint point) {
   MakePointerVisible();
-  CMenu menu;
-  if (!menu.CreatePopupMenu()) return;
-  menu.AppendMenu(MF_STRING | MF_GRAYED, MENU_NOW_PLAYING, CString(kNowPlaying) + m_station.strName);
-  menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING, MENU_STOP, LoadText(IDS_WMP_MENU_STOP));
-  if (GetPlayState() == RM_STATE_PLAYING)
-    menu.AppendMenu(MF_STRING, MENU_FULL_SCREEN, LoadText(IDS_WMP_MENU_FULL_SCREEN));
-  menu.AppendMenu(MF_SEPARATOR);
-  if (GetAlwaysOnTopOption())
-    menu.AppendMenu(MF_STRING, MENU_SEND_TO_BACK, LoadText(IDS_WMP_MENU_SEND_TO_BACK));
-  else
-    menu.AppendMenu(MF_STRING, MENU_ALWAYS_ON_TOP, LoadText(IDS_WMP_MENU_ALWAYS_ON_TOP));
-  menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING, MENU_DETAILS, LoadText(IDS_MENU_VIEW_DETAILS) + " " + m_station.strName);
-  ClientToScreen(&point);
-  int nChoice = (int)menu.TrackPopupMenu(TPM_RETURNCMD, point.x, point.y, this);
-  menu.DestroyMenu();
-  switch (nChoice) {
-    case MENU_STOP: SendControlBarCommand(IDC_CTRL_STOP); break;
-    case MENU_FULL_SCREEN: SetFullScreen(); break;
-    case MENU_SEND_TO_BACK: SetAlwaysOnTop(FALSE); break;
-    case MENU_ALWAYS_ON_TOP: SetAlwaysOnTop(TRUE); break;
-    case MENU_DETAILS: ViewModifyDetails(); break;
-    default: break;
-  }
+  // Favourites are offered by the wrapper's menu over the picture, not here.
+  BOOL bPlaying = GetPlayState() == RM_STATE_PLAYING;
+  if (RunPlayerMenu(this, point, m_station, bPlaying, FALSE, nullptr) == MENU_FULL_SCREEN) SetFullScreen();
 }
 
 // Messages.
@@ -697,6 +617,7 @@ void CRMViewer::OnLButtonDblClk(UINT nFlags, CPoint point) {
 void CRMViewer::OnMouseMove(UINT nFlags, CPoint point) {}
 
 void CRMViewer::OnDestroy() {
+  m_pageFetch.Cancel();
   CSkinableDialog::OnDestroy();
   KillTimer(IDT_RM_WATCH);
   KillTimer(IDT_RM_HIDE_POINTER);
@@ -708,10 +629,6 @@ void CRMViewer::OnDestroy() {
 
 // What the host reaches through the main window.
 
-void CRMViewer::EnableDisplayModeButton(BOOL bEnable) {
-  if (CPlayerControlViewer* bar = ControlBar()) bar->EnableDisplayModeButton(bEnable);
-}
-
 void CRMViewer::HidePlayButton() {
   CPlayerControlViewer* bar = ControlBar();
   if (!bar || !bar->m_btnPlay.GetSafeHwnd()) return;
@@ -719,69 +636,9 @@ void CRMViewer::HidePlayButton() {
   bar->m_btnPlay.EnableWindow(FALSE);
 }
 
-void CRMViewer::ResetTransportButtons() {
-  if (CPlayerControlViewer* bar = ControlBar()) bar->ResetTransportButtons();
-}
-
-void CRMViewer::RepaintControlBar() {
-  CPlayerControlViewer* bar = ControlBar();
-  if (bar && bar->GetSafeHwnd()) bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
-void CRMViewer::SendControlBarCommand(UINT nID) {
-  if (CWnd* bar = ControlBar()) bar->OnCommand(nID, 0);
-}
-
-void CRMViewer::ShowPlayer(int nKind) {
-  if (CPlayerScreenViewer* screen = PlayerScreen()) screen->ShowPlayer(nKind);
-}
-
 void CRMViewer::HideInfoPage() {
   CPlayerScreenViewer* screen = PlayerScreen();
   if (screen && screen->m_pInfoPage && screen->m_pInfoPage->GetSafeHwnd()) screen->m_pInfoPage->ShowWindow(SW_HIDE);
-}
-
-BOOL CRMViewer::IsScreenPlaying() {
-  CPlayerScreenViewer* screen = PlayerScreen();
-  return screen ? screen->IsPlaying(PLAYER_REAL) : FALSE;
-}
-
-int CRMViewer::GetShownKind() {
-  CPlayerScreenViewer* screen = PlayerScreen();
-  return screen ? screen->GetShownKind() : PLAYER_HOME;
-}
-
-void CRMViewer::SetAlwaysOnTop(BOOL bOn) {
-  if (CTabPagesViewer* frame = Frame()) frame->SetAlwaysOnTop(bOn);
-}
-
-BOOL CRMViewer::IsPlayerPage() {
-  CTabPagesViewer* frame = Frame();
-  return frame ? frame->m_bPlayerPage == 1 : FALSE;
-}
-
-int CRMViewer::UpdateStationStatus(CString strSN, int nStatus) {
-  CStationListPage* page = StationPage();
-  return page ? page->GetStationListViewer()->UpdateStationStatus(strSN, nStatus) : 0;
-}
-
-void CRMViewer::ViewModifyDetails() {
-  if (CStationListPage* page = StationPage()) page->GetStationListViewer()->ViewModifyDetails();
-}
-
-int CRMViewer::ReportChannelUnavailable(CString strSN, CString strName) {
-  CMainDialog* main = MainDialog();
-  return main ? main->ReportChannelUnavailable(strSN, strName) : 0;
-}
-
-int CRMViewer::GetAlwaysOnTopOption() {
-  CMainDialog* main = MainDialog();
-  return main && main->m_pSettings ? main->m_pSettings->valueThirteen : 0;
-}
-
-int CRMViewer::GetHidePointerOption() {
-  CMainDialog* main = MainDialog();
-  return main && main->m_pSettings ? main->m_pSettings->valueFifteen : 0;
 }
 
 BOOL CRMViewer::RealPlayerWindowExists() { return FindWindowA(nullptr, kRealPlayerTitle) != nullptr; }

@@ -8,7 +8,9 @@
 #include <ctime>
 
 #include "core/Afx.h"
+#include "foundation/BackgroundFetch.h"
 #include "playback/PlayTypes.h"
+#include "playback/PlayerHost.h"
 #include "playback/RMPlayerWrapper.h"
 #include "resource.h"
 #include "skin/SkinableDialog.h"
@@ -29,7 +31,7 @@ class CStdioFile;
 // The name of the temporary playlist in the user's temporary folder.
 #define RM_TEMP_PLAYLIST "zqvtempram.ram"
 
-class CRMViewer : public CSkinableDialog {
+class CRMViewer : public CSkinableDialog, public CPlayerHost {
   DECLARE_DYNAMIC(CRMViewer)
 
  public:
@@ -76,9 +78,8 @@ class CRMViewer : public CSkinableDialog {
   static CString FilterAddressLines(const CString& strText);
   // Both steps over a page text already trimmed; "" when nothing usable is left.
   static CString ExtractPlaylist(const CString& strPage);
-  // The temporary playlist's path (backslashes doubled) and the address that hands it over.
+  // The temporary playlist's path (its address: tempplaylist::AddressOf).
   static CString GetTempPlaylistPath();
-  static CString PlaylistAddress(const CString& strPath);
 
   // Where the picture goes for a clip of the given size in an area: the control's and the
   // dialog's rectangles (left, top, width, height). FALSE when the clip gave no size.
@@ -120,6 +121,13 @@ class CRMViewer : public CSkinableDialog {
   int m_nPointerCount;
   CStdioFile* m_pPlaylistFile;
 
+ private:
+  // The rest of a play once its stream page, if it has one, is there ("" when none arrived).
+  void PlayWithStreamPage(const STATIONPLAYREC& rec, CString strPage);
+  // A stream page comes on a worker while the user interface goes on; the station waits meanwhile.
+  CBackgroundFetch m_pageFetch;
+  STATIONPLAYREC m_pendingStation;
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override {}
@@ -131,27 +139,11 @@ class CRMViewer : public CSkinableDialog {
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnDestroy();
+  afx_msg LRESULT OnPlaylistFetched(WPARAM wParam, LPARAM lParam);
 
-  // What the host reaches through the application's main window: the control bar, the player
-  // screen, the frame, the station page and the main dialog. Each does nothing while its part
-  // is missing.
-  virtual void EnableDisplayModeButton(BOOL bEnable);
+  // What the host reaches through the main window beside what every host does.
   virtual void HidePlayButton();
-  virtual void ResetTransportButtons();
-  virtual void RepaintControlBar();
-  virtual void SendControlBarCommand(UINT nID);
-  virtual void ShowPlayer(int nKind);
   virtual void HideInfoPage();
-  virtual BOOL IsScreenPlaying();
-  virtual int GetShownKind();
-  virtual void SetAlwaysOnTop(BOOL bOn);
-  virtual BOOL IsPlayerPage();
-  virtual int UpdateStationStatus(CString strSN, int nStatus);
-  virtual void ViewModifyDetails();
-  virtual int ReportChannelUnavailable(CString strSN, CString strName);
-  // The options "valueThirteen" (always on top) and "valueFifteen" (hide the pointer).
-  virtual int GetAlwaysOnTopOption();
-  virtual int GetHidePointerOption();
   // Whether one of the program's own top-level windows is titled "RealPlayer".
   virtual BOOL RealPlayerWindowExists();
   // The stream page's raw text, "" when nothing arrived.
@@ -161,8 +153,6 @@ class CRMViewer : public CSkinableDialog {
   // The area the picture is fitted into.
   virtual void GetFittingArea(int* pWidth, int* pHeight);
 
-  // Station status 1 or 4, written only when it differs from the kept one.
-  void SetStationStatus(int nStatus);
   // ShowCursor(TRUE) until the count is 0 or more, without raising a count that is already.
   void MakePointerVisible();
   // The dialog's own context menu at a point of its client area.

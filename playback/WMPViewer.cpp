@@ -4,21 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/AppSettings.h"
-#include "foundation/XmlWebDocument.h"
-#include "playback/PlayerControlViewer.h"
 #include "playback/PlayerHostReach.h"
-#include "playback/PlayerScreenViewer.h"
+#include "playback/TempPlaylist.h"
 #include "resource.h"
-#include "shell/MainDialog.h"
-#include "shell/StationListPage.h"
-#include "shell/TabPagesViewer.h"
 #include "skin/SkinBitmap.h"
-#include "system/SpecialFolders.h"
 #include "system/StdioFile.h"
 #include "ui/Cursor.h"
 #include "ui/DataExchange.h"
-#include "ui/Menu.h"
 #include "ui/WinApp.h"
 
 IMPLEMENT_DYNAMIC(CWMPViewer, CSkinableDialog)
@@ -33,6 +25,7 @@ BEGIN_MESSAGE_MAP(CWMPViewer, CSkinableDialog)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_ERASEBKGND()
   ON_WM_SETFOCUS()
+  ON_MESSAGE(WM_PLAYLIST_FETCHED, OnPlaylistFetched)
 END_MESSAGE_MAP()
 
 // The six events with behaviour; the control's other events have no handler here.
@@ -154,16 +147,7 @@ CString CWMPViewer::RewritePlaylist(const CString& strText) {
   return MergeEntries(RemoveEmptyEntries(FilterPlaylistTags(strText)));
 }
 
-CString CWMPViewer::GetTempPlaylistPath() {
-  char buffer[256] = {};
-  DWORD n = GetTempPathA(255, buffer);
-  CString path = (n == 0 || n >= 255) ? CString() : CString(buffer);
-  path += WMP_TEMP_PLAYLIST;
-  path.Replace("\\", "\\\\");
-  return path;
-}
-
-CString CWMPViewer::PlaylistAddress(const CString& strPath) { return CString("file:\\\\") + strPath; }
+CString CWMPViewer::GetTempPlaylistPath() { return tempplaylist::PathOf(WMP_TEMP_PLAYLIST); }
 
 namespace {
 
@@ -174,26 +158,15 @@ const int kCompactWidth = 480;
 const int kCompactHeight = 360;
 // The margin inside the host's rectangle where a resting pointer is not hidden.
 const int kPointerMargin = 2;
-// The playlist download's time-outs, in milliseconds: it blocks the user-interface thread.
-const DWORD kPlaylistConnectMs = 5000;
-const DWORD kPlaylistTotalMs = 10000;
-
-// The texts of the context menu that have no string of their own.
-const char kNowPlaying[] = "Now Playing: ";
 
 using enum hostreach::MenuCommand;
-using hostreach::kAddToFavourites;
-using hostreach::ControlBar;
-using hostreach::Frame;
 using hostreach::LoadText;
-using hostreach::MainDialog;
-using hostreach::PlayerScreen;
-using hostreach::StationPage;
 
 }  // namespace
 
 CWMPViewer::CWMPViewer(CWnd* pParent)
     : CSkinableDialog(IDD_WMP_VIEWER, pParent),
+      CPlayerHost(PLAYER_WMP),
       m_nLastTickX(0),
       m_nLastTickY(0),
       m_nEventX(0),
@@ -236,59 +209,40 @@ void CWMPViewer::SetupPlayer() {
   m_player.put_stretchToFit(TRUE);
 }
 
-CString CWMPViewer::DownloadPlaylist(const CString& strURL) {
-  CXmlWebDocument doc;
-  doc.SetTimeouts(kPlaylistConnectMs, kPlaylistConnectMs, kPlaylistTotalMs);
-  // The raw text counts whatever the result: a playlist is not a well-formed document.
-  doc.LoadFromUrl(strURL);
-  return doc.m_strRawText;
-}
+CString CWMPViewer::DownloadPlaylist(const CString& strURL) { return tempplaylist::DownloadPage(strURL); }
 
 CString CWMPViewer::WriteTempPlaylist(const CString& strText) {
   CString path = GetTempPlaylistPath();
-  CString native = path;
-  native.Replace("\\\\", "\\");
-  try {
-    CFile::Remove(native);
-  } catch (CException* e) {
-    e->Delete();
-  }
-  m_pPlaylistFile = new CStdioFile();
-  CString address;
-  if (m_pPlaylistFile->Open(native, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone | CFile::typeText)) {
-    CString cleaned = RewritePlaylist(strText);
-    try {
-      if (!cleaned.IsEmpty()) {
-        m_pPlaylistFile->WriteString(cleaned);
-        address = PlaylistAddress(path);
-      }
-      m_pPlaylistFile->Close();
-    } catch (CException* e) {
-      // A full temporary folder: the received address is played.
-      e->Delete();
-      m_pPlaylistFile->Abort();
-      address.Empty();
-    }
-  }
-  delete m_pPlaylistFile;
-  m_pPlaylistFile = nullptr;
-  return address;
+  CString cleaned = RewritePlaylist(strText);
+  // A full temporary folder, or nothing left of the playlist: the received address is played.
+  if (!tempplaylist::Write(&m_pPlaylistFile, path, cleaned) || cleaned.IsEmpty()) return CString();
+  return tempplaylist::AddressOf(path);
 }
 
 void CWMPViewer::PlayStation(STATIONPLAYREC rec) {
-  CString prefix = rec.nLocal ? CString("file:\\\\") : CString();
-  CString address;
+  // A play that still waits for its playlist gives way to this one.
+  m_playlistFetch.Cancel();
   if (NeedsPlaylistRewrite(rec.strURL, rec.nLocal)) {
-    CString text = DownloadPlaylist(rec.strURL);
-    if (!text.IsEmpty()) address = WriteTempPlaylist(text);
+    if (GetSafeHwnd()) {
+      m_pendingStation = rec;
+      if (tempplaylist::StartPageFetch(m_playlistFetch, GetSafeHwnd(), rec.strURL)) return;
+    }
+    PlayWithPlaylist(rec, DownloadPlaylist(rec.strURL));
+    return;
   }
-  m_station = rec;
-  if (!address.IsEmpty()) {
-    m_station.strURL = address;
-    m_station.nLocal = 1;
-  } else {
-    m_station.strURL = prefix + rec.strURL;
-  }
+  PlayWithPlaylist(rec, CString());
+}
+
+LRESULT CWMPViewer::OnPlaylistFetched(WPARAM wParam, LPARAM) {
+  CString text;
+  if (tempplaylist::TakePage(m_playlistFetch, wParam, text)) PlayWithPlaylist(m_pendingStation, text);
+  return 0;
+}
+
+void CWMPViewer::PlayWithPlaylist(const STATIONPLAYREC& rec, const CString& strPlaylist) {
+  CString address;
+  if (!strPlaylist.IsEmpty()) address = WriteTempPlaylist(strPlaylist);
+  m_station = tempplaylist::StationToPlay(rec, address);
   if (m_player.m_pControls) {
     // The application's wait cursor: it ends with this call, whatever the pointer's display
     // count says meanwhile.
@@ -306,6 +260,7 @@ void CWMPViewer::PlayStation(STATIONPLAYREC rec) {
 }
 
 void CWMPViewer::StopPlaying() {
+  m_playlistFetch.Cancel();
   MakePointerVisible();
   PutFullScreen(FALSE);
   if (!m_bPlaying) return;
@@ -363,12 +318,7 @@ void CWMPViewer::ResizePlayer(BOOL bCompact) {
   if (GetSafeHwnd()) MoveWindow(0, 0, cx, cy);
 }
 
-void CWMPViewer::OnStreamFailed() {
-  if (m_bFailureReported) return;
-  SetStationStatus(4);
-  if (IsScreenPlaying()) ReportChannelUnavailable(m_station.strSN, m_station.strName);
-  m_bFailureReported = TRUE;
-}
+void CWMPViewer::OnStreamFailed() { ReportStreamFailure(m_station, m_bFailureReported); }
 
 int CWMPViewer::GetMaxBandwidth() {
   long n = 0;
@@ -448,7 +398,7 @@ void CWMPViewer::OnPlayStateChange(long lNewState) {
         m_bPlayingReported = TRUE;
         EnableDisplayModeButton(FALSE);
         SetStatusText(CString());
-        SetStationStatus(1);
+        WriteStationStatus(m_station, 1);
       } else {
         EnableDisplayModeButton(TRUE);
       }
@@ -457,7 +407,7 @@ void CWMPViewer::OnPlayStateChange(long lNewState) {
       if (m_bPlayingReported) {
         m_bPlayingReported = FALSE;
         SetStatusText(LoadText(IDS_WMP_BUFFERING));
-        SetStationStatus(1);
+        WriteStationStatus(m_station, 1);
       }
       break;
     case WMP_STATE_MEDIA_ENDED:
@@ -491,12 +441,6 @@ void CWMPViewer::OnPlayerMouseMove(short nButton, short nShiftState, long fX, lo
 
 // Status, pointer and menu.
 
-void CWMPViewer::SetStationStatus(int nStatus) {
-  if (m_station.nStatus == nStatus) return;
-  UpdateStationStatus(m_station.strSN, nStatus);
-  m_station.nStatus = nStatus;
-}
-
 void CWMPViewer::MakePointerVisible() {
   m_nPointerCount = hostreach::ShowPointer();
 }
@@ -505,12 +449,7 @@ BOOL CWMPViewer::IsPointerOverPicture() {
   // No mouse-move event yet: the pointer has never been over the control.
   if (m_nEventX == 0 && m_nEventY == 0) return FALSE;
   if (GetFullScreenState()) return TRUE;
-  if (!GetSafeHwnd()) return FALSE;
-  CRect rect;
-  GetWindowRect(&rect);
-  POINT pt = {0, 0};
-  if (!GetCursorPos(&pt)) return FALSE;
-  return hostreach::IsInsideMargin(rect, pt, kPointerMargin);
+  return hostreach::IsPointerInside(this, kPointerMargin);
 }
 
 void CWMPViewer::OnPointerTick() {
@@ -545,34 +484,8 @@ void CWMPViewer::OnWatchTick() {
 
 void CWMPViewer::ShowContextMenu(CPoint point) {
   MakePointerVisible();
-  CMenu menu;
-  if (!menu.CreatePopupMenu()) return;
-  menu.AppendMenu(MF_STRING | MF_GRAYED, MENU_NOW_PLAYING, CString(kNowPlaying) + m_station.strName);
-  menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING, MENU_STOP, LoadText(IDS_WMP_MENU_STOP));
-  if (GetPlayState() == WMP_STATE_PLAYING) menu.AppendMenu(MF_STRING, MENU_FULL_SCREEN, LoadText(IDS_WMP_MENU_FULL_SCREEN));
-  menu.AppendMenu(MF_SEPARATOR);
-  if (GetAlwaysOnTopOption())
-    menu.AppendMenu(MF_STRING, MENU_SEND_TO_BACK, LoadText(IDS_WMP_MENU_SEND_TO_BACK));
-  else
-    menu.AppendMenu(MF_STRING, MENU_ALWAYS_ON_TOP, LoadText(IDS_WMP_MENU_ALWAYS_ON_TOP));
-  menu.AppendMenu(MF_STRING, MENU_FAVOURITES, kAddToFavourites);
-  menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING, MENU_DETAILS, LoadText(IDS_MENU_VIEW_DETAILS) + " " + m_station.strName);
-  ClientToScreen(&point);
-  m_bMenuOpen = TRUE;
-  int nChoice = (int)menu.TrackPopupMenu(TPM_RETURNCMD, point.x, point.y, this);
-  m_bMenuOpen = FALSE;
-  menu.DestroyMenu();
-  switch (nChoice) {
-    case MENU_STOP: SendControlBarCommand(IDC_CTRL_STOP); break;
-    case MENU_FULL_SCREEN: SetFullScreen(); break;
-    case MENU_SEND_TO_BACK: SetAlwaysOnTop(FALSE); break;
-    case MENU_ALWAYS_ON_TOP: SetAlwaysOnTop(TRUE); break;
-    case MENU_DETAILS: ViewModifyDetails(); break;
-    case MENU_FAVOURITES: AddToFavourites(0, m_station.strSN); break;
-    default: break;
-  }
+  BOOL bPlaying = GetPlayState() == WMP_STATE_PLAYING;
+  if (RunPlayerMenu(this, point, m_station, bPlaying, TRUE, &m_bMenuOpen) == MENU_FULL_SCREEN) SetFullScreen();
 }
 
 // Messages.
@@ -584,6 +497,7 @@ void CWMPViewer::OnRButtonDown(UINT nFlags, CPoint point) { ShowContextMenu(poin
 void CWMPViewer::OnMouseMove(UINT nFlags, CPoint point) {}
 
 void CWMPViewer::OnDestroy() {
+  m_playlistFetch.Cancel();
   CSkinableDialog::OnDestroy();
   KillTimer(IDT_WMP_WATCH);
   KillTimer(IDT_HIDE_POINTER);
@@ -615,85 +529,6 @@ BOOL CWMPViewer::OnEraseBkgnd(CDC* pDC) {
 }
 
 void CWMPViewer::OnSetFocus(CWnd* pOldWnd) {}
-
-// What the host reaches through the main window.
-
-void CWMPViewer::EnableDisplayModeButton(BOOL bEnable) {
-  if (CPlayerControlViewer* bar = ControlBar()) bar->EnableDisplayModeButton(bEnable);
-}
-
-void CWMPViewer::ResetTransportButtons() {
-  if (CPlayerControlViewer* bar = ControlBar()) bar->ResetTransportButtons();
-}
-
-void CWMPViewer::RepaintControlBar() {
-  CPlayerControlViewer* bar = ControlBar();
-  if (bar && bar->GetSafeHwnd()) bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
-void CWMPViewer::SendControlBarCommand(UINT nID) {
-  if (CWnd* bar = ControlBar()) bar->OnCommand(nID, 0);
-}
-
-void CWMPViewer::ShowPlayer(int nKind) {
-  if (CPlayerScreenViewer* screen = PlayerScreen()) screen->ShowPlayer(nKind);
-}
-
-BOOL CWMPViewer::IsScreenPlaying() {
-  CPlayerScreenViewer* screen = PlayerScreen();
-  return screen ? screen->IsPlaying(PLAYER_WMP) : FALSE;
-}
-
-int CWMPViewer::GetShownKind() {
-  CPlayerScreenViewer* screen = PlayerScreen();
-  return screen ? screen->GetShownKind() : PLAYER_HOME;
-}
-
-void CWMPViewer::SetStatusText(CString strText) {
-  if (CPlayerScreenViewer* screen = PlayerScreen()) screen->SetStatusText(strText);
-}
-
-void CWMPViewer::SelectTab(UINT nCommand) {
-  if (CTabPagesViewer* frame = Frame()) frame->SelectTab(nCommand);
-}
-
-void CWMPViewer::SetAlwaysOnTop(BOOL bOn) {
-  if (CTabPagesViewer* frame = Frame()) frame->SetAlwaysOnTop(bOn);
-}
-
-BOOL CWMPViewer::IsPlayerPage() {
-  CTabPagesViewer* frame = Frame();
-  return frame ? frame->m_bPlayerPage == 1 : FALSE;
-}
-
-int CWMPViewer::UpdateStationStatus(CString strSN, int nStatus) {
-  CStationListPage* page = StationPage();
-  return page ? page->GetStationListViewer()->UpdateStationStatus(strSN, nStatus) : 0;
-}
-
-int CWMPViewer::AddToFavourites(int nGroup, CString strSN) {
-  CStationListPage* page = StationPage();
-  return page ? page->GetStationListViewer()->AddToFavourites(nGroup, strSN) : 0;
-}
-
-void CWMPViewer::ViewModifyDetails() {
-  if (CStationListPage* page = StationPage()) page->GetStationListViewer()->ViewModifyDetails();
-}
-
-int CWMPViewer::ReportChannelUnavailable(CString strSN, CString strName) {
-  CMainDialog* main = MainDialog();
-  return main ? main->ReportChannelUnavailable(strSN, strName) : 0;
-}
-
-int CWMPViewer::GetAlwaysOnTopOption() {
-  CMainDialog* main = MainDialog();
-  return main && main->m_pSettings ? main->m_pSettings->valueThirteen : 0;
-}
-
-int CWMPViewer::GetHidePointerOption() {
-  CMainDialog* main = MainDialog();
-  return main && main->m_pSettings ? main->m_pSettings->valueFifteen : 0;
-}
 
 time_t CWMPViewer::CurrentTime() { return time(nullptr); }
 

@@ -8,7 +8,9 @@
 #include <ctime>
 
 #include "core/Afx.h"
+#include "foundation/BackgroundFetch.h"
 #include "playback/PlayTypes.h"
+#include "playback/PlayerHost.h"
 #include "playback/WMPPlayerEx.h"
 #include "resource.h"
 #include "skin/SkinableDialog.h"
@@ -30,7 +32,7 @@ class CStdioFile;
 // The name of the temporary playlist in the user's temporary folder.
 #define WMP_TEMP_PLAYLIST "zqvtempasx.asx"
 
-class CWMPViewer : public CSkinableDialog {
+class CWMPViewer : public CSkinableDialog, public CPlayerHost {
   DECLARE_DYNAMIC(CWMPViewer)
 
  public:
@@ -76,9 +78,8 @@ class CWMPViewer : public CSkinableDialog {
   static CString FilterPlaylistTags(const CString& strText);
   static CString RemoveEmptyEntries(const CString& strText);
   static CString MergeEntries(const CString& strText);
-  // The temporary playlist's path, and the address that hands it to the control.
+  // The temporary playlist's path (its address: tempplaylist::AddressOf).
   static CString GetTempPlaylistPath();
-  static CString PlaylistAddress(const CString& strPath);
 
   // The control's events the host acts on.
   void OnPlayStateChange(long lNewState);
@@ -103,6 +104,13 @@ class CWMPViewer : public CSkinableDialog {
   int m_nPointerCount;
   CStdioFile* m_pPlaylistFile;
 
+ private:
+  // The rest of a play once its playlist, if it needed one, is there ("" when none arrived).
+  void PlayWithPlaylist(const STATIONPLAYREC& rec, const CString& strPlaylist);
+  // A playlist comes on a worker while the user interface goes on; the station waits meanwhile.
+  CBackgroundFetch m_playlistFetch;
+  STATIONPLAYREC m_pendingStation;
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override {}
@@ -117,36 +125,13 @@ class CWMPViewer : public CSkinableDialog {
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg LRESULT OnPlaylistFetched(WPARAM wParam, LPARAM lParam);
 
-  // What the host reaches through the application's main window: the control bar, the player
-  // screen, the frame, the station page and the main dialog. Each does nothing while its part
-  // is missing.
-  virtual void EnableDisplayModeButton(BOOL bEnable);
-  virtual void ResetTransportButtons();
-  virtual void RepaintControlBar();
-  virtual void SendControlBarCommand(UINT nID);
-  virtual void ShowPlayer(int nKind);
-  // Whether the player screen reports this host's kind as playing.
-  virtual BOOL IsScreenPlaying();
-  virtual int GetShownKind();
-  virtual void SetStatusText(CString strText);
-  virtual void SelectTab(UINT nCommand);
-  virtual void SetAlwaysOnTop(BOOL bOn);
-  virtual BOOL IsPlayerPage();
-  virtual int UpdateStationStatus(CString strSN, int nStatus);
-  virtual int AddToFavourites(int nGroup, CString strSN);
-  virtual void ViewModifyDetails();
-  virtual int ReportChannelUnavailable(CString strSN, CString strName);
-  // The options "valueThirteen" (always on top) and "valueFifteen" (hide the pointer).
-  virtual int GetAlwaysOnTopOption();
-  virtual int GetHidePointerOption();
   // The playlist download: the raw text of the address, "" when nothing arrived.
   virtual CString DownloadPlaylist(const CString& strURL);
   // The clock of the picture rule, in whole seconds.
   virtual time_t CurrentTime();
 
-  // Station status 1 or 4, written only when it differs from the kept one.
-  void SetStationStatus(int nStatus);
   // ShowCursor(TRUE) until the count is 0 or more, without raising a count that is already.
   void MakePointerVisible();
   // The context menu at a point of the client area.

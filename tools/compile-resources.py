@@ -852,6 +852,16 @@ class Parser:
         res.structured = ('menu', items)
         return res
 
+    def menu_options(self):
+        """The options of a MENU (not MENUEX) item or pop-up, each after a comma: GRAYED, CHECKED ..."""
+        flags = 0
+        while self.comma():
+            opt = self.next()
+            if opt.kind != 'ident' or opt.value.upper() not in MF:
+                raise ResourceError('%s: menu option expected' % opt.where)
+            flags |= MF[opt.value.upper()]
+        return flags
+
     def menu_items(self, items, level, extended):
         while not self.is_word('END'):
             p = self.next()
@@ -871,11 +881,7 @@ class Parser:
                             if self.comma():
                                 flags |= self.style()
                     else:
-                        while self.comma():
-                            opt = self.next()
-                            if opt.kind != 'ident' or opt.value.upper() not in MF:
-                                raise ResourceError('%s: menu option expected' % opt.where)
-                            flags |= MF[opt.value.upper()]
+                        flags |= self.menu_options()
                 items.append({'text': text, 'id': mid, 'flags': flags, 'level': level})
             elif word == 'POPUP':
                 text = self.string()
@@ -888,11 +894,7 @@ class Parser:
                                 break
                             flags |= self.style()
                 else:
-                    while self.comma():
-                        opt = self.next()
-                        if opt.kind != 'ident' or opt.value.upper() not in MF:
-                            raise ResourceError('%s: menu option expected' % opt.where)
-                        flags |= MF[opt.value.upper()]
+                    flags |= self.menu_options()
                 items.append({'text': text, 'id': mid, 'flags': flags, 'level': level})
                 self.expect_word('BEGIN')
                 self.menu_items(items, level + 1, extended)

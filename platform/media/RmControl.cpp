@@ -10,9 +10,9 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QObject>
-#include <QScreen>
 #include <QWidget>
 
+#include "media/FullScreenPicture.h"
 #include "media/MediaAddress.h"
 #include "media/OleControlPrivate.h"
 #include "media/PlaylistFetch.h"
@@ -269,21 +269,8 @@ void CRmControl::SetFullScreen(bool on) {
   m_fullScreen = on;
   if (!w || !w->widget || QGuiApplication::platformName() != "xcb" || !m_engine) return;
   // The picture moves between the control's window and a window of its own over the screen.
-  if (on) {
-    if (!m_fullScreenWindow) {
-      m_fullScreenWindow = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
-      m_fullScreenWindow->setAttribute(Qt::WA_NativeWindow);
-      m_fullScreenWindow->setStyleSheet("background: black");
-      m_fullScreenWindow->installEventFilter(m_filter.get());
-    }
-    if (QScreen* s = w->widget->screen()) m_fullScreenWindow->setGeometry(s->geometry());
-    m_fullScreenWindow->showFullScreen();
-    m_engine->SetWindow((unsigned long)m_fullScreenWindow->winId());
-  } else {
-    m_engine->SetWindow((unsigned long)(m_picture ? m_picture : w->widget.data())->winId());
-    if (m_fullScreenWindow) m_fullScreenWindow->hide();
-  }
-  m_engine->ReopenVideo();
+  MovePictureForFullScreen(*m_engine, on, w->widget, m_picture ? m_picture : w->widget.data(), &m_fullScreenWindow,
+                           m_filter.get());
 }
 
 bool CRmControl::EventFilter(QObject* watched, void* ev) {
@@ -303,8 +290,7 @@ bool CRmControl::EventFilter(QObject* watched, void* ev) {
     case QEvent::MouseMove: {
       auto* m = static_cast<QMouseEvent*>(event);
       QPoint p = m->position().toPoint();
-      long buttons = (m->buttons() & Qt::LeftButton ? 1 : 0) | (m->buttons() & Qt::RightButton ? 2 : 0) |
-                     (m->buttons() & Qt::MiddleButton ? 4 : 0);
+      long buttons = MouseButtonMask(m->buttons());
       AfxFireControlEvent(m_hWnd, DISPID_RMEVENT_MOUSEMOVE, {Long(buttons), Long(p.x()), Long(p.y())});
       return false;
     }

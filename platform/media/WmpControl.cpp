@@ -10,9 +10,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QObject>
-#include <QScreen>
 #include <QWidget>
 
+#include "media/FullScreenPicture.h"
 #include "media/MediaAddress.h"
 #include "media/OleControlPrivate.h"
 #include "media/PlaylistFetch.h"
@@ -468,21 +468,7 @@ void CWmpControl::SetFullScreen(bool on) {
   m_fullScreen = on;
   if (!w || !w->widget || QGuiApplication::platformName() != "xcb" || !m_engine) return;
   // The picture moves between the control's window and a window of its own over the screen.
-  if (on) {
-    if (!m_fullScreenWindow) {
-      m_fullScreenWindow = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
-      m_fullScreenWindow->setAttribute(Qt::WA_NativeWindow);
-      m_fullScreenWindow->setStyleSheet("background: black");
-      m_fullScreenWindow->installEventFilter(m_filter.get());
-    }
-    if (QScreen* s = w->widget->screen()) m_fullScreenWindow->setGeometry(s->geometry());
-    m_fullScreenWindow->showFullScreen();
-    m_engine->SetWindow((unsigned long)m_fullScreenWindow->winId());
-  } else {
-    m_engine->SetWindow((unsigned long)w->widget->winId());
-    if (m_fullScreenWindow) m_fullScreenWindow->hide();
-  }
-  m_engine->ReopenVideo();
+  MovePictureForFullScreen(*m_engine, on, w->widget, w->widget, &m_fullScreenWindow, m_filter.get());
 }
 
 bool CWmpControl::EventFilter(QObject* watched, void* ev) {
@@ -495,8 +481,7 @@ bool CWmpControl::EventFilter(QObject* watched, void* ev) {
     case QEvent::MouseButtonDblClick: {
       auto* m = static_cast<QMouseEvent*>(event);
       QPoint p = m->position().toPoint();
-      long button = (m->buttons() & Qt::LeftButton ? 1 : 0) | (m->buttons() & Qt::RightButton ? 2 : 0) |
-                    (m->buttons() & Qt::MiddleButton ? 4 : 0);
+      long button = MouseButtonMask(m->buttons());
       if (event->type() != QEvent::MouseMove)
         button = m->button() == Qt::LeftButton ? 1 : m->button() == Qt::RightButton ? 2 : 4;
       long shift = (m->modifiers() & Qt::ShiftModifier ? 1 : 0) | (m->modifiers() & Qt::ControlModifier ? 2 : 0) |

@@ -13,6 +13,7 @@
 #include "helpers/RtspTestServer.h"
 #include "playback/RMViewer.h"
 #include "playback/RMViewerFixture.h"
+#include "playback/TempPlaylist.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "ui/Cursor.h"
@@ -175,6 +176,21 @@ TEST_F(RMViewerPlayback, RamPlaylistsPlayTheirFirstEntryThatWorks) {
   }
 }
 
+TEST_F(RMViewerPlayback, AStreamPageTheServerHoldsLeavesTheUserInterfaceFreeAndAStopDropsIt) {
+  const std::string page = "/listing.quovantero.example/tv_stream";
+  qvtest::HttpResponse held = qvtest::HttpResponse::Text("rtsp://127.0.0.1:1/a.rm\r\n");
+  held.hold = true;
+  server.Serve(page, held);
+  host.PlayStation(At(server.Url(page)));
+  ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
+  EXPECT_FALSE(host.m_bPlaying) << "PlayStation returned while the server holds the page";
+  host.StopPlaying();
+  server.Release();
+  qvtest::PumpUntil([] { return false; }, 300);
+  EXPECT_FALSE(host.m_bPlaying) << "a stopped play never starts";
+  EXPECT_TRUE(host.m_station.strURL.IsEmpty());
+}
+
 TEST_F(RMViewerPlayback, AListingSitesStreamPageBecomesTheTemporaryPlaylist) {
   qvtest::RtspTestServer rtsp;
   ASSERT_GT(rtsp.Port(), 0) << "the RTSP test server did not start";
@@ -183,8 +199,10 @@ TEST_F(RMViewerPlayback, AListingSitesStreamPageBecomesTheTemporaryPlaylist) {
   server.Serve(page, qvtest::HttpResponse::Text("  Now showing:\r\n " + rtsp.Url() + " http://127.0.0.1/logo.GIF " +
                                                  dead + "  \r\n"));
   host.PlayStation(At(server.Url(page)));
+  // The page comes on a worker; the play goes on when it is there.
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return host.m_station.nLocal == 1; }, 10000));
   CString path = CRMViewer::GetTempPlaylistPath();
-  EXPECT_EQ(host.m_station.strURL, CRMViewer::PlaylistAddress(path));
+  EXPECT_EQ(host.m_station.strURL, tempplaylist::AddressOf(path));
   EXPECT_EQ(host.m_station.nLocal, 1);
   CString native = path;
   native.Replace("\\\\", "\\");

@@ -8,6 +8,7 @@
 
 #include "helpers/DataRoot.h"
 #include "helpers/HttpTestServer.h"
+#include "playback/TempPlaylist.h"
 #include "playback/WMPViewer.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -474,12 +475,34 @@ TEST_F(WMPViewerPlayback, AListingSitesPlaylistIsCleanedIntoTheTemporaryFileAndP
                           "  <ref href=\"" + server.Url("/clip.mp4") + "\" />\r\n</entry>\r\n</ASX>\r\n";
   server.Serve("/list.php?id=7&f=a.asx?s=.asx", qvtest::HttpResponse::Text(asx, "video/x-ms-asf"));
   host.PlayStation(At(server.Url("/list.php?id=7&f=a.asx?s=.asx")));
+  // The playlist comes on a worker; the play goes on when it is there.
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return host.m_bPlaying == TRUE; }, 10000));
   CString path = CWMPViewer::GetTempPlaylistPath();
-  EXPECT_EQ(host.m_station.strURL, CWMPViewer::PlaylistAddress(path));
+  EXPECT_EQ(host.m_station.strURL, tempplaylist::AddressOf(path));
   EXPECT_EQ(host.m_station.nLocal, 1);
   EXPECT_EQ(qvtest::ReadFile(path.GetString()),
             "<ASX version=\"3.0\"><entry><ref href=\"" + server.Url("/clip.mp4") + "\" /></entry></ASX>");
   EXPECT_TRUE(Logged("status SN1 1"));
+}
+
+TEST_F(WMPViewerPlayback, APlaylistTheServerHoldsLeavesTheUserInterfaceFreeAndAStopOrANewerPlayDropsIt) {
+  qvtest::HttpResponse held = qvtest::HttpResponse::Text("<asx><entry><ref href=\"" + server.Url("/clip.mp4") + "\"/></entry></asx>");
+  held.hold = true;
+  server.Serve("/held.php?f=a.asx?s=.asx", held);
+  // A stop while the playlist is on its way: nothing plays when it comes.
+  host.PlayStation(At(server.Url("/held.php?f=a.asx?s=.asx")));
+  ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
+  EXPECT_FALSE(host.m_bPlaying) << "PlayStation returned while the server holds the playlist";
+  host.StopPlaying();
+  // A newer play while the next one is on its way: the newer one plays, the older never does.
+  host.PlayStation(At(server.Url("/held.php?f=a.asx?s=.asx")));
+  ASSERT_TRUE(server.WaitForRequests(2, std::chrono::seconds(5)));
+  host.PlayStation(At(server.Url("/clip.mp4")));
+  EXPECT_EQ(host.m_station.strURL, server.Url("/clip.mp4").c_str());
+  server.Release();
+  ASSERT_TRUE(Logged("status SN1 1"));
+  qvtest::PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(host.m_station.strURL, server.Url("/clip.mp4").c_str());
 }
 
 TEST_F(WMPViewerPlayback, FullScreenHidesTheRestingPointerAndEscapeLeavesIt) {
@@ -567,7 +590,7 @@ TEST_F(WMPViewerAddress, TheControlGetsTheCleanedPlaylistOnlyWhenOneWasWritten) 
     rec.strURL = c.url.c_str();
     rec.nLocal = c.local;
     host.PlayStation(rec);
-    std::string want = c.address.empty() ? std::string(CWMPViewer::PlaylistAddress(path).GetString()) : c.address;
+    std::string want = c.address.empty() ? std::string(tempplaylist::AddressOf(path).GetString()) : c.address;
     EXPECT_EQ(host.m_station.strURL.GetString(), want);
     EXPECT_EQ(host.m_station.nLocal, c.keptLocal);
     EXPECT_TRUE(host.m_bPlaying);

@@ -7,13 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +19,7 @@
 #include "helpers/HttpTestServer.h"
 #include "skin/HtmlCtrl.h"
 #include "testing/ModalAnswers.h"
+#include "testing/ProcessTree.h"
 #include "testing/ProgramPathSeam.h"
 #include "testing/ScreenTesting.h"
 #include "testing/TestSupport.h"
@@ -463,50 +461,6 @@ TEST_F(HtmlCtrlScreenTest, KeysReachThePageOnlyInBrowserMode) {
 
 // ---- the engine's processes --------------------------------------------------------------------
 
-// The processes below pid, found through /proc.
-std::set<pid_t> Descendants(pid_t root) {
-  std::set<pid_t> found{root};
-  bool grew = true;
-  while (grew) {
-    grew = false;
-    DIR* d = opendir("/proc");
-    if (!d) break;
-    while (dirent* e = readdir(d)) {
-      pid_t pid = (pid_t)atoi(e->d_name);
-      if (pid <= 0 || found.count(pid)) continue;
-      std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-      size_t close = text.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(text.substr(close + 2));
-      char state = 0;
-      pid_t ppid = 0;
-      rest >> state >> ppid;
-      if (found.count(ppid)) {
-        found.insert(pid);
-        grew = true;
-      }
-    }
-    closedir(d);
-  }
-  found.erase(root);
-  return found;
-}
-
-// Alive: the process exists and is no zombie.
-bool Alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
-}
-
-// The program a process runs.
-std::string Program(pid_t pid) {
-  std::error_code ec;
-  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
-}
-
 int ShowPageUntilEnded(const std::vector<std::string>& args);
 
 // A program with a page shown; it says so in a file (args[1]), then waits to be killed, or ends
@@ -559,30 +513,16 @@ TEST_F(HtmlCtrlScreenTest, NoEngineProcessOutlivesTheProgramAlsoWhenItIsKilled) 
     // The engine's helpers may still be starting when the page is first shown.
     std::set<pid_t> helpers;
     const bool engine = qvtest::PumpUntil(
-        [&] {
-          helpers = Descendants(child);
-          for (pid_t p : helpers)
-            if (Program(p).find("QtWebEngineProcess") != std::string::npos) return true;
-          return false;
-        },
-        20000);
+        [&] { return qvtest::AnyRuns(helpers = qvtest::Descendants(child), "QtWebEngineProcess"); }, 20000);
     if (killed) kill(child, SIGKILL);
     else qvtest::WriteFile(end, "end");
     int code = qvtest::WaitChild(child, 20000);
     if (code < 0) kill(child, SIGKILL), qvtest::WaitChild(child, 5000);
     EXPECT_EQ(code, killed ? 128 + SIGKILL : 0);
-    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown);
     EXPECT_TRUE(engine);
-    bool gone = qvtest::PumpUntil(
-        [&] {
-          for (pid_t p : helpers)
-            if (Alive(p)) return false;
-          return true;
-        },
-        15000);
-    EXPECT_TRUE(gone);
-    for (pid_t p : helpers)
-      if (Alive(p)) kill(p, SIGKILL);  // leave nothing behind, whatever the outcome
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return qvtest::AllGone(helpers); }, 15000));
+    qvtest::KillAlive(helpers);  // leave nothing behind, whatever the outcome
   }
 }
 

@@ -91,17 +91,8 @@ class PlaybackScreen : public qvtest::ProgramScreenTest {
     return status;
   }
 
-  // The Windows Media host's window on the screen.
-  CRect HostArea() {
-    CRect rc;
-    screen->m_pWMPViewer->GetWindowRect(&rc);
-    return rc;
-  }
-
-  qvtest::Picture GrabHost() {
-    CRect rc = HostArea();
-    return qvtest::GrabScreen().Copy(rc.left, rc.top, rc.Width(), rc.Height());
-  }
+  // The Windows Media host's window as it is on the screen.
+  qvtest::Picture GrabHost() { return GrabWindow(screen->m_pWMPViewer); }
 
   bool WaitForPicture() {
     return qvtest::PumpUntil(
@@ -124,13 +115,7 @@ TEST_F(PlaybackScreen, AStarterClipPlaysAndItsVideoMovesInTheHost) {
   // Two pictures of the host's area some frames apart differ: the video moves.
   qvtest::Picture first = GrabHost();
   ASSERT_GT(first.Width(), 0);
-  qvtest::Picture later;
-  EXPECT_TRUE(qvtest::PumpUntil(
-      [&] {
-        later = GrabHost();
-        return first.CountChanged(later) > 200;
-      },
-      5000));
+  EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, first));
   EXPECT_TRUE(SaveFrame("player-playing.png"));
 
   bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);

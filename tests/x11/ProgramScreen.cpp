@@ -39,6 +39,16 @@ bool ProgramScreenTest::SaveFrame(const std::string& file) {
   return GrabScreen().Copy(kX - 10, kY - 10, 1020, 620).Save(Shot(file));
 }
 
+Picture ProgramScreenTest::GrabWindow(CWnd* pWnd) {
+  CRect rc;
+  pWnd->GetWindowRect(&rc);
+  return GrabScreen().Copy(rc.left, rc.top, rc.Width(), rc.Height());
+}
+
+bool ProgramScreenTest::PictureMoves(CWnd* pWnd, const Picture& first) {
+  return PumpUntil([&] { return first.CountChanged(GrabWindow(pWnd)) > 200; }, 5000);
+}
+
 void ProgramScreenTest::TearDown() {
   if (frame && frame->GetControlBar()) frame->GetControlBar()->StopMedia();
   app.ExitInstance();

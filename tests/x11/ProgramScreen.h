@@ -12,6 +12,7 @@
 #include "shell/MainDialog.h"
 #include "shell/QuovantaApp.h"
 #include "shell/TabPagesViewer.h"
+#include "testing/ScreenTesting.h"
 
 namespace qvtest {
 
@@ -26,6 +27,11 @@ class ProgramScreenTest : public DataRootTest {
   static std::string Shot(const std::string& file) { return QV_BINARY_DIR "/screenshots/" + file; }
   // The frame with a margin, as it is on the screen now, saved under build/screenshots.
   static bool SaveFrame(const std::string& file);
+  // The window as it is on the screen now.
+  static Picture GrabWindow(CWnd* pWnd);
+  // Whether the window's picture comes to differ from first in more than 200 pixels within 5 s:
+  // the video in it moves.
+  static bool PictureMoves(CWnd* pWnd, const Picture& first);
 
   static constexpr int kX = 40, kY = 100;
   CQuovantaApp app;

@@ -32,11 +32,7 @@ class RealPlayerScreen : public qvtest::ProgramScreenTest {
     ASSERT_NE(screen, nullptr);
     qvtest::Pump(300);
   }
-  qvtest::Picture GrabHost() {
-    CRect rc;
-    screen->m_pRMViewer->GetWindowRect(&rc);
-    return qvtest::GrabScreen().Copy(rc.left, rc.top, rc.Width(), rc.Height());
-  }
+  qvtest::Picture GrabHost() { return GrabWindow(screen->m_pRMViewer); }
 
   qvtest::RtspTestServer rtsp;
   CPlayerControlViewer* bar = nullptr;
@@ -68,13 +64,7 @@ TEST_F(RealPlayerScreen, AnRtspStationPlaysAndItsPictureMoves) {
       10000))
       << "the picture on the screen";
   // Its noise patch changes from frame to frame: two pictures a moment apart differ.
-  qvtest::Picture later;
-  EXPECT_TRUE(qvtest::PumpUntil(
-      [&] {
-        later = GrabHost();
-        return first.CountChanged(later) > 200;
-      },
-      5000));
+  EXPECT_TRUE(PictureMoves(screen->m_pRMViewer, first));
   EXPECT_TRUE(SaveFrame("realplayer-playing.png"));
 
   bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);

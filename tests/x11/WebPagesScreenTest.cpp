@@ -16,7 +16,6 @@
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
 #include "helpers/HttpTestServer.h"
-#include "helpers/ProcessTree.h"
 #include "playback/HTMLViewer.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerControlViewer.h"
@@ -29,6 +28,7 @@
 #include "system/SpecialFolders.h"
 #include "testing/ConnectionSeam.h"
 #include "testing/ModalAnswers.h"
+#include "testing/ProcessTree.h"
 #include "testing/ProgramPathSeam.h"
 #include "testing/ScreenTesting.h"
 #include "testing/TestSupport.h"
@@ -239,13 +239,7 @@ TEST_F(WebPagesProgramEnd, NoEngineProcessOutlivesTheProgramEndedOrKilled) {
     // The engine's processes of the shown page, as they are while it is shown.
     std::set<pid_t> helpers;
     const bool engine = qvtest::PumpUntil(
-        [&] {
-          helpers = qvtest::Descendants(child);
-          for (pid_t p : helpers)
-            if (qvtest::ProgramOf(p).find("QtWebEngineProcess") != std::string::npos) return true;
-          return false;
-        },
-        10000);
+        [&] { return qvtest::AnyRuns(helpers = qvtest::Descendants(child), "QtWebEngineProcess"); }, 10000);
     if (killed)
       kill(child, SIGKILL);
     else
@@ -255,15 +249,8 @@ TEST_F(WebPagesProgramEnd, NoEngineProcessOutlivesTheProgramEndedOrKilled) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(code, killed ? 128 + SIGKILL : 0);
     EXPECT_TRUE(engine) << "the home page was shown by the engine's processes";
-    EXPECT_TRUE(qvtest::PumpUntil(
-        [&] {
-          for (pid_t p : helpers)
-            if (qvtest::IsAlive(p)) return false;
-          return true;
-        },
-        15000));
-    for (pid_t p : helpers)
-      if (qvtest::IsAlive(p)) kill(p, SIGKILL);  // leave nothing behind, whatever the outcome
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return qvtest::AllGone(helpers); }, 15000));
+    qvtest::KillAlive(helpers);  // leave nothing behind, whatever the outcome
   }
 }
 

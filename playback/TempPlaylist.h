@@ -1,0 +1,35 @@
+// The temporary playlist the Windows Media and RealPlayer hosts hand their control in place of a
+// listing site's address: the page it is made from, its file in the user's temporary folder and
+// the "file:\\" address of that file.
+#pragma once
+
+#include "core/Afx.h"
+#include "playback/PlayTypes.h"
+
+class CBackgroundFetch;
+class CStdioFile;
+
+namespace tempplaylist {
+
+// The page's raw text whatever its status, "" when nothing arrived or it is larger than a
+// listing site's page can be (the address is played as received then). Bounded in time: it
+// blocks its caller, a host without a window.
+CString DownloadPage(const CString& strURL);
+// The same page fetched on a worker of the fetch, so that the user-interface thread goes on
+// meanwhile: hWnd is posted WM_PLAYLIST_FETCHED with the returned ticket when it has arrived (0:
+// no worker started, nothing is posted).
+UINT_PTR StartPageFetch(CBackgroundFetch& fetch, HWND hWnd, const CString& strURL);
+// That page, bounded as DownloadPage's; FALSE for a ticket the fetch has dropped or replaced.
+BOOL TakePage(CBackgroundFetch& fetch, UINT_PTR nTicket, CString& strPage);
+// The file's path in the user's temporary folder with every backslash doubled.
+CString PathOf(const char* pszFileName);
+// The address that hands the file at such a path (or any local path) to the control.
+CString AddressOf(const CString& strPath);
+// The station as the host keeps it: its URL the playlist's address (and local) when one was
+// written, else the received address, a local path with the "file:\\" prefix.
+STATIONPLAYREC StationToPlay(const STATIONPLAYREC& rec, const CString& strPlaylistAddress);
+// Replaces the file at the path with one that holds the text (nothing when it is empty), through
+// *ppFile while it is open. FALSE when it cannot be created or written.
+BOOL Write(CStdioFile** ppFile, const CString& strPath, const CString& strText);
+
+}  // namespace tempplaylist
