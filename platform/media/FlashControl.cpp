@@ -412,8 +412,16 @@ class CFlashControl : public COleControlStandIn {
       return;
     }
     m_received = m_expected = bytes.size();
+    // The stage a bridge is kept for, and the background and stage rectangle (pixels) it shows.
+    QString stage = QString("%1,%2,%3,%4,%5")
+                        .arg(header.rect[0]).arg(header.rect[1]).arg(header.rect[2]).arg(header.rect[3])
+                        .arg(header.frameRate);
+    QString show = QString("[%1,%2,%3,%4,%5]")
+                       .arg(header.background < 0 ? 0 : header.background)
+                       .arg(header.rect[0] / 20.0).arg(header.rect[2] / 20.0)
+                       .arg(header.rect[1] / 20.0).arg(header.rect[3] / 20.0);
     Command("fx.loadData(\"" + QString::fromLatin1(BridgeFor(m_bridge, header).toBase64()) + "\", \"" +
-            QString::fromLatin1(bytes.toBase64()) + "\")");
+            QString::fromLatin1(bytes.toBase64()) + "\", \"" + stage + "\", " + show + ")");
     Command(QString("fx.setLoop(%1)").arg(m_loop ? "true" : "false"));
     Command(QString("fx.setQuality(%1)").arg(m_quality));
   }
