@@ -2,8 +2,8 @@
 """Writes the Flash movies the program and its tests use, from nothing but this script.
 
   swfgen.py bridge OUT      the bridge movie the Flash control loads every movie through: one
-                            frame of AVM1 code that loads the movie into level 1 and offers its
-                            frame operations to the page as ExternalInterface callbacks
+                            frame of AVM1 code that offers the page ExternalInterface callbacks
+                            to load a movie into level 1, show it and run its frame operations
   swfgen.py empty OUT       the empty movie (one black frame) a stopped Flash host shows
   swfgen.py square OUT      the test movie: 24 frames at 12 fps, 320 x 240, background #3366CC,
                             a red 40 x 40 square at x = 10 + 11 * frame (0-based), y = 100
@@ -243,9 +243,8 @@ def bridge():
     enter = Code().get_member("_level0", "fxLoop").branch_if(at_end)
     c.get_var("_level0").push("onEnterFrame").function([], enter).op(0x4F)
 
-    # The movie named by the page's "src" parameter is loaded at once.
-    load = Code().get_member("_level0", "src").push("_level1").op(0x9A, b"\0")
-    c.get_member("_level0", "src").op(0x12).branch_if(load)
+    # The page hands the bridge its movies once it hears that the callbacks are there.
+    c.call_method("EI", "call", "fxBridgeUp").pop()
     c.op(0x07)
     return movie(8, 320, 240, 12, 1, [file_attributes(), background(0x000000), tag(12, c.bytes()), show_frame(), end()])
 
