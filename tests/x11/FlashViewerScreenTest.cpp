@@ -160,6 +160,9 @@ TEST_F(FlashViewerOnScreen, EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame)
     COLORREF background;
     bool wide;
     bool stops;  // on its first frame
+    // The next movie is given as soon as this one has come, while the bridge for its stage
+    // starts; it is not looked at.
+    bool hurried = false;
   } cases[] = {
       {"/square.swf", 24, RGB(0x33, 0x66, 0xCC), false, false},
       {"/wide.swf", 3, RGB(0xCC, 0x66, 0x33), true, true},    // another size and frame rate
@@ -167,10 +170,16 @@ TEST_F(FlashViewerOnScreen, EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame)
       {"/square.swf", 24, RGB(0x33, 0x66, 0xCC), false, false},
       {"/still.swf", 3, RGB(0x33, 0xCC, 0x66), false, true},  // the same stage as the movie before
       {"/square.swf", 24, RGB(0x33, 0x66, 0xCC), false, false},
+      {"/wide.swf", 3, RGB(0xCC, 0x66, 0x33), true, true, true},
+      {"/still.swf", 3, RGB(0x33, 0xCC, 0x66), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     host.PlayStation(server.Url(c.path).c_str(), "Movie", "SMOVIE", 1);
+    if (c.hurried) {
+      ASSERT_TRUE(qvtest::PumpUntil([&] { return host.PercentLoaded() >= 90; }, 20000));
+      continue;
+    }
     ASSERT_TRUE(qvtest::PumpUntil([&] { return host.TotalFrames() == c.frames; }, 20000))
         << "frames " << host.TotalFrames();
     const POINT on = c.wide ? onWideOnly : onNarrowOnly, off = c.wide ? onNarrowOnly : onWideOnly;

@@ -243,8 +243,9 @@ def bridge():
     enter = Code().get_member("_level0", "fxLoop").branch_if(at_end)
     c.get_var("_level0").push("onEnterFrame").function([], enter).op(0x4F)
 
-    # The page hands the bridge its movies once it hears that the callbacks are there.
-    c.call_method("EI", "call", "fxBridgeUp").pop()
+    # The page hands the bridge its movies once it hears that the callbacks are there, from the
+    # bridge it started last (its number in the parameter "fxBridge").
+    c.get_member("_level0", "fxBridge").push("fxBridgeUp", 2).get_var("EI").push("call").op(0x52).pop()
     c.op(0x07)
     return movie(8, 320, 240, 12, 1, [file_attributes(), background(0x000000), tag(12, c.bytes()), show_frame(), end()])
 
