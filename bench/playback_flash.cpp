@@ -23,8 +23,15 @@ namespace {
 
 constexpr int kTimeoutMs = 20000;
 constexpr int kWidth = 991, kHeight = 429;
-const COLORREF kMovieColour = RGB(0x33, 0x66, 0xCC);
+// The test movie's own picture, not its background: its red square, somewhere on the stage's row
+// 120 in every frame, where the empty movie is black. The 320 x 240 stage is letterboxed into
+// the view.
+const COLORREF kMovieColour = RGB(0xFF, 0, 0);
 const COLORREF kEmptyColour = RGB(0, 0, 0);
+constexpr double kScale = kHeight / 240.0 < kWidth / 320.0 ? kHeight / 240.0 : kWidth / 320.0;
+constexpr int kRowX = (int)((kWidth - 320 * kScale) / 2) + 2;
+constexpr int kRowY = (int)((kHeight - 240 * kScale) / 2 + 120 * kScale);
+constexpr int kRowWidth = (int)(320 * kScale) - 4;
 
 qvtest::HttpTestServer* g_server = nullptr;
 
@@ -56,7 +63,7 @@ struct HostRig : qvbench::HostWindow<CBenchFlash, true> {
   bool Shows(COLORREF colour) {
     CRect rc;
     host.GetWindowRect(&rc);
-    return qvtest::ScreenPixel(rc.left + rc.Width() / 2, rc.top + rc.Height() / 4) == colour;
+    return qvtest::ScreenRowShows(rc.left + kRowX, rc.top + kRowY, kRowWidth, colour);
   }
   // From Play to the movie's colour on the screen; -1 when it never came.
   double PlayToFirstFrame() {
@@ -93,17 +100,17 @@ BENCHMARK(BM_FlashHostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmar
 
 void BM_BareFlashFirstFrame(benchmark::State& state) {
   qvtest::CBareFlashPlayer bare(g_server->Url("/anchor.html"), 0, 0, kWidth, kHeight);
-  if (!bare.WaitForPage(kTimeoutMs) || bare.LoadToColour(g_server->Url("/square.swf"), kMovieColour, kTimeoutMs) < 0)
+  if (!bare.WaitForPage(kTimeoutMs) || bare.LoadToColour(g_server->Url("/square.swf"), kRowX, kRowY, kRowWidth, kMovieColour, kTimeoutMs) < 0)
     return state.SkipWithError("no movie");
-  bare.LoadToColour(g_server->Url("/empty.swf"), kEmptyColour, kTimeoutMs);
+  bare.LoadToColour(g_server->Url("/empty.swf"), kRowX, kRowY, kRowWidth, kEmptyColour, kTimeoutMs);
   double total = 0;
   int n = 0;
   for (auto _ : state) {
-    double ms = bare.LoadToColour(g_server->Url("/square.swf"), kMovieColour, kTimeoutMs);
+    double ms = bare.LoadToColour(g_server->Url("/square.swf"), kRowX, kRowY, kRowWidth, kMovieColour, kTimeoutMs);
     if (ms >= 0) total += ms, ++n;
     state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
     state.PauseTiming();
-    bare.LoadToColour(g_server->Url("/empty.swf"), kEmptyColour, kTimeoutMs);
+    bare.LoadToColour(g_server->Url("/empty.swf"), kRowX, kRowY, kRowWidth, kEmptyColour, kTimeoutMs);
     qvtest::Pump(300);
     state.ResumeTiming();
   }

@@ -41,6 +41,8 @@ set(QV_SWF_MOVIES
   "bridge|${QV_FLASH_DIR}/bridge.swf"
   "empty|${CMAKE_BINARY_DIR}/HelpFiles/null.swf"
   "square|${CMAKE_BINARY_DIR}/test-media/flash/square.swf"
+  "still|${CMAKE_BINARY_DIR}/test-media/flash/still.swf"
+  "wide|${CMAKE_BINARY_DIR}/test-media/flash/wide.swf"
   "broken|${CMAKE_BINARY_DIR}/test-media/flash/broken.swf")
 foreach(entry ${QV_SWF_MOVIES})
   string(REPLACE "|" ";" parts ${entry})

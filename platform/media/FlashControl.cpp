@@ -32,6 +32,8 @@ const int kPollMs = 100;
 const qint64 kMaxMovieBytes = 64 * 1024 * 1024;
 const int kStallMs = 10000;
 const int kDownloadMs = 60000;
+// What of a movie's start is read for its header before the rest has come.
+const qint64 kHeaderBytes = 4096;
 
 // The folder with the page, the bridge and the player's files: "flash" beside the program (the
 // program folder's, else the executable's or its parent's, as a test binary one level down).
@@ -101,6 +103,21 @@ bool ReadMovieHeader(const QByteArray& file, MovieHeader* out) {
     at += (int)length;
   }
   return true;
+}
+
+// The stage a bridge is kept for: its size and frame rate.
+QString StageKey(const MovieHeader& h) {
+  return QString("%1,%2,%3,%4,%5").arg(h.rect[0]).arg(h.rect[1]).arg(h.rect[2]).arg(h.rect[3]).arg(h.frameRate);
+}
+
+// What the bridge shows a movie with: its background and stage rectangle in pixels.
+QString ShowArgs(const MovieHeader& h) {
+  return QString("[%1,%2,%3,%4,%5]")
+      .arg(h.background < 0 ? 0 : h.background)
+      .arg(h.rect[0] / 20.0)
+      .arg(h.rect[2] / 20.0)
+      .arg(h.rect[1] / 20.0)
+      .arg(h.rect[3] / 20.0);
 }
 
 // The bridge movie with the header values of the movie it plays. Our SWF writer puts the stage
@@ -389,6 +406,19 @@ class CFlashControl : public COleControlStandIn {
       c->owner->m_received = got;
       c->owner->m_expected = total;
     });
+    // The header at the start of an uncompressed movie lets the page start a bridge of its stage
+    // while the rest comes.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [core, load, reply] {
+      auto c = core.lock();
+      if (!c || !c->owner || c->owner->m_load != load || c->owner->m_prepared == load) return;
+      QByteArray start = reply->peek(kHeaderBytes);
+      MovieHeader header;
+      if (start.size() < 32 || !start.startsWith("FWS") || !ReadMovieHeader(start, &header)) return;
+      c->owner->m_prepared = load;
+      if (c->owner->m_bridge.isEmpty()) return;
+      c->owner->Command("fx.prepare(\"" + QString::fromLatin1(BridgeFor(c->owner->m_bridge, header).toBase64()) +
+                        "\", \"" + StageKey(header) + "\")");
+    });
     QObject::connect(reply, &QNetworkReply::finished, reply, [core, load, reply] {
       reply->deleteLater();
       auto c = core.lock();
@@ -413,7 +443,7 @@ class CFlashControl : public COleControlStandIn {
     }
     m_received = m_expected = bytes.size();
     Command("fx.loadData(\"" + QString::fromLatin1(BridgeFor(m_bridge, header).toBase64()) + "\", \"" +
-            QString::fromLatin1(bytes.toBase64()) + "\")");
+            QString::fromLatin1(bytes.toBase64()) + "\", \"" + StageKey(header) + "\", " + ShowArgs(header) + ")");
     Command(QString("fx.setLoop(%1)").arg(m_loop ? "true" : "false"));
     Command(QString("fx.setQuality(%1)").arg(m_quality));
   }
@@ -576,6 +606,7 @@ class CFlashControl : public COleControlStandIn {
   bool m_engineFailed = false;
   bool m_badMovie = false;
   uint64_t m_load = 0;  // the movies given; a download's result carries the count of its own
+  uint64_t m_prepared = 0;  // the movie whose bridge the page was asked to start early
   qint64 m_received = 0;
   qint64 m_expected = 0;
   QNetworkAccessManager* m_network = nullptr;

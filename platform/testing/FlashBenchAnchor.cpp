@@ -17,13 +17,10 @@ namespace qvtest {
 struct CBareFlashPlayer::Impl {
   QWebEngineView view;
   bool loaded = false;
-  int cx = 0, cy = 0;
 };
 
 CBareFlashPlayer::CBareFlashPlayer(const std::string& pageUrl, int x, int y, int cx, int cy)
     : m_impl(std::make_unique<Impl>()) {
-  m_impl->cx = cx;
-  m_impl->cy = cy;
   m_impl->view.setWindowFlags(Qt::FramelessWindowHint);
   // Sound may start without a click, as in the Flash control's page.
   m_impl->view.settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
@@ -42,26 +39,28 @@ bool CBareFlashPlayer::WaitForPage(int timeoutMs) {
   return m_impl->loaded;
 }
 
-double CBareFlashPlayer::LoadToColour(const std::string& movieUrl, COLORREF colour, int timeoutMs) {
+double CBareFlashPlayer::LoadToColour(const std::string& movieUrl, int x, int y, int cx, COLORREF colour,
+                                      int timeoutMs) {
   QElapsedTimer t;
   t.start();
   m_impl->view.page()->runJavaScript(QString("load(\"%1\")").arg(QString::fromStdString(movieUrl)));
-  // A quarter down the middle: the movie's background, above its moving square.
-  QPoint centre = m_impl->view.mapToGlobal(QPoint(m_impl->cx / 2, m_impl->cy / 4));
+  QPoint at = m_impl->view.mapToGlobal(QPoint(x, y));
   while (t.elapsed() < timeoutMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (ScreenPixel(centre.x(), centre.y()) == colour) return (double)t.nsecsElapsed() / 1e6;
+    if (ScreenRowShows(at.x(), at.y(), cx, colour)) return (double)t.nsecsElapsed() / 1e6;
   }
   return -1;
 }
 
-COLORREF ScreenPixel(int x, int y) {
+bool ScreenRowShows(int x, int y, int cx, COLORREF colour) {
   QScreen* s = QGuiApplication::primaryScreen();
-  if (!s) return CLR_INVALID;
-  QImage image = s->grabWindow(0, x, y, 1, 1).toImage();
-  if (image.isNull()) return CLR_INVALID;
-  QRgb p = image.pixel(0, 0);
-  return RGB(qRed(p), qGreen(p), qBlue(p));
+  if (!s) return false;
+  QImage image = s->grabWindow(0, x, y, cx, 1).toImage();
+  for (int i = 0; i < image.width(); ++i) {
+    QRgb p = image.pixel(i, 0);
+    if (RGB(qRed(p), qGreen(p), qBlue(p)) == colour) return true;
+  }
+  return false;
 }
 
 }  // namespace qvtest

@@ -21,17 +21,16 @@ class CBareFlashPlayer {
 
   // Whether the page is there, after waiting for it up to the time given.
   bool WaitForPage(int timeoutMs);
-  // Loads the movie and runs the event loop until the middle of the view's upper half shows the
-  // colour given;
-  // the milliseconds that took, or -1 after the time-out.
-  double LoadToColour(const std::string& movieUrl, COLORREF colour, int timeoutMs);
+  // Loads the movie and runs the event loop until a pixel of the row of cx pixels from the view's
+  // point (x, y) shows the colour given; the milliseconds that took, or -1 after the time-out.
+  double LoadToColour(const std::string& movieUrl, int x, int y, int cx, COLORREF colour, int timeoutMs);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };
 
-// The colour of one pixel of the screen, as shown now.
-COLORREF ScreenPixel(int x, int y);
+// Whether a pixel of the screen's row of cx pixels from (x, y) shows the colour, as shown now.
+bool ScreenRowShows(int x, int y, int cx, COLORREF colour);
 
 }  // namespace qvtest

@@ -70,6 +70,8 @@ class FlashViewerOnScreen : public qvtest::DataRootTest {
     qvtest::ResetUiState();
     server.ServeFile("/square.swf", kMovies + "square.swf", "application/x-shockwave-flash");
     server.ServeFile("/broken.swf", kMovies + "broken.swf", "application/x-shockwave-flash");
+    server.ServeFile("/still.swf", kMovies + "still.swf", "application/x-shockwave-flash");
+    server.ServeFile("/wide.swf", kMovies + "wide.swf", "application/x-shockwave-flash");
     ASSERT_TRUE(holder.Create(IDD_POPUP, nullptr));
     holder.MoveWindow(30, 30, 1000, 440);
     holder.ShowWindow(SW_SHOW);
@@ -143,6 +145,58 @@ TEST_F(FlashViewerOnScreen, PlaysTheMovieOnTheScreenAndReadsItsFramesBack) {
   EXPECT_FALSE(host.m_bPlaying);
   EXPECT_EQ(std::string(host.GetMovie()), QV_BINARY_DIR "/HelpFiles\\null.swf");
   EXPECT_EQ(host.shownKind, PLAYER_HOME);
+}
+
+TEST_F(FlashViewerOnScreen, EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame) {
+  // An 880 x 440 host: a 640 x 240 stage fills its width with bands above and below, a 320 x 240
+  // stage its height with bands at the sides. Each point is on one of the two stages only.
+  host.MoveViewer(0, 0, 880, 440);
+  // Without the liveness ticks: a tick that finds a movie loading plays it, past a stop.
+  host.KillTimer(IDT_FLASH_WATCH);
+  const POINT onWideOnly = {70, 220}, onNarrowOnly = {440, 25};
+  struct Case {
+    const char* path;
+    long frames;
+    COLORREF background;
+    bool wide;
+    bool stops;  // on its first frame
+    // The next movie is given as soon as this one has come, while the bridge for its stage
+    // starts; it is not looked at.
+    bool hurried = false;
+  } cases[] = {
+      {"/square.swf", 24, RGB(0x33, 0x66, 0xCC), false, false},
+      {"/wide.swf", 3, RGB(0xCC, 0x66, 0x33), true, true},    // another size and frame rate
+      {"/still.swf", 3, RGB(0x33, 0xCC, 0x66), false, true},  // back to the first stage
+      {"/square.swf", 24, RGB(0x33, 0x66, 0xCC), false, false},
+      {"/still.swf", 3, RGB(0x33, 0xCC, 0x66), false, true},  // the same stage as the movie before
+      {"/square.swf", 24, RGB(0x33, 0x66, 0xCC), false, false},
+      {"/wide.swf", 3, RGB(0xCC, 0x66, 0x33), true, true, true},
+      {"/still.swf", 3, RGB(0x33, 0xCC, 0x66), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host.PlayStation(server.Url(c.path).c_str(), "Movie", "SMOVIE", 1);
+    if (c.hurried) {
+      ASSERT_TRUE(qvtest::PumpUntil([&] { return host.PercentLoaded() >= 90; }, 20000));
+      continue;
+    }
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.TotalFrames() == c.frames; }, 20000))
+        << "frames " << host.TotalFrames();
+    const POINT on = c.wide ? onWideOnly : onNarrowOnly, off = c.wide ? onNarrowOnly : onWideOnly;
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return Movie().At(on.x, on.y) == c.background; }, 5000));
+    EXPECT_NE(Movie().At(off.x, off.y), c.background) << "outside the movie's stage";
+    if (c.stops) {
+      // Its own first frame, whatever frame the movie before was on.
+      ASSERT_TRUE(qvtest::PumpUntil([&] { return !host.IsPlaying(); }, 5000));
+      EXPECT_EQ(host.CurrentFrame(), 0);
+    } else {
+      ASSERT_TRUE(qvtest::PumpUntil([&] { return host.IsPlaying(); }, 5000));
+      host.GotoFrame(10);
+      EXPECT_EQ(host.CurrentFrame(), 10);
+    }
+  }
+  EXPECT_TRUE(Movie().Save(QV_BINARY_DIR "/screenshots/flash-host-stages.png"));
+  host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
 }
 
 TEST_F(FlashViewerOnScreen, AMovieThatCannotLoadFailsThePlayAfterSixtyDeadTicks) {

@@ -2,11 +2,15 @@
 """Writes the Flash movies the program and its tests use, from nothing but this script.
 
   swfgen.py bridge OUT      the bridge movie the Flash control loads every movie through: one
-                            frame of AVM1 code that loads the movie into level 1 and offers its
-                            frame operations to the page as ExternalInterface callbacks
+                            frame of AVM1 code that offers the page ExternalInterface callbacks
+                            to load a movie into level 1, show it and run its frame operations
   swfgen.py empty OUT       the empty movie (one black frame) a stopped Flash host shows
   swfgen.py square OUT      the test movie: 24 frames at 12 fps, 320 x 240, background #3366CC,
                             a red 40 x 40 square at x = 10 + 11 * frame (0-based), y = 100
+  swfgen.py still OUT       three frames at 12 fps, 320 x 240, background #33CC66, that stop on
+                            their first frame (the stage of the square movie)
+  swfgen.py wide OUT        three frames at 24 fps, 640 x 240, background #CC6633, that stop on
+                            their first frame (a stage of another size and frame rate)
   swfgen.py broken OUT      a file with a movie's name that is no movie
 
 Every movie is uncompressed ("FWS"). All sizes in the file are twips (1/20 pixel).
@@ -153,6 +157,17 @@ class Code:
         self.push(*reversed(args), len(args)) if args else self.push(0)
         return self.get_var(obj).push(name).op(0x52)
 
+    def call_method_of(self, obj, name, *params):
+        """obj.name(params...) with the values of the variables named; the result stays on the stack."""
+        for p in reversed(params):
+            self.get_var(p)
+        self.push(len(params))
+        return self.get_var(obj).push(name).op(0x52)
+
+    def call_function(self, name):
+        """name() of a global function without arguments; the result stays on the stack."""
+        return self.push(0, name).op(0x3D)
+
     def function(self, params, body):
         """An anonymous function, pushed on the stack."""
         data = b"\0" + struct.pack("<H", len(params)) + b"".join(p.encode() + b"\0" for p in params)
@@ -206,15 +221,31 @@ def bridge():
     callback("fxGetLoop", [], returning("_level0", "fxLoop"))
     callback("fxSetLoop", ["v"], Code().get_var("_level0").push("fxLoop").get_var("v").op(0x4F))
 
+    # A movie the page sees in level 1 is shown at once, not on the next frame: the stage gets the
+    # movie's background (x0, y0 to x1, y1 in pixels, painted under level 1), a movie that has not
+    # run a frame yet runs its first, playing on from it or not as `going` says, and the player
+    # draws now.
+    show = Code().push("bg").call_method("_level0", "createEmptyMovieClip", "fxBackground", 1).op(0x3C)
+    show.call_method_of("bg", "beginFill", "rgb").pop().call_method_of("bg", "moveTo", "x0", "y0").pop()
+    for x, y in (("x1", "y0"), ("x1", "y1"), ("x0", "y1"), ("x0", "y0")):
+        show.call_method_of("bg", "lineTo", x, y).pop()
+    show.call_method("bg", "endFill").pop()
+    halt = Code().call_method("_level1", "gotoAndStop", 1).pop()
+    go = Code().call_method("_level1", "gotoAndPlay", 1).pop()
+    first = Code().get_var("going").branch_if(halt).get_var("going").op(0x12).branch_if(go)
+    show.get_member("_level1", "_currentframe").push(0).op(0x49).op(0x12).branch_if(first)
+    show.call_function("updateAfterEvent").pop()
+    callback("fxShow", ["rgb", "x0", "y0", "x1", "y1", "going"], show)
+
     # Without Loop the movie stops on its last frame.
     stop = Code().call_method("_level1", "stop").pop()
     at_end = Code().get_member("_level1", "_currentframe").get_member("_level1", "_totalframes").op(0x48).branch_if(stop)
     enter = Code().get_member("_level0", "fxLoop").branch_if(at_end)
     c.get_var("_level0").push("onEnterFrame").function([], enter).op(0x4F)
 
-    # The movie named by the page's "src" parameter is loaded at once.
-    load = Code().get_member("_level0", "src").push("_level1").op(0x9A, b"\0")
-    c.get_member("_level0", "src").op(0x12).branch_if(load)
+    # The page hands the bridge its movies once it hears that the callbacks are there, from the
+    # bridge it started last (its number in the parameter "fxBridge").
+    c.get_member("_level0", "fxBridge").push("fxBridgeUp", 2).get_var("EI").push("call").op(0x52).pop()
     c.op(0x07)
     return movie(8, 320, 240, 12, 1, [file_attributes(), background(0x000000), tag(12, c.bytes()), show_frame(), end()])
 
@@ -232,12 +263,26 @@ def square():
     return movie(8, 320, 240, 12, 24, tags)
 
 
+def stopping(width, height, fps, rgb):
+    stop = tag(12, Code().op(0x07).bytes())
+    return movie(8, width, height, fps, 3, [file_attributes(), background(rgb), stop, show_frame(), show_frame(),
+                                            show_frame(), end()])
+
+
+def still():
+    return stopping(320, 240, 12, 0x33CC66)
+
+
+def wide():
+    return stopping(640, 240, 24, 0xCC6633)
+
+
 def broken():
     return b"This is not a movie.\n" * 8
 
 
 def main(argv):
-    makers = {"bridge": bridge, "empty": empty, "square": square, "broken": broken}
+    makers = {"bridge": bridge, "empty": empty, "square": square, "still": still, "wide": wide, "broken": broken}
     if len(argv) != 3 or argv[1] not in makers:
         sys.stderr.write(__doc__)
         return 2
