@@ -32,7 +32,7 @@ void ShowButton(CWnd& button, BOOL bOn) {
 }  // namespace
 
 CFlashViewer::CFlashViewer(CWnd* pParent, int cx, int cy)
-    : CDialog(IDD_FLASH_VIEWER, pParent), m_nAppliedWidth(cx), m_nAppliedHeight(cy), m_nClientWidth(cx),
+    : CDialog(IDD_FLASH_VIEWER, pParent), CPlayerHost(PLAYER_FLASH), m_nAppliedWidth(cx), m_nAppliedHeight(cy), m_nClientWidth(cx),
       m_nClientHeight(cy) {}
 
 CFlashViewer::~CFlashViewer() {
@@ -318,13 +318,9 @@ BOOL CFlashViewer::OnHelpInfo(HELPINFO* pHelpInfo) { return FALSE; }
 
 // What the host reaches through the main window.
 
-void CFlashViewer::ShowPlayer(int nKind) { hostreach::ShowPlayer(nKind); }
-
 void CFlashViewer::ToggleFlashFullScreen(BOOL bOn) {
   if (CPlayerScreenViewer* screen = hostreach::PlayerScreen()) screen->ToggleFlashFullScreen(bOn);
 }
-
-int CFlashViewer::GetShownKind() { return hostreach::GetShownKind(PLAYER_HOME); }
 
 void CFlashViewer::ShowBarPlaying() {
   if (CPlayerControlViewer* bar = hostreach::ControlBar()) {
@@ -336,25 +332,6 @@ void CFlashViewer::ShowBarPlaying() {
 void CFlashViewer::ShowBarPaused() {
   if (CPlayerControlViewer* bar = hostreach::ControlBar()) ShowButton(bar->m_btnPlay, TRUE);
 }
-
-void CFlashViewer::ResetTransportButtons() { hostreach::ResetTransportButtons(); }
-void CFlashViewer::SendControlBarCommand(UINT nID) { hostreach::SendControlBarCommand(nID); }
-void CFlashViewer::SetAlwaysOnTop(BOOL bOn) { hostreach::SetAlwaysOnTop(bOn); }
-BOOL CFlashViewer::IsPlayerPage() { return hostreach::IsPlayerPage(); }
-
-int CFlashViewer::UpdateStationStatus(CString strSN, int nStatus) {
-  return hostreach::UpdateStationStatus(strSN, nStatus);
-}
-
-int CFlashViewer::AddToFavourites(int nGroup, CString strSN) { return hostreach::AddToFavourites(nGroup, strSN); }
-void CFlashViewer::ViewModifyDetails() { hostreach::ViewModifyDetails(); }
-
-int CFlashViewer::ReportChannelUnavailable(CString strSN, CString strName) {
-  return hostreach::ReportChannelUnavailable(strSN, strName);
-}
-
-int CFlashViewer::GetAlwaysOnTopOption() { return hostreach::AlwaysOnTopOption(); }
-int CFlashViewer::GetHidePointerOption() { return hostreach::HidePointerOption(); }
 
 CString CFlashViewer::GetAppFolder() {
   CAppSettings* settings = hostreach::Settings();

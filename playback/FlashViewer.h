@@ -7,6 +7,7 @@
 
 #include "core/Afx.h"
 #include "playback/PlayTypes.h"
+#include "playback/PlayerHost.h"
 #include "playback/ShockwaveFlash.h"
 #include "resource.h"
 #include "ui/Dialog.h"
@@ -23,7 +24,7 @@ class CMenu;
 // The empty movie, under the program folder.
 #define FLASH_EMPTY_MOVIE "HelpFiles\\null.swf"
 
-class CFlashViewer : public CDialog {
+class CFlashViewer : public CDialog, public CPlayerHost {
   DECLARE_DYNAMIC(CFlashViewer)
 
  public:
@@ -100,27 +101,13 @@ class CFlashViewer : public CDialog {
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
 
-  // What the host reaches through the application's main window: the control bar, the player
-  // screen, the frame, the station page and the main dialog. Each does nothing while its part
-  // is missing.
-  virtual void ShowPlayer(int nKind);
+  // What the host reaches through the application's main window beside what every host reaches
+  // (CPlayerHost). Each does nothing while its part is missing.
   virtual void ToggleFlashFullScreen(BOOL bOn);
-  virtual int GetShownKind();
   // The control bar's Play button disabled and hidden, its Stop button enabled and shown; or
   // the Play button enabled and shown.
   virtual void ShowBarPlaying();
   virtual void ShowBarPaused();
-  virtual void ResetTransportButtons();
-  virtual void SendControlBarCommand(UINT nID);
-  virtual void SetAlwaysOnTop(BOOL bOn);
-  virtual BOOL IsPlayerPage();
-  virtual int UpdateStationStatus(CString strSN, int nStatus);
-  virtual int AddToFavourites(int nGroup, CString strSN);
-  virtual void ViewModifyDetails();
-  virtual int ReportChannelUnavailable(CString strSN, CString strName);
-  // The options "valueThirteen" (always on top) and "valueFifteen" (hide the pointer).
-  virtual int GetAlwaysOnTopOption();
-  virtual int GetHidePointerOption();
   virtual CString GetAppFolder();
   // Where the pointer is, in screen co-ordinates; FALSE when unknown.
   virtual BOOL GetPointerPos(POINT* pPoint);
