@@ -208,7 +208,11 @@ BOOL CMainDialog::OnInitDialog() {
   }
   SetCheckpoint(STARTUP_SYSTEM_MENU_DONE);
 
+  // The frame goes on the screen before the web engine starts: the page views wait for its
+  // first paint, or at the latest for the first start-up tick.
+  m_pFrame->HoldPageViewsUntilPainted();
   m_bStartupFailed = !StartProgram();
+  if (m_bStartupFailed) AfxWebHoldPageViews(FALSE);
 
   CreateTrayIcon();
 
@@ -434,6 +438,7 @@ void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == IDT_STARTUP) {
     if (!m_bFirstTick) {
       m_bFirstTick = TRUE;
+      AfxWebHoldPageViews(FALSE);
       if (m_lTaskId > 0) ShowMainWindow(TRUE, TRUE);
     }
     if (m_bStartupFailed && m_bStartupFinished) {
