@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQuickWidget>
 #include <QScreen>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
@@ -153,6 +154,11 @@ class CBrowserControl : public IWebBrowser2 {
     m_core->view = pView;
     if (HeldPages().holding) {
       HeldPages().waiting.push_back(this);
+      // A page view draws through the GPU, and a top-level window that gets its first such child
+      // while on the screen is made again (it vanishes for a moment). A hidden widget of the same
+      // kind tells the window now, while the program has not shown it yet.
+      m_placeholder = new QQuickWidget(host);
+      m_placeholder->hide();
       return;
     }
     MakePage();
@@ -168,6 +174,7 @@ class CBrowserControl : public IWebBrowser2 {
     if (!m_host) return;
     QWidget* host = m_host;
     auto* view = new CWebPageView(host);
+    delete m_placeholder;
     m_core->page = view;
     view->setGeometry(host->rect());
     view->show();
@@ -388,6 +395,7 @@ class CBrowserControl : public IWebBrowser2 {
   std::shared_ptr<BrowserCore> m_core;
   QPointer<QWidget> m_host;
   bool m_made = false;
+  QPointer<QQuickWidget> m_placeholder;  // while the page waits
   bool m_scrollBarsSet = false;
   bool m_scrollBars = true;
   std::vector<CHeldRequest> m_heldRequests;
