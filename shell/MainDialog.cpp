@@ -13,6 +13,7 @@
 #include "foundation/MessageTexts.h"
 #include "foundation/ScreenHelpers.h"
 #include "inet/WinInet.h"
+#include "media/MediaPreload.h"
 #include "playback/HTMLViewer.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
@@ -44,6 +45,9 @@ constexpr int kHiddenSize = 10;
 constexpr int kTrayAttempts = 6;
 constexpr int kInitialDisplayMode = 202010;
 constexpr UINT kFrameExitCommand = 2004;
+// The start-up tick after which the media library is opened in the background: by then the home
+// page has had its time, and a first play seldom comes so soon.
+constexpr int kMediaPreloadTick = 4;
 // Fetched and ignored before the connection state is asked.
 constexpr DWORD kOfflineFlag = 0x20;
 
@@ -441,6 +445,7 @@ void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
       AfxWebHoldPageViews(FALSE);
       if (m_lTaskId > 0) ShowMainWindow(TRUE, TRUE);
     }
+    if (++m_nStartupTicks == kMediaPreloadTick && !m_bStartupFailed) AfxPreloadMediaLibrary();
     if (m_bStartupFailed && m_bStartupFinished) {
       m_bStartupFinished = FALSE;
       if (m_pFrame) m_pFrame->SelectTab(kFrameExitCommand);

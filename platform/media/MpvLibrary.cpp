@@ -6,8 +6,12 @@
 #include <dlfcn.h>
 #include <mpv/client.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
+
+#include "media/MediaPreload.h"
 
 namespace {
 
@@ -62,6 +66,13 @@ const CMpvFunctions& Functions() {
 }
 
 }  // namespace
+
+void AfxPreloadMediaLibrary() {
+  static std::atomic<bool> started{false};
+  if (started.exchange(true)) return;
+  // Nothing of it outlives the opening: the process may end while it runs.
+  std::thread([] { Functions(); }).detach();
+}
 
 extern "C" {
 
