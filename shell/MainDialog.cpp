@@ -45,9 +45,10 @@ constexpr int kHiddenSize = 10;
 constexpr int kTrayAttempts = 6;
 constexpr int kInitialDisplayMode = 202010;
 constexpr UINT kFrameExitCommand = 2004;
-// The start-up tick after which the media library is opened in the background: by then the home
-// page has had its time, and a first play seldom comes so soon.
-constexpr int kMediaPreloadTick = 4;
+// The start-up tick (every 500 ms) at which the media library is opened in the background: well
+// after the home page even on a busy machine (the opening holds the dynamic loader, which the web
+// engine needs while it starts), and before most first plays.
+constexpr int kMediaPreloadTick = 20;
 // Fetched and ignored before the connection state is asked.
 constexpr DWORD kOfflineFlag = 0x20;
 
