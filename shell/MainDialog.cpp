@@ -13,6 +13,7 @@
 #include "foundation/MessageTexts.h"
 #include "foundation/ScreenHelpers.h"
 #include "inet/WinInet.h"
+#include "media/MediaPreload.h"
 #include "playback/HTMLViewer.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
@@ -44,6 +45,10 @@ constexpr int kHiddenSize = 10;
 constexpr int kTrayAttempts = 6;
 constexpr int kInitialDisplayMode = 202010;
 constexpr UINT kFrameExitCommand = 2004;
+// The start-up tick (every 500 ms) at which the media library is opened in the background: well
+// after the home page even on a busy machine (the opening holds the dynamic loader, which the web
+// engine needs while it starts), and before most first plays.
+constexpr int kMediaPreloadTick = 20;
 // Fetched and ignored before the connection state is asked.
 constexpr DWORD kOfflineFlag = 0x20;
 
@@ -208,7 +213,11 @@ BOOL CMainDialog::OnInitDialog() {
   }
   SetCheckpoint(STARTUP_SYSTEM_MENU_DONE);
 
+  // The frame goes on the screen before the web engine starts: the page views wait for its
+  // first paint, or at the latest for the first start-up tick.
+  m_pFrame->HoldPageViewsUntilPainted();
   m_bStartupFailed = !StartProgram();
+  if (m_bStartupFailed) AfxWebHoldPageViews(FALSE);
 
   CreateTrayIcon();
 
@@ -434,8 +443,10 @@ void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == IDT_STARTUP) {
     if (!m_bFirstTick) {
       m_bFirstTick = TRUE;
+      AfxWebHoldPageViews(FALSE);
       if (m_lTaskId > 0) ShowMainWindow(TRUE, TRUE);
     }
+    if (++m_nStartupTicks == kMediaPreloadTick && !m_bStartupFailed) AfxPreloadMediaLibrary();
     if (m_bStartupFailed && m_bStartupFinished) {
       m_bStartupFinished = FALSE;
       if (m_pFrame) m_pFrame->SelectTab(kFrameExitCommand);

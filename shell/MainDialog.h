@@ -118,6 +118,8 @@ class CMainDialog : public CSkinableDialog {
   CMap<int, int, CString, const CString&> m_mapReportQueue;
   // Sends what a tick takes from the queue, off the user-interface thread; made at the first report.
   std::unique_ptr<CStationReportSender> m_pReportSender;
+  // The ticks of IDT_STARTUP so far.
+  int m_nStartupTicks = 0;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -19,6 +19,9 @@ constexpr DWORD kMaxValue = 65535;
 
 std::mutex g_lock;
 std::set<HMIXER> g_handles;  // those mixerOpen gave out and mixerClose has not yet taken back
+// The device of the calls that name mixer 0 by id, opened at the first of them and kept for the
+// process: each opening is a new connection to the sound server.
+snd_mixer_t* g_pShared = nullptr;
 
 // One line of the mixer: Master is destination 0, PCM its source 0.
 struct CLine {
@@ -47,6 +50,25 @@ snd_mixer_t* OpenDevice() {
   return pMixer;
 }
 
+// The kept device, with what other programs changed since the last call taken in; opened again
+// when the device reports an error (the sound server went away, for one), and tried again at the
+// next call when there is none.
+snd_mixer_t* SharedDevice() {
+  if (g_pShared && snd_mixer_handle_events(g_pShared) < 0) {
+    snd_mixer_close(g_pShared);
+    g_pShared = nullptr;
+  }
+  if (!g_pShared) g_pShared = OpenDevice();
+  return g_pShared;
+}
+
+// A call on the kept device failed: the next call opens it afresh.
+void DropSharedDevice(snd_mixer_t* pMixer) {
+  if (!pMixer || pMixer != g_pShared) return;
+  snd_mixer_close(g_pShared);
+  g_pShared = nullptr;
+}
+
 snd_mixer_elem_t* FindPlaybackElem(snd_mixer_t* pMixer, const char* pszName) {
   snd_mixer_selem_id_t* pId;
   snd_mixer_selem_id_alloca(&pId);
@@ -58,7 +80,7 @@ snd_mixer_elem_t* FindPlaybackElem(snd_mixer_t* pMixer, const char* pszName) {
   return pElem;
 }
 
-// The device a call works on, opened for the call when it was named by id.
+// The device a call works on: the handle's own, or the kept one when it was named by id.
 class CDeviceUse {
  public:
   MMRESULT Begin(HMIXEROBJ hmxobj, DWORD fdw) {
@@ -74,7 +96,7 @@ class CDeviceUse {
       case MIXER_OBJECTF_MIXER:
       case MIXER_OBJECTF_WAVEOUT:
         if (reinterpret_cast<UINT_PTR>(hmxobj) != 0) return MMSYSERR_BADDEVICEID;
-        m_pMixer = m_pOwned = OpenDevice();
+        m_pMixer = SharedDevice();
         if (!m_pMixer) return MMSYSERR_BADDEVICEID;
         break;
       default:
@@ -87,9 +109,8 @@ class CDeviceUse {
     if (wave.pElem) m_lines.push_back(wave);
     return MMSYSERR_NOERROR;
   }
-  ~CDeviceUse() {
-    if (m_pOwned) snd_mixer_close(m_pOwned);
-  }
+  // The device failed the call: a kept one is opened afresh by the next.
+  void Failed() { DropSharedDevice(m_pMixer); }
 
   const CLine* Master() const { return LineOfType(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS); }
   const CLine* LineOfType(DWORD dwType) const {
@@ -112,7 +133,6 @@ class CDeviceUse {
 
  private:
   snd_mixer_t* m_pMixer = nullptr;
-  snd_mixer_t* m_pOwned = nullptr;
   std::vector<CLine> m_lines;
 };
 
@@ -232,10 +252,7 @@ MMRESULT BeginDetails(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDe
 
 UINT mixerGetNumDevs() {
   std::lock_guard<std::mutex> guard(g_lock);
-  snd_mixer_t* pMixer = OpenDevice();
-  if (!pMixer) return 0;
-  snd_mixer_close(pMixer);
-  return 1;
+  return SharedDevice() ? 1 : 0;
 }
 
 MMRESULT mixerOpen(LPHMIXER phmx, UINT uMxId, DWORD_PTR dwCallback, DWORD_PTR, DWORD fdwOpen) {
@@ -341,11 +358,17 @@ MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, 
   for (size_t i = 0; i < t.nChannels; ++i) {
     if (t.nKind == kVolume) {
       long lRaw = 0;
-      if (snd_mixer_selem_get_playback_volume(t.pLine->pElem, t.channels[i], &lRaw) < 0) return MMSYSERR_ERROR;
+      if (snd_mixer_selem_get_playback_volume(t.pLine->pElem, t.channels[i], &lRaw) < 0) {
+        t.use.Failed();
+        return MMSYSERR_ERROR;
+      }
       DetailAt(pmxcd, i) = FromRaw(lRaw, t.lMin, t.lMax);
     } else {
       int nSwitch = 1;
-      if (snd_mixer_selem_get_playback_switch(t.pLine->pElem, t.channels[i], &nSwitch) < 0) return MMSYSERR_ERROR;
+      if (snd_mixer_selem_get_playback_switch(t.pLine->pElem, t.channels[i], &nSwitch) < 0) {
+        t.use.Failed();
+        return MMSYSERR_ERROR;
+      }
       DetailAt(pmxcd, i) = nSwitch ? 0 : 1;
     }
   }
@@ -367,5 +390,7 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, D
     nErr = t.nKind == kVolume ? snd_mixer_selem_set_playback_volume(pElem, t.channels[i], ToRaw(dwValue, t.lMin, t.lMax))
                               : snd_mixer_selem_set_playback_switch(pElem, t.channels[i], dwValue ? 0 : 1);
   }
-  return nErr < 0 ? MMSYSERR_ERROR : MMSYSERR_NOERROR;
+  if (nErr >= 0) return MMSYSERR_NOERROR;
+  t.use.Failed();
+  return MMSYSERR_ERROR;
 }

@@ -10,8 +10,11 @@
 // channel's.
 //
 // Without a sound device (or sound server) the default device does not open: every call fails
-// with MMSYSERR_BADDEVICEID and mixerGetNumDevs gives 0. Calls that name the mixer by id open
-// the device for the call and close it after it; a handle from mixerOpen keeps it open.
+// with MMSYSERR_BADDEVICEID and mixerGetNumDevs gives 0. Calls that name the mixer by id share
+// one device, opened at the first of them and kept for the process (a device that reports an
+// error is opened afresh at the next call); a handle from mixerOpen has a device of its own. Both
+// take in what other programs changed at each call, so such a change is seen within moments: the
+// sound server tells its clients on its own time.
 #pragma once
 
 #include "core/Types.h"

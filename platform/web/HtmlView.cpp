@@ -3,14 +3,17 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQuickWidget>
 #include <QScreen>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/Messages.h"
 #include "ui/WindowImpl.h"
@@ -149,7 +152,29 @@ class CBrowserControl : public IWebBrowser2 {
  public:
   CBrowserControl(CHtmlView* pView, QWidget* host) : m_core(std::make_shared<BrowserCore>()), m_host(host) {
     m_core->view = pView;
+    if (HeldPages().holding) {
+      HeldPages().waiting.push_back(this);
+      // A page view draws through the GPU, and a top-level window that gets its first such child
+      // while on the screen is made again (it vanishes for a moment). A hidden widget of the same
+      // kind tells the window now, while the program has not shown it yet.
+      m_placeholder = new QQuickWidget(host);
+      m_placeholder->hide();
+      return;
+    }
+    MakePage();
+  }
+
+  // A view made while the page views are held gets its page now, and the page does what was
+  // asked of the view meanwhile: its scroll bars, then each navigation in turn.
+  void MakePage() {
+    if (m_made) return;
+    m_made = true;
+    std::vector<CBrowserControl*>& waiting = HeldPages().waiting;
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+    if (!m_host) return;
+    QWidget* host = m_host;
     auto* view = new CWebPageView(host);
+    delete m_placeholder;
     m_core->page = view;
     view->setGeometry(host->rect());
     view->show();
@@ -200,9 +225,26 @@ class CBrowserControl : public IWebBrowser2 {
       CInEvent in(core);
       if (core->view) core->view->OnStatusTextChange(Utf8(link).constData());
     });
+    if (m_scrollBarsSet) ShowScrollBars(m_scrollBars);
+    std::vector<CHeldRequest> requests;
+    requests.swap(m_heldRequests);
+    for (CHeldRequest& r : requests) {
+      m_core->noHistory = r.noHistory;
+      m_core->page->Page()->LoadFromProgram(r.request);
+    }
+  }
+
+  // While held, a view is made without its page; the release makes the pages of every view
+  // still waiting, in the order the views were made.
+  static void Hold(bool hold) {
+    HeldPages().holding = hold;
+    if (hold) return;
+    while (!HeldPages().waiting.empty()) HeldPages().waiting.front()->MakePage();
   }
 
   ~CBrowserControl() {
+    std::vector<CBrowserControl*>& waiting = HeldPages().waiting;
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
     m_core->view = nullptr;
     if (m_host) m_host->removeEventFilter(m_filter);
     delete m_context;
@@ -224,6 +266,8 @@ class CBrowserControl : public IWebBrowser2 {
   void Detach() { m_core->view = nullptr; }
 
   void ShowScrollBars(bool show) {
+    m_scrollBarsSet = true;
+    m_scrollBars = show;
     if (m_core->page) m_core->page->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, show);
   }
 
@@ -246,16 +290,22 @@ class CBrowserControl : public IWebBrowser2 {
 
   HRESULT Navigate2(LPCSTR lpszURL, DWORD dwFlags, LPCSTR, LPCSTR lpszHeaders, const void* pvPostData,
                     DWORD dwPostDataLen) override {
-    if (!m_core->page) return E_FAIL;
+    if (m_made && !m_core->page) return E_FAIL;
     QUrl url = AddressOf(lpszURL);
     if (!url.isValid() || url.isEmpty()) return E_FAIL;
-    m_core->noHistory = (dwFlags & navNoHistory) != 0;
     QWebEngineHttpRequest request(url);
     SetHeaders(&request, lpszHeaders);
     if (pvPostData && dwPostDataLen) {
       request.setMethod(QWebEngineHttpRequest::Post);
       request.setPostData(QByteArray(static_cast<const char*>(pvPostData), (int)dwPostDataLen));
     }
+    // A page that waits for the release loads it then; what it tells of the load comes through
+    // the event loop in any case.
+    if (!m_made) {
+      m_heldRequests.push_back({request, (dwFlags & navNoHistory) != 0});
+      return S_OK;
+    }
+    m_core->noHistory = (dwFlags & navNoHistory) != 0;
     m_core->page->Page()->LoadFromProgram(request);
     return S_OK;
   }
@@ -267,11 +317,13 @@ class CBrowserControl : public IWebBrowser2 {
   HRESULT GoBack() override { return Action(QWebEnginePage::Back); }
   HRESULT GoForward() override { return Action(QWebEnginePage::Forward); }
   HRESULT GoHome() override {
+    MakePage();
     if (!m_core->page) return E_FAIL;
     m_core->page->Open(QUrl("about:blank"));
     return S_OK;
   }
   HRESULT put_FullScreen(VARIANT_BOOL b) override {
+    MakePage();
     SetFullScreen(b != VARIANT_FALSE);
     return S_OK;
   }
@@ -288,17 +340,20 @@ class CBrowserControl : public IWebBrowser2 {
   }
   HRESULT get_LocationURL(CString* ps) override {
     if (!ps) return E_POINTER;
+    if (!m_heldRequests.empty()) MakePage();
     *ps = m_core->page ? CString(Utf8(m_core->page->Page()->url().toString()).constData()) : CString();
     return S_OK;
   }
   HRESULT get_LocationName(CString* ps) override {
     if (!ps) return E_POINTER;
+    if (!m_heldRequests.empty()) MakePage();
     *ps = m_core->page ? CString(Utf8(m_core->page->Page()->title()).constData()) : CString();
     return S_OK;
   }
 
  private:
   HRESULT Action(QWebEnginePage::WebAction action) {
+    MakePage();
     if (!m_core->page) return E_FAIL;
     m_core->page->page()->triggerAction(action);
     return S_OK;
@@ -324,8 +379,26 @@ class CBrowserControl : public IWebBrowser2 {
     }
   }
 
+  struct CHeldRequest {
+    QWebEngineHttpRequest request;
+    bool noHistory;
+  };
+  struct CHeldPages {
+    bool holding = false;
+    std::vector<CBrowserControl*> waiting;  // in the order the views were made
+  };
+  static CHeldPages& HeldPages() {
+    static CHeldPages held;
+    return held;
+  }
+
   std::shared_ptr<BrowserCore> m_core;
   QPointer<QWidget> m_host;
+  bool m_made = false;
+  QPointer<QQuickWidget> m_placeholder;  // while the page waits
+  bool m_scrollBarsSet = false;
+  bool m_scrollBars = true;
+  std::vector<CHeldRequest> m_heldRequests;
   QObject* m_context = nullptr;  // the connections to the page end with it
   QObject* m_filter = nullptr;
   QPointer<QWidget> m_fullScreenWindow;
@@ -453,6 +526,8 @@ void CHtmlView::ReleaseBrowser() {
     m_pBrowserApp = nullptr;
   }
 }
+
+void AfxWebHoldPageViews(BOOL bHold) { qvweb::CBrowserControl::Hold(bHold != FALSE); }
 
 void CHtmlView::SetNavigationSources(CHtmlView* pView, const CStringArray& sources) {
   pView->m_navigationSources.RemoveAll();

@@ -92,6 +92,14 @@ class CHtmlView : public CWnd {
   CStringArray m_navigationSources;
 };
 
+// Holds the page views: a view made while they are held gets its window at once, its page (and
+// with the first page, the web engine) only at the release, which makes the page of every view
+// waiting, in the order the views were made. What a waiting view is asked to do is done then: its
+// navigations load in turn; a question about its page, other than its address while it has no
+// navigation asked, makes its page at once. The program holds them while it starts, so that its
+// frame is on the screen before the engine starts.
+void AfxWebHoldPageViews(BOOL bHold);
+
 // Folders whose files pages may open and load (file addresses); any other local file is refused
 // by the engine, also as a picture or script of a page. Canonical paths, links resolved.
 void AfxWebAllowLocalFolder(LPCSTR lpszFolder);

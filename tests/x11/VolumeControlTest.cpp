@@ -148,6 +148,36 @@ TEST_F(NullSinkMixer, AnOpenHandleSeesWhatAnotherProgramChangedAndReadsEachChann
   EXPECT_EQ(mixerClose(hmx), MMSYSERR_INVALHANDLE);
 }
 
+// The calls by mixer id keep one device open for the process: what another program changes
+// after the first call still reaches the later ones, within moments as for a handle.
+TEST_F(NullSinkMixer, CallsByIdSeeWhatAnotherProgramChangedAfterTheFirstCall) {
+  MIXERLINE line;
+  DWORD dwVolumeId, dwMuteId;
+  ASSERT_TRUE(m_volume.GetLineControlIds(0, line, -1, 0, dwVolumeId, dwMuteId));
+  struct Case {
+    const char* pszPactl;
+    BOOL bMute;
+    DWORD dwExpected;
+  } cases[] = {
+      {"set-sink-volume qv_null 16384", FALSE, 16384},
+      {"set-sink-mute qv_null 1", TRUE, 1},
+      {"set-sink-volume qv_null 49152", FALSE, 49151},
+      {"set-sink-mute qv_null 0", TRUE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszPactl);
+    ASSERT_EQ(std::system((std::string("timeout 10 pactl ") + c.pszPactl).c_str()), 0);
+    MIXERCONTROLDETAILS_UNSIGNED value = {12345};
+    MIXERCONTROLDETAILS details = {sizeof details, c.bMute ? dwMuteId : dwVolumeId, 1, {nullptr}, sizeof value, &value};
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_EQ(mixerGetControlDetails(nullptr, &details, MIXER_OBJECTF_MIXER), MMSYSERR_NOERROR);
+      if (value.dwValue == c.dwExpected) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(value.dwValue, c.dwExpected);
+  }
+}
+
 TEST_F(NullSinkMixer, MalformedRequestsFailAndChangeNothing) {
   MIXERLINE line;
   DWORD dwVolumeId, dwMuteId;
