@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -51,6 +53,11 @@ void PrepareEngine() {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // Pages are drawn by the CPU and put into their window's backing store with its other widgets.
+  // Drawn through the GL, a page makes its whole top-level window composed by the GL at every
+  // repaint, which on a software GL (a virtual machine, a remote display) costs each play of a
+  // station some 130 ms. QT_QUICK_BACKEND, when set, still decides.
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 const bool g_prepared = AfxRegisterApplicationHook(PrepareEngine, FALSE);
