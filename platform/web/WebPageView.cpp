@@ -15,7 +15,10 @@ CWebPage::CWebPage(QObject* parent) : QWebEnginePage(Profile(), parent) {
     if (m_programLoads.isEmpty()) m_document = url;
   });
   connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) LoadEnded(info.url());
+    // A stopped navigation that the program did not ask for (a page command the hook cancelled)
+    // shows no document of its own.
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+      LoadEnded(info.url(), info.status() != QWebEngineLoadingInfo::LoadStoppedStatus);
   });
   // Permissions a page may ask for (camera, location, notifications ...) are refused.
   connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
@@ -41,10 +44,10 @@ void CWebPage::AddProgramLoad(const QUrl& url) {
   if (m_programLoads.size() > kMaxPending) m_programLoads.removeFirst();
 }
 
-void CWebPage::LoadEnded(const QUrl& url) {
+void CWebPage::LoadEnded(const QUrl& url, bool bShown) {
   int i = m_programLoads.lastIndexOf(url);
   if (i >= 0) m_programLoads.erase(m_programLoads.begin(), m_programLoads.begin() + i + 1);
-  if (i >= 0 || m_programLoads.isEmpty()) m_document = url;
+  if (i >= 0 || (bShown && m_programLoads.isEmpty())) m_document = url;
 }
 
 QList<QUrl> CWebPage::Sources() const {

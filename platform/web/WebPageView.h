@@ -50,7 +50,7 @@ class CWebPage : public QWebEnginePage {
                                 const QString& sourceID) override;
 
  private:
-  void LoadEnded(const QUrl& url);
+  void LoadEnded(const QUrl& url, bool bShown);
   void AddProgramLoad(const QUrl& url);
   QList<QUrl> m_programLoads;  // the program's loads under way (and their redirects)
   QUrl m_document;     // the document shown before them
