@@ -204,10 +204,12 @@ BOOL ReadAnswer(CXmlDocument& doc, const char* pszTable, const FieldSpec<R> (&fi
 }
 
 // One table's request and answer. A failed fetch leaves an empty document, empty lists and
-// version 0; the interval of an earlier answer stays.
+// version 0; only an answer sets the interval, so a failed fetch keeps the one an earlier answer
+// gave.
 template <class R, size_t N>
 BOOL FetchTable(CXmlWebDocument& doc, const CString& strUrl, const char* pszTable, const FieldSpec<R> (&fields)[N],
-                long& lVersion, long& lInterval, BOOL& bAnswered, CList<R, R&>& list0, CList<R, R&>& list1) {
+                long& lVersion, BOOL& bAnswered, CList<R, R&>& list0, CList<R, R&>& list1, long& lUpdateInterval,
+                BOOL& bIntervalAnswered) {
   list0.RemoveAll();
   list1.RemoveAll();
   doc.ResetPos();
@@ -220,7 +222,11 @@ BOOL FetchTable(CXmlWebDocument& doc, const CString& strUrl, const char* pszTabl
     return FALSE;
   }
   bAnswered = TRUE;
-  return ReadAnswer(doc, pszTable, fields, lVersion, lInterval, list0, list1);
+  long lInterval = 0;
+  const BOOL bRead = ReadAnswer(doc, pszTable, fields, lVersion, lInterval, list0, list1);
+  lUpdateInterval = lInterval;
+  bIntervalAnswered = TRUE;
+  return bRead;
 }
 
 template <class R>
@@ -410,62 +416,40 @@ CString CDatabaseUpdater::BuildRequestUrl(const CString& strAddress, const CStri
          PercentEncode(pszTableName);
 }
 
-void CDatabaseUpdater::TakeInterval(BOOL bAnswered, long lInterval) {
-  // Only an answer sets the interval; a failed fetch keeps the one an earlier answer gave.
-  if (!bAnswered) return;
-  m_lUpdateInterval = lInterval;
-  m_bIntervalAnswered = TRUE;
-}
-
 BOOL CDatabaseUpdater::FetchStationUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = 0;
-  const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION),
-                                  "Station", kStationFields, m_lStationVersion, lInterval, m_StationState.bAnswered,
-                                  m_StationList0, m_StationList1);
-  TakeInterval(m_StationState.bAnswered, lInterval);
-  return bResult;
+  return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION), "Station",
+                    kStationFields, m_lStationVersion, m_StationState.bAnswered, m_StationList0, m_StationList1,
+                    m_lUpdateInterval, m_bIntervalAnswered);
 }
 
 BOOL CDatabaseUpdater::FetchBannerTargetUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = 0;
-  const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, "BannerTarget"),
-                                  "BannerTarget", kBannerTargetFields, m_lBannerTargetVersion, lInterval,
-                                  m_BannerTargetState.bAnswered, m_BannerTargetList0, m_BannerTargetList1);
-  TakeInterval(m_BannerTargetState.bAnswered, lInterval);
-  return bResult;
+  return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, "BannerTarget"), "BannerTarget",
+                    kBannerTargetFields, m_lBannerTargetVersion, m_BannerTargetState.bAnswered, m_BannerTargetList0,
+                    m_BannerTargetList1, m_lUpdateInterval, m_bIntervalAnswered);
 }
 
 BOOL CDatabaseUpdater::FetchCategoryUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = 0;
-  const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_CATEGORY),
-                                  "Category", kCategoryFields, m_lCategoryVersion, lInterval,
-                                  m_CategoryState.bAnswered, m_CategoryList0, m_CategoryList1);
-  TakeInterval(m_CategoryState.bAnswered, lInterval);
-  return bResult;
+  return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_CATEGORY), "Category",
+                    kCategoryFields, m_lCategoryVersion, m_CategoryState.bAnswered, m_CategoryList0, m_CategoryList1,
+                    m_lUpdateInterval, m_bIntervalAnswered);
 }
 
 BOOL CDatabaseUpdater::FetchStationTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = 0;
-  const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION_TYPE),
-                                  "StationType", kStationTypeFields, m_lStationTypeVersion, lInterval,
-                                  m_StationTypeState.bAnswered, m_StationTypeList0, m_StationTypeList1);
-  TakeInterval(m_StationTypeState.bAnswered, lInterval);
-  return bResult;
+  return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION_TYPE), "StationType",
+                    kStationTypeFields, m_lStationTypeVersion, m_StationTypeState.bAnswered, m_StationTypeList0,
+                    m_StationTypeList1, m_lUpdateInterval, m_bIntervalAnswered);
 }
 
 BOOL CDatabaseUpdater::FetchPlayerTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
-  long lInterval = 0;
-  const BOOL bResult = FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_PLAYER_TYPE),
-                                  "PlayerType", kPlayerTypeFields, m_lPlayerTypeVersion, lInterval,
-                                  m_PlayerTypeState.bAnswered, m_PlayerTypeList0, m_PlayerTypeList1);
-  TakeInterval(m_PlayerTypeState.bAnswered, lInterval);
-  return bResult;
+  return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_PLAYER_TYPE), "PlayerType",
+                    kPlayerTypeFields, m_lPlayerTypeVersion, m_PlayerTypeState.bAnswered, m_PlayerTypeList0,
+                    m_PlayerTypeList1, m_lUpdateInterval, m_bIntervalAnswered);
 }
 
 BOOL CDatabaseUpdater::ApplyStationUpdates() {
   // A station's web page set locally survives an insert-or-update.
-  return MergeTable(m_pDBManager, TABLE_STATION, kStationFields, "webURL", m_StationList0, m_StationList1,
-                    DBT_STATION, TABLE_STATION, m_lStationVersion, m_StationState.bAnswered, m_StationState.bMergeFailed);
+  return MergeTable(m_pDBManager, TABLE_STATION, kStationFields, "webURL", m_StationList0, m_StationList1, DBT_STATION,
+                    TABLE_STATION, m_lStationVersion, m_StationState.bAnswered, m_StationState.bMergeFailed);
 }
 
 BOOL CDatabaseUpdater::ApplyBannerTargetUpdates() {
@@ -479,7 +463,8 @@ BOOL CDatabaseUpdater::ApplyBannerTargetUpdates() {
 
 BOOL CDatabaseUpdater::ApplyCategoryUpdates() {
   return MergeTable(m_pDBManager, TABLE_CATEGORY, kCategoryFields, nullptr, m_CategoryList0, m_CategoryList1,
-                    DBT_CATEGORY, TABLE_CATEGORY, m_lCategoryVersion, m_CategoryState.bAnswered, m_CategoryState.bMergeFailed);
+                    DBT_CATEGORY, TABLE_CATEGORY, m_lCategoryVersion, m_CategoryState.bAnswered,
+                    m_CategoryState.bMergeFailed);
 }
 
 // The manager has no recordset class for these tables: nothing is written.

@@ -109,7 +109,6 @@ class CDatabaseUpdater {
     BOOL bAnswered = FALSE;     // the fetch got a document
     BOOL bMergeFailed = FALSE;  // a merge failed since that fetch: its version is not stored
   };
-  void TakeInterval(BOOL bAnswered, long lInterval);
   BOOL SaveVersion(int nTableId, const char* pszTableName, long lVersion, const TableState& state);
 
   TableState m_StationState;

@@ -1,6 +1,7 @@
 #include "playback/PlayerHost.h"
 
 #include "playback/PlayerHostReach.h"
+#include "playback/TempPlaylist.h"
 #include "resource.h"
 #include "ui/Menu.h"
 
@@ -55,6 +56,19 @@ int CPlayerHost::ReportChannelUnavailable(CString strSN, CString strName) {
 int CPlayerHost::GetAlwaysOnTopOption() { return AlwaysOnTopOption(); }
 
 int CPlayerHost::GetHidePointerOption() { return HidePointerOption(); }
+
+BOOL CPlayerHost::StartListingPageFetch(HWND hWnd, const STATIONPLAYREC& rec) {
+  DropListingPage();
+  if (!hWnd) return FALSE;
+  m_pendingStation = rec;
+  return tempplaylist::StartPageFetch(m_listingFetch, hWnd, rec.strURL) != 0;
+}
+
+BOOL CPlayerHost::TakeListingPage(WPARAM nTicket, STATIONPLAYREC& rec, CString& strPage) {
+  if (!tempplaylist::TakePage(m_listingFetch, nTicket, strPage)) return FALSE;
+  rec = m_pendingStation;
+  return TRUE;
+}
 
 void CPlayerHost::WriteStationStatus(STATIONPLAYREC& station, int nStatus) {
   if (station.nStatus == nStatus) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Afx.h"
+#include "foundation/BackgroundFetch.h"
 #include "playback/PlayTypes.h"
 
 class CWnd;
@@ -52,6 +53,16 @@ class CPlayerHost {
   int RunPlayerMenu(CWnd* pOwner, CPoint point, const STATIONPLAYREC& station, BOOL bPlaying, BOOL bFavourites,
                     BOOL* pbMenuOpen);
 
+  // A play whose listing page (playlist or stream page) comes on a worker while the user interface
+  // goes on: FALSE without a window, else hWnd gets WM_PLAYLIST_FETCHED with the ticket when it has
+  // arrived and TakeListingPage gives the play and its page. A new fetch, or DropListingPage, drops
+  // the one under way.
+  BOOL StartListingPageFetch(HWND hWnd, const STATIONPLAYREC& rec);
+  BOOL TakeListingPage(WPARAM nTicket, STATIONPLAYREC& rec, CString& strPage);
+  void DropListingPage() { m_listingFetch.Cancel(); }
+
  private:
   const int m_nHostKind;
+  CBackgroundFetch m_listingFetch;
+  STATIONPLAYREC m_pendingStation;
 };

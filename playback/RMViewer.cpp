@@ -292,12 +292,9 @@ void CRMViewer::PlayStation(STATIONPLAYREC rec) {
   // A once-only timer of an earlier play must not fail this one.
   if (GetSafeHwnd()) KillTimer(IDT_RM_EMPTY_PAGE);
   // A play that still waits for its stream page gives way to this one.
-  m_pageFetch.Cancel();
+  DropListingPage();
   if (IsStreamPage(rec.strURL)) {
-    if (GetSafeHwnd()) {
-      m_pendingStation = rec;
-      if (tempplaylist::StartPageFetch(m_pageFetch, GetSafeHwnd(), rec.strURL)) return;
-    }
+    if (StartListingPageFetch(GetSafeHwnd(), rec)) return;
     PlayWithStreamPage(rec, DownloadStreamPage(rec.strURL));
     return;
   }
@@ -305,8 +302,9 @@ void CRMViewer::PlayStation(STATIONPLAYREC rec) {
 }
 
 LRESULT CRMViewer::OnPlaylistFetched(WPARAM wParam, LPARAM) {
+  STATIONPLAYREC rec;
   CString text;
-  if (tempplaylist::TakePage(m_pageFetch, wParam, text)) PlayWithStreamPage(m_pendingStation, text);
+  if (TakeListingPage(wParam, rec, text)) PlayWithStreamPage(rec, text);
   return 0;
 }
 
@@ -335,7 +333,7 @@ void CRMViewer::PlayWithStreamPage(const STATIONPLAYREC& rec, CString strPage) {
 }
 
 void CRMViewer::StopPlaying() {
-  m_pageFetch.Cancel();
+  DropListingPage();
   MakePointerVisible();
   AfxDoWaitCursor(1);
   if (GetSafeHwnd()) KillTimer(IDT_RM_EMPTY_PAGE);
@@ -617,7 +615,7 @@ void CRMViewer::OnLButtonDblClk(UINT nFlags, CPoint point) {
 void CRMViewer::OnMouseMove(UINT nFlags, CPoint point) {}
 
 void CRMViewer::OnDestroy() {
-  m_pageFetch.Cancel();
+  DropListingPage();
   CSkinableDialog::OnDestroy();
   KillTimer(IDT_RM_WATCH);
   KillTimer(IDT_RM_HIDE_POINTER);

@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "core/Afx.h"
-#include "foundation/BackgroundFetch.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerHost.h"
 #include "playback/RMPlayerWrapper.h"
@@ -124,9 +123,6 @@ class CRMViewer : public CSkinableDialog, public CPlayerHost {
  private:
   // The rest of a play once its stream page, if it has one, is there ("" when none arrived).
   void PlayWithStreamPage(const STATIONPLAYREC& rec, CString strPage);
-  // A stream page comes on a worker while the user interface goes on; the station waits meanwhile.
-  CBackgroundFetch m_pageFetch;
-  STATIONPLAYREC m_pendingStation;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

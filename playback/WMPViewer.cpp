@@ -221,12 +221,9 @@ CString CWMPViewer::WriteTempPlaylist(const CString& strText) {
 
 void CWMPViewer::PlayStation(STATIONPLAYREC rec) {
   // A play that still waits for its playlist gives way to this one.
-  m_playlistFetch.Cancel();
+  DropListingPage();
   if (NeedsPlaylistRewrite(rec.strURL, rec.nLocal)) {
-    if (GetSafeHwnd()) {
-      m_pendingStation = rec;
-      if (tempplaylist::StartPageFetch(m_playlistFetch, GetSafeHwnd(), rec.strURL)) return;
-    }
+    if (StartListingPageFetch(GetSafeHwnd(), rec)) return;
     PlayWithPlaylist(rec, DownloadPlaylist(rec.strURL));
     return;
   }
@@ -234,8 +231,9 @@ void CWMPViewer::PlayStation(STATIONPLAYREC rec) {
 }
 
 LRESULT CWMPViewer::OnPlaylistFetched(WPARAM wParam, LPARAM) {
+  STATIONPLAYREC rec;
   CString text;
-  if (tempplaylist::TakePage(m_playlistFetch, wParam, text)) PlayWithPlaylist(m_pendingStation, text);
+  if (TakeListingPage(wParam, rec, text)) PlayWithPlaylist(rec, text);
   return 0;
 }
 
@@ -260,7 +258,7 @@ void CWMPViewer::PlayWithPlaylist(const STATIONPLAYREC& rec, const CString& strP
 }
 
 void CWMPViewer::StopPlaying() {
-  m_playlistFetch.Cancel();
+  DropListingPage();
   MakePointerVisible();
   PutFullScreen(FALSE);
   if (!m_bPlaying) return;
@@ -497,7 +495,7 @@ void CWMPViewer::OnRButtonDown(UINT nFlags, CPoint point) { ShowContextMenu(poin
 void CWMPViewer::OnMouseMove(UINT nFlags, CPoint point) {}
 
 void CWMPViewer::OnDestroy() {
-  m_playlistFetch.Cancel();
+  DropListingPage();
   CSkinableDialog::OnDestroy();
   KillTimer(IDT_WMP_WATCH);
   KillTimer(IDT_HIDE_POINTER);

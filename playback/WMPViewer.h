@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "core/Afx.h"
-#include "foundation/BackgroundFetch.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerHost.h"
 #include "playback/WMPPlayerEx.h"
@@ -107,9 +106,6 @@ class CWMPViewer : public CSkinableDialog, public CPlayerHost {
  private:
   // The rest of a play once its playlist, if it needed one, is there ("" when none arrived).
   void PlayWithPlaylist(const STATIONPLAYREC& rec, const CString& strPlaylist);
-  // A playlist comes on a worker while the user interface goes on; the station waits meanwhile.
-  CBackgroundFetch m_playlistFetch;
-  STATIONPLAYREC m_pendingStation;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
