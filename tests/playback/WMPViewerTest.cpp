@@ -8,6 +8,7 @@
 
 #include "helpers/DataRoot.h"
 #include "helpers/HttpTestServer.h"
+#include "playback/RecordingPlayerHost.h"
 #include "playback/TempPlaylist.h"
 #include "playback/WMPViewer.h"
 #include "testing/ModalAnswers.h"
@@ -18,67 +19,34 @@
 namespace {
 
 // A host whose outside world writes down what it was told, over a scripted play state.
-class CRecordingWMPViewer : public CWMPViewer {
+class CRecordingWMPViewer : public qvtest::CRecordingPlayerHost<CWMPViewer> {
  public:
+  CRecordingWMPViewer() : CRecordingPlayerHost(PLAYER_WMP) {}
   using CWMPViewer::OnPointerTick;
   using CWMPViewer::OnWatchTick;
   using CWMPViewer::ShowContextMenu;
   using CWMPViewer::StopPlaying;
   void SendTimer(UINT_PTR nID) { OnTimer(nID); }
 
-  std::string Log() const {
-    std::string all;
-    for (const std::string& entry : log) all += (all.empty() ? "" : "; ") + entry;
-    return all;
-  }
   // The control reports a new play state.
   void State(long n) {
     playState = n;
     OnPlayStateChange(n);
   }
 
-  std::vector<std::string> log;
   long playState = 0;
-  time_t now = 1000;
-  BOOL screenPlaying = TRUE;
-  int hidePointer = 1;
-  int alwaysOnTop = 0;
-  BOOL pointerOver = TRUE;
-  BOOL playerPage = TRUE;
-  int shownKind = PLAYER_WMP;
   // Over the real control: its play state and the real playlist download.
   bool real = false;
 
  protected:
-  void Note(const std::string& s) { log.push_back(s); }
-  void EnableDisplayModeButton(BOOL b) override { Note(std::string("display ") + (b ? "on" : "off")); }
-  void ResetTransportButtons() override { Note("reset"); }
-  void RepaintControlBar() override {}
-  void SendControlBarCommand(UINT nID) override { Note("bar " + std::to_string(nID)); }
-  void ShowPlayer(int nKind) override { Note("show " + std::to_string(nKind)); }
   BOOL IsScreenPlaying() override { return screenPlaying; }
-  int GetShownKind() override { return shownKind; }
   void SetStatusText(CString s) override { Note(std::string("text '") + s.GetString() + "'"); }
   void SelectTab(UINT n) override { Note("tab " + std::to_string(n)); }
-  void SetAlwaysOnTop(BOOL b) override { Note(std::string("on top ") + (b ? "on" : "off")); }
-  BOOL IsPlayerPage() override { return playerPage; }
-  int UpdateStationStatus(CString sn, int n) override {
-    Note(std::string("status ") + sn.GetString() + " " + std::to_string(n));
-    return 1;
-  }
   int AddToFavourites(int nGroup, CString sn) override {
     Note("favourite " + std::to_string(nGroup) + " " + sn.GetString());
     return 0;
   }
-  void ViewModifyDetails() override { Note("details"); }
-  int ReportChannelUnavailable(CString sn, CString name) override {
-    Note(std::string("report ") + sn.GetString() + " " + name.GetString());
-    return 1;
-  }
-  int GetAlwaysOnTopOption() override { return alwaysOnTop; }
-  int GetHidePointerOption() override { return hidePointer; }
   CString DownloadPlaylist(const CString& url) override { return real ? CWMPViewer::DownloadPlaylist(url) : CString(); }
-  time_t CurrentTime() override { return now; }
   long GetPlayState() override { return real ? CWMPViewer::GetPlayState() : playState; }
   BOOL IsPointerOverPicture() override { return real ? CWMPViewer::IsPointerOverPicture() : pointerOver; }
 };
