@@ -44,9 +44,12 @@ mkdir -p "$BUILD_DIR/screenshots"
 export LSAN_OPTIONS="suppressions=$(pwd)/tools/lsan.supp:print_suppressions=0"
 cd "$BUILD_DIR" || exit 1
 status=0
-ctest -LE x11 -j "$JOBS" --output-on-failure --timeout 300 || status=1
+# QV_TESTS (a ctest regular expression) runs only the tests it matches, with their services.
+FILTER=()
+[ -n "${QV_TESTS:-}" ] && FILTER=(-R "$QV_TESTS")
+ctest "${FILTER[@]}" -LE x11 -j "$JOBS" --output-on-failure --timeout 300 || status=1
 
-if ctest -N -L x11 | grep -q 'Total Tests: [1-9]'; then
+if ctest "${FILTER[@]}" -N -L x11 | grep -q 'Total Tests: [1-9]'; then
   display=$(( 90 + RANDOM % 400 ))
   Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$SCRATCH/xvfb.log" 2>&1 &
   PIDS+=($!)
@@ -67,7 +70,7 @@ if ctest -N -L x11 | grep -q 'Total Tests: [1-9]'; then
   fi
   # One at a time: these tests read their windows' pixels back from the one shared screen, where a
   # window of another test would stand in the way.
-  ctest -L x11 -j 1 --output-on-failure --timeout 300 || status=1
+  ctest "${FILTER[@]}" -L x11 -j 1 --output-on-failure --timeout 300 || status=1
 fi
 
 # No test may leave a process behind; a moment's grace for those already on their way out.
