@@ -948,9 +948,15 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesire
   (void)ulOptions;
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(S().mutex);
+  // As on the system: a bad parent handle leaves the result alone, every later failure (a key
+  // that is not there, a bad path, rights that cannot be granted) sets it to NULL.
   Resolved r;
-  std::shared_ptr<Key> key;
-  if (LONG rc = FindExistingKey(hKey, lpSubKey, r, key); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = Resolve(hKey, r); rc != ERROR_SUCCESS) return rc;
+  *phkResult = nullptr;
+  std::vector<std::string> parts;
+  if (LONG rc = SplitPath(lpSubKey ? lpSubKey : "", parts); rc != ERROR_SUCCESS) return rc;
+  const std::shared_ptr<Key> key = Walk(r.key, parts);
+  if (!key) return ERROR_FILE_NOT_FOUND;
   REGSAM granted = 0;
   if (LONG rc = GrantAccess(samDesired, granted); rc != ERROR_SUCCESS) return rc;
   *phkResult = NewHandle(r.hive, key, granted);

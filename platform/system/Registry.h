@@ -126,7 +126,8 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 // Every call returns ERROR_SUCCESS or a Win32 error code. Subkey paths are separated by "\"; a
 // trailing (or doubled) backslash is ignored, a leading one gives ERROR_BAD_PATHNAME. A NULL or
 // empty value name is the key's default value. The predefined roots are recognised by the low 32
-// bits of the handle. A failed open leaves *phkResult as it was.
+// bits of the handle. A failed open sets *phkResult to NULL, except when the parent handle
+// itself is bad: then it stays as it was.
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 // Creating needs no right on the parent handle; the new handle gets samDesired.
 LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,

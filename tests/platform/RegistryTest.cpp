@@ -569,11 +569,33 @@ TEST_F(RegistryTest, CallsFollowTheDocumentedRules) {
                    ERROR_BAD_PATHNAME);
          EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "\\Software\\Rules"), ERROR_BAD_PATHNAME);
        }},
-      {"a failed open leaves the caller's handle as it was",
+      {"a failed open sets the caller's handle to NULL, unless the parent handle is bad",
        [&] {
-         HKEY k = (HKEY)(ULONG_PTR)0x5678;
-         EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Missing", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
-         EXPECT_EQ(k, (HKEY)(ULONG_PTR)0x5678);
+         const HKEY before = (HKEY)(ULONG_PTR)0x5678;
+         HKEY deleted = Create(HKEY_CURRENT_USER, "Software\\Rules\\Gone");
+         ASSERT_EQ(RegDeleteKeyA(h, "Gone"), ERROR_SUCCESS);
+         const struct {
+           const char* name;
+           HKEY parent;
+           const char* path;
+           LONG rc;
+           HKEY after;
+         } opens[] = {
+             {"a missing key", HKEY_CURRENT_USER, "Software\\Missing", ERROR_FILE_NOT_FOUND, nullptr},
+             {"a missing key below an open one", h, "Missing\\Deeper", ERROR_FILE_NOT_FOUND, nullptr},
+             {"a bad path", HKEY_CURRENT_USER, "\\Software", ERROR_BAD_PATHNAME, nullptr},
+             {"a parent handle that is no handle", (HKEY)(ULONG_PTR)0x1234567, "Software", ERROR_INVALID_HANDLE, before},
+             {"a parent whose key was deleted", deleted, "", ERROR_KEY_DELETED, before},
+         };
+         for (const auto& o : opens) {
+           SCOPED_TRACE(o.name);
+           HKEY k = before;
+           EXPECT_EQ(RegOpenKeyExA(o.parent, o.path, 0, KEY_READ, &k), o.rc);
+           EXPECT_EQ(k, o.after);
+         }
+         EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Missing", 0, KEY_READ, nullptr),
+                   ERROR_INVALID_PARAMETER);
+         RegCloseKey(deleted);
        }},
       {"a predefined key is known by its low 32 bits",
        [&] {
