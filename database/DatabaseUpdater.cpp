@@ -93,10 +93,28 @@ bool StartsWithNoCase(const CString& text, const char* prefix) {
   return AfxCompareNoCaseN(text, prefix, (int)strlen(prefix)) == 0;
 }
 
-// A catalogue station: "SSN" and letters and digits, never a user's channel ("U...").
-// A catalogue station: "SSN" and letters and digits, never a user's channel ("U...").
+bool HasHttpScheme(const CString& address) {
+  return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
+}
+
+// An address the players fetch from the network; never a local file or anything a page runs.
+bool IsNetworkStream(const CString& address) {
+  static const char* const kSchemes[] = {STREAM_PREFIX_HTTP, "https://", STREAM_PREFIX_MMS, STREAM_PREFIX_MMST,
+                                         STREAM_PREFIX_RTSP, STREAM_PREFIX_RTSPU};
+  for (const char* scheme : kSchemes)
+    if (StartsWithNoCase(address, scheme)) return true;
+  return false;
+}
+
+// A catalogue station: "SSN" and letters and digits, never a user's channel ("U..."). What it
+// plays comes from the network (the long address, when there is one, is what plays, so the
+// short one may then be empty), and its web page is an http or https page or none.
 bool IsCatalogueRow(const CStationRecord& r) {
-  return LooksLikeKey(r.StationSN) && StartsWithNoCase(r.StationSN, "SSN") && r.IsUserDefined == 0;
+  if (!LooksLikeKey(r.StationSN) || !StartsWithNoCase(r.StationSN, "SSN") || r.IsUserDefined != 0) return false;
+  if (!r.StreamURL.IsEmpty() && !IsNetworkStream(r.StreamURL)) return false;
+  if (!r.LongStreamURL.IsEmpty() && !IsNetworkStream(r.LongStreamURL)) return false;
+  if (r.StreamURL.IsEmpty() && r.LongStreamURL.IsEmpty()) return false;
+  return r.WebURL.IsEmpty() || HasHttpScheme(r.WebURL);
 }
 
 bool IsCatalogueRow(const CBannerTargetRecord& r) {
@@ -128,10 +146,6 @@ CString PercentEncode(const CString& text) {
   return CString(std::move(out));
 }
 
-bool HasHttpScheme(const CString& address) {
-  return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
-}
-
 // The child's name as written, without the blanks a server may leave after it.
 bool ChildNameIs(const CString& name, const char* pszChild) {
   CString trimmed(name);
@@ -159,7 +173,7 @@ namespace {
 // are found by name in any order; a missing one leaves its field empty (0 for a number).
 template <class R, size_t N>
 BOOL ReadAnswer(CXmlDocument& doc, const char* pszTable, const FieldSpec<R> (&fields)[N], long& lVersion,
-                long& lInterval, CList<R, R&>& list0, CList<R, R&>& list1) {
+                long& lInterval, CList<R, R&>& list0, CList<R, R&>& list1, long& lRefused) {
   doc.ResetPos();
   if (!doc.FindElement(nullptr)) {
     lVersion = lInterval = 0;
@@ -189,12 +203,12 @@ BOOL ReadAnswer(CXmlDocument& doc, const char* pszTable, const FieldSpec<R> (&fi
         }
       }
       const long lModifyType = doc.FindElement("ModifyType") ? StringToLong(doc.GetCurrentText()) : 0;
-      if (IsCatalogueRow(record)) {
-        if (lModifyType == 0)
-          list0.AddTail(record);
-        else if (lModifyType == 1)
-          list1.AddTail(record);
-      }
+      if (!IsCatalogueRow(record))
+        ++lRefused;
+      else if (lModifyType == 0)
+        list0.AddTail(record);
+      else if (lModifyType == 1)
+        list1.AddTail(record);
       bResult = TRUE;
     }
     doc.LeaveElement();
@@ -209,7 +223,7 @@ BOOL ReadAnswer(CXmlDocument& doc, const char* pszTable, const FieldSpec<R> (&fi
 template <class R, size_t N>
 BOOL FetchTable(CXmlWebDocument& doc, const CString& strUrl, const char* pszTable, const FieldSpec<R> (&fields)[N],
                 long& lVersion, BOOL& bAnswered, CList<R, R&>& list0, CList<R, R&>& list1, long& lUpdateInterval,
-                BOOL& bIntervalAnswered) {
+                BOOL& bIntervalAnswered, long& lRefused) {
   list0.RemoveAll();
   list1.RemoveAll();
   doc.ResetPos();
@@ -223,7 +237,7 @@ BOOL FetchTable(CXmlWebDocument& doc, const CString& strUrl, const char* pszTabl
   }
   bAnswered = TRUE;
   long lInterval = 0;
-  const BOOL bRead = ReadAnswer(doc, pszTable, fields, lVersion, lInterval, list0, list1);
+  const BOOL bRead = ReadAnswer(doc, pszTable, fields, lVersion, lInterval, list0, list1, lRefused);
   lUpdateInterval = lInterval;
   bIntervalAnswered = TRUE;
   return bRead;
@@ -397,6 +411,7 @@ BOOL CDatabaseUpdater::Reset() {
   m_BannerTargetList1.RemoveAll();
   m_lStationVersion = m_lStationTypeVersion = m_lBannerTargetVersion = m_lPlayerTypeVersion = m_lCategoryVersion = 1;
   m_lUpdateInterval = 20;
+  m_lRefusedRows = 0;
   m_StationState = m_StationTypeState = m_BannerTargetState = m_PlayerTypeState = m_CategoryState = TableState();
   m_bIntervalAnswered = FALSE;
   return TRUE;
@@ -419,31 +434,31 @@ CString CDatabaseUpdater::BuildRequestUrl(const CString& strAddress, const CStri
 BOOL CDatabaseUpdater::FetchStationUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION), "Station",
                     kStationFields, m_lStationVersion, m_StationState.bAnswered, m_StationList0, m_StationList1,
-                    m_lUpdateInterval, m_bIntervalAnswered);
+                    m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows);
 }
 
 BOOL CDatabaseUpdater::FetchBannerTargetUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, "BannerTarget"), "BannerTarget",
                     kBannerTargetFields, m_lBannerTargetVersion, m_BannerTargetState.bAnswered, m_BannerTargetList0,
-                    m_BannerTargetList1, m_lUpdateInterval, m_bIntervalAnswered);
+                    m_BannerTargetList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows);
 }
 
 BOOL CDatabaseUpdater::FetchCategoryUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_CATEGORY), "Category",
                     kCategoryFields, m_lCategoryVersion, m_CategoryState.bAnswered, m_CategoryList0, m_CategoryList1,
-                    m_lUpdateInterval, m_bIntervalAnswered);
+                    m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows);
 }
 
 BOOL CDatabaseUpdater::FetchStationTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION_TYPE), "StationType",
                     kStationTypeFields, m_lStationTypeVersion, m_StationTypeState.bAnswered, m_StationTypeList0,
-                    m_StationTypeList1, m_lUpdateInterval, m_bIntervalAnswered);
+                    m_StationTypeList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows);
 }
 
 BOOL CDatabaseUpdater::FetchPlayerTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_PLAYER_TYPE), "PlayerType",
                     kPlayerTypeFields, m_lPlayerTypeVersion, m_PlayerTypeState.bAnswered, m_PlayerTypeList0,
-                    m_PlayerTypeList1, m_lUpdateInterval, m_bIntervalAnswered);
+                    m_PlayerTypeList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows);
 }
 
 BOOL CDatabaseUpdater::ApplyStationUpdates() {

@@ -91,6 +91,9 @@ class CDatabaseUpdater {
   long m_lPlayerTypeVersion;
   long m_lCategoryVersion;
   long m_lUpdateInterval;
+  // Rows the fetches since the last Reset refused and skipped: user rows, keys that are no
+  // catalogue keys, stations that would play or show something other than a network address.
+  long m_lRefusedRows = 0;
   CList<CStationRecord, CStationRecord&> m_StationList0;
   CList<CStationRecord, CStationRecord&> m_StationList1;
   CList<CStationTypeRecord, CStationTypeRecord&> m_StationTypeList0;

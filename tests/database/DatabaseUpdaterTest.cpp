@@ -406,7 +406,70 @@ TEST_F(DatabaseUpdaterTest, RowsThatAreNoCatalogueRowsAreRefused) {
   EXPECT_TRUE(updater.m_StationList0.IsEmpty());
   EXPECT_TRUE(updater.m_StationList1.IsEmpty());
   EXPECT_EQ(Stations(manager), Described({user, existing}));
+  EXPECT_EQ(updater.m_lRefusedRows, 11);
   EXPECT_EQ(manager.GetTableVersion(2), 11) << "the answer itself was good";
+}
+
+// A catalogue station plays and shows only what comes from the network: an answer may not point
+// it at a local file or a script.
+TEST_F(DatabaseUpdaterTest, StationsThatWouldPlayOrShowNoNetworkAddressAreRefused) {
+  const struct {
+    const char* stream;
+    const char* longStream;
+    const char* web;
+    bool taken;
+  } cases[] = {
+      {"http://127.0.0.1/a", "", "http://127.0.0.1/w", true},
+      {"HTTPS://127.0.0.1/a", "", "HTTPS://127.0.0.1/w", true},
+      {"mms://127.0.0.1/a", "", "", true},
+      {"mmst://127.0.0.1/a", "rtsp://127.0.0.1/long", "https://127.0.0.1/w", true},
+      {"rtspu://127.0.0.1/a", "", "", true},
+      {"", "rtsp://127.0.0.1/long", "", true},
+      {"/home/user/secret.wmv", "", "", false},
+      {"file:///etc/passwd", "", "", false},
+      {"C:\\Windows\\clip.asx", "", "", false},
+      {"javascript:alert(1)", "", "", false},
+      {"ftp://127.0.0.1/a", "", "", false},
+      {"httpx://127.0.0.1/a", "", "", false},
+      {" http://127.0.0.1/a", "", "", false},
+      {"http://127.0.0.1/a", "file:///home/user/clip.ts", "", false},
+      {"http://127.0.0.1/a", "/home/user/clip.ts", "", false},
+      {"", "", "", false},
+      {"http://127.0.0.1/a", "", "javascript:alert(1)", false},
+      {"http://127.0.0.1/a", "", "file:///etc/passwd", false},
+      {"http://127.0.0.1/a", "", "mms://127.0.0.1/w", false},
+      {"http://127.0.0.1/a", "", "about:blank", false},
+  };
+  // The existing station may be changed only by a good row, by either kind of update.
+  const CStationRecord existing = StationRow("SSN1", "Existing");
+  MakeDatabase({existing});
+  UpdateTable t;
+  t.version = 11;
+  std::vector<CStationRecord> expected = {existing};
+  int refused = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    for (int modifyType : {0, 1}) {
+      // Insert-or-update rows are new stations; update-only rows aim at the existing one.
+      CStationRecord r = StationRow(modifyType == 0 ? "SSN" + std::to_string(100 + i) : "SSN1", "Row");
+      r.StreamURL = c.stream;
+      r.LongStreamURL = c.longStream;
+      r.WebURL = c.web;
+      t.stations.push_back({r, modifyType, {}});
+      if (!c.taken) ++refused;
+      else if (modifyType == 0) expected.push_back(r);
+      else expected[0] = r;
+    }
+  }
+  m_server.SetTable("Station", t);
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  const Outcome o = UpdateStations(updater, 10);
+  EXPECT_TRUE(o.fetched);
+  EXPECT_TRUE(o.applied);
+  EXPECT_EQ(updater.m_lRefusedRows, refused);
+  EXPECT_EQ(Stations(manager), Described(expected));
+  EXPECT_EQ(manager.GetTableVersion(2), 11);
 }
 
 TEST_F(DatabaseUpdaterTest, FieldsAreFoundByNameAndAMissingOneIsEmpty) {
