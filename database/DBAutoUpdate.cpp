@@ -254,6 +254,8 @@ void CDBAutoUpdate::StopWorker() {
   m_updater.Cancel();
   if (m_bWorkerRunning) {
     // The worker may be waiting for an answer; the program's windows keep being served meanwhile.
+    // The layer's PeekMessage dispatches every message waiting for this thread, posted or sent,
+    // whatever its flag; a quit is only looked at, so it stays for the loop that owns it.
     std::unique_lock<std::mutex> lock(m_doneLock);
     while (m_bWorkerRunning) {
       lock.unlock();

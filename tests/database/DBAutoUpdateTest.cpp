@@ -271,21 +271,29 @@ TEST_F(DBAutoUpdateTest, AnAnswerThatComesWhileSwitchedOffIsDroppedUnlessReArmed
 }
 
 // A window whose timer runs only while the message loop does.
+#define WM_WITNESS_POSTED (WM_APP + 77)
+
 class CLoopWitness : public CWnd {
  public:
   std::function<void()> onTick;
   int ticks = 0;
+  int posted = 0;
 
  protected:
   afx_msg void OnTimer(UINT_PTR) {
     ++ticks;
     if (onTick) onTick();
   }
+  afx_msg LRESULT OnPosted(WPARAM, LPARAM) {
+    ++posted;
+    return 0;
+  }
   DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CLoopWitness, CWnd)
   ON_WM_TIMER()
+  ON_MESSAGE(WM_WITNESS_POSTED, OnPosted)
 END_MESSAGE_MAP()
 
 // The end of the background update while its worker waits for a stalled server: the fetch is
@@ -326,6 +334,9 @@ TEST_F(DBAutoUpdateTest, TheEndStopsAWorkerWaitingForAStalledServerAtOnce) {
       stalled.Stop();
     };
     witness.SetTimer(1, 10000, nullptr);
+    // Messages posted before the end are handled while it waits, as the message loop would.
+    ASSERT_TRUE(witness.PostMessage(WM_WITNESS_POSTED));
+    ASSERT_TRUE(witness.PostMessage(WM_WITNESS_POSTED));
     if (c.mainDialogsEnd) {
       update->DestroyWindow();
       delete main;
@@ -337,6 +348,7 @@ TEST_F(DBAutoUpdateTest, TheEndStopsAWorkerWaitingForAStalledServerAtOnce) {
       for (int i = 0; i < 3; ++i) Tick();
       EXPECT_FALSE(update->m_bWorkerRunning) << "no worker starts after the end";
     }
+    EXPECT_EQ(witness.posted, 2);
     witness.KillTimer(1);
     witness.DestroyWindow();
     EXPECT_FALSE(hung) << "the end waited for the stalled server";
