@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "media/FlashMovie.h"
 #include "system/Module.h"
 #include "ui/WindowImpl.h"
 #include "web/HtmlView.h"
@@ -29,7 +30,7 @@ namespace {
 // How often the control refreshes its view of the movie, in milliseconds.
 const int kPollMs = 100;
 // The movie's download: its largest size, the longest pause in its bytes and its whole time.
-const qint64 kMaxMovieBytes = 64 * 1024 * 1024;
+const qint64 kMaxMovieBytes = (qint64)qvflash::kMaxMovieBytes;
 const int kStallMs = 10000;
 const int kDownloadMs = 60000;
 // What of a movie's start is read for its header before the rest has come.
@@ -48,62 +49,7 @@ QString FlashFolder() {
 
 // What the bridge movie takes over from the movie it plays: in Flash the first movie loaded sets
 // the stage's size, frame rate and background for every movie loaded into it.
-struct MovieHeader {
-  int32_t rect[4] = {0, 320 * 20, 0, 240 * 20};  // twips: x min, x max, y min, y max
-  uint16_t frameRate = 12 << 8;                  // 8.8 fixed point
-  int background = -1;                           // 0xRRGGBB, -1 when the movie sets none
-};
-
-// Reads the header of a movie (uncompressed, or zlib-compressed); FALSE when it is none.
-bool ReadMovieHeader(const QByteArray& file, MovieHeader* out) {
-  if (file.size() < 8) return false;
-  QByteArray body;
-  if (file.startsWith("FWS")) {
-    body = file.mid(8);
-  } else if (file.startsWith("CWS")) {
-    // qUncompress wants the size in front, big-endian; only the start is needed.
-    quint32 size = (quint8)file[4] | (quint8)file[5] << 8 | (quint8)file[6] << 16 | (quint32)(quint8)file[7] << 24;
-    if (size < 8 || size > (quint32)kMaxMovieBytes * 8) return false;
-    QByteArray prefixed;
-    prefixed.append((char)(size >> 24)).append((char)(size >> 16)).append((char)(size >> 8)).append((char)size);
-    prefixed.append(file.mid(8));
-    body = qUncompress(prefixed);
-  } else {
-    return true;  // another compression: the bridge's own values stand
-  }
-  if (body.size() < 2) return false;
-  auto bit = [&](int i) { return ((quint8)body[i / 8] >> (7 - i % 8)) & 1; };
-  int nbits = 0;
-  for (int i = 0; i < 5; ++i) nbits = nbits << 1 | bit(i);
-  int rectBytes = (5 + 4 * nbits + 7) / 8;
-  if (nbits == 0 || body.size() < rectBytes + 4) return false;
-  for (int k = 0; k < 4; ++k) {
-    int32_t v = 0;
-    for (int i = 0; i < nbits; ++i) v = v << 1 | bit(5 + k * nbits + i);
-    if (nbits < 32 && (v & (1 << (nbits - 1)))) v -= 1 << nbits;
-    out->rect[k] = v;
-  }
-  out->frameRate = (quint8)body[rectBytes] | (quint8)body[rectBytes + 1] << 8;
-  // The background is among the first tags, before the first frame ends.
-  int at = rectBytes + 4;
-  for (int n = 0; n < 64 && at + 2 <= body.size(); ++n) {
-    int code = ((quint8)body[at] | (quint8)body[at + 1] << 8) >> 6;
-    qint64 length = ((quint8)body[at] | (quint8)body[at + 1] << 8) & 0x3F;
-    at += 2;
-    if (length == 0x3F) {
-      if (at + 4 > body.size()) break;
-      length = (quint8)body[at] | (quint8)body[at + 1] << 8 | (quint8)body[at + 2] << 16 | (qint64)(quint8)body[at + 3] << 24;
-      at += 4;
-    }
-    if (code == 9 && length >= 3 && at + 3 <= body.size()) {
-      out->background = (quint8)body[at] << 16 | (quint8)body[at + 1] << 8 | (quint8)body[at + 2];
-      break;
-    }
-    if (code == 0 || code == 1) break;
-    at += (int)length;
-  }
-  return true;
-}
+using qvflash::MovieHeader;
 
 // The stage a bridge is kept for: its size and frame rate.
 QString StageKey(const MovieHeader& h) {
@@ -413,7 +359,10 @@ class CFlashControl : public COleControlStandIn {
       if (!c || !c->owner || c->owner->m_load != load || c->owner->m_prepared == load) return;
       QByteArray start = reply->peek(kHeaderBytes);
       MovieHeader header;
-      if (start.size() < 32 || !start.startsWith("FWS") || !ReadMovieHeader(start, &header)) return;
+      if (start.size() < 32 || !start.startsWith("FWS") ||
+          !qvflash::ReadMovie(std::string_view(start.constData(), start.size()), qvflash::MovieExtent::Start,
+                              &header))
+        return;
       c->owner->m_prepared = load;
       if (c->owner->m_bridge.isEmpty()) return;
       c->owner->Command("fx.prepare(\"" + QString::fromLatin1(BridgeFor(c->owner->m_bridge, header).toBase64()) +
@@ -431,16 +380,20 @@ class CFlashControl : public COleControlStandIn {
   }
 
  public:
-  void OnMovieBytes(uint64_t load, const QByteArray& bytes) {
+  void OnMovieBytes(uint64_t load, const QByteArray& file) {
     if (load != m_load) return;
-    // A movie begins with its signature; anything else never reaches the player.
+    // Only a whole, sound movie reaches the player, and uncompressed: the control inflates a
+    // compressed one itself, within its bounds, so that the player never inflates anything.
     MovieHeader header;
-    if (bytes.size() < 8 || bytes.size() > kMaxMovieBytes ||
-        !(bytes.startsWith("FWS") || bytes.startsWith("CWS") || bytes.startsWith("ZWS")) ||
-        !ReadMovieHeader(bytes, &header) || m_bridge.isEmpty()) {
+    std::string plain;
+    if (file.size() < 8 || file.size() > kMaxMovieBytes ||
+        !qvflash::ReadMovie(std::string_view(file.constData(), file.size()), qvflash::MovieExtent::Whole, &header,
+                            &plain) ||
+        m_bridge.isEmpty()) {
       m_badMovie = true;
       return;
     }
+    const QByteArray bytes = plain.empty() ? file : QByteArray(plain.data(), (qsizetype)plain.size());
     m_received = m_expected = bytes.size();
     Command("fx.loadData(\"" + QString::fromLatin1(BridgeFor(m_bridge, header).toBase64()) + "\", \"" +
             QString::fromLatin1(bytes.toBase64()) + "\", \"" + StageKey(header) + "\", " + ShowArgs(header) + ")");

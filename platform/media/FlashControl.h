@@ -11,7 +11,8 @@
 //   the reads that follow it (GotoFrame(n) then CurrentFrame gives n).
 // - ReadyState: 0 loading (from a Movie put until the movie's header is read), 4 complete (the
 //   movie plays or can play), 1 uninitialised (the movie failed: not found, not a movie, a
-//   network error, or no header within the load time). PercentLoaded is 0 to 100, and -1 and
+//   broken movie whose tags run past its end, a compressed movie that does not inflate or
+//   declares more than 64 MB, a network error, or no header within the load time). PercentLoaded is 0 to 100, and -1 and
 //   CurrentFrame -1 when the movie failed. Frames count from 0, as GotoFrame takes them.
 // - The engine runs under the web pages' profile: an off-the-record profile, no pop-ups, no file
 //   outside the control's own folder, and no network but the movie's own address.

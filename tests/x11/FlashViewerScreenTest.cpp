@@ -72,6 +72,9 @@ class FlashViewerOnScreen : public qvtest::DataRootTest {
     server.ServeFile("/broken.swf", kMovies + "broken.swf", "application/x-shockwave-flash");
     server.ServeFile("/still.swf", kMovies + "still.swf", "application/x-shockwave-flash");
     server.ServeFile("/wide.swf", kMovies + "wide.swf", "application/x-shockwave-flash");
+    for (const char* name : {"square-cws.swf", "square-zws.swf", "padded.swf", "over-cap.swf", "long-tag.swf",
+                             "wrapping-tag.swf", "overrun.swf"})
+      server.ServeFile(std::string("/") + name, kMovies + name, "application/x-shockwave-flash");
     ASSERT_TRUE(holder.Create(IDD_POPUP, nullptr));
     holder.MoveWindow(30, 30, 1000, 440);
     holder.ShowWindow(SW_SHOW);
@@ -196,6 +199,44 @@ TEST_F(FlashViewerOnScreen, EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame)
     }
   }
   EXPECT_TRUE(Movie().Save(QV_BINARY_DIR "/screenshots/flash-host-stages.png"));
+  host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
+}
+
+TEST_F(FlashViewerOnScreen, CompressedMoviesPlayAndMoviesBrokenInTheirTagsAreRefused) {
+  // Without the liveness ticks: a refused movie is looked at, not failed and stopped.
+  host.KillTimer(IDT_FLASH_WATCH);
+  struct Case {
+    const char* path;
+    bool plays;
+  } cases[] = {
+      {"/square-cws.swf", true},
+      {"/square-zws.swf", true},
+      {"/padded.swf", true},  // its stream goes on for a gigabyte past the length it declares
+      {"/long-tag.swf", false},
+      {"/wrapping-tag.swf", false},
+      {"/overrun.swf", false},
+      {"/over-cap.swf", false},
+      {"/square.swf", true},  // and the control plays on after them
+  };
+  // On the stage's background, above the square (the 320 x 240 stage fills the host's height).
+  const POINT onBackground = {495, 20};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host.PlayStation(server.Url(c.path).c_str(), "Movie", "SMOVIE", 1);
+    if (!c.plays) {
+      ASSERT_TRUE(qvtest::PumpUntil(
+          [&] { return host.m_movie.GetReadyState() == FLASH_READYSTATE_UNINITIALIZED; }, 15000))
+          << "ready state " << host.m_movie.GetReadyState();
+      EXPECT_EQ(host.PercentLoaded(), -1);
+      EXPECT_EQ(host.CurrentFrame(), -1);
+      continue;
+    }
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.TotalFrames() == 24 && host.IsPlaying(); }, 20000))
+        << "frames " << host.TotalFrames() << ", ready state " << host.m_movie.GetReadyState();
+    EXPECT_EQ(host.PercentLoaded(), 100);
+    ASSERT_TRUE(qvtest::PumpUntil(
+        [&] { return Movie().At(onBackground.x, onBackground.y) == RGB(0x33, 0x66, 0xCC); }, 5000));
+  }
   host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
 }
 
