@@ -46,6 +46,8 @@ set(QV_SWF_MOVIES
   "broken|${CMAKE_BINARY_DIR}/test-media/flash/broken.swf"
   "square-cws|${CMAKE_BINARY_DIR}/test-media/flash/square-cws.swf"
   "square-zws|${CMAKE_BINARY_DIR}/test-media/flash/square-zws.swf"
+  "large|${CMAKE_BINARY_DIR}/test-media/flash/large.swf"
+  "large-zws|${CMAKE_BINARY_DIR}/test-media/flash/large-zws.swf"
   "padded|${CMAKE_BINARY_DIR}/test-media/flash/padded.swf"
   "over-cap|${CMAKE_BINARY_DIR}/test-media/flash/over-cap.swf"
   "long-tag|${CMAKE_BINARY_DIR}/test-media/flash/long-tag.swf"

@@ -49,7 +49,7 @@ bool Inflate(std::string_view in, size_t limit, std::string* out) {
 }
 
 // Appends to *out what the LZMA body of a movie (its five property bytes, then the coded data)
-// inflates to, up to `limit` bytes, read as the classic .lzma form with the size known.
+// inflates to, up to `limit` bytes, read as the classic .lzma form.
 bool InflateLzma(std::string_view props, std::string_view in, size_t limit, std::string* out) {
   const size_t base = out->size();
   unsigned char head[13];
@@ -60,7 +60,9 @@ bool InflateLzma(std::string_view props, std::string_view in, size_t limit, std:
   uint32_t most = (uint32_t)std::max<size_t>(limit, 4096);
   if (dict > most) dict = most;
   for (int i = 0; i < 4; ++i) head[1 + i] = (unsigned char)(dict >> (8 * i));
-  for (int i = 0; i < 8; ++i) head[5 + i] = (unsigned char)((uint64_t)limit >> (8 * i));
+  // The length is left unknown: a coder told a length checks that its stream ends there, and a
+  // read stops early (a start, or at the limit) as with zlib.
+  for (int i = 0; i < 8; ++i) head[5 + i] = 0xFF;
   lzma_stream z = LZMA_STREAM_INIT;
   if (lzma_alone_decoder(&z, (uint64_t)std::max<size_t>(limit, 4096) * 2 + (1 << 20)) != LZMA_OK) return false;
   bool ok = true;

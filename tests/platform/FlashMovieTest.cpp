@@ -28,7 +28,7 @@ struct MovieCase {
   std::string file;
   Result whole;
   Result start;
-  bool inflated;  // the whole read gives the square movie uncompressed
+  std::string inflated;  // what the whole read gives uncompressed
 };
 
 TEST(FlashMovieReader, ReadsSoundMoviesAndRefusesBrokenOnes) {
@@ -38,29 +38,35 @@ TEST(FlashMovieReader, ReadsSoundMoviesAndRefusesBrokenOnes) {
   ASSERT_GT(cws.size(), 100u);
   std::string wrongSignature = square;
   wrongSignature[0] = 'X';
+  const std::string large = Movie("large.swf");
+  const std::string largeZws = Movie("large-zws.swf");
+  ASSERT_GT(large.size(), 128u * 1024);
   std::string shortRect = square.substr(0, 8);
   shortRect.push_back((char)0xF8);  // 31-bit fields, none of them there
   const MovieCase cases[] = {
-      {"uncompressed", square, kSquare, kSquare, false},
-      {"zlib", cws, kSquare, kSquare, true},
-      {"lzma", Movie("square-zws.swf"), kSquare, kSquare, true},
+      {"uncompressed", square, kSquare, kSquare, ""},
+      {"zlib", cws, kSquare, kSquare, square},
+      {"lzma", Movie("square-zws.swf"), kSquare, kSquare, square},
+      // Its start is inflated only in part.
+      {"lzma, longer than a start", largeZws, kSquare, kSquare, large},
       // The stream goes on with a gigabyte past the length declared: only that length is taken.
-      {"zlib stream longer than declared", Movie("padded.swf"), kSquare, kSquare, true},
-      {"declared past the cap", Movie("over-cap.swf"), kRefused, kRefused, false},
+      {"zlib stream longer than declared", Movie("padded.swf"), kSquare, kSquare, square},
+      {"declared past the cap", Movie("over-cap.swf"), kRefused, kRefused, ""},
       // The tag is read up to where the bytes end; its background comes after it.
-      {"tag length 0x80000000", Movie("long-tag.swf"), kRefused, kSquareNoBackground, false},
-      {"tag length near 2^32", Movie("wrapping-tag.swf"), kRefused, kSquareNoBackground, false},
-      {"last tag past the end", Movie("overrun.swf"), kRefused, kSquare, false},
-      {"not a movie", Movie("broken.swf"), kRefused, kRefused, false},
-      {"signature", wrongSignature, kRefused, kRefused, false},
-      {"file header only", square.substr(0, 8), kRefused, kRefused, false},
-      {"stage cut", shortRect, kRefused, kRefused, false},
-      {"frame count cut", square.substr(0, 8 + 17 + 3), kRefused, kRefused, false},
-      {"tags cut after the first frame", square.substr(0, 120), kRefused, kSquare, false},
-      {"End tag cut by one byte", square.substr(0, square.size() - 1), kRefused, kSquare, false},
-      {"zlib stream cut", cws.substr(0, cws.size() / 2), kRefused, kSquare, false},
-      {"zlib stream damaged", cws.substr(0, 8) + std::string(cws.size() - 8, '\x55'), kRefused, kRefused, false},
-      {"no End tag", square.substr(0, square.size() - 2), kSquare, kSquare, false},
+      {"tag length 0x80000000", Movie("long-tag.swf"), kRefused, kSquareNoBackground, ""},
+      {"tag length near 2^32", Movie("wrapping-tag.swf"), kRefused, kSquareNoBackground, ""},
+      {"last tag past the end", Movie("overrun.swf"), kRefused, kSquare, ""},
+      {"not a movie", Movie("broken.swf"), kRefused, kRefused, ""},
+      {"signature", wrongSignature, kRefused, kRefused, ""},
+      {"file header only", square.substr(0, 8), kRefused, kRefused, ""},
+      {"stage cut", shortRect, kRefused, kRefused, ""},
+      {"frame count cut", square.substr(0, 8 + 17 + 3), kRefused, kRefused, ""},
+      {"tags cut after the first frame", square.substr(0, 120), kRefused, kSquare, ""},
+      {"End tag cut by one byte", square.substr(0, square.size() - 1), kRefused, kSquare, ""},
+      {"zlib stream cut", cws.substr(0, cws.size() / 2), kRefused, kSquare, ""},
+      {"lzma stream cut", largeZws.substr(0, largeZws.size() / 2), kRefused, kSquare, ""},
+      {"zlib stream damaged", cws.substr(0, 8) + std::string(cws.size() - 8, '\x55'), kRefused, kRefused, ""},
+      {"no End tag", square.substr(0, square.size() - 2), kSquare, kSquare, ""},
   };
   for (const MovieCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,14 +90,14 @@ TEST(FlashMovieReader, ReadsSoundMoviesAndRefusesBrokenOnes) {
       EXPECT_EQ(h.frameRate, 12 << 8);
       EXPECT_EQ(h.frameCount, 24);
       EXPECT_EQ(h.background, expected == kSquare ? 0x3366CC : -1);
-      if (extent == MovieExtent::Whole) EXPECT_EQ(plain, c.inflated ? square : std::string());
+      if (extent == MovieExtent::Whole) EXPECT_TRUE(plain == c.inflated) << plain.size() << " bytes";
     }
   }
 }
 
 TEST(FlashMovieReader, AnInflatedMovieReadsAsTheMovieItCameFrom) {
   // What the control hands the player is itself a whole, uncompressed movie.
-  for (const char* name : {"square-cws.swf", "square-zws.swf", "padded.swf"}) {
+  for (const char* name : {"square-cws.swf", "square-zws.swf", "large-zws.swf", "padded.swf"}) {
     SCOPED_TRACE(name);
     MovieHeader h;
     std::string plain;

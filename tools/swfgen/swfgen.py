@@ -14,6 +14,8 @@
   swfgen.py broken OUT      a file with a movie's name that is no movie
   swfgen.py square-cws OUT  the square movie compressed with zlib ("CWS")
   swfgen.py square-zws OUT  the square movie compressed with LZMA ("ZWS")
+  swfgen.py large OUT       the square movie with 128 KB of binary data before its End tag
+  swfgen.py large-zws OUT   that movie compressed with LZMA
   swfgen.py padded OUT      the square movie compressed with zlib, its stream going on with 1 GB
                             of zeros past the length its header declares (about 1 MB of file)
   swfgen.py over-cap OUT    the square movie compressed with zlib, its header declaring 100 MB
@@ -302,13 +304,24 @@ def square_cws():
     return cws(square())
 
 
-def square_zws():
-    plain = square()
+def zws(plain):
     coded = lzma.compress(plain[8:], format=lzma.FORMAT_ALONE)
     # The classic form's header is the coder's five property bytes and the length (8 bytes); a
     # movie keeps the properties and gives the coded length instead.
     props, data = coded[:5], coded[13:]
     return b"ZWS" + plain[3:4] + struct.pack("<I", len(plain)) + struct.pack("<I", len(data)) + props + data
+
+
+def square_zws():
+    return zws(square())
+
+
+def large():
+    return square_with(tag(87, struct.pack("<HI", 1, 0) + bytes(128 * 1024)), before_background=False)
+
+
+def large_zws():
+    return zws(large())
 
 
 def padded():
@@ -355,7 +368,7 @@ def overrun():
 
 def main(argv):
     makers = {"bridge": bridge, "empty": empty, "square": square, "still": still, "wide": wide, "broken": broken,
-              "square-cws": square_cws, "square-zws": square_zws, "padded": padded, "over-cap": over_cap,
+              "square-cws": square_cws, "square-zws": square_zws, "large": large, "large-zws": large_zws, "padded": padded, "over-cap": over_cap,
               "long-tag": long_tag, "wrapping-tag": wrapping_tag, "overrun": overrun}
     if len(argv) != 3 or argv[1] not in makers:
         sys.stderr.write(__doc__)
