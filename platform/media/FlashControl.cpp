@@ -15,6 +15,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWidget>
+#include <iterator>
 #include <memory>
 
 #include "media/FlashMovie.h"
@@ -27,6 +28,8 @@ const CLSID CLSID_ShockwaveFlash = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x4
 
 namespace {
 
+// The texts of the quality levels, by their numbers.
+const char* const kQualityNames[] = {"Low", "High", "AutoLow", "AutoHigh", "Medium", "Best"};
 // How often the control refreshes its view of the movie, in milliseconds.
 const int kPollMs = 100;
 // The movie's download: its largest size, the longest pause in its bytes and its whole time.
@@ -214,8 +217,14 @@ class CFlashControl : public COleControlStandIn {
       }
     };
     switch (dispid) {
-      case DISPID_FLASH_READYSTATE: out(ReadyState()); break;
-      case DISPID_FLASH_TOTALFRAMES: out(Failed() ? -1 : m_snap.totalFrames); break;
+      case DISPID_FLASH_READYSTATE:
+        if (put) return Unanswered(pResult);
+        out(ReadyState());
+        break;
+      case DISPID_FLASH_TOTALFRAMES:
+        if (put) return Unanswered(pResult);
+        out(Failed() ? -1 : m_snap.totalFrames);
+        break;
       case DISPID_FLASH_CURRENTFRAME: out(CurrentFrame()); break;
       case DISPID_FLASH_FRAMENUM:
         if (put)
@@ -266,8 +275,28 @@ class CFlashControl : public COleControlStandIn {
           out(m_loop ? 1 : 0);
         }
         break;
+      case DISPID_FLASH_QUALITY2:
+        if (!put) {
+          if (pResult) {
+            pResult->vt = VT_BSTR;
+            pResult->strVal = kQualityNames[m_quality >= 0 && m_quality < (long)std::size(kQualityNames) ? m_quality : 1];
+          }
+          break;
+        }
+        for (long q = 0; q < (long)std::size(kQualityNames); ++q) {
+          if (params.empty() || params[0].strVal.CompareNoCase(kQualityNames[q]) != 0) continue;
+          m_quality = q;
+          Command(QString("fx.setQuality(%1)").arg(m_quality));
+          return S_OK;
+        }
+        return Unanswered(pResult);
       case DISPID_FLASH_BACKGROUNDCOLOR:
-        if (!put) out(-1);
+        if (put) return Unanswered(pResult);
+        out(Failed() ? -1 : m_background);
+        break;
+      case DISPID_FLASH_MENU:
+        if (put) return Unanswered(pResult);
+        out(0);
         break;
       case DISPID_FLASH_PLAY: Play(); break;
       case DISPID_FLASH_STOP:
@@ -276,12 +305,78 @@ class CFlashControl : public COleControlStandIn {
       case DISPID_FLASH_BACK: GotoFrame(CurrentFrame() > 0 ? CurrentFrame() - 1 : 0); break;
       case DISPID_FLASH_FORWARD: GotoFrame(CurrentFrame() + 1); break;
       case DISPID_FLASH_REWIND: GotoFrame(0); break;
+      case DISPID_FLASH_LOADMOVIE:
+        if (arg(0) != 0 || params.size() < 2) return Unanswered(pResult);
+        SetMovie(params[1].strVal);
+        break;
+      // The movie's root is the only target the bridge reaches.
+      case DISPID_FLASH_TPLAY:
+      case DISPID_FLASH_TSTOPPLAY:
+      case DISPID_FLASH_TGOTOFRAME:
+      case DISPID_FLASH_TCURRENTFRAME:
+        if (params.empty() || (params[0].strVal != "/" && params[0].strVal.CompareNoCase("_level0") != 0))
+          return Unanswered(pResult);
+        if (dispid == DISPID_FLASH_TPLAY) Play();
+        if (dispid == DISPID_FLASH_TSTOPPLAY) Stop();
+        if (dispid == DISPID_FLASH_TGOTOFRAME) GotoFrame(arg(1));
+        if (dispid == DISPID_FLASH_TCURRENTFRAME) out(CurrentFrame());
+        break;
+      case DISPID_FLASH_ENFORCELOCALSECURITY: break;
+      // What the player behind the page cannot do or tell.
+      case DISPID_FLASH_SETZOOMRECT:
+      case DISPID_FLASH_ZOOM:
+      case DISPID_FLASH_PAN:
+      case DISPID_FLASH_SCALEMODE:
+      case DISPID_FLASH_ALIGNMODE:
+      case DISPID_FLASH_FLASHVERSION:
+      case DISPID_FLASH_WMODE:
+      case DISPID_FLASH_SALIGN:
+      case DISPID_FLASH_BASE:
+      case DISPID_FLASH_SCALE:
+      case DISPID_FLASH_DEVICEFONT:
+      case DISPID_FLASH_EMBEDMOVIE:
+      case DISPID_FLASH_BGCOLOR:
+      case DISPID_FLASH_TGOTOLABEL:
+      case DISPID_FLASH_TCURRENTLABEL:
+      case DISPID_FLASH_SETVARIABLE:
+      case DISPID_FLASH_GETVARIABLE:
+      case DISPID_FLASH_TSETPROPERTY:
+      case DISPID_FLASH_TGETPROPERTY:
+      case DISPID_FLASH_TCALLFRAME:
+      case DISPID_FLASH_TCALLLABEL:
+      case DISPID_FLASH_TSETPROPERTYNUM:
+      case DISPID_FLASH_TGETPROPERTYNUM:
+      case DISPID_FLASH_SWREMOTE:
+      case DISPID_FLASH_ALLOWSCRIPTACCESS:
+      case DISPID_FLASH_TGETPROPERTYASNUMBER:
+      case DISPID_FLASH_MOVIEDATA:
+      case DISPID_FLASH_INLINEDATA:
+      case DISPID_FLASH_SEAMLESSTABBING:
+      case DISPID_FLASH_PROFILE:
+      case DISPID_FLASH_PROFILEADDRESS:
+      case DISPID_FLASH_PROFILEPORT:
+      case DISPID_FLASH_CALLFUNCTION:
+      case DISPID_FLASH_SETRETURNVALUE:
+      case DISPID_FLASH_DISABLELOCALSECURITY:
+      case DISPID_FLASH_ALLOWNETWORKING:
+      case DISPID_FLASH_ALLOWFULLSCREEN: return Unanswered(pResult);
       default: return DISP_E_MEMBERNOTFOUND;
     }
     return S_OK;
   }
 
  private:
+  // A member this player does not carry out: nothing happens, and the answer is the failure value
+  // whichever kind the caller reads (-1 as a number, empty as a text).
+  static HRESULT Unanswered(AFX_EVENTPARAM* pResult) {
+    if (pResult) {
+      pResult->vt = VT_EMPTY;
+      pResult->lVal = -1;
+      pResult->strVal.Empty();
+    }
+    return E_NOTIMPL;
+  }
+
   bool Failed() const {
     return !m_movie.IsEmpty() && (m_badMovie || m_consoleFailed || m_snap.failed || m_engineFailed);
   }
@@ -307,6 +402,7 @@ class CFlashControl : public COleControlStandIn {
     m_snap = Snapshot();
     m_badMovie = false;
     m_consoleFailed = false;
+    m_background = -1;
     m_received = 0;
     m_expected = 0;
     ++m_load;
@@ -395,6 +491,7 @@ class CFlashControl : public COleControlStandIn {
     }
     const QByteArray bytes = plain.empty() ? file : QByteArray(plain.data(), (qsizetype)plain.size());
     m_received = m_expected = bytes.size();
+    m_background = header.background;
     Command("fx.loadData(\"" + QString::fromLatin1(BridgeFor(m_bridge, header).toBase64()) + "\", \"" +
             QString::fromLatin1(bytes.toBase64()) + "\", \"" + StageKey(header) + "\", " + ShowArgs(header) + ")");
     Command(QString("fx.setLoop(%1)").arg(m_loop ? "true" : "false"));
@@ -572,6 +669,7 @@ class CFlashControl : public COleControlStandIn {
   CString m_movie;
   CString m_flashVars;
   long m_quality = 1;
+  int m_background = -1;  // the movie's own, 0xRRGGBB
   bool m_loop = true;
 };
 
