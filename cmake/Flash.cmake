@@ -1,7 +1,7 @@
 # The Flash control's files beside the program, in build/flash/: its page, the bridge movie our
 # SWF writer makes, and the Flash player of the npm package @ruffle-rs/ruffle with its licence
 # texts (installed outside the checkout by tools/install-ruffle.sh); the empty movie in
-# HelpFiles/; the test movies in test-media/flash/.
+# HelpFiles/; the test movies in test-media/flash/, sound ones and broken ones.
 set(QV_RUFFLE_VERSION 0.6.0)
 if(DEFINED ENV{QV_RUFFLE_DIR})
   set(QV_RUFFLE_DEFAULT $ENV{QV_RUFFLE_DIR})
@@ -43,7 +43,16 @@ set(QV_SWF_MOVIES
   "square|${CMAKE_BINARY_DIR}/test-media/flash/square.swf"
   "still|${CMAKE_BINARY_DIR}/test-media/flash/still.swf"
   "wide|${CMAKE_BINARY_DIR}/test-media/flash/wide.swf"
-  "broken|${CMAKE_BINARY_DIR}/test-media/flash/broken.swf")
+  "broken|${CMAKE_BINARY_DIR}/test-media/flash/broken.swf"
+  "square-cws|${CMAKE_BINARY_DIR}/test-media/flash/square-cws.swf"
+  "square-zws|${CMAKE_BINARY_DIR}/test-media/flash/square-zws.swf"
+  "large|${CMAKE_BINARY_DIR}/test-media/flash/large.swf"
+  "large-zws|${CMAKE_BINARY_DIR}/test-media/flash/large-zws.swf"
+  "padded|${CMAKE_BINARY_DIR}/test-media/flash/padded.swf"
+  "over-cap|${CMAKE_BINARY_DIR}/test-media/flash/over-cap.swf"
+  "long-tag|${CMAKE_BINARY_DIR}/test-media/flash/long-tag.swf"
+  "wrapping-tag|${CMAKE_BINARY_DIR}/test-media/flash/wrapping-tag.swf"
+  "overrun|${CMAKE_BINARY_DIR}/test-media/flash/overrun.swf")
 foreach(entry ${QV_SWF_MOVIES})
   string(REPLACE "|" ";" parts ${entry})
   list(GET parts 0 kind)

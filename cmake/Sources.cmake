@@ -18,7 +18,8 @@ target_include_directories(qv_platform PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMA
 # tools/check-layer-boundary.sh covers those on the default include path).
 set(QV_BACKEND_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebEngineCore Qt6::WebEngineWidgets
   Qt6::QuickWidgets
-  PkgConfig::SQLCIPHER PkgConfig::CURL PkgConfig::SODIUM PkgConfig::ICU PkgConfig::XSS PkgConfig::ALSA ${CMAKE_DL_LIBS})
+  PkgConfig::SQLCIPHER PkgConfig::CURL PkgConfig::SODIUM PkgConfig::ICU PkgConfig::XSS PkgConfig::ALSA PkgConfig::ZLIB PkgConfig::LZMA
+  ${CMAKE_DL_LIBS})
 # libmpv is not linked: the layer opens it at its first player (platform/media/MpvLibrary.cpp), so
 # that its libraries are not loaded at every start. Only its header is used at build time.
 target_link_libraries(qv_platform PUBLIC Threads::Threads PRIVATE ${QV_BACKEND_LIBRARIES})

@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang lld
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
   libsqlcipher-dev sqlcipher libicu-dev libcurl4-openssl-dev libmpv-dev libasound2-dev libsodium-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev openssl
+  zlib1g-dev liblzma-dev libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev openssl
   libxss-dev fonts-dejavu-core
   xvfb xauth x11-utils imagemagick ffmpeg trayer xdotool pulseaudio pulseaudio-utils libasound2-plugins
   python3 xdg-utils

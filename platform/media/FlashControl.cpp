@@ -15,8 +15,10 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWidget>
+#include <iterator>
 #include <memory>
 
+#include "media/FlashMovie.h"
 #include "system/Module.h"
 #include "ui/WindowImpl.h"
 #include "web/HtmlView.h"
@@ -26,10 +28,12 @@ const CLSID CLSID_ShockwaveFlash = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x4
 
 namespace {
 
+// The texts of the quality levels, by their numbers.
+const char* const kQualityNames[] = {"Low", "High", "AutoLow", "AutoHigh", "Medium", "Best"};
 // How often the control refreshes its view of the movie, in milliseconds.
 const int kPollMs = 100;
 // The movie's download: its largest size, the longest pause in its bytes and its whole time.
-const qint64 kMaxMovieBytes = 64 * 1024 * 1024;
+const qint64 kMaxMovieBytes = (qint64)qvflash::kMaxMovieBytes;
 const int kStallMs = 10000;
 const int kDownloadMs = 60000;
 // What of a movie's start is read for its header before the rest has come.
@@ -48,62 +52,7 @@ QString FlashFolder() {
 
 // What the bridge movie takes over from the movie it plays: in Flash the first movie loaded sets
 // the stage's size, frame rate and background for every movie loaded into it.
-struct MovieHeader {
-  int32_t rect[4] = {0, 320 * 20, 0, 240 * 20};  // twips: x min, x max, y min, y max
-  uint16_t frameRate = 12 << 8;                  // 8.8 fixed point
-  int background = -1;                           // 0xRRGGBB, -1 when the movie sets none
-};
-
-// Reads the header of a movie (uncompressed, or zlib-compressed); FALSE when it is none.
-bool ReadMovieHeader(const QByteArray& file, MovieHeader* out) {
-  if (file.size() < 8) return false;
-  QByteArray body;
-  if (file.startsWith("FWS")) {
-    body = file.mid(8);
-  } else if (file.startsWith("CWS")) {
-    // qUncompress wants the size in front, big-endian; only the start is needed.
-    quint32 size = (quint8)file[4] | (quint8)file[5] << 8 | (quint8)file[6] << 16 | (quint32)(quint8)file[7] << 24;
-    if (size < 8 || size > (quint32)kMaxMovieBytes * 8) return false;
-    QByteArray prefixed;
-    prefixed.append((char)(size >> 24)).append((char)(size >> 16)).append((char)(size >> 8)).append((char)size);
-    prefixed.append(file.mid(8));
-    body = qUncompress(prefixed);
-  } else {
-    return true;  // another compression: the bridge's own values stand
-  }
-  if (body.size() < 2) return false;
-  auto bit = [&](int i) { return ((quint8)body[i / 8] >> (7 - i % 8)) & 1; };
-  int nbits = 0;
-  for (int i = 0; i < 5; ++i) nbits = nbits << 1 | bit(i);
-  int rectBytes = (5 + 4 * nbits + 7) / 8;
-  if (nbits == 0 || body.size() < rectBytes + 4) return false;
-  for (int k = 0; k < 4; ++k) {
-    int32_t v = 0;
-    for (int i = 0; i < nbits; ++i) v = v << 1 | bit(5 + k * nbits + i);
-    if (nbits < 32 && (v & (1 << (nbits - 1)))) v -= 1 << nbits;
-    out->rect[k] = v;
-  }
-  out->frameRate = (quint8)body[rectBytes] | (quint8)body[rectBytes + 1] << 8;
-  // The background is among the first tags, before the first frame ends.
-  int at = rectBytes + 4;
-  for (int n = 0; n < 64 && at + 2 <= body.size(); ++n) {
-    int code = ((quint8)body[at] | (quint8)body[at + 1] << 8) >> 6;
-    qint64 length = ((quint8)body[at] | (quint8)body[at + 1] << 8) & 0x3F;
-    at += 2;
-    if (length == 0x3F) {
-      if (at + 4 > body.size()) break;
-      length = (quint8)body[at] | (quint8)body[at + 1] << 8 | (quint8)body[at + 2] << 16 | (qint64)(quint8)body[at + 3] << 24;
-      at += 4;
-    }
-    if (code == 9 && length >= 3 && at + 3 <= body.size()) {
-      out->background = (quint8)body[at] << 16 | (quint8)body[at + 1] << 8 | (quint8)body[at + 2];
-      break;
-    }
-    if (code == 0 || code == 1) break;
-    at += (int)length;
-  }
-  return true;
-}
+using qvflash::MovieHeader;
 
 // The stage a bridge is kept for: its size and frame rate.
 QString StageKey(const MovieHeader& h) {
@@ -268,8 +217,14 @@ class CFlashControl : public COleControlStandIn {
       }
     };
     switch (dispid) {
-      case DISPID_FLASH_READYSTATE: out(ReadyState()); break;
-      case DISPID_FLASH_TOTALFRAMES: out(Failed() ? -1 : m_snap.totalFrames); break;
+      case DISPID_FLASH_READYSTATE:
+        if (put) return Unanswered(pResult);
+        out(ReadyState());
+        break;
+      case DISPID_FLASH_TOTALFRAMES:
+        if (put) return Unanswered(pResult);
+        out(Failed() ? -1 : m_snap.totalFrames);
+        break;
       case DISPID_FLASH_CURRENTFRAME: out(CurrentFrame()); break;
       case DISPID_FLASH_FRAMENUM:
         if (put)
@@ -320,8 +275,28 @@ class CFlashControl : public COleControlStandIn {
           out(m_loop ? 1 : 0);
         }
         break;
+      case DISPID_FLASH_QUALITY2:
+        if (!put) {
+          if (pResult) {
+            pResult->vt = VT_BSTR;
+            pResult->strVal = kQualityNames[m_quality >= 0 && m_quality < (long)std::size(kQualityNames) ? m_quality : 1];
+          }
+          break;
+        }
+        for (long q = 0; q < (long)std::size(kQualityNames); ++q) {
+          if (params.empty() || params[0].strVal.CompareNoCase(kQualityNames[q]) != 0) continue;
+          m_quality = q;
+          Command(QString("fx.setQuality(%1)").arg(m_quality));
+          return S_OK;
+        }
+        return Unanswered(pResult);
       case DISPID_FLASH_BACKGROUNDCOLOR:
-        if (!put) out(-1);
+        if (put) return Unanswered(pResult);
+        out(Failed() ? -1 : m_background);
+        break;
+      case DISPID_FLASH_MENU:
+        if (put) return Unanswered(pResult);
+        out(0);
         break;
       case DISPID_FLASH_PLAY: Play(); break;
       case DISPID_FLASH_STOP:
@@ -330,12 +305,78 @@ class CFlashControl : public COleControlStandIn {
       case DISPID_FLASH_BACK: GotoFrame(CurrentFrame() > 0 ? CurrentFrame() - 1 : 0); break;
       case DISPID_FLASH_FORWARD: GotoFrame(CurrentFrame() + 1); break;
       case DISPID_FLASH_REWIND: GotoFrame(0); break;
+      case DISPID_FLASH_LOADMOVIE:
+        if (arg(0) != 0 || params.size() < 2) return Unanswered(pResult);
+        SetMovie(params[1].strVal);
+        break;
+      // The movie's root is the only target the bridge reaches.
+      case DISPID_FLASH_TPLAY:
+      case DISPID_FLASH_TSTOPPLAY:
+      case DISPID_FLASH_TGOTOFRAME:
+      case DISPID_FLASH_TCURRENTFRAME:
+        if (params.empty() || (params[0].strVal != "/" && params[0].strVal.CompareNoCase("_level0") != 0))
+          return Unanswered(pResult);
+        if (dispid == DISPID_FLASH_TPLAY) Play();
+        if (dispid == DISPID_FLASH_TSTOPPLAY) Stop();
+        if (dispid == DISPID_FLASH_TGOTOFRAME) GotoFrame(arg(1));
+        if (dispid == DISPID_FLASH_TCURRENTFRAME) out(CurrentFrame());
+        break;
+      case DISPID_FLASH_ENFORCELOCALSECURITY: break;
+      // What the player behind the page cannot do or tell.
+      case DISPID_FLASH_SETZOOMRECT:
+      case DISPID_FLASH_ZOOM:
+      case DISPID_FLASH_PAN:
+      case DISPID_FLASH_SCALEMODE:
+      case DISPID_FLASH_ALIGNMODE:
+      case DISPID_FLASH_FLASHVERSION:
+      case DISPID_FLASH_WMODE:
+      case DISPID_FLASH_SALIGN:
+      case DISPID_FLASH_BASE:
+      case DISPID_FLASH_SCALE:
+      case DISPID_FLASH_DEVICEFONT:
+      case DISPID_FLASH_EMBEDMOVIE:
+      case DISPID_FLASH_BGCOLOR:
+      case DISPID_FLASH_TGOTOLABEL:
+      case DISPID_FLASH_TCURRENTLABEL:
+      case DISPID_FLASH_SETVARIABLE:
+      case DISPID_FLASH_GETVARIABLE:
+      case DISPID_FLASH_TSETPROPERTY:
+      case DISPID_FLASH_TGETPROPERTY:
+      case DISPID_FLASH_TCALLFRAME:
+      case DISPID_FLASH_TCALLLABEL:
+      case DISPID_FLASH_TSETPROPERTYNUM:
+      case DISPID_FLASH_TGETPROPERTYNUM:
+      case DISPID_FLASH_SWREMOTE:
+      case DISPID_FLASH_ALLOWSCRIPTACCESS:
+      case DISPID_FLASH_TGETPROPERTYASNUMBER:
+      case DISPID_FLASH_MOVIEDATA:
+      case DISPID_FLASH_INLINEDATA:
+      case DISPID_FLASH_SEAMLESSTABBING:
+      case DISPID_FLASH_PROFILE:
+      case DISPID_FLASH_PROFILEADDRESS:
+      case DISPID_FLASH_PROFILEPORT:
+      case DISPID_FLASH_CALLFUNCTION:
+      case DISPID_FLASH_SETRETURNVALUE:
+      case DISPID_FLASH_DISABLELOCALSECURITY:
+      case DISPID_FLASH_ALLOWNETWORKING:
+      case DISPID_FLASH_ALLOWFULLSCREEN: return Unanswered(pResult);
       default: return DISP_E_MEMBERNOTFOUND;
     }
     return S_OK;
   }
 
  private:
+  // A member this player does not carry out: nothing happens, and the answer is the failure value
+  // whichever kind the caller reads (-1 as a number, empty as a text).
+  static HRESULT Unanswered(AFX_EVENTPARAM* pResult) {
+    if (pResult) {
+      pResult->vt = VT_EMPTY;
+      pResult->lVal = -1;
+      pResult->strVal.Empty();
+    }
+    return E_NOTIMPL;
+  }
+
   bool Failed() const {
     return !m_movie.IsEmpty() && (m_badMovie || m_consoleFailed || m_snap.failed || m_engineFailed);
   }
@@ -361,6 +402,7 @@ class CFlashControl : public COleControlStandIn {
     m_snap = Snapshot();
     m_badMovie = false;
     m_consoleFailed = false;
+    m_background = -1;
     m_received = 0;
     m_expected = 0;
     ++m_load;
@@ -413,7 +455,10 @@ class CFlashControl : public COleControlStandIn {
       if (!c || !c->owner || c->owner->m_load != load || c->owner->m_prepared == load) return;
       QByteArray start = reply->peek(kHeaderBytes);
       MovieHeader header;
-      if (start.size() < 32 || !start.startsWith("FWS") || !ReadMovieHeader(start, &header)) return;
+      if (start.size() < 32 || !start.startsWith("FWS") ||
+          !qvflash::ReadMovie(std::string_view(start.constData(), start.size()), qvflash::MovieExtent::Start,
+                              &header))
+        return;
       c->owner->m_prepared = load;
       if (c->owner->m_bridge.isEmpty()) return;
       c->owner->Command("fx.prepare(\"" + QString::fromLatin1(BridgeFor(c->owner->m_bridge, header).toBase64()) +
@@ -431,17 +476,22 @@ class CFlashControl : public COleControlStandIn {
   }
 
  public:
-  void OnMovieBytes(uint64_t load, const QByteArray& bytes) {
+  void OnMovieBytes(uint64_t load, const QByteArray& file) {
     if (load != m_load) return;
-    // A movie begins with its signature; anything else never reaches the player.
+    // Only a whole, sound movie reaches the player, and uncompressed: the control inflates a
+    // compressed one itself, within its bounds, so that the player never inflates anything.
     MovieHeader header;
-    if (bytes.size() < 8 || bytes.size() > kMaxMovieBytes ||
-        !(bytes.startsWith("FWS") || bytes.startsWith("CWS") || bytes.startsWith("ZWS")) ||
-        !ReadMovieHeader(bytes, &header) || m_bridge.isEmpty()) {
+    std::string plain;
+    if (file.size() < 8 || file.size() > kMaxMovieBytes ||
+        !qvflash::ReadMovie(std::string_view(file.constData(), file.size()), qvflash::MovieExtent::Whole, &header,
+                            &plain) ||
+        m_bridge.isEmpty()) {
       m_badMovie = true;
       return;
     }
+    const QByteArray bytes = plain.empty() ? file : QByteArray(plain.data(), (qsizetype)plain.size());
     m_received = m_expected = bytes.size();
+    m_background = header.background;
     Command("fx.loadData(\"" + QString::fromLatin1(BridgeFor(m_bridge, header).toBase64()) + "\", \"" +
             QString::fromLatin1(bytes.toBase64()) + "\", \"" + StageKey(header) + "\", " + ShowArgs(header) + ")");
     Command(QString("fx.setLoop(%1)").arg(m_loop ? "true" : "false"));
@@ -619,6 +669,7 @@ class CFlashControl : public COleControlStandIn {
   CString m_movie;
   CString m_flashVars;
   long m_quality = 1;
+  int m_background = -1;  // the movie's own, 0xRRGGBB
   bool m_loop = true;
 };
 

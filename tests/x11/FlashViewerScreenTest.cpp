@@ -4,6 +4,7 @@
 // ticks, and Esc and the right button in and out of full screen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ class FlashViewerOnScreen : public qvtest::DataRootTest {
     server.ServeFile("/broken.swf", kMovies + "broken.swf", "application/x-shockwave-flash");
     server.ServeFile("/still.swf", kMovies + "still.swf", "application/x-shockwave-flash");
     server.ServeFile("/wide.swf", kMovies + "wide.swf", "application/x-shockwave-flash");
+    for (const char* name : {"square-cws.swf", "square-zws.swf", "padded.swf", "over-cap.swf", "long-tag.swf",
+                             "wrapping-tag.swf", "overrun.swf"})
+      server.ServeFile(std::string("/") + name, kMovies + name, "application/x-shockwave-flash");
     ASSERT_TRUE(holder.Create(IDD_POPUP, nullptr));
     holder.MoveWindow(30, 30, 1000, 440);
     holder.ShowWindow(SW_SHOW);
@@ -196,6 +200,149 @@ TEST_F(FlashViewerOnScreen, EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame)
     }
   }
   EXPECT_TRUE(Movie().Save(QV_BINARY_DIR "/screenshots/flash-host-stages.png"));
+  host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
+}
+
+TEST_F(FlashViewerOnScreen, EveryMemberOfTheControlAnswersOrGivesTheFailureValue) {
+  PlaySquare();
+  host.KillTimer(IDT_FLASH_WATCH);
+  CShockwaveFlash& f = host.m_movie;
+  const std::string square = server.Url("/square.swf"), still = server.Url("/still.swf");
+  f.StopPlay();
+  f.GotoFrame(5);
+  using Call = std::function<void()>;
+  using Read = std::function<std::string()>;
+  auto number = [](double v) { return std::to_string((long)v); };
+  const Read frame = [&] { return number(f.CurrentFrame()); };
+  const Read playing = [&] { return number(f.IsPlaying()); };
+  struct Case {
+    const char* member;
+    Call call;  // may be empty
+    Read read;
+    std::string expected;
+  } cases[] = {
+      // What the player carries out.
+      {"ReadyState", {}, [&] { return number(f.GetReadyState()); }, "4"},
+      {"TotalFrames", {}, [&] { return number(f.GetTotalFrames()); }, "24"},
+      {"BackgroundColor", {}, [&] { return number(f.GetBackgroundColor()); }, number(0x3366CC)},
+      {"BackgroundColor put", [&] { f.SetBackgroundColor(0xFF0000); }, [&] { return number(f.GetBackgroundColor()); },
+       number(0x3366CC)},
+      {"Menu", [&] { f.SetMenu(TRUE); }, [&] { return number(f.GetMenu()); }, "0"},
+      {"Quality", [&] { f.SetQuality(4); }, [&] { return std::string(f.GetQuality2()); }, "Medium"},
+      {"Quality2", [&] { f.SetQuality2("best"); }, [&] { return number(f.GetQuality()); }, "5"},
+      {"Quality2 unknown", [&] { f.SetQuality2("grainy"); }, [&] { return number(f.GetQuality()); }, "5"},
+      {"FrameNum", [&] { f.SetFrameNum(7); }, [&] { return number(f.GetFrameNum()); }, "7"},
+      {"TGotoFrame root", [&] { f.TGotoFrame("/", 3); }, frame, "3"},
+      {"TCurrentFrame root", {}, [&] { return number(f.TCurrentFrame("_level0")); }, "3"},
+      {"TGotoFrame clip", [&] { f.TGotoFrame("/clip", 9); }, frame, "3"},
+      {"TCurrentFrame clip", {}, [&] { return number(f.TCurrentFrame("/clip")); }, "-1"},
+      {"FlashVars", [&] { f.SetFlashVars("a=1"); }, [&] { return std::string(f.GetFlashVars()); }, "a=1"},
+      {"FrameLoaded last", {}, [&] { return number(f.FrameLoaded(23)); }, "1"},
+      {"FrameLoaded past", {}, [&] { return number(f.FrameLoaded(24)); }, "0"},
+      {"LoadMovie layer 1", [&] { f.LoadMovie(1, still.c_str()); }, [&] { return std::string(f.GetMovie()); }, square},
+      {"EnforceLocalSecurity", [&] { f.EnforceLocalSecurity(); }, frame, "3"},
+      // What it cannot: a put changes nothing, a read gives the failure value.
+      {"ScaleMode", [&] { f.SetScaleMode(1); }, [&] { return number(f.GetScaleMode()); }, "-1"},
+      {"AlignMode", [&] { f.SetAlignMode(1); }, [&] { return number(f.GetAlignMode()); }, "-1"},
+      {"WMode", [&] { f.SetWMode("transparent"); }, [&] { return std::string(f.GetWMode()); }, ""},
+      {"SAlign", [&] { f.SetSAlign("T"); }, [&] { return std::string(f.GetSAlign()); }, ""},
+      {"Base", [&] { f.SetBase("http://127.0.0.1/"); }, [&] { return std::string(f.GetBase()); }, ""},
+      {"Scale", [&] { f.SetScale("noscale"); }, [&] { return std::string(f.GetScale()); }, ""},
+      {"DeviceFont", [&] { f.SetDeviceFont(TRUE); }, [&] { return number(f.GetDeviceFont()); }, "0"},
+      {"EmbedMovie", [&] { f.SetEmbedMovie(TRUE); }, [&] { return number(f.GetEmbedMovie()); }, "0"},
+      {"BGColor", [&] { f.SetBGColor("#FFFFFF"); }, [&] { return std::string(f.GetBGColor()); }, ""},
+      {"SWRemote", [&] { f.SetSWRemote("x"); }, [&] { return std::string(f.GetSWRemote()); }, ""},
+      {"AllowScriptAccess", [&] { f.SetAllowScriptAccess("always"); },
+       [&] { return std::string(f.GetAllowScriptAccess()); }, ""},
+      {"MovieData", [&] { f.SetMovieData("x"); }, [&] { return std::string(f.GetMovieData()); }, ""},
+      {"InlineData", [&] { f.SetInlineData(nullptr); }, [&] { return number(f.GetInlineData() != nullptr); }, "0"},
+      {"SeamlessTabbing", [&] { f.SetSeamlessTabbing(TRUE); }, [&] { return number(f.GetSeamlessTabbing()); }, "0"},
+      {"Profile", [&] { f.SetProfile(TRUE); }, [&] { return number(f.GetProfile()); }, "0"},
+      {"ProfileAddress", [&] { f.SetProfileAddress("127.0.0.1"); }, [&] { return std::string(f.GetProfileAddress()); },
+       ""},
+      {"ProfilePort", [&] { f.SetProfilePort(5000); }, [&] { return number(f.GetProfilePort()); }, "-1"},
+      {"AllowNetworking", [&] { f.SetAllowNetworking("all"); }, [&] { return std::string(f.GetAllowNetworking()); },
+       ""},
+      {"AllowFullScreen", [&] { f.SetAllowFullScreen("true"); }, [&] { return std::string(f.GetAllowFullScreen()); },
+       ""},
+      {"FlashVersion", {}, [&] { return number(f.FlashVersion()); }, "-1"},
+      {"TCurrentLabel", {}, [&] { return std::string(f.TCurrentLabel("/")); }, ""},
+      {"GetVariable", [&] { f.SetVariable("v", "1"); }, [&] { return std::string(f.GetVariable("v")); }, ""},
+      {"TGetProperty", {}, [&] { return std::string(f.TGetProperty("/", 0)); }, ""},
+      {"TGetPropertyNum", {}, [&] { return number(f.TGetPropertyNum("/", 0)); }, "-1"},
+      {"TGetPropertyAsNumber", {}, [&] { return number(f.TGetPropertyAsNumber("/", 0)); }, "-1"},
+      {"CallFunction", {}, [&] { return std::string(f.CallFunction("<invoke name=\"f\"/>")); }, ""},
+      {"SetZoomRect", [&] { f.SetZoomRect(0, 0, 100, 100); }, frame, "3"},
+      {"Zoom", [&] { f.Zoom(50); }, frame, "3"},
+      {"Pan", [&] { f.Pan(10, 10, 0); }, frame, "3"},
+      {"TGotoLabel", [&] { f.TGotoLabel("/", "x"); }, frame, "3"},
+      {"TCallFrame", [&] { f.TCallFrame("/", 1); }, frame, "3"},
+      {"TCallLabel", [&] { f.TCallLabel("/", "x"); }, frame, "3"},
+      {"TSetProperty", [&] { f.TSetProperty("/", 0, "5"); }, frame, "3"},
+      {"TSetPropertyNum", [&] { f.TSetPropertyNum("/", 0, 5.0); }, frame, "3"},
+      {"SetReturnValue", [&] { f.SetReturnValue("x"); }, frame, "3"},
+      {"DisableLocalSecurity", [&] { f.DisableLocalSecurity(); }, playing, "0"},
+      // The movie's root plays and stops by its target.
+      {"TPlay clip", [&] { f.TPlay("/clip"); }, playing, "0"},
+      {"TPlay root", [&] { f.TPlay("/"); }, playing, "1"},
+      {"TStopPlay root", [&] { f.TStopPlay("_level0"); }, playing, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    if (c.call) c.call();
+    EXPECT_EQ(c.read(), c.expected);
+  }
+  // The movie heard what it was told: stopped, where it was stopped.
+  f.TGotoFrame("/", 3);
+  qvtest::Pump(400);
+  EXPECT_EQ(f.CurrentFrame(), 3);
+  EXPECT_FALSE(f.IsPlaying());
+
+  // Layer 0 is the movie itself.
+  f.LoadMovie(0, still.c_str());
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return f.GetTotalFrames() == 3; }, 20000)) << "frames " << f.GetTotalFrames();
+  EXPECT_EQ(std::string(f.GetMovie()), still);
+  EXPECT_EQ(f.GetBackgroundColor(), 0x33CC66);
+  host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
+}
+
+TEST_F(FlashViewerOnScreen, CompressedMoviesPlayAndMoviesBrokenInTheirTagsAreRefused) {
+  // Without the liveness ticks: a refused movie is looked at, not failed and stopped.
+  host.KillTimer(IDT_FLASH_WATCH);
+  struct Case {
+    const char* path;
+    bool plays;
+  } cases[] = {
+      {"/square-cws.swf", true},
+      {"/square-zws.swf", true},
+      {"/padded.swf", true},  // its stream goes on for a gigabyte past the length it declares
+      {"/long-tag.swf", false},
+      {"/wrapping-tag.swf", false},
+      {"/overrun.swf", false},
+      {"/over-cap.swf", false},
+      {"/square.swf", true},  // and the control plays on after them
+  };
+  // On the stage's background, above the square (the 320 x 240 stage fills the host's height).
+  const POINT onBackground = {495, 20};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host.PlayStation(server.Url(c.path).c_str(), "Movie", "SMOVIE", 1);
+    if (!c.plays) {
+      ASSERT_TRUE(qvtest::PumpUntil(
+          [&] { return host.m_movie.GetReadyState() == FLASH_READYSTATE_UNINITIALIZED; }, 15000))
+          << "ready state " << host.m_movie.GetReadyState();
+      EXPECT_EQ(host.PercentLoaded(), -1);
+      EXPECT_EQ(host.CurrentFrame(), -1);
+      continue;
+    }
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.TotalFrames() == 24 && host.IsPlaying(); }, 20000))
+        << "frames " << host.TotalFrames() << ", ready state " << host.m_movie.GetReadyState();
+    EXPECT_EQ(host.PercentLoaded(), 100);
+    ASSERT_TRUE(qvtest::PumpUntil(
+        [&] { return Movie().At(onBackground.x, onBackground.y) == RGB(0x33, 0x66, 0xCC); }, 5000));
+    if (std::string(c.path) == "/square-zws.swf")
+      EXPECT_TRUE(Movie().Save(QV_BINARY_DIR "/screenshots/flash-host-lzma-movie.png"));
+  }
   host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
 }
 

@@ -12,11 +12,25 @@
   swfgen.py wide OUT        three frames at 24 fps, 640 x 240, background #CC6633, that stop on
                             their first frame (a stage of another size and frame rate)
   swfgen.py broken OUT      a file with a movie's name that is no movie
+  swfgen.py square-cws OUT  the square movie compressed with zlib ("CWS")
+  swfgen.py square-zws OUT  the square movie compressed with LZMA ("ZWS")
+  swfgen.py large OUT       the square movie with 128 KB of binary data before its End tag
+  swfgen.py large-zws OUT   that movie compressed with LZMA
+  swfgen.py padded OUT      the square movie compressed with zlib, its stream going on with 1 GB
+                            of zeros past the length its header declares (about 1 MB of file)
+  swfgen.py over-cap OUT    the square movie compressed with zlib, its header declaring 100 MB
+  swfgen.py long-tag OUT    the square movie with a tag of length 0x80000000 before its background
+  swfgen.py wrapping-tag OUT  the square movie whose first tag is 0xFFFFFFE0 long, near 2^32
+  swfgen.py overrun OUT     the square movie with a last tag that runs 1000 bytes past its end
+                            (its End tag among the tag's bytes)
 
-Every movie is uncompressed ("FWS"). All sizes in the file are twips (1/20 pixel).
+Movies are uncompressed ("FWS") unless their name says otherwise. All sizes in the file are twips
+(1/20 pixel).
 """
+import lzma
 import struct
 import sys
+import zlib
 
 TWIPS = 20
 
@@ -281,8 +295,81 @@ def broken():
     return b"This is not a movie.\n" * 8
 
 
+def cws(plain, declared=None, stream=None):
+    body = stream if stream is not None else zlib.compress(plain[8:], 9)
+    return b"CWS" + plain[3:4] + struct.pack("<I", declared or len(plain)) + body
+
+
+def square_cws():
+    return cws(square())
+
+
+def zws(plain):
+    coded = lzma.compress(plain[8:], format=lzma.FORMAT_ALONE)
+    # The classic form's header is the coder's five property bytes and the length (8 bytes); a
+    # movie keeps the properties and gives the coded length instead.
+    props, data = coded[:5], coded[13:]
+    return b"ZWS" + plain[3:4] + struct.pack("<I", len(plain)) + struct.pack("<I", len(data)) + props + data
+
+
+def square_zws():
+    return zws(square())
+
+
+def large():
+    return square_with(tag(87, struct.pack("<HI", 1, 0) + bytes(128 * 1024)), before_background=False)
+
+
+def large_zws():
+    return zws(large())
+
+
+def padded():
+    plain = square()
+    z = zlib.compressobj(9)
+    out = z.compress(plain[8:]) + z.flush(zlib.Z_FULL_FLUSH)
+    # After a full flush the coder starts afresh, so one megabyte of zeros codes to the same bytes
+    # each time: the block is repeated instead of coded a thousand times.
+    block = z.compress(bytes(1 << 20)) + z.flush(zlib.Z_FULL_FLUSH)
+    return cws(plain, stream=out + block * 1024 + z.flush())
+
+
+def over_cap():
+    return cws(square(), declared=100 * 1024 * 1024)
+
+
+def square_with(extra, before_background=True):
+    """The square movie with the tag bytes `extra` put after its file attributes, or before its End."""
+    plain = bytearray(square())
+    rect_end = 8 + 17 + 4
+    at = rect_end + len(file_attributes()) if before_background else len(plain) - len(end())
+    plain[at:at] = extra
+    plain[4:8] = struct.pack("<I", len(plain))
+    return bytes(plain)
+
+
+def long_tag():
+    return square_with(struct.pack("<HI", 87 << 6 | 0x3F, 0x80000000) + bytes(16))
+
+
+def wrapping_tag():
+    plain = bytearray(square_with(struct.pack("<HI", 87 << 6 | 0x3F, 0xFFFFFFE0) + bytes(16)))
+    # It is the first tag.
+    first = 8 + 17 + 4
+    attributes = file_attributes()
+    del plain[first:first + len(attributes)]
+    plain[first + 22:first + 22] = attributes
+    return bytes(plain)
+
+
+def overrun():
+    return square_with(struct.pack("<HI", 87 << 6 | 0x3F, 1010) + bytes(10), before_background=False)
+
+
 def main(argv):
-    makers = {"bridge": bridge, "empty": empty, "square": square, "still": still, "wide": wide, "broken": broken}
+    makers = {"bridge": bridge, "empty": empty, "square": square, "still": still, "wide": wide, "broken": broken,
+              "square-cws": square_cws, "square-zws": square_zws, "large": large, "large-zws": large_zws, "padded": padded, "over-cap": over_cap,
+              "long-tag": long_tag, "wrapping-tag": wrapping_tag, "overrun": overrun}
     if len(argv) != 3 or argv[1] not in makers:
         sys.stderr.write(__doc__)
         return 2
