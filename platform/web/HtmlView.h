@@ -46,7 +46,10 @@ class CHtmlView : public CWnd {
   // navigation. One, the document shown, once it is there; while a load the program asked for
   // is on its way, also that load's address (the engine does not tell the moment its document
   // replaces the one before). Empty when the program asked (Navigate2), for a redirect, and for
-  // a request from a frame inside the page.
+  // a request from a frame inside the page. A page command ("play:", "app:") a web document
+  // gives comes a moment after it was given, once the engine has said which document started
+  // it: only the documents of that one's origin, none when a frame of another origin did; it
+  // never loads, whatever the answer.
   const CStringArray& GetNavigationSources() const { return m_navigationSources; }
   // Set by the browser around OnBeforeNavigate2.
   static void SetNavigationSources(CHtmlView* pView, const CStringArray& sources);

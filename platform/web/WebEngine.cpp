@@ -116,16 +116,23 @@ class CRequestFilter : public QWebEngineUrlRequestInterceptor {
   }
 };
 
-// A request that reaches a command scheme (the navigation hook let it through) loads nothing.
+// A request that reaches a command scheme loads nothing: it ends as a stopped navigation, which
+// leaves the document shown as it is (a refused request would show the engine's error page).
 class CCommandSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
   using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-  void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+  void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestAborted); }
 };
 
 QPointer<QWebEngineProfile> g_profile;
 
 }  // namespace
+
+bool IsCommandAddress(const QUrl& url) {
+  for (const char* name : kCommandSchemes)
+    if (url.scheme().compare(name, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
 
 QWebEngineProfile* Profile() {
   (void)g_prepared;

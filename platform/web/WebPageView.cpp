@@ -3,10 +3,46 @@
 #include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 
 namespace qvweb {
+
+// The page's own request filter (the profile's runs before it): the engine tells here, and not
+// when it asks whether to navigate, the origin of the document that started a navigation.
+class CInitiatorFilter : public QWebEngineUrlRequestInterceptor {
+ public:
+  explicit CInitiatorFilter(CWebPage* page) : QWebEngineUrlRequestInterceptor(page), m_page(page) {}
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && IsCommandAddress(info.requestUrl()))
+      m_page->CommandRequested(info.requestUrl(), info.initiator());
+  }
+
+ private:
+  CWebPage* m_page;
+};
+
+namespace {
+
+int DefaultPort(const QUrl& url) {
+  if (url.scheme() == "http") return 80;
+  if (url.scheme() == "https") return 443;
+  return -1;
+}
+
+// Whether a document's address is of the origin the engine names (scheme, host, port); an
+// opaque or missing origin is no document's.
+bool IsOfOrigin(const QUrl& document, const QUrl& origin) {
+  if (!origin.isValid() || origin.isEmpty() || origin.scheme().isEmpty()) return false;
+  return document.scheme() == origin.scheme() &&
+         document.host(QUrl::FullyEncoded) == origin.host(QUrl::FullyEncoded) &&
+         document.port(DefaultPort(document)) == origin.port(DefaultPort(origin));
+}
+
+}  // namespace
 
 CWebPage::CWebPage(QObject* parent) : QWebEnginePage(Profile(), parent) {
   // A page's own navigation shows its address once its document is there; the program's load
@@ -24,6 +60,7 @@ CWebPage::CWebPage(QObject* parent) : QWebEnginePage(Profile(), parent) {
   connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
     setFeaturePermission(origin, feature, PermissionDeniedByUser);
   });
+  setUrlRequestInterceptor(new CInitiatorFilter(this));
 }
 
 void CWebPage::LoadFromProgram(const QUrl& url) {
@@ -62,22 +99,60 @@ bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
   bool fromProgram = type == NavigationTypeTyped || (!m_programLoads.isEmpty() && url == m_programLoads.last() &&
                                                      type != NavigationTypeLinkClicked &&
                                                      type != NavigationTypeRedirect);
-  QList<QUrl> sources;
+  QList<QUrl> documents;
+  QUrl redirectFrom;
   if (isMainFrame && !fromProgram) {
-    sources = Sources();
+    documents = Sources();
     // A redirect comes from the server of the address before it, or from a script of the
     // document: the engine does not say which.
-    if (type == NavigationTypeRedirect && !m_lastRequest.isEmpty() && !sources.contains(m_lastRequest))
-      sources.append(m_lastRequest);
+    if (type == NavigationTypeRedirect && !m_lastRequest.isEmpty() && !documents.contains(m_lastRequest))
+      redirectFrom = m_lastRequest;
   }
+  // A command the page gives its main frame waits until the engine says who started it: a frame
+  // of another site may aim a link or a script at the top document, and is not that document.
+  // Only when the document shown is a local one, it is decided here: a local document holds no
+  // frame of a web site (the engine loads nothing remote into it), and the engine ends a command
+  // of a local document before its request unless the user clicked.
+  bool local = history()->currentItem().url().isLocalFile();
+  if (isMainFrame && !fromProgram && onNavigation && IsCommandAddress(url) && !local) {
+    constexpr int kMaxPendingCommands = 8;
+    m_commands.append({url, documents, redirectFrom, type});
+    if (m_commands.size() > kMaxPendingCommands) m_commands.removeFirst();
+    return true;
+  }
+  QList<QUrl> sources = documents;
+  if (!redirectFrom.isEmpty()) sources.append(redirectFrom);
   bool go = !onNavigation || onNavigation(url, sources, type, isMainFrame);
-  if (isMainFrame && go) {
+  if (isMainFrame && go && !IsCommandAddress(url)) {
     m_lastRequest = url;
     // A redirect of the program's load opens another document than the one asked for.
     if (type == NavigationTypeRedirect && !m_programLoads.isEmpty()) AddProgramLoad(url);
   }
   if (!go && fromProgram) m_programLoads.removeAll(url);
   return go;
+}
+
+void CWebPage::CommandRequested(const QUrl& url, const QUrl& initiator) {
+  CPendingCommand command{url, {}, {}, NavigationTypeOther};
+  for (qsizetype i = 0; i < m_commands.size(); ++i)
+    if (m_commands[i].url == url) {
+      command = m_commands.takeAt(i);
+      break;
+    }
+  // Of the documents that may have asked, those of the origin that did; the server a redirect
+  // came from stays one of the sources.
+  QList<QUrl> sources;
+  for (const QUrl& document : command.documents)
+    if (IsOfOrigin(document, initiator)) sources.append(document);
+  if (!sources.isEmpty() && !command.redirectFrom.isEmpty()) sources.append(command.redirectFrom);
+  // The hook may run a command with a loop of its own (a message box): from the event loop, not
+  // inside the engine's request.
+  QMetaObject::invokeMethod(
+      this,
+      [this, url, sources, type = command.type] {
+        if (onNavigation) onNavigation(url, sources, type, true);
+      },
+      Qt::QueuedConnection);
 }
 
 QWebEnginePage* CWebPage::createWindow(WebWindowType type) {

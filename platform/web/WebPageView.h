@@ -19,6 +19,8 @@ namespace qvweb {
 
 // The profile every view uses (made on first use, after the application exists).
 QWebEngineProfile* Profile();
+// Whether an address is a page command ("play:", "app:"): no page is ever loaded from one.
+bool IsCommandAddress(const QUrl& url);
 
 class CWebPage : public QWebEnginePage {
  public:
@@ -26,7 +28,10 @@ class CWebPage : public QWebEnginePage {
 
   // A navigation of the page (the main frame or a frame inside it): false cancels it. The
   // addresses "play:" and "app:" come here too. sources: the documents that may have asked (see
-  // Sources); empty when the program did, or for a frame inside the page.
+  // Sources); empty when the program did, or for a frame inside the page. A command a web
+  // document gives the main frame comes a moment later, once the engine has said which document
+  // started it: then sources holds only the documents of that document's origin (none when a
+  // frame of another origin did), and the command loads nothing whatever the answer.
   std::function<bool(const QUrl& url, const QList<QUrl>& sources, NavigationType type, bool isMainFrame)>
       onNavigation;
   // A page asks for a new window; none is ever made.
@@ -52,10 +57,21 @@ class CWebPage : public QWebEnginePage {
  private:
   void LoadEnded(const QUrl& url, bool bShown);
   void AddProgramLoad(const QUrl& url);
+  // The engine asks for a command's address: initiator is the origin of the document that
+  // started the navigation (empty or opaque when the engine does not say).
+  void CommandRequested(const QUrl& url, const QUrl& initiator);
+  struct CPendingCommand {
+    QUrl url;
+    QList<QUrl> documents;  // that may have asked (Sources)
+    QUrl redirectFrom;      // the address a redirect came from, if it is one
+    NavigationType type;
+  };
+  QList<CPendingCommand> m_commands;  // commands of the main frame waiting for their initiator
   QList<QUrl> m_programLoads;  // the program's loads under way (and their redirects)
   QUrl m_document;     // the document shown before them
   QUrl m_lastRequest;  // the last navigation of the main frame let through
   friend class CWebPageView;
+  friend class CInitiatorFilter;
 };
 
 class CWebPageView : public QWebEngineView {

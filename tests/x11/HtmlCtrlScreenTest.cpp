@@ -288,6 +288,70 @@ TEST_F(HtmlCtrlScreenTest, ACommandFromAForeignPageOpenedAfterAProgramPageIsRefu
   }
 }
 
+// An accepted site's page with an advertisement in it: a frame of another site (a second server,
+// reached by its address) whose links and scripts aim at the top document. A user's click in the
+// frame gives the frame the right to navigate the top; its command is still not the page's.
+TEST_F(HtmlCtrlScreenTest, ACommandIsObeyedOnlyWhenTheProgramsPageItselfGivesIt) {
+  qvtest::HttpTestServer site, ads;
+  const std::string block = "display:block;margin:0;height:60px;";
+  ads.Serve("/ad.html", qvtest::HttpResponse::Text(
+                            "<html><body style='margin:0'>"
+                            "<a target='_top' href='play:SSN13' style='" + block + "background:#ff0000'>ad</a>"
+                            "<div onclick=\"top.location='play:SSN14'\" style='" + block + "background:#0000ff'>ad</div>"
+                            "<a target='_top' href='app:Hello' style='" + block + "background:#ff00ff'>ad</a>"
+                            "</body></html>",
+                            "text/html"));
+  const std::string top =
+      "<html><body style='margin:0'>"
+      "<a href='play:SSN5' style='" + block + "background:#00ff00'>own</a>"
+      "<iframe src='" + ads.Url("/ad.html") + "' style='display:block;border:0;width:400px;height:180px'></iframe>"
+      "<iframe sandbox='allow-scripts allow-top-navigation' style='display:block;border:0;width:400px;height:60px'"
+      " srcdoc=\"<a target='_top' href='play:SSN15' style='" + block + "background:#00ffff'>boxed</a>\"></iframe>"
+      "</body></html>";
+  site.Serve("/top.html", qvtest::HttpResponse::Text(top, "text/html"));
+  const std::string url = "http://www.quovantero.tv:" + std::to_string(site.Port()) + "/top.html";
+  m_ctrl.NavigateFiltered(url.c_str());
+  ASSERT_TRUE(WaitCompleted("top.html", 2));
+  CRect rc;
+  m_ctrl.GetWindowRect(&rc);
+  auto screenAt = [&](int y) { return qvtest::GrabScreen().At(rc.left + 200, rc.top + y); };
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return screenAt(90) == RGB(255, 0, 0) && screenAt(270) == RGB(0, 255, 255); },
+                                kLoadMs));
+
+  const struct {
+    const char* name;
+    int y;  // where the user clicks, from the control's top
+    const char* address;
+    const char* played;  // nullptr: nothing may be played
+    const char* command;  // the "app:" command run, nullptr for none
+  } cases[] = {
+      {"the page's own link", 30, "play:SSN5", "SSN5", nullptr},
+      {"a link of the foreign frame aimed at the top", 90, "play:SSN13", nullptr, nullptr},
+      {"a script of the foreign frame on the click", 150, "play:SSN14", nullptr, nullptr},
+      {"a command link of the foreign frame", 210, "app:Hello", nullptr, nullptr},
+      {"a sandboxed frame of the page itself", 270, "play:SSN15", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_ctrl.navigations.clear();
+    m_ctrl.played.clear();
+    m_ctrl.commands.clear();
+    m_ctrl.failed.clear();
+    qvtest::ModalAnswers::Reset();
+    ASSERT_EQ(XdoTool("mousemove " + std::to_string(rc.left + 200) + " " + std::to_string(rc.top + c.y) + " click 1"), 0);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return m_ctrl.Saw(c.address); }, kLoadMs));
+    qvtest::PumpUntil([&] { return !m_ctrl.GetBusy(); }, kLoadMs);
+    EXPECT_EQ(m_ctrl.played, c.played ? std::vector<std::string>{c.played} : std::vector<std::string>{});
+    EXPECT_EQ(m_ctrl.commands, c.command ? std::vector<std::string>{c.command} : std::vector<std::string>{});
+    EXPECT_TRUE(qvtest::ModalAnswers::Asked().empty());
+    // Nothing visible: the page and its frames stay as they were, no error page.
+    EXPECT_TRUE(m_ctrl.failed.empty());
+    EXPECT_STREQ((LPCSTR)m_ctrl.GetLocationURL(), url.c_str());
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return screenAt(30) == RGB(0, 255, 0) && screenAt(90) == RGB(255, 0, 0); },
+                                  2000));
+  }
+}
+
 TEST_F(HtmlCtrlScreenTest, AppCommandsRunFromTheProgramsPagesOnly) {
   qvtest::HttpTestServer server;
   CWnd main;
