@@ -2,12 +2,15 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 namespace qvmedia {
 
@@ -15,12 +18,29 @@ namespace {
 
 void SetOption(mpv_handle* h, const char* name, const char* value) { mpv_set_option_string(h, name, value); }
 
+std::atomic<bool> g_missing{false};
+
+// How far short of its length a stream may end and still count as played to its end: the
+// position is kept only every kProbeMs.
+constexpr int kProbeMs = 500;
+constexpr double kEndSlackSeconds = 1.0;
+constexpr double kLengthDriftSeconds = 0.1;
+// A length that changed this often while playing is a live stream's (a file's estimate may be
+// corrected once).
+constexpr int kLiveLengthChanges = 2;
+
+// An address the engine reads from the network (not a file of this machine).
+bool IsNetworkAddress(const std::string& url) {
+  size_t scheme = url.find("://");
+  return scheme != std::string::npos && scheme > 0 && url.compare(0, scheme, "file") != 0;
+}
+
 }  // namespace
 
 MpvEngine::MpvEngine(std::function<void(const EngineEvent&)> sink, unsigned long wid) : m_sink(std::move(sink)) {
   // libmpv refuses to start under any other numeric locale; Qt has set it from the environment.
   std::setlocale(LC_NUMERIC, "C");
-  mpv_handle* h = mpv_create();
+  mpv_handle* h = g_missing ? nullptr : mpv_create();
   if (!h) return;
   SetOption(h, "config", "no");
   SetOption(h, "load-scripts", "no");
@@ -59,8 +79,17 @@ MpvEngine::MpvEngine(std::function<void(const EngineEvent&)> sink, unsigned long
   m_handle = h;
   m_context = std::make_unique<QObject>();
   if (QCoreApplication* app = QCoreApplication::instance()) m_context->moveToThread(app->thread());
+  m_noAnswer = new QTimer(m_context.get());
+  m_noAnswer->setSingleShot(true);
+  m_noAnswer->setInterval(kNoAnswerMs);
+  QObject::connect(m_noAnswer, &QTimer::timeout, m_context.get(), [this] { OnNoAnswer(); });
+  m_probe = new QTimer(m_context.get());
+  m_probe->setInterval(kProbeMs);
+  QObject::connect(m_probe, &QTimer::timeout, m_context.get(), [this] { Probe(); });
   mpv_set_wakeup_callback(h, &MpvEngine::OnWakeup, this);
 }
+
+void MpvEngine::SetMissingForTests(bool missing) { g_missing = missing; }
 
 MpvEngine::~MpvEngine() {
   {
@@ -93,15 +122,25 @@ void MpvEngine::Drain() {
       case MPV_EVENT_START_FILE: {
         auto* s = static_cast<mpv_event_start_file*>(e->data);
         m_currentEntry = s ? s->playlist_entry_id : 0;
+        m_position = m_length = 0;
+        m_lengthChanges = 0;
+        m_restarted = false;
+        m_viaNetwork = std::find(m_networkEntries.begin(), m_networkEntries.end(), m_currentEntry) !=
+                       m_networkEntries.end();
+        AwaitNetwork(m_currentEntry);
         out.kind = EngineEvent::kStartFile;
         out.entryId = m_currentEntry;
         break;
       }
       case MPV_EVENT_FILE_LOADED:
+        Probe();
+        m_probe->start();
         out.kind = EngineEvent::kFileLoaded;
         out.entryId = m_currentEntry;
         break;
       case MPV_EVENT_PLAYBACK_RESTART:
+        m_restarted = true;
+        if (m_waitEntry == m_currentEntry) NetworkAnswered();
         out.kind = EngineEvent::kPlaying;
         out.entryId = m_currentEntry;
         break;
@@ -113,13 +152,22 @@ void MpvEngine::Drain() {
         }
         out.kind = *static_cast<int*>(p->data) ? EngineEvent::kCacheWait : EngineEvent::kPlaying;
         out.entryId = m_currentEntry;
+        if (out.kind == EngineEvent::kCacheWait) AwaitNetwork(m_currentEntry);
+        else if (m_restarted && m_waitEntry == m_currentEntry) NetworkAnswered();
         break;
       }
       case MPV_EVENT_END_FILE: {
         auto* f = static_cast<mpv_event_end_file*>(e->data);
         out.entryId = f ? f->playlist_entry_id : 0;
+        if (f && out.entryId == m_currentEntry) {
+          m_probe->stop();
+          if (m_waitEntry == m_currentEntry) NetworkAnswered();
+        }
         if (!f) {
           deliver = false;
+        } else if (f->reason == MPV_END_FILE_REASON_EOF && out.entryId == m_currentEntry && BrokeOff()) {
+          out.kind = EngineEvent::kFailed;
+          out.error = "The stream broke off.";
         } else if (f->reason == MPV_END_FILE_REASON_EOF) {
           out.kind = EngineEvent::kEndOfFile;
         } else if (f->reason == MPV_END_FILE_REASON_ERROR) {
@@ -144,6 +192,7 @@ int64_t MpvEngine::Load(const std::vector<std::string>& urls, const std::vector<
   if (!m_handle || urls.empty()) return 0;
   // The video output stays up between plays, so the next station needs no new one.
   if (m_keepWindow) SetOption(m_handle, "force-window", "yes");
+  m_networkEntries.clear();
   int64_t first = 0;
   for (size_t i = 0; i < urls.size(); ++i) {
     const char* mode = i == 0 ? "replace" : "append";
@@ -155,18 +204,62 @@ int64_t MpvEngine::Load(const std::vector<std::string>& urls, const std::vector<
     }
     int64_t id = LastEntryId();
     if (i == 0) first = id;
+    if (IsNetworkAddress(urls[i])) m_networkEntries.push_back(id);
   }
+  if (first) AwaitNetwork(first);
   return first;
 }
 
 void MpvEngine::Stop() {
   if (!m_handle) return;
+  NetworkAnswered();
+  m_probe->stop();
   const char* cmd[] = {"stop", nullptr};
   mpv_command(m_handle, cmd);
 }
 
+void MpvEngine::AwaitNetwork(int64_t entry) {
+  m_waitEntry = entry;
+  m_noAnswer->start();
+}
+
+void MpvEngine::NetworkAnswered() {
+  m_waitEntry = 0;
+  m_noAnswer->stop();
+}
+
+void MpvEngine::OnNoAnswer() {
+  const int64_t entry = m_waitEntry;
+  m_waitEntry = 0;
+  if (!entry || !m_handle) return;
+  // The entry goes, as a failed one does: the next one is tried, or playback ends.
+  const char* next[] = {"playlist-next", "force", nullptr};
+  const char* stop[] = {"stop", nullptr};
+  m_probe->stop();
+  mpv_command(m_handle, entry >= LastEntryId() ? stop : next);
+  EngineEvent out{EngineEvent::kFailed, entry, "The server did not answer in time."};
+  if (m_sink) m_sink(out);
+}
+
+void MpvEngine::Probe() {
+  if (!m_handle) return;
+  double v = 0;
+  if (mpv_get_property(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &v) >= 0 && v > m_position) m_position = v;
+  v = 0;
+  double length = mpv_get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &v) >= 0 ? v : 0;
+  if (length > 0 && m_length > 0 && std::fabs(length - m_length) >= kLengthDriftSeconds) ++m_lengthChanges;
+  m_length = length;
+}
+
+bool MpvEngine::BrokeOff() const {
+  // A live stream has no end of its own: no length, or one that grows as it plays.
+  bool live = m_length <= 0 || m_lengthChanges >= kLiveLengthChanges;
+  return m_viaNetwork && (live || m_position < m_length - kEndSlackSeconds);
+}
+
 void MpvEngine::SetPause(bool pause) {
   if (!m_handle) return;
+  if (pause) NetworkAnswered();
   int flag = pause ? 1 : 0;
   mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
 }

@@ -1,5 +1,10 @@
 // MpvEngine: one libmpv player, configured for the layer's media controls, with its events
 // delivered on the user-interface thread. Internal to the media layer.
+//
+// The engine tells an entry that played to its end from one that broke off: a network stream
+// that stops short of its length, or a live one (no length, or one that grows as it plays),
+// broke off and is reported as failed. An entry that waits for the network longer than kNoAnswerMs, while it
+// opens or while it plays, fails as well, and the engine goes on with the next entry.
 #pragma once
 
 #include <atomic>
@@ -11,6 +16,7 @@
 #include <vector>
 
 class QObject;
+class QTimer;
 struct mpv_handle;
 
 namespace qvmedia {
@@ -24,7 +30,7 @@ struct EngineEvent {
     kCacheWait,    // playback waits for the network
     kEndOfFile,    // the entry played to its end
     kStopped,      // the entry ended because it was stopped or replaced
-    kFailed,       // the entry could not be played
+    kFailed,       // the entry could not be played, broke off, or its server went silent
   };
   Kind kind;
   int64_t entryId = 0;
@@ -33,6 +39,8 @@ struct EngineEvent {
 
 class MpvEngine {
  public:
+  static constexpr int kNoAnswerMs = 15000;
+
   // wid: the X11 window to draw into, 0 for no video output (headless).
   MpvEngine(std::function<void(const EngineEvent&)> sink, unsigned long wid);
   ~MpvEngine();
@@ -40,6 +48,8 @@ class MpvEngine {
   MpvEngine& operator=(const MpvEngine&) = delete;
 
   bool IsOk() const { return m_handle != nullptr; }
+  // While set, no engine starts (a machine without the library).
+  static void SetMissingForTests(bool missing);
   // Replaces what plays by these entries, played in order; the id of the first entry (the
   // others follow it), 0 when the engine refused.
   int64_t Load(const std::vector<std::string>& urls);
@@ -67,6 +77,13 @@ class MpvEngine {
  private:
   static void OnWakeup(void* ctx);
   void Drain();
+  // The wait for the network of an entry: armed while it opens or stalls, fails it when it runs out.
+  void AwaitNetwork(int64_t entry);
+  void NetworkAnswered();
+  void OnNoAnswer();
+  // Keeps the current entry's position, length and source while it plays.
+  void Probe();
+  bool BrokeOff() const;
   long IntProperty(const char* name) const;
   double DoubleProperty(const char* name) const;
 
@@ -78,6 +95,15 @@ class MpvEngine {
   bool m_alive = true;
   std::atomic<bool> m_drainPosted{false};
   int64_t m_currentEntry = 0;
+  QTimer* m_noAnswer = nullptr;  // children of m_context
+  QTimer* m_probe = nullptr;
+  int64_t m_waitEntry = 0;
+  double m_position = 0;
+  double m_length = 0;
+  std::vector<int64_t> m_networkEntries;  // the entries of the last Load read from the network
+  bool m_viaNetwork = false;
+  int m_lengthChanges = 0;  // probes that found another length than the one before
+  bool m_restarted = false;  // the current entry has begun to play
 };
 
 }  // namespace qvmedia

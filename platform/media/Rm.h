@@ -6,13 +6,18 @@
 // Event contract (what a host can rely on):
 // - A state change that a host command causes (stop, play, pause, a new source) is fired inside
 //   that call, before it returns: stopping what has not ended fires state Stopped (0) at once;
-//   play fires Contacting (1) at once; a new source first stops what plays.
+//   play fires Contacting (1) at once; a new source first stops what plays. A failure is never
+//   fired inside a host's call: one the control finds there (an address it refuses, a playlist
+//   without an entry, no engine) leaves the play Contacting and is fired from the event loop
+//   after the call has returned; a stop or a new source before then drops it.
 // - Everything the engine reports later is queued to the user-interface thread and fired from
 //   its event loop, tagged with the play it belongs to; events of a play that has since been
 //   stopped or replaced are dropped. A play runs Contacting (1), Buffering (2), Playing (3),
 //   with Buffering (2) and Playing (3) again when the stream stalls and comes back.
-// - A stream that ends (its end reached, or the server gone) fires Stopped (0); nothing else
-//   follows, so a host's watch of the stopped state sees only streams that really stopped.
+// - A stream that plays to its end fires Stopped (0); nothing else follows, so a host's watch of
+//   the stopped state sees only streams that really stopped. A stream that breaks off (its
+//   server gone, cut short of its length, a live stream that ends) fails, and so does a play
+//   whose server says nothing for 15 seconds while it opens or waits for the network.
 // - A play that fails sets the error indicator (DISPID_RM_GETERRORINDICATOR) to a code other
 //   than 0, goes to Stopped quietly and fires Error (1014); no Stopped event follows, so the
 //   failure is the last word of that play. An entry of a playlist that fails while another

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QObject>
@@ -94,6 +95,7 @@ void CRmControl::EndPlay() {
   m_playActive = false;
   m_started = false;
   m_clipInfoSent = false;
+  m_failPending = false;
   m_firstEntry = m_lastEntry = 0;
 }
 
@@ -170,7 +172,7 @@ void CRmControl::StartPlay() {
   } else if (a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) {
     entries.push_back({a.url, udp});
   }
-  LoadEntries(entries);
+  if (auto [code, why] = LoadEntries(entries); code) FailSoon(code, why);
 }
 
 void CRmControl::OnPlaylistFetched(uint64_t play, const std::string& text) {
@@ -187,14 +189,11 @@ void CRmControl::OnPlaylistFetched(uint64_t play, const std::string& text) {
     entry.url = MapRtspu(e, &entry.udp);
     entries.push_back(entry);
   }
-  LoadEntries(entries);
+  if (auto [code, why] = LoadEntries(entries); code) Fail(code, why);
 }
 
-void CRmControl::LoadEntries(const std::vector<Entry>& entries) {
-  if (entries.empty()) {
-    Fail(RM_ERROR_NO_ENTRY, "The address gives nothing the player plays.");
-    return;
-  }
+std::pair<long, const char*> CRmControl::LoadEntries(const std::vector<Entry>& entries) {
+  if (entries.empty()) return {RM_ERROR_NO_ENTRY, "The address gives nothing the player plays."};
   MpvEngine* engine = Engine();
   std::vector<std::string> urls, options;
   for (const Entry& e : entries) {
@@ -202,13 +201,22 @@ void CRmControl::LoadEntries(const std::vector<Entry>& entries) {
     options.push_back(e.udp ? "rtsp-transport=udp" : "");
   }
   int64_t first = engine ? engine->Load(urls, options) : 0;
-  if (!first) {
-    Fail(RM_ERROR_ENGINE, "The player could not start.");
-    return;
-  }
+  if (!first) return {RM_ERROR_ENGINE, "The player could not start."};
   m_playActive = true;
   m_firstEntry = first;
   m_lastEntry = engine->LastEntryId();
+  return {RM_ERROR_NONE, nullptr};
+}
+
+void CRmControl::FailSoon(long code, const std::string& why) {
+  // Found inside a host's call: the failure reaches the host from the event loop once the call
+  // has returned, as the engine's own do, unless a stop or another play comes first.
+  m_failPending = true;
+  QMetaObject::invokeMethod(
+      m_filter.get(), [this, play = m_play, code, why] {
+        if (m_failPending && play == m_play) Fail(code, why);
+      },
+      Qt::QueuedConnection);
 }
 
 void CRmControl::Fail(long code, const std::string& why) {

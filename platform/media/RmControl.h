@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/MpvEngine.h"
@@ -52,7 +53,10 @@ class CRmControl : public COleControlStandIn {
   MpvEngine* Engine();
   void StartPlay();
   void OnPlaylistFetched(uint64_t play, const std::string& text);
-  void LoadEntries(const std::vector<Entry>& entries);
+  // Hands the entries to the engine; the error code and reason when it could not, else 0.
+  std::pair<long, const char*> LoadEntries(const std::vector<Entry>& entries);
+  // Fail, fired from the event loop (a failure found inside a command).
+  void FailSoon(long code, const std::string& why);
   bool EventFilter(QObject* watched, void* event);
   // Where the picture goes in a control of this size.
   static QRect PictureRect(int cx, int cy);
@@ -79,6 +83,7 @@ class CRmControl : public COleControlStandIn {
   bool m_fetching = false;
   bool m_started = false;
   bool m_clipInfoSent = false;
+  bool m_failPending = false;  // a failure of this play waits for the event loop
   int64_t m_firstEntry = 0;
   int64_t m_lastEntry = 0;
 };

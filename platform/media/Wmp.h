@@ -7,6 +7,10 @@
 // - A state change that a host command causes (URL put, controls stop, pause, play) is fired
 //   inside that call, before it returns: stopping a play that has not ended fires Stopped (1)
 //   at once, and putting a URL first stops what plays, then fires Transitioning (9).
+// - A failure is never fired inside a host's call: one the control finds there (an address it
+//   refuses, a local playlist without an entry, no engine) leaves the play Transitioning and is
+//   fired from the event loop after the call has returned, like the engine's; a stop or a new
+//   URL before then drops it.
 // - Everything the engine reports later (buffering, playing, end of media, errors) is queued to
 //   the user-interface thread and fired from its event loop, never from the engine's threads.
 //   Each queued event carries the play it belongs to; one of a play that has since been stopped
@@ -17,6 +21,10 @@
 //   then Error (5501) and MediaError (5821) are fired, and no Stopped follows (a stop the error
 //   handler makes says nothing), so the failure is the last word of that play. Ready (10) comes
 //   only from a URL put while automatic start is off, never during a start.
+// - A stream that breaks off while it plays (its server goes, or it ends short of its length, or
+//   a live stream ends) fails; one that plays to its end ends. A play whose server says nothing
+//   for 15 seconds, while it opens or while it waits for the network, fails too.
+// - "rtspu://" plays as rtsp over UDP.
 // - Playlists (ASX, M3U, local or over HTTP) are read by the control itself, bounded in size and
 //   entries, and their entries played in order; nothing in them is run, a playlist from the
 //   network names no local file, and an entry that fails is skipped while others follow. A

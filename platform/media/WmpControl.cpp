@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QObject>
 #include <QWidget>
@@ -95,6 +96,8 @@ struct WmpCore {
 namespace {
 
 constexpr size_t kMaxErrors = 64;
+// The engine's options of an "rtspu://" entry.
+constexpr const char kRtspOverUdp[] = "rtsp-transport=udp";
 
 // An out-parameter getter: E_POINTER without a place to write, else the value.
 template <class T, class V>
@@ -302,6 +305,7 @@ void CWmpControl::EndPlay() {
   m_fetching = false;
   m_playActive = false;
   m_started = false;
+  m_failPending = false;
   m_firstEntry = m_lastEntry = 0;
 }
 
@@ -325,7 +329,8 @@ void CWmpControl::StartPlay() {
   SetState(wmppsTransitioning);
   // A handler of the event may have stopped, or begun another play.
   if (play != m_play || m_playState != wmppsTransitioning) return;
-  MediaAddress a = ClassifyAddress(m_url);
+  bool udp = false;
+  MediaAddress a = ClassifyAddress(CString(MapRtspu(std::string((LPCSTR)m_url), &udp).c_str()));
   if (a.kind == AddressKind::kRemotePlaylist) {
     // Read on a worker; the entries come back through the event loop, tagged with this play.
     if (!m_fetch)
@@ -336,14 +341,15 @@ void CWmpControl::StartPlay() {
     m_fetch->Start(play, a.url);
     return;
   }
-  std::vector<std::string> entries;
+  std::vector<std::string> entries, options;
   if (a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) {
     entries.push_back(a.url);
+    options.push_back(udp ? kRtspOverUdp : "");
   } else if (a.kind == AddressKind::kLocalPlaylist) {
     entries = ReadPlaylist(ReadLocalPlaylist(a.url), a.url);
   }
-  LoadEntries(entries, a.kind == AddressKind::kRefused ? "The address is not one the player plays."
-                                                       : "The playlist has no entry.");
+  const char* why = LoadEntries(entries, options);
+  if (why) FailSoon(a.kind == AddressKind::kRefused ? "The address is not one the player plays." : why);
 }
 
 void CWmpControl::OnPlaylistFetched(uint64_t play, const std::string& text) {
@@ -354,23 +360,29 @@ void CWmpControl::OnPlaylistFetched(uint64_t play, const std::string& text) {
   for (std::string& e : ReadPlaylist(text, ClassifyAddress(m_url).url))
     // A playlist from the network names no local file.
     if (e[0] != '/') entries.push_back(e);
-  LoadEntries(entries, "The playlist has no entry.");
+  if (const char* why = LoadEntries(entries, {})) Fail(why);
 }
 
-void CWmpControl::LoadEntries(const std::vector<std::string>& entries, const char* none) {
-  if (entries.empty()) {
-    Fail(none);
-    return;
-  }
+const char* CWmpControl::LoadEntries(const std::vector<std::string>& entries, const std::vector<std::string>& options) {
+  if (entries.empty()) return "The playlist has no entry.";
   MpvEngine* engine = Engine();
-  int64_t first = engine ? engine->Load(entries) : 0;
-  if (!first) {
-    Fail("The player could not start.");
-    return;
-  }
+  int64_t first = engine ? engine->Load(entries, options) : 0;
+  if (!first) return "The player could not start.";
   m_playActive = true;
   m_firstEntry = first;
   m_lastEntry = engine->LastEntryId();
+  return nullptr;
+}
+
+void CWmpControl::FailSoon(const std::string& why) {
+  // Found inside a host's call: the failure reaches the host from the event loop once the call
+  // has returned, as the engine's own do, unless a stop or another play comes first.
+  m_failPending = true;
+  QMetaObject::invokeMethod(
+      m_filter.get(), [this, play = m_play, why] {
+        if (m_failPending && play == m_play) Fail(why);
+      },
+      Qt::QueuedConnection);
 }
 
 void CWmpControl::Play() {

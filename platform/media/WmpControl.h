@@ -44,12 +44,14 @@ class CWmpControl : public COleControlStandIn {
   void OnEngineEvent(const EngineEvent& e);
   void SetState(long state);  // fires the change when it is one
   void Fail(const std::string& why);
+  // The same failure, fired from the event loop (a failure found inside a command).
+  void FailSoon(const std::string& why);
   void EndPlay();  // forgets the current play: its later engine events are stale
   MpvEngine* Engine();
   void StartPlay();
   void OnPlaylistFetched(uint64_t play, const std::string& text);
-  // Hands the entries to the engine; a failure with this reason when there are none.
-  void LoadEntries(const std::vector<std::string>& entries, const char* none);
+  // Hands the entries (with their engine options) to the engine; the reason it could not, or NULL.
+  const char* LoadEntries(const std::vector<std::string>& entries, const std::vector<std::string>& options);
   bool EventFilter(QObject* watched, void* event);
 
   HWND m_hWnd;
@@ -71,6 +73,7 @@ class CWmpControl : public COleControlStandIn {
   bool m_playActive = false;
   bool m_fetching = false;  // the play waits for its remote playlist
   bool m_started = false;  // the engine has begun one of its entries
+  bool m_failPending = false;  // a failure of this play waits for the event loop
   int64_t m_firstEntry = 0;
   int64_t m_lastEntry = 0;
 };

@@ -1,5 +1,6 @@
 #include "testing/MediaTesting.h"
 
+#include "media/MpvEngine.h"
 #include "media/WmpControl.h"
 
 namespace qvtest {
@@ -7,5 +8,7 @@ namespace qvtest {
 void SetMediaSubObjectFaults(unsigned missingMask, unsigned refusedMask) {
   qvmedia::SetSubObjectFaults(missingMask, refusedMask);
 }
+
+void SetMediaEngineMissing(bool missing) { qvmedia::MpvEngine::SetMissingForTests(missing); }
 
 }  // namespace qvtest

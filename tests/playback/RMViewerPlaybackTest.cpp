@@ -1,10 +1,14 @@
 // The RealPlayer host over the real control: an RTSP stream served on 127.0.0.1 plays through
-// its states and stops, a stream that stops after playing ends without a report, RAM playlists
+// its states and stops, a stream that plays to its end stops without a report and one that breaks
+// off is reported, failures found inside the play call and servers that never answer are
+// reported once, RAM playlists
 // and a listing site's stream page play their addresses, failing addresses are reported once,
 // and a clip of sound alone is started again three times before it is shown.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "playback/RMViewer.h"
 #include "playback/RMViewerFixture.h"
 #include "playback/TempPlaylist.h"
+#include "testing/MediaTesting.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "ui/Cursor.h"
@@ -132,18 +137,98 @@ TEST_F(RMViewerPlayback, AnRtspStreamPlaysInOrderIsFittedAndStops) {
   EXPECT_EQ(Count(host.log, "report SN1 Chan"), 0);
 }
 
-TEST_F(RMViewerPlayback, AStreamThatStopsAfterPlayingEndsWithoutAReport) {
-  auto rtsp = std::make_unique<qvtest::RtspTestServer>();
-  ASSERT_GT(rtsp->Port(), 0) << "the RTSP test server did not start";
-  host.PlayStation(At(rtsp->Url()));
+// Four seconds of picture and sound, with its index first so that it plays as it arrives.
+std::string MakeClip(const std::string& path) {
+  std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=320x180:rate=25 -f lavfi "
+                    "-i sine=frequency=440:sample_rate=44100 -t 4 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                    "-c:a aac -movflags +faststart -shortest '" + path + "'";
+  return std::system(cmd.c_str()) == 0 ? qvtest::ReadFile(path) : std::string();
+}
+
+TEST_F(RMViewerPlayback, AStreamThatPlaysToItsEndStopsWithoutAReport) {
+  const std::string clip = MakeClip(Root() + "/clip.mp4");
+  ASSERT_FALSE(clip.empty());
+  server.Serve("/clip.mp4", qvtest::HttpResponse::Text(clip, "video/mp4"));
+  host.PlayStation(At(server.Url("/clip.mp4")));
   ASSERT_TRUE(Logged("show 2")) << host.Log();
-  // The server goes: the stream stops, and the stopped watch ends the play 3 clock seconds on.
-  rtsp.reset();
+  // The stream ends: the stopped watch ends the play 3 clock seconds on.
   ASSERT_TRUE(qvtest::PumpUntil([&] { return host.m_bStoppedWatch; }, kPlayTimeoutMs)) << host.Log();
   host.now += 3;
   ASSERT_TRUE(Logged("show -1")) << host.Log();
   EXPECT_EQ(Count(host.log, "report SN1 Chan"), 0);
   EXPECT_EQ(Count(host.log, "status SN1 4"), 0);
+}
+
+// A stream that breaks off while it plays (its server goes, or cuts it short) is a failure.
+TEST_F(RMViewerPlayback, AStreamThatBreaksOffWhilePlayingIsReportedNotEnded) {
+  const std::string clip = MakeClip(Root() + "/clip.mp4");
+  ASSERT_FALSE(clip.empty());
+  qvtest::HttpResponse cut = qvtest::HttpResponse::Text(clip, "video/mp4");
+  // Paced so that it plays while it arrives, then cut off halfway.
+  cut.bodyChunkSize = 8 * 1024;
+  cut.bodyChunkDelayMs = 50;
+  cut.truncateAfter = clip.size() / 2;
+  server.Serve("/cut.mp4", cut);
+  auto rtsp = std::make_unique<qvtest::RtspTestServer>();
+  ASSERT_GT(rtsp->Port(), 0) << "the RTSP test server did not start";
+  for (const char* name : {"a live stream whose server goes", "a clip cut short"}) {
+    SCOPED_TRACE(name);
+    host.log.clear();
+    host.PlayStation(At(rtsp ? rtsp->Url() : server.Url("/cut.mp4")));
+    ASSERT_TRUE(Logged("show 2")) << host.Log();
+    if (rtsp) {
+      qvtest::Pump(2000);
+      rtsp.reset();
+    }
+    ASSERT_TRUE(Logged("report SN1 Chan")) << host.Log();
+    EXPECT_EQ(Count(host.log, "status SN1 4"), 1);
+    EXPECT_EQ(Count(host.log, "show -1"), 0);
+    EXPECT_FALSE(host.m_bPlaying);
+  }
+}
+
+// Failures the control finds inside the play call itself, before the host has marked itself
+// playing: each still ends in the failure routine once, with the notice left on the screen.
+TEST_F(RMViewerPlayback, AFailureFoundInsideThePlayCallReachesTheFailureRoutineOnce) {
+  const std::string empty = Root() + "/empty.ram";
+  qvtest::WriteFile(empty, "# nothing here\n");
+  qvtest::RtspTestServer rtsp;
+  ASSERT_GT(rtsp.Port(), 0) << "the RTSP test server did not start";
+  struct Case {
+    const char* name;
+    std::string url;
+    int local;
+    bool engineMissing;
+  };
+  const Case cases[] = {
+      // First: the control keeps the engine it made once.
+      {"no engine", rtsp.Url(), 0, true},
+      {"an address the control refuses", "gopher://127.0.0.1/clip", 0, false},
+      {"a local RAM playlist without an entry", empty, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.log.clear();
+    qvtest::SetMediaEngineMissing(c.engineMissing);
+    host.PlayStation(At(c.url, c.local));
+    ASSERT_TRUE(Logged("report SN1 Chan")) << host.Log();
+    qvtest::Pump(300);
+    qvtest::SetMediaEngineMissing(false);
+    EXPECT_EQ(Count(host.log, "report SN1 Chan"), 1);
+    EXPECT_EQ(Count(host.log, "status SN1 4"), 1);
+    EXPECT_EQ(Count(host.log, "show -1"), 0);
+    EXPECT_FALSE(host.m_bPlaying);
+    // The same station can be asked for again at once.
+    host.log.clear();
+    host.PlayStation(At(rtsp.Url()));
+    EXPECT_TRUE(Logged("show 2")) << host.Log();
+    host.StopPlaying();
+  }
+}
+
+// A server that takes the connection and then says nothing: the play fails in good time.
+TEST_F(RMViewerPlayback, AServerThatNeverAnswersFailsThePlayWithinHalfAMinute) {
+  qvtest::ExpectSilentServersFail(host, "/live.rm", [&](const std::string& url) { host.PlayStation(At(url)); });
 }
 
 struct PlaylistCase {

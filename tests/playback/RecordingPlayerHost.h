@@ -2,10 +2,16 @@
 // writes down what it was told, and whose options and screen answer from plain fields.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "helpers/HttpTestServer.h"
 #include "playback/PlayTypes.h"
+#include "testing/ModalAnswers.h"
 
 namespace qvtest {
 
@@ -52,5 +58,29 @@ class CRecordingPlayerHost : public Host {
   int GetHidePointerOption() override { return hidePointer; }
   time_t CurrentTime() override { return now; }
 };
+
+// Plays addresses of a server that takes the connection and then says nothing (HTTP at the
+// path given, and mmst): each play must end in the failure routine's report within half a
+// minute, with the notice left on the screen.
+template <class Host>
+void ExpectSilentServersFail(Host& host, const std::string& httpPath, std::function<void(const std::string&)> play) {
+  HttpTestServer silent;
+  silent.SetDefault(HttpResponse::Stalled());
+  const std::string port = std::to_string(silent.Port());
+  auto count = [&](const std::string& entry) {
+    int n = 0;
+    for (const std::string& e : host.log) n += e == entry;
+    return n;
+  };
+  for (const std::string& url : {"http://127.0.0.1:" + port + httpPath, "mmst://127.0.0.1:" + port + "/live"}) {
+    SCOPED_TRACE(url);
+    host.log.clear();
+    auto start = std::chrono::steady_clock::now();
+    play(url);
+    ASSERT_TRUE(PumpUntil([&] { return count("report SN1 Chan") > 0; }, 30000)) << host.Log();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(count("show -1"), 0);
+  }
+}
 
 }  // namespace qvtest

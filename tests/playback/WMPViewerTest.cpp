@@ -2,15 +2,18 @@
 // ticks, and plays with the real control over a loopback server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "helpers/DataRoot.h"
 #include "helpers/HttpTestServer.h"
+#include "helpers/RtspTestServer.h"
 #include "playback/RecordingPlayerHost.h"
 #include "playback/TempPlaylist.h"
 #include "playback/WMPViewer.h"
+#include "testing/MediaTesting.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "ui/Cursor.h"
@@ -352,6 +355,8 @@ class CPlayingWMPViewer : public CRecordingWMPViewer {
   std::vector<long> states;
 
  protected:
+  // As the player screen answers: this host plays while its playing flag is set.
+  BOOL IsScreenPlaying() override { return screenPlaying && m_bPlaying; }
   void OnStateSeen(long n) {
     states.push_back(n);
     OnPlayStateChange(n);
@@ -514,6 +519,76 @@ TEST_F(WMPViewerPlayback, AFailingStreamIsMarkedAndReportedOnceAndItsNoticeStays
     // The kept status is the one written.
     EXPECT_EQ(host.m_station.nStatus, 4);
   }
+}
+
+// Failures the control finds inside the play call itself, before the host has marked itself
+// playing: each still ends in the failure routine once, with the notice left on the screen.
+struct ImmediateFailureCase {
+  const char* name;
+  std::string url;
+  int local;
+  bool engineMissing;
+};
+
+TEST_F(WMPViewerPlayback, AFailureFoundInsideThePlayCallReachesTheFailureRoutineOnce) {
+  const std::string empty = Root() + "/empty.asx";
+  qvtest::WriteFile(empty, "<asx version=\"3.0\"><entry></entry></asx>");
+  const ImmediateFailureCase cases[] = {
+      // First: the control keeps the engine it made once.
+      {"no engine", server.Url("/clip.mp4"), 0, true},
+      {"an address the control refuses", "gopher://127.0.0.1/clip", 0, false},
+      {"a local playlist without an entry", empty, 1, false},
+  };
+  for (const ImmediateFailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.log.clear();
+    qvtest::SetMediaEngineMissing(c.engineMissing);
+    STATIONPLAYREC rec = At(c.url);
+    rec.nLocal = c.local;
+    host.PlayStation(rec);
+    ASSERT_TRUE(Logged("report SN1 Chan")) << host.Log();
+    qvtest::Pump(300);
+    qvtest::SetMediaEngineMissing(false);
+    EXPECT_EQ(Count(host.log, "report SN1 Chan"), 1);
+    EXPECT_EQ(Count(host.log, "status SN1 4"), 1);
+    EXPECT_EQ(Count(host.log, "reset"), 1);
+    EXPECT_EQ(Count(host.log, "show -1"), 0);
+    EXPECT_FALSE(host.m_bPlaying);
+    // The same station can be asked for again at once.
+    host.log.clear();
+    host.PlayStation(At(server.Url("/clip.mp4")));
+    EXPECT_TRUE(Logged("status SN1 1")) << host.Log();
+    host.StopPlaying();
+  }
+}
+
+// A server that takes the connection and then says nothing: the play fails in good time.
+TEST_F(WMPViewerPlayback, AServerThatNeverAnswersFailsThePlayWithinHalfAMinute) {
+  qvtest::ExpectSilentServersFail(host, "/live.mp4", [&](const std::string& url) { host.PlayStation(At(url)); });
+}
+
+// A stream that breaks off while it plays is a failure, told apart from one that ends.
+TEST_F(WMPViewerPlayback, AStreamThatBreaksOffWhilePlayingIsReportedNotEnded) {
+  qvtest::HttpResponse cut = qvtest::HttpResponse::Text(qvtest::ReadFile(clip), "video/mp4");
+  // Paced so that it plays while it arrives, then cut off halfway.
+  cut.bodyChunkSize = 8 * 1024;
+  cut.bodyChunkDelayMs = 50;
+  cut.truncateAfter = cut.body.size() / 2;
+  server.Serve("/cut.mp4", cut);
+  host.PlayStation(At(server.Url("/cut.mp4")));
+  ASSERT_TRUE(Logged("status SN1 1")) << host.Log();
+  ASSERT_TRUE(Logged("report SN1 Chan")) << host.Log();
+  EXPECT_EQ(Count(host.log, "status SN1 4"), 1);
+  EXPECT_EQ(Count(host.log, "show -1"), 0);
+  EXPECT_FALSE(InOrder(host.states, {8}));
+}
+
+TEST_F(WMPViewerPlayback, AnRtspuAddressPlaysAsRtspOverUdp) {
+  qvtest::RtspTestServer rtsp;
+  ASSERT_GT(rtsp.Port(), 0) << "the RTSP test server did not start";
+  host.PlayStation(At("rtspu://127.0.0.1:" + std::to_string(rtsp.Port()) + "/live"));
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return Count(host.log, "status SN1 1") > 0; }, 20000)) << host.Log();
+  EXPECT_EQ(Count(host.log, "report SN1 Chan"), 0);
 }
 
 }  // namespace
