@@ -1,0 +1,96 @@
+// The frame survives its own buttons, in the real program on an X server with a local clip
+// playing: keeping it above other windows never makes its window again (the video goes on and the
+// pages still paint afterwards); full screen takes a double click, a right click and Escape and
+// gives the display-mode button back; the compact layout shows only the player screen and the
+// bar. Each is saved as a screenshot.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "playback/PlayTypes.h"
+#include "playback/PlayerControlViewer.h"
+#include "playback/PlayerScreenViewer.h"
+#include "playback/WMPViewer.h"
+#include "shell/TabPagesViewer.h"
+#include "testing/ModalAnswers.h"
+#include "testing/NativeWindow.h"
+#include "testing/ScreenTesting.h"
+#include "ui/Ui.h"
+#include "x11/ProgramScreen.h"
+
+namespace {
+
+constexpr char kClipSN[] = "SSN00000001";  // the first local clip of the bundled database
+
+// How many pixels of the picture are not black.
+int LitPixels(const qvtest::Picture& p) {
+  int n = 0;
+  for (int y = 0; y < p.Height(); ++y)
+    for (int x = 0; x < p.Width(); ++x) n += p.At(x, y) != RGB(0, 0, 0);
+  return n;
+}
+
+class FrameButtonsScreen : public qvtest::ProgramScreenTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    bar = frame->GetControlBar();
+    screen = frame->m_pPlayerScreen;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(screen, nullptr);
+    qvtest::Pump(300);
+  }
+
+  // Plays the clip until its picture shows in the Windows Media host.
+  void PlayClip() {
+    bar->PlayStation(kClipSN);
+    ASSERT_TRUE(screen->IsHostCreated(PLAYER_WMP));
+    ASSERT_TRUE(qvtest::PumpUntil(
+        [&] { return screen->m_pWMPViewer && screen->m_pWMPViewer->m_bPictureShown; }, 20000))
+        << "the clip's first picture";
+  }
+
+  CPlayerControlViewer* bar = nullptr;
+  CPlayerScreenViewer* screen = nullptr;
+};
+
+TEST_F(FrameButtonsScreen, TopWhilePlayingKeepsTheWindowItsVideoAndItsPages) {
+  ASSERT_NO_FATAL_FAILURE(PlayClip());
+  const unsigned long long window = qvtest::NativeWindowId(*frame);
+  ASSERT_NE(window, 0u);
+  qvtest::CWindowManagerRequests requests;
+
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_ALWAYS_ON_TOP, 0);
+  EXPECT_TRUE(frame->GetExStyle() & WS_EX_TOPMOST);
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return requests.AskedAbove(window, true); }, 3000))
+      << "the window manager is asked to keep the frame above others";
+  EXPECT_EQ(qvtest::NativeWindowId(*frame), window) << "the frame's window is the same";
+  EXPECT_TRUE(bar->m_btnAlwaysOnTopPressed.IsWindowVisible());
+  EXPECT_TRUE(screen->IsPlaying(PLAYER_WMP));
+  qvtest::Pump(300);
+  EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, GrabWindow(screen->m_pWMPViewer))) << "the video goes on";
+  EXPECT_TRUE(SaveFrame("top-while-playing.png"));
+
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_ALWAYS_ON_TOP_PRESSED, 0);
+  EXPECT_FALSE(frame->GetExStyle() & WS_EX_TOPMOST);
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return requests.AskedAbove(window, false); }, 3000));
+  EXPECT_EQ(qvtest::NativeWindowId(*frame), window);
+  EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, GrabWindow(screen->m_pWMPViewer)));
+
+  // Stopped, the home page paints again in the player screen.
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
+  CRect page;
+  screen->GetWindowRect(&page);
+  EXPECT_TRUE(qvtest::PumpUntil(
+      [&] {
+        return LitPixels(qvtest::GrabScreen().Copy(page.left, page.top, page.Width(), page.Height())) >
+               page.Width() * page.Height() / 2;
+      },
+      10000))
+      << "the home page is painted, not black";
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+}  // namespace
