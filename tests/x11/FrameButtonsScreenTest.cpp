@@ -23,6 +23,11 @@ namespace {
 
 constexpr char kClipSN[] = "SSN00000001";  // the first local clip of the bundled database
 
+bool HasXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+// Real input through the X server (the test extension), reaching whichever window is under the
+// pointer, as a user's mouse does.
+int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+
 // How many pixels of the picture are not black.
 int LitPixels(const qvtest::Picture& p) {
   int n = 0;
@@ -50,6 +55,29 @@ class FrameButtonsScreen : public qvtest::ProgramScreenTest {
     ASSERT_TRUE(qvtest::PumpUntil(
         [&] { return screen->m_pWMPViewer && screen->m_pWMPViewer->m_bPictureShown; }, 20000))
         << "the clip's first picture";
+  }
+
+  bool InFullScreen() { return screen->m_pWMPViewer && screen->m_pWMPViewer->m_player.get_fullScreen(); }
+
+  // Full screen through the display-mode button's menu, as a user picks it.
+  void EnterFullScreen() {
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return bar->m_btnDisplayMode.IsWindowEnabled() != FALSE; }, 5000))
+        << "the display-mode button is enabled while the video shows";
+    qvtest::ModalAnswers::Answer(DISPLAY_MENU_FULL_SCREEN);
+    bar->SendMessage(WM_COMMAND, IDC_CTRL_DISPLAY_MODE, 0);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return InFullScreen(); }, 3000));
+    qvtest::Pump(700);
+  }
+
+  // Left full screen, the picture is back in the host and the display-mode button enabled again.
+  void ExpectBackFromFullScreen(const char* how) {
+    SCOPED_TRACE(how);
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return !InFullScreen(); }, 3000)) << "full screen is left";
+    EXPECT_TRUE(screen->IsPlaying(PLAYER_WMP));
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return bar->m_btnDisplayMode.IsWindowEnabled() != FALSE; }, 5000))
+        << "the display-mode button is enabled again";
+    qvtest::Pump(500);
+    EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, GrabWindow(screen->m_pWMPViewer))) << "the video is back";
   }
 
   CPlayerControlViewer* bar = nullptr;
@@ -90,6 +118,39 @@ TEST_F(FrameButtonsScreen, TopWhilePlayingKeepsTheWindowItsVideoAndItsPages) {
       },
       10000))
       << "the home page is painted, not black";
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+TEST_F(FrameButtonsScreen, FullScreenTakesADoubleClickARightClickAndEscape) {
+  if (!HasXdotool()) GTEST_SKIP() << "xdotool is missing";
+  ASSERT_NO_FATAL_FAILURE(PlayClip());
+  const SIZE size = qvtest::ScreenSize();
+  const std::string middle = "mousemove " + std::to_string(size.cx / 2) + " " + std::to_string(size.cy / 2);
+
+  ASSERT_NO_FATAL_FAILURE(EnterFullScreen());
+  EXPECT_TRUE(qvtest::GrabScreen().Save(Shot("full-screen.png")));
+  // A right click over the picture opens the player menu.
+  qvtest::ModalAnswers::Reset();
+  qvtest::ModalAnswers::Answer(0);
+  ASSERT_EQ(Xdotool(middle + " click 3"), 0);
+  EXPECT_TRUE(qvtest::PumpUntil([] { return !qvtest::ModalAnswers::Asked().empty(); }, 3000))
+      << "the context menu is asked for";
+  if (!qvtest::ModalAnswers::Asked().empty()) {
+    const auto& menu = qvtest::ModalAnswers::Asked()[0];
+    EXPECT_EQ(menu.kind, AfxModalMenu);
+    ASSERT_FALSE(menu.items.empty());
+    EXPECT_EQ(menu.items[0].strText.Left(13), "Now Playing: ");
+  }
+  EXPECT_TRUE(InFullScreen()) << "the menu's empty choice keeps full screen";
+  // A double click leaves full screen.
+  ASSERT_EQ(Xdotool(middle + " click --repeat 2 --delay 60 1"), 0);
+  ExpectBackFromFullScreen("double click");
+  EXPECT_TRUE(SaveFrame("full-screen-left.png"));
+
+  // Escape leaves it too.
+  ASSERT_NO_FATAL_FAILURE(EnterFullScreen());
+  ASSERT_EQ(Xdotool(middle + " key Escape"), 0);
+  ExpectBackFromFullScreen("escape");
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
 }
 
