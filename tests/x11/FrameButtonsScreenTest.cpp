@@ -154,4 +154,51 @@ TEST_F(FrameButtonsScreen, FullScreenTakesADoubleClickARightClickAndEscape) {
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
 }
 
+TEST_F(FrameButtonsScreen, TheCompactLayoutShowsOnlyThePlayerScreenAndTheBar) {
+  // The desktop where the frame stands, to tell the cut-away parts from the frame's.
+  frame->ShowWindow(SW_HIDE);
+  qvtest::Pump(300);
+  const qvtest::Picture desk = qvtest::GrabScreen();
+  frame->ShowWindow(SW_SHOW);
+  ASSERT_NO_FATAL_FAILURE(PlayClip());
+  qvtest::ModalAnswers::Answer(DISPLAY_MENU_MINI);
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_DISPLAY_MODE, 0);
+  ASSERT_TRUE(frame->m_bCompact);
+  qvtest::Pump(800);
+  const qvtest::Picture shot = qvtest::GrabScreen();
+  EXPECT_TRUE(SaveFrame("frame-compact-playing.png"));
+  struct Point {
+    const char* what;
+    int x, y;  // in the frame
+    bool frames;  // the frame's own picture there, else the desktop
+  } points[] = {
+      {"the player screen", 240, 200, true},
+      {"the bar", 60, 400, true},
+      {"the title band", 200, 10, true},
+      {"the radio player button's place", 600, 60, false},
+      {"the promotion button's place", 720, 60, false},
+      {"the normal player screen's right part", 800, 300, false},
+      {"the normal bar's right part", 800, 570, false},
+      {"below the compact bar", 200, 440, false},
+      {"right of the compact frame", 500, 200, false},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.what);
+    const int x = kX + p.x, y = kY + p.y;
+    EXPECT_EQ(shot.At(x, y) != desk.At(x, y), p.frames);
+  }
+  // The exit button stands at its compact place, drawn over the title band.
+  EXPECT_NE(shot.At(kX + 463 + 9, kY + 5 + 7), shot.At(kX + 300, kY + 5 + 7));
+  EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, GrabWindow(screen->m_pWMPViewer)));
+
+  // Back to the normal view: the whole frame again.
+  qvtest::ModalAnswers::Answer(DISPLAY_MENU_NORMAL);
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_DISPLAY_MODE, 0);
+  EXPECT_FALSE(frame->m_bCompact);
+  qvtest::Pump(800);
+  const qvtest::Picture normal = qvtest::GrabScreen();
+  EXPECT_NE(normal.At(kX + 800, kY + 570), desk.At(kX + 800, kY + 570));
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
 }  // namespace

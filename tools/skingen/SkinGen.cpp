@@ -327,15 +327,21 @@ QImage Channel(int w, int h, bool filled) {
   return Cut(art);
 }
 
-// A main window skin: rounded, a title band with the brand, a content well.
+// The compact frame's shape inside its 1000 x 600 picture: the player screen (4, 22, 480 x 360)
+// and the bar (4, 384, 480 x 35) with a margin of 4, the title buttons at x 427 to 482.
+constexpr int kCompactWidth = 488, kCompactHeight = 423;
+
+// A main window skin: rounded, a title band with the brand, a content well. The compact one keeps
+// only the compact frame; everything of the normal frame around it is the key colour.
 QImage Window(int w, int h, bool compact) {
   QImage art = Canvas(w, h);
   QPainter p(&art);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
+  const int sw = compact ? kCompactWidth : w, sh = compact ? kCompactHeight : h;
   QPainterPath shape;
-  shape.addRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 14, 14);
-  QLinearGradient g(0, 0, 0, h);
+  shape.addRoundedRect(QRectF(0.5, 0.5, sw - 1, sh - 1), 14, 14);
+  QLinearGradient g(0, 0, 0, sh);
   g.setColorAt(0, kBodyTop);
   g.setColorAt(1, kBodyBottom);
   p.fillPath(shape, g);
