@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BuildPaths.h"
+#include "ProgramBench.h"
 #include "foundation/AppSettings.h"
 #include "testing/ScreenTesting.h"
 #include "testing/TestSupport.h"
@@ -51,18 +52,6 @@ int CountColour(const qvtest::Picture& p, COLORREF colour) {
   for (int y = 0; y < p.Height(); ++y)
     for (int x = 0; x < p.Width(); ++x) n += p.At(x, y) == colour;
   return n;
-}
-
-// A child in a process group of its own, so that it ends with every process it started.
-pid_t Spawn(const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execv(argv[0], argv.data());
-  _exit(127);
 }
 
 // Ends the child (asking first when it has an exit path of its own) and every process of its tree.
@@ -96,7 +85,7 @@ Start Measure(const std::vector<std::string>& args, bool ask) {
   Start s;
   const qvtest::Picture before = qvtest::GrabScreen();
   const Clock::time_point t0 = Clock::now();
-  pid_t pid = Spawn(args);
+  pid_t pid = qvbench::Spawn(args);
   if (pid < 0) return s;
   while (MsSince(t0) < kTimeoutMs) {
     qvtest::Picture now = qvtest::GrabScreen();
@@ -171,17 +160,8 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/qvbench-start.XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string scratch = pattern;
-  // The program's data root is this run's (its children inherit it), never the user's; its update
-  // server is a closed port, so no start reaches out of the machine.
-  setenv("QUOVANTERO_ROOT", (scratch + "/data").c_str(), 1);
-  setenv("QUOVANTERO_UPDATE_HOST", "127.0.0.1:9", 1);
-  unsetenv("QUOVANTERO_DB_PASSWORD");
-  qvtest::ResetPlatformState();
-  std::filesystem::create_directories(scratch + "/data/common");
   std::error_code ec;
-  std::filesystem::copy_file(QV_BINARY_DIR "/Quovantero.dll", scratch + "/data/common/Quovantero.dll", ec);
-  // Not a first run: the first run asks a question before anything else.
-  CAppSettings().SetFirstRun(FALSE);
+  qvbench::PrepareProgramRoot(scratch, ec);
   int rc = 0;
   if (ec) {
     std::fprintf(stderr, "no bundled database: %s\n", ec.message().c_str());

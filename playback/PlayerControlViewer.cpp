@@ -27,6 +27,7 @@ ON_WM_HSCROLL()
 ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_MESSAGE(WM_CONTROL_STOP, OnStopMessage)
+ON_MESSAGE(WM_SKINSLIDER_MOVING, OnSliderMoving)
 END_MESSAGE_MAP()
 
 namespace {
@@ -112,6 +113,7 @@ CPlayerControlViewer::CPlayerControlViewer(CTabPagesViewer* pFrame)
     : CSkinableDialog(IDD_CONTROL_BAR, pFrame),
       m_pFrame(pFrame),
       m_nLastPolledPos(0),
+      m_bVolumePolling(FALSE),
       m_bMuted(FALSE),
       m_nShownVolume(0),
       m_nPlayerKind(-1) {}
@@ -191,7 +193,7 @@ BOOL CPlayerControlViewer::OnInitDialog() {
   m_strLastSN = "";
   m_strLastURL = "";
   m_strLastName = "";
-  SetTimer(IDT_VOLUME_POLL, kVolumePollMs, nullptr);
+  StartVolumePoll();
   ResetTransportButtons();
   return TRUE;
 }
@@ -507,6 +509,18 @@ void CPlayerControlViewer::ShowDisplayModeMenu() {
 
 // ---- Volume ----
 
+// The poll runs only while the slider can move (pressed, dragged, keyed or set by code) and stops
+// once the position it reads is the one shown, so an idle bar never wakes.
+void CPlayerControlViewer::StartVolumePoll() {
+  if (m_bVolumePolling || !GetSafeHwnd()) return;
+  m_bVolumePolling = SetTimer(IDT_VOLUME_POLL, kVolumePollMs, nullptr) != 0;
+}
+
+LRESULT CPlayerControlViewer::OnSliderMoving(WPARAM, LPARAM) {
+  StartVolumePoll();
+  return 0;
+}
+
 void CPlayerControlViewer::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent != IDT_VOLUME_POLL) {
     CSkinableDialog::OnTimer(nIDEvent);
@@ -514,7 +528,13 @@ void CPlayerControlViewer::OnTimer(UINT_PTR nIDEvent) {
   }
   if (!m_sliderVolume.GetSafeHwnd()) return;
   m_nLastPolledPos = (int)m_sliderVolume.SendMessage(TBM_GETPOS);
-  if (m_nLastPolledPos == m_nShownVolume) return;
+  if (m_nLastPolledPos == m_nShownVolume) {
+    if (::GetCapture() != m_sliderVolume.GetSafeHwnd()) {
+      KillTimer(IDT_VOLUME_POLL);
+      m_bVolumePolling = FALSE;
+    }
+    return;
+  }
   SetScreenVolume(m_nPlayerKind, m_nLastPolledPos);
   SetVolumeLabel(m_nLastPolledPos);
 }
@@ -536,6 +556,7 @@ void CPlayerControlViewer::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrol
 void CPlayerControlViewer::OnDestroy() {
   CSkinableDialog::OnDestroy();
   KillTimer(IDT_VOLUME_POLL);
+  m_bVolumePolling = FALSE;
 }
 
 // ---- The play request ----

@@ -130,6 +130,8 @@ class CPlayerControlViewer : public CSkinableDialog {
   CSkinLabel m_lblVolume;
   // The slider position the last timer tick read.
   int m_nLastPolledPos;
+  // Timer 112 runs.
+  BOOL m_bVolumePolling;
   BOOL m_bMuted;
   // The number last written to the volume label.
   int m_nShownVolume;
@@ -153,6 +155,8 @@ class CPlayerControlViewer : public CSkinableDialog {
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnDestroy();
   afx_msg LRESULT OnStopMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSliderMoving(WPARAM wParam, LPARAM lParam);
+  void StartVolumePoll();
 
   void OnPlay();
   void OnStop();

@@ -162,6 +162,17 @@ BOOL CSkinSliderCtrl::PreTranslateMessage(MSG* pMsg) {
   return CSliderCtrl::PreTranslateMessage(pMsg);
 }
 
+LRESULT CSkinSliderCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int before = m_hWnd ? CSliderCtrl::DefWindowProc(TBM_GETPOS, 0, 0) : 0;
+  const LRESULT result = CSliderCtrl::DefWindowProc(message, wParam, lParam);
+  if (!m_hWnd || message == TBM_GETPOS) return result;
+  const bool moved = CSliderCtrl::DefWindowProc(TBM_GETPOS, 0, 0) != before;
+  if (moved || message == WM_LBUTTONDOWN)
+    if (HWND parent = ::GetParent(m_hWnd))
+      ::SendMessage(parent, WM_SKINSLIDER_MOVING, (WPARAM)GetDlgCtrlID(), reinterpret_cast<LPARAM>(m_hWnd));
+  return result;
+}
+
 BOOL CSkinSliderCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
 
 // The wheel is swallowed: the bar moves only by hand.

@@ -1,7 +1,9 @@
 // CSkinSliderCtrl: a track bar drawn from bitmaps. The channel before the thumb shows one
 // picture and the channel after it another; the thumb is a CSkinThumbWnd child that hands its
 // mouse messages back, so the track bar underneath still does the dragging. A tip shows the
-// position as a percentage.
+// position as a percentage. Whenever its position changes, or a press may start a drag, the
+// parent is sent WM_SKINSLIDER_MOVING (wParam the id, lParam the window), so an owner that polls
+// the position need poll only while it can move.
 #pragma once
 
 #include "core/Afx.h"
@@ -11,6 +13,8 @@
 #include "ui/ToolTipCtrl.h"
 
 class CSkinImageStrip;
+
+#define WM_SKINSLIDER_MOVING (WM_APP + 120)
 
 // The system's hand cursor; NULL when there is none.
 HCURSOR LoadHandCursor();
@@ -41,6 +45,7 @@ class CSkinSliderCtrl : public CSliderCtrl {
   CRect GetSkinThumbRect() const;
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);

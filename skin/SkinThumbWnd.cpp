@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "skin/SkinBitmap.h"
 #include "skin/SkinImageStrip.h"
 #include "ui/Cursor.h"
 
@@ -47,8 +48,22 @@ void CSkinThumbWnd::SetImage(UINT nBitmapID, int nFrameWidth, int nFrameHeight) 
   FreeImage();
   m_pImage = new CSkinImageStrip(nBitmapID, nFrameWidth, nFrameHeight, FALSE);
   m_bOwnsImage = TRUE;
-  if (m_hWnd)
-    SetWindowPos(nullptr, 0, 0, m_pImage->GetFrameWidth(), m_pImage->GetFrameHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!m_hWnd) return;
+  SetWindowPos(nullptr, 0, 0, m_pImage->GetFrameWidth(), m_pImage->GetFrameHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
+  CutKeyColour(nBitmapID);
+}
+
+void CSkinThumbWnd::CutKeyColour(UINT nBitmapID) {
+  // Every frame has the first one's shape; the key colour around it is cut away, so the channel
+  // shows there instead of magenta.
+  CSkinBitmap bitmap;
+  HBITMAP hbm = bitmap.LoadFromResource(nBitmapID);
+  HRGN shape = hbm ? BitmapToRegion(hbm, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE) : nullptr;
+  if (!shape) return;
+  HRGN frame = ::CreateRectRgn(0, 0, m_pImage->GetFrameWidth(), m_pImage->GetFrameHeight());
+  ::CombineRgn(shape, shape, frame, RGN_AND);
+  ::DeleteObject(frame);
+  SetWindowRgn(shape, TRUE);
 }
 
 void CSkinThumbWnd::SetImageStrip(CSkinImageStrip* pStrip) {

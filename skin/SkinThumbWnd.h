@@ -16,7 +16,7 @@ class CSkinThumbWnd : public CWnd {
 
   BOOL Create(DWORD dwStyle, CWnd* pParentWnd, UINT nID);
   // An owned strip of the bitmap cut into frames of that size; the window takes one frame's size
-  // at (0, 0).
+  // at (0, 0) and its shape, with the key colour cut away.
   void SetImage(UINT nBitmapID, int nFrameWidth, int nFrameHeight);
   // A strip that stays the caller's.
   void SetImageStrip(CSkinImageStrip* pStrip);
@@ -54,6 +54,7 @@ class CSkinThumbWnd : public CWnd {
   void NotifyParent();
   void ForwardToParent(UINT message, UINT nFlags, CPoint point);
   void FreeImage();
+  void CutKeyColour(UINT nBitmapID);
 
   DECLARE_MESSAGE_MAP()
 };

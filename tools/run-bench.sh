@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every benchmark in bench/; each prints our figure beside its anchor measured in the same run.
-# The playback and start-up benchmarks show windows, so they run on a private Xvfb that ends with
+# The playback, start-up and idle-program benchmarks show windows, so they run on a private Xvfb that ends with
 # this script.
 set -uo pipefail
 BUILD_DIR=${1:-build}
@@ -18,7 +18,7 @@ shopt -s nullglob
 display=""
 for b in "$BUILD_DIR"/bench/bench_*; do
   echo "== $(basename "$b")"
-  if [[ $(basename "$b") == bench_playback* || $(basename "$b") == bench_startup* ]]; then
+  if [[ $(basename "$b") == bench_playback* || $(basename "$b") == bench_startup* || $(basename "$b") == bench_idle_program* ]]; then
     if [ -z "$display" ] && command -v Xvfb >/dev/null; then
       display=$(( 500 + RANDOM % 400 ))
       Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$SCRATCH/xvfb.log" 2>&1 &

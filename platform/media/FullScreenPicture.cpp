@@ -1,5 +1,6 @@
 #include "media/FullScreenPicture.h"
 
+#include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -24,6 +25,23 @@ void MovePictureForFullScreen(MpvEngine& engine, bool fullScreen, QWidget* contr
     if (*ppWindow) (*ppWindow)->hide();
   }
   engine.ReopenVideo();
+}
+
+void PostButtonToWindow(HWND hWnd, const QMouseEvent* event) {
+  const bool left = event->button() == Qt::LeftButton, right = event->button() == Qt::RightButton;
+  if (!hWnd || (!left && !right)) return;
+  UINT message = 0;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: message = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN; break;
+    case QEvent::MouseButtonRelease: message = left ? WM_LBUTTONUP : WM_RBUTTONUP; break;
+    case QEvent::MouseButtonDblClick: message = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK; break;
+    default: return;
+  }
+  const QPoint global = event->globalPosition().toPoint();
+  POINT pt = {global.x(), global.y()};
+  ::ScreenToClient(hWnd, &pt);
+  WPARAM keys = (event->buttons() & Qt::LeftButton ? MK_LBUTTON : 0) | (event->buttons() & Qt::RightButton ? MK_RBUTTON : 0);
+  ::PostMessage(hWnd, message, keys, MAKELPARAM(pt.x, pt.y));
 }
 
 long MouseButtonMask(Qt::MouseButtons buttons) {

@@ -304,13 +304,19 @@ bool CRmControl::EventFilter(QObject* watched, void* ev) {
     }
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+      if (watched != m_fullScreenWindow) return false;
       // The full-screen window has no window of the layer: a double click or Escape there
-      // leaves full screen, as the control's own console would.
-      if (watched == m_fullScreenWindow && event->type() == QEvent::MouseButtonDblClick) {
+      // leaves full screen, as the control's own console would; the right button reaches the
+      // control's window, whose menu it opens as over the picture.
+      auto* m = static_cast<QMouseEvent*>(event);
+      if (m->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonDblClick) {
         SetFullScreen(false);
         return true;
       }
+      if (m->button() == Qt::RightButton) PostButtonToWindow(m_hWnd, m);
       return false;
+    }
     case QEvent::KeyPress:
       if (watched == m_fullScreenWindow && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         SetFullScreen(false);

@@ -507,9 +507,11 @@ bool CWmpControl::EventFilter(QObject* watched, void* ev) {
         AfxFireControlEvent(m_hWnd, DISPID_WMPOCXEVENT_CLICK, {Short(button), Short(shift), Long(p.x()), Long(p.y())});
       }
       // The buttons reach the host's window too, as if the control were not there: its menu and
-      // double click work over the picture.
+      // double click work over the picture, also in full screen.
       HWND parent = w ? w->parent : nullptr;
-      if (parent && event->type() != QEvent::MouseMove && watched != m_fullScreenWindow) {
+      if (parent && watched == m_fullScreenWindow) {
+        PostButtonToWindow(parent, m);
+      } else if (parent && event->type() != QEvent::MouseMove) {
         UINT msg = 0;
         bool dbl = event->type() == QEvent::MouseButtonDblClick;
         bool down = event->type() == QEvent::MouseButtonPress;

@@ -1,11 +1,14 @@
 #include "testing/BenchAnchors.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QEventLoop>
 #include <QImage>
 #include <QRegion>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 #include "gdi/GdiInternal.h"
@@ -54,6 +57,22 @@ CWakeCounter::CWakeCounter() : m_impl(new Impl) {
 CWakeCounter::~CWakeCounter() { QObject::disconnect(m_impl->connection); }
 
 int CWakeCounter::Count() const { return m_impl->count; }
+
+int WakeUpsOver(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  CWakeCounter counter;
+  loop.exec();
+  return std::max(0, counter.Count() - 1);
+}
+
+int RunBareWindowLoop(int& argc, char** argv) {
+  QApplication app(argc, argv);
+  QWidget window;
+  window.resize(400, 300);
+  window.show();
+  return app.exec();
+}
 
 int RunBareTimerLoop(unsigned nPeriodA, unsigned nPeriodB, int nTicks) {
   QEventLoop loop;

@@ -41,6 +41,14 @@ class CWakeCounter {
   std::unique_ptr<Impl> m_impl;
 };
 
+// Runs the user-interface thread's event loop, sleeping between events, for ms milliseconds and
+// returns how often it woke (its own end not counted).
+int WakeUpsOver(int ms);
+
+// A process's whole life as a bare Qt application with one plain window shown, its event loop run
+// until the process is ended: what an idle program costs at the least.
+int RunBareWindowLoop(int& argc, char** argv);
+
 // A bare event loop of the library with two timers of the periods given, run until they have
 // ticked nTicks times together: the fewest wake-ups those timers can cost. Returns the ticks.
 int RunBareTimerLoop(unsigned nPeriodA, unsigned nPeriodB, int nTicks);

@@ -136,6 +136,14 @@ void KeyPress(CWnd* pWnd, UINT vk) {
     case VK_SPACE: qtKey = Qt::Key_Space; break;
     case VK_TAB: qtKey = Qt::Key_Tab; break;
     case VK_F1: qtKey = Qt::Key_F1; break;
+    case VK_PRIOR: qtKey = Qt::Key_PageUp; break;
+    case VK_NEXT: qtKey = Qt::Key_PageDown; break;
+    case VK_HOME: qtKey = Qt::Key_Home; break;
+    case VK_END: qtKey = Qt::Key_End; break;
+    case VK_LEFT: qtKey = Qt::Key_Left; break;
+    case VK_RIGHT: qtKey = Qt::Key_Right; break;
+    case VK_UP: qtKey = Qt::Key_Up; break;
+    case VK_DOWN: qtKey = Qt::Key_Down; break;
     default: qtKey = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') ? (int)vk : 0;
   }
   QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);

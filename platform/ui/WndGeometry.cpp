@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include "ui/WndShared.h"
 
@@ -20,13 +21,15 @@ namespace qvwnd {
 
 void SetTopMost(QvWindow* w, bool on) {
   QWidget* wid = w->widget;
-  bool was = wid->windowFlags() & Qt::WindowStaysOnTopHint;
-  if (was == on) return;
-  bool visible = wid->isVisible();
-  QRect g = wid->geometry();
-  wid->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-  wid->setGeometry(g);
-  if (visible) wid->show();
+  Qt::WindowFlags flags = wid->windowFlags();
+  if (bool(flags & Qt::WindowStaysOnTopHint) != on) {
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    // New flags set on the widget would make its native window again, and whatever is drawn into
+    // that window (a video, a web page) would go with it. Only the native window is told, which
+    // asks the window manager for the state (_NET_WM_STATE_ABOVE) of the window as it is.
+    wid->overrideWindowFlags(flags);
+    if (QWindow* handle = wid->windowHandle()) handle->setFlags(flags);
+  }
   if (on)
     w->exStyle |= WS_EX_TOPMOST;
   else

@@ -3,6 +3,7 @@
 // menu, and the volume from the slider and its poll.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "resource.h"
 #include "shell/SearchArea.h"
 #include "shell/TabPagesViewer.h"
+#include "testing/BenchAnchors.h"
 #include "testing/ShellSeam.h"
 #include "ui/Menu.h"
 #include "ui/SliderCtrl.h"
@@ -422,6 +424,60 @@ TEST_F(ControlBarCommandsTest, TheSliderSetsTheVolumeAndDraggingItUnmutes) {
   EXPECT_TRUE(screen->CalledStartingWith("volume 1 "));
   EXPECT_GT(bar->m_sliderVolume.GetPos(), 40);
   EXPECT_FALSE(bar->IsMuted());
+}
+
+TEST_F(ControlBarCommandsTest, TheVolumeFollowsEveryMoveOfTheSliderWhileAnIdleBarSleeps) {
+  StartPassing();
+  // Settled (the start's own work done): nothing but the main dialog's own timers wakes the loop
+  // (a poll every 10 ms would wake it about 50 times in this half second).
+  qvtest::WakeUpsOver(1500);
+  EXPECT_LT(qvtest::WakeUpsOver(500), 10);
+
+  CSkinSliderCtrl& slider = bar->m_sliderVolume;
+  CRect track;
+  slider.GetClientRect(&track);
+  const int midY = track.CenterPoint().y;
+  struct Case {
+    const char* how;
+    std::function<void()> move;
+  } cases[] = {
+      {"set by code", [&] { slider.SetPos(30); }},
+      {"page key", [&] {
+         slider.SetFocus();
+         qvtest::KeyPress(&slider, VK_NEXT);
+       }},
+      {"home key", [&] {
+         slider.SetFocus();
+         qvtest::KeyPress(&slider, VK_HOME);
+       }},
+      {"dragged", [&] {
+         CRect thumb;
+         slider.GetThumbRect(&thumb);
+         qvtest::MousePress(&slider, thumb.CenterPoint().x, midY);
+         qvtest::MouseMove(&slider, track.right * 3 / 4, midY, true);
+         qvtest::MouseRelease(&slider, track.right * 3 / 4, midY);
+       }},
+      {"channel clicked", [&] { qvtest::MouseClick(&slider, 2, midY); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const int before = slider.GetPos();
+    c.move();
+    EXPECT_NE(slider.GetPos(), before) << "the case moves the slider";
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return bar->GetShownVolume() == slider.GetPos(); }, 200));
+    EXPECT_EQ(bar->m_lblVolume.GetLabelText(), std::to_string(slider.GetPos()).c_str());
+    qvtest::Pump(100);
+    EXPECT_LT(qvtest::WakeUpsOver(500), 10) << "the poll stops once the volume has settled";
+  }
+
+  // Held down on the thumb, the poll goes on until the release.
+  CRect thumb;
+  slider.GetThumbRect(&thumb);
+  qvtest::MousePress(&slider, thumb.CenterPoint().x, midY);
+  EXPECT_GT(qvtest::WakeUpsOver(300), 10);
+  qvtest::MouseRelease(&slider, thumb.CenterPoint().x, midY);
+  qvtest::Pump(100);
+  EXPECT_LT(qvtest::WakeUpsOver(500), 10);
 }
 
 TEST_F(ControlBarCommandsTest, TheVolumeLabelTakesZeroTo1999) {

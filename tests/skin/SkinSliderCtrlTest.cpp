@@ -410,14 +410,15 @@ TEST_F(SkinSliderCtrlTest, ThumbFramesFollowItsStripAndItsMode) {
 
 TEST(SkinSliderPictures, TheProgramsThumbAndChannelPicturesLoad) {
   qvtest::ResetUiState();
+  // The channels hold the 12-pixel thumb that the control bar places 10 pixels down.
   struct Case {
     UINT id;
-    int frameW, frameH, frames;
-  } cases[] = {{482, 9, 12, 3}, {713, 0, 0, 1}, {483, 0, 0, 1}};
+    int frameW, frameH, frames, height;
+  } cases[] = {{482, 9, 12, 3, 12}, {713, 0, 0, 1, 27}, {483, 0, 0, 1, 27}};
   for (const Case& c : cases) {
     CSkinImageStrip strip(c.id, c.frameW, c.frameH, FALSE);
     EXPECT_EQ(strip.GetFrameCount(), c.frames) << c.id;
-    EXPECT_EQ(strip.GetFrameHeight(), 12) << c.id;
+    EXPECT_EQ(strip.GetFrameHeight(), c.height) << c.id;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "shell/MainDialog.h"
 #include "shell/QuovantaApp.h"
 #include "shell/TabPagesViewer.h"
+#include "skin/SkinSliderCtrl.h"
 #include "system/SpecialFolders.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -67,6 +68,34 @@ TEST_F(ControlBarScreen, IsDrawnWithItsButtonsAndSavedAsAScreenshot) {
   // The Play button's face differs from the bar's own background beside it.
   EXPECT_NE(shot.At(308 + 20, 7 + 13), shot.At(300, 20));
   EXPECT_TRUE(shot.Save(kShots + "control-bar.png"));
+}
+
+// Within the key colour's band, as the skins cut it.
+bool IsKeyColour(COLORREF c) {
+  return GetRValue(c) >= 247 && GetGValue(c) <= 8 && GetBValue(c) >= 247;
+}
+
+TEST_F(ControlBarScreen, TheVolumeThumbSitsOnTheChannelWithItsKeyColourCutAway) {
+  qvtest::Pump(300);
+  CSkinSliderCtrl& slider = bar->m_sliderVolume;
+  CRect track, thumb;
+  slider.GetWindowRect(&track);
+  slider.GetThumb().GetWindowRect(&thumb);
+  ASSERT_FALSE(thumb.IsRectEmpty());
+  // The whole thumb lies on the channel's picture.
+  EXPECT_TRUE(thumb.top >= track.top && thumb.bottom <= track.bottom && thumb.left >= track.left &&
+              thumb.right <= track.right)
+      << "thumb " << thumb.top << ".." << thumb.bottom << ", channel " << track.top << ".." << track.bottom;
+  const qvtest::Picture screen = qvtest::GrabScreen();
+  int key = 0;
+  for (int y = track.top - 2; y < track.bottom + 2; ++y)
+    for (int x = track.left - 2; x < track.right + 2; ++x) key += IsKeyColour(screen.At(x, y));
+  EXPECT_EQ(key, 0) << "no pixel of the key colour shows on the slider";
+  // The groove runs through the thumb's middle: on its row the channel differs from the bar's
+  // background above it, away from the thumb.
+  const int row = (thumb.top + thumb.bottom) / 2, x = track.right - 8;
+  EXPECT_NE(screen.At(x, row), screen.At(x, track.top + 2));
+  EXPECT_TRUE(screen.Copy(track.left - 40, track.top - 7, track.Width() + 60, 35).Save(kShots + "volume-slider.png"));
 }
 
 }  // namespace

@@ -304,16 +304,17 @@ QImage Thumb() {
   return Cut(art);
 }
 
-// A slider channel: the empty or the filled part, a groove with rounded ends.
-QImage Channel(int w, int h, bool filled) {
+// A slider channel: the empty or the filled part, a groove with rounded ends on the control bar's
+// own background where the volume slider stands (x 698, y 7), as tall as the bar's buttons. The
+// groove runs through the middle of the thumb, which the bar places 10 pixels down.
+QImage Channel(int w, int h, bool filled, const QImage& bar) {
   QImage art = Canvas(w, h);
   QPainter p(&art);
   p.setRenderHint(QPainter::Antialiasing);
-  QRectF groove(0.5, h / 2.0 - 2.5, w - 1, 5);
+  p.drawImage(0, 0, bar, 698, 7, w, h);
+  QRectF groove(0.5, 16 - 2.5, w - 1, 5);
   QPainterPath path;
   path.addRoundedRect(groove, 2.5, 2.5);
-  // The channel's own background (the control bar's colour) fills the whole picture.
-  p.fillRect(QRectF(0, 0, w, h), QColor(26, 29, 36));
   QLinearGradient g(groove.topLeft(), groove.bottomLeft());
   if (filled) {
     g.setColorAt(0, kAccent.lighter(120));
@@ -327,15 +328,21 @@ QImage Channel(int w, int h, bool filled) {
   return Cut(art);
 }
 
-// A main window skin: rounded, a title band with the brand, a content well.
+// The compact frame's shape inside its 1000 x 600 picture: the player screen (4, 22, 480 x 360)
+// and the bar (4, 384, 480 x 35) with a margin of 4, the title buttons at x 427 to 482.
+constexpr int kCompactWidth = 488, kCompactHeight = 423;
+
+// A main window skin: rounded, a title band with the brand, a content well. The compact one keeps
+// only the compact frame; everything of the normal frame around it is the key colour.
 QImage Window(int w, int h, bool compact) {
   QImage art = Canvas(w, h);
   QPainter p(&art);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
+  const int sw = compact ? kCompactWidth : w, sh = compact ? kCompactHeight : h;
   QPainterPath shape;
-  shape.addRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 14, 14);
-  QLinearGradient g(0, 0, 0, h);
+  shape.addRoundedRect(QRectF(0.5, 0.5, sw - 1, sh - 1), 14, 14);
+  QLinearGradient g(0, 0, 0, sh);
   g.setColorAt(0, kBodyTop);
   g.setColorAt(1, kBodyBottom);
   p.fillPath(shape, g);
@@ -522,8 +529,8 @@ int main(int argc, char** argv) {
       {302, "check_off.bmp", [] { return CheckBox(false); }},
       {303, "check_on.bmp", [] { return CheckBox(true); }},
       {482, "slider_thumb.bmp", [] { return Thumb(); }},
-      {713, "slider_channel.bmp", [] { return Channel(80, 12, false); }},
-      {483, "slider_channel_filled.bmp", [] { return Channel(80, 12, true); }},
+      {713, "slider_channel.bmp", [] { return Channel(80, 27, false, Page(991, 35)); }},
+      {483, "slider_channel_filled.bmp", [] { return Channel(80, 27, true, Page(991, 35)); }},
       {174, "frame_normal.bmp", [] { return Window(1000, 600, false); }},
       {173, "frame_compact.bmp", [] { return Window(1000, 600, true); }},
       {194, "page.bmp", [] { return Page(991, 429); }},

@@ -1,0 +1,46 @@
+// What the benchmarks that start the real program share: a child in a process group of its own,
+// and the data root of the run with a copy of the bundled channel database.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "BuildPaths.h"
+#include "foundation/AppSettings.h"
+#include "testing/TestSupport.h"
+
+namespace qvbench {
+
+// A child in a process group of its own, so that it ends with every process it started.
+inline pid_t Spawn(const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// The program's data root under scratch (its children inherit it), never the user's, holding a
+// copy of the bundled database; its update server a closed port, so no start reaches out of the
+// machine; not a first run (that asks a question before anything else). FALSE without the copy.
+inline bool PrepareProgramRoot(const std::string& scratch, std::error_code& ec) {
+  setenv("QUOVANTERO_ROOT", (scratch + "/data").c_str(), 1);
+  setenv("QUOVANTERO_UPDATE_HOST", "127.0.0.1:9", 1);
+  unsetenv("QUOVANTERO_DB_PASSWORD");
+  qvtest::ResetPlatformState();
+  std::filesystem::create_directories(scratch + "/data/common");
+  std::filesystem::copy_file(QV_BINARY_DIR "/Quovantero.dll", scratch + "/data/common/Quovantero.dll", ec);
+  if (ec) return false;
+  CAppSettings().SetFirstRun(FALSE);
+  return true;
+}
+
+}  // namespace qvbench

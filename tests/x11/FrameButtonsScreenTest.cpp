@@ -1,0 +1,204 @@
+// The frame survives its own buttons, in the real program on an X server with a local clip
+// playing: keeping it above other windows never makes its window again (the video goes on and the
+// pages still paint afterwards); full screen takes a double click, a right click and Escape and
+// gives the display-mode button back; the compact layout shows only the player screen and the
+// bar. Each is saved as a screenshot.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "playback/PlayTypes.h"
+#include "playback/PlayerControlViewer.h"
+#include "playback/PlayerScreenViewer.h"
+#include "playback/WMPViewer.h"
+#include "shell/TabPagesViewer.h"
+#include "testing/ModalAnswers.h"
+#include "testing/NativeWindow.h"
+#include "testing/ScreenTesting.h"
+#include "ui/Ui.h"
+#include "x11/ProgramScreen.h"
+
+namespace {
+
+constexpr char kClipSN[] = "SSN00000001";  // the first local clip of the bundled database
+
+bool HasXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+// Real input through the X server (the test extension), reaching whichever window is under the
+// pointer, as a user's mouse does.
+int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+
+// How many pixels of the picture are not black.
+int LitPixels(const qvtest::Picture& p) {
+  int n = 0;
+  for (int y = 0; y < p.Height(); ++y)
+    for (int x = 0; x < p.Width(); ++x) n += p.At(x, y) != RGB(0, 0, 0);
+  return n;
+}
+
+class FrameButtonsScreen : public qvtest::ProgramScreenTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    bar = frame->GetControlBar();
+    screen = frame->m_pPlayerScreen;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(screen, nullptr);
+    qvtest::Pump(300);
+  }
+
+  // Plays the clip until its picture shows in the Windows Media host.
+  void PlayClip() {
+    bar->PlayStation(kClipSN);
+    ASSERT_TRUE(screen->IsHostCreated(PLAYER_WMP));
+    ASSERT_TRUE(qvtest::PumpUntil(
+        [&] { return screen->m_pWMPViewer && screen->m_pWMPViewer->m_bPictureShown; }, 20000))
+        << "the clip's first picture";
+  }
+
+  bool InFullScreen() { return screen->m_pWMPViewer && screen->m_pWMPViewer->m_player.get_fullScreen(); }
+
+  // Full screen through the display-mode button's menu, as a user picks it.
+  void EnterFullScreen() {
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return bar->m_btnDisplayMode.IsWindowEnabled() != FALSE; }, 5000))
+        << "the display-mode button is enabled while the video shows";
+    qvtest::ModalAnswers::Answer(DISPLAY_MENU_FULL_SCREEN);
+    bar->SendMessage(WM_COMMAND, IDC_CTRL_DISPLAY_MODE, 0);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return InFullScreen(); }, 3000));
+    qvtest::Pump(700);
+  }
+
+  // Left full screen, the picture is back in the host and the display-mode button enabled again.
+  void ExpectBackFromFullScreen(const char* how) {
+    SCOPED_TRACE(how);
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return !InFullScreen(); }, 3000)) << "full screen is left";
+    EXPECT_TRUE(screen->IsPlaying(PLAYER_WMP));
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return bar->m_btnDisplayMode.IsWindowEnabled() != FALSE; }, 5000))
+        << "the display-mode button is enabled again";
+    qvtest::Pump(500);
+    EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, GrabWindow(screen->m_pWMPViewer))) << "the video is back";
+  }
+
+  CPlayerControlViewer* bar = nullptr;
+  CPlayerScreenViewer* screen = nullptr;
+};
+
+TEST_F(FrameButtonsScreen, TopWhilePlayingKeepsTheWindowItsVideoAndItsPages) {
+  ASSERT_NO_FATAL_FAILURE(PlayClip());
+  const unsigned long long window = qvtest::NativeWindowId(*frame);
+  ASSERT_NE(window, 0u);
+  qvtest::CWindowManagerRequests requests;
+
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_ALWAYS_ON_TOP, 0);
+  EXPECT_TRUE(frame->GetExStyle() & WS_EX_TOPMOST);
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return requests.AskedAbove(window, true); }, 3000))
+      << "the window manager is asked to keep the frame above others";
+  EXPECT_EQ(qvtest::NativeWindowId(*frame), window) << "the frame's window is the same";
+  EXPECT_TRUE(bar->m_btnAlwaysOnTopPressed.IsWindowVisible());
+  EXPECT_TRUE(screen->IsPlaying(PLAYER_WMP));
+  qvtest::Pump(300);
+  EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, GrabWindow(screen->m_pWMPViewer))) << "the video goes on";
+  EXPECT_TRUE(SaveFrame("top-while-playing.png"));
+
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_ALWAYS_ON_TOP_PRESSED, 0);
+  EXPECT_FALSE(frame->GetExStyle() & WS_EX_TOPMOST);
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return requests.AskedAbove(window, false); }, 3000));
+  EXPECT_EQ(qvtest::NativeWindowId(*frame), window);
+  EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, GrabWindow(screen->m_pWMPViewer)));
+
+  // Stopped, the home page paints again in the player screen.
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
+  CRect page;
+  screen->GetWindowRect(&page);
+  EXPECT_TRUE(qvtest::PumpUntil(
+      [&] {
+        return LitPixels(qvtest::GrabScreen().Copy(page.left, page.top, page.Width(), page.Height())) >
+               page.Width() * page.Height() / 2;
+      },
+      10000))
+      << "the home page is painted, not black";
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+TEST_F(FrameButtonsScreen, FullScreenTakesADoubleClickARightClickAndEscape) {
+  if (!HasXdotool()) GTEST_SKIP() << "xdotool is missing";
+  ASSERT_NO_FATAL_FAILURE(PlayClip());
+  const SIZE size = qvtest::ScreenSize();
+  const std::string middle = "mousemove " + std::to_string(size.cx / 2) + " " + std::to_string(size.cy / 2);
+
+  ASSERT_NO_FATAL_FAILURE(EnterFullScreen());
+  EXPECT_TRUE(qvtest::GrabScreen().Save(Shot("full-screen.png")));
+  // A right click over the picture opens the player menu.
+  qvtest::ModalAnswers::Reset();
+  qvtest::ModalAnswers::Answer(0);
+  ASSERT_EQ(Xdotool(middle + " click 3"), 0);
+  EXPECT_TRUE(qvtest::PumpUntil([] { return !qvtest::ModalAnswers::Asked().empty(); }, 3000))
+      << "the context menu is asked for";
+  if (!qvtest::ModalAnswers::Asked().empty()) {
+    const auto& menu = qvtest::ModalAnswers::Asked()[0];
+    EXPECT_EQ(menu.kind, AfxModalMenu);
+    ASSERT_FALSE(menu.items.empty());
+    EXPECT_EQ(menu.items[0].strText.Left(13), "Now Playing: ");
+  }
+  EXPECT_TRUE(InFullScreen()) << "the menu's empty choice keeps full screen";
+  // A double click leaves full screen.
+  ASSERT_EQ(Xdotool(middle + " click --repeat 2 --delay 60 1"), 0);
+  ExpectBackFromFullScreen("double click");
+  EXPECT_TRUE(SaveFrame("full-screen-left.png"));
+
+  // Escape leaves it too.
+  ASSERT_NO_FATAL_FAILURE(EnterFullScreen());
+  ASSERT_EQ(Xdotool(middle + " key Escape"), 0);
+  ExpectBackFromFullScreen("escape");
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+TEST_F(FrameButtonsScreen, TheCompactLayoutShowsOnlyThePlayerScreenAndTheBar) {
+  // The desktop where the frame stands, to tell the cut-away parts from the frame's.
+  frame->ShowWindow(SW_HIDE);
+  qvtest::Pump(300);
+  const qvtest::Picture desk = qvtest::GrabScreen();
+  frame->ShowWindow(SW_SHOW);
+  ASSERT_NO_FATAL_FAILURE(PlayClip());
+  qvtest::ModalAnswers::Answer(DISPLAY_MENU_MINI);
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_DISPLAY_MODE, 0);
+  ASSERT_TRUE(frame->m_bCompact);
+  qvtest::Pump(800);
+  const qvtest::Picture shot = qvtest::GrabScreen();
+  EXPECT_TRUE(SaveFrame("frame-compact-playing.png"));
+  struct Point {
+    const char* what;
+    int x, y;  // in the frame
+    bool frames;  // the frame's own picture there, else the desktop
+  } points[] = {
+      {"the player screen", 240, 200, true},
+      {"the bar", 60, 400, true},
+      {"the title band", 200, 10, true},
+      {"the radio player button's place", 600, 60, false},
+      {"the promotion button's place", 720, 60, false},
+      {"the normal player screen's right part", 800, 300, false},
+      {"the normal bar's right part", 800, 570, false},
+      {"below the compact bar", 200, 440, false},
+      {"right of the compact frame", 500, 200, false},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.what);
+    const int x = kX + p.x, y = kY + p.y;
+    EXPECT_EQ(shot.At(x, y) != desk.At(x, y), p.frames);
+  }
+  // The exit button stands at its compact place, drawn over the title band.
+  EXPECT_NE(shot.At(kX + 463 + 9, kY + 5 + 7), shot.At(kX + 300, kY + 5 + 7));
+  EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, GrabWindow(screen->m_pWMPViewer)));
+
+  // Back to the normal view: the whole frame again.
+  qvtest::ModalAnswers::Answer(DISPLAY_MENU_NORMAL);
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_DISPLAY_MODE, 0);
+  EXPECT_FALSE(frame->m_bCompact);
+  qvtest::Pump(800);
+  const qvtest::Picture normal = qvtest::GrabScreen();
+  EXPECT_NE(normal.At(kX + 800, kY + 570), desk.At(kX + 800, kY + 570));
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+}  // namespace
