@@ -1,16 +1,20 @@
 // The channel database the build makes: every lookup the program relies on is there, and the
-// stations of the local clips point at clips that exist.
+// stations of the local clips point at clips that exist once the database is placed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "BuildPaths.h"
+#include "ChannelDatabasePlacement.h"
 #include "database/ClientDBManager.h"
 #include "database/DatabaseTestSupport.h"
 #include "database/StationRecordset.h"
+#include "foundation/Constants.h"
+#include "helpers/FixtureDatabase.h"
 
 namespace {
 
@@ -58,18 +62,59 @@ TEST_F(BundledDatabaseTest, HoldsTheLookupsAndLinkTargetsTheProgramReads) {
   EXPECT_EQ(manager.GetTableVersion(9), 1);
 }
 
-TEST_F(BundledDatabaseTest, SomeStationsPlayLocalClips) {
-  CClientDBManager manager(nullptr);
-  std::unique_ptr<CStationRecordset> set(static_cast<CStationRecordset*>(
-      manager.OpenRecordset(2, "select * from station where IsDeleted=0 and StreamURL like '/*'")));
-  ASSERT_NE(set, nullptr);
-  int clips = 0;
+// The clip stations' addresses, by SN.
+std::map<std::string, std::string> ClipAddresses(CClientDBManager& manager) {
+  std::map<std::string, std::string> out;
+  std::unique_ptr<CStationRecordset> set(static_cast<CStationRecordset*>(manager.OpenRecordset(
+      2, "select * from station where IsDeleted=0 and StreamURL like '*clips/*' order by StationSN")));
+  if (!set) return out;
   for (; !set->IsEOF(); set->MoveNext()) {
-    EXPECT_TRUE(std::filesystem::exists(set->GetPlayStreamURL().str())) << set->GetPlayStreamURL().str();
     EXPECT_EQ(set->GetPlayerTypeSN(), "PT2");
-    ++clips;
+    out[set->GetStationSN().str()] = set->GetPlayStreamURL().str();
   }
-  EXPECT_GE(clips, 3);
+  set->Close();
+  return out;
+}
+
+TEST_F(BundledDatabaseTest, TheFileNamesNoBuildFolderAndThePlacementPutsTheClipsBesideTheDatabase) {
+  {
+    CClientDBManager manager(nullptr);
+    const std::map<std::string, std::string> bundled = ClipAddresses(manager);
+    ASSERT_GE(bundled.size(), 3u);
+    for (const auto& [sn, url] : bundled) {
+      EXPECT_EQ(url.rfind("HelpFiles/clips/", 0), 0u) << sn << " " << url << ": relative to the program";
+      EXPECT_TRUE(std::filesystem::exists(std::string(QV_BINARY_DIR) + "/" + url)) << url;
+    }
+  }
+  // Placed as an installation places it: the addresses name the copies beside the database.
+  std::filesystem::remove(CommonDatabasePath());
+  const std::string common = std::filesystem::path(CommonDatabasePath()).parent_path().string();
+  std::string error;
+  ASSERT_TRUE(PlaceChannelDatabase(QV_BINARY_DIR, common, &error)) << error;
+  std::map<std::string, std::string> placed;
+  {
+    CClientDBManager manager(nullptr);
+    placed = ClipAddresses(manager);
+  }
+  ASSERT_GE(placed.size(), 3u);
+  for (const auto& [sn, url] : placed) {
+    EXPECT_EQ(url.rfind(common + "/clips/", 0), 0u) << sn << " " << url;
+    EXPECT_TRUE(std::filesystem::exists(url)) << url;
+  }
+
+  // A database placed from a checkout that has moved since is pointed at the copies again; a
+  // user's own channel that names such a path keeps it.
+  const std::string old = "/gone/checkout/build/HelpFiles/clips/testsrc2.mp4";
+  qvtest::RunOnDatabase(CommonDatabasePath(),
+                        {"UPDATE Station SET StreamURL='" + old + "' WHERE StationSN='SSN00000001'",
+                         "INSERT INTO Station (StationSN, GenreID, PlayerTypeSN, StationName, StreamURL, "
+                         "IsUserDefined, IsDeleted) VALUES ('USSN00001', 0, 'PT2', 'Mine', '" + old + "', 1, 0)"},
+                        GetDatabasePassword().str());
+  ASSERT_TRUE(PlaceChannelDatabase(QV_BINARY_DIR, common, &error)) << error;
+  CClientDBManager manager(nullptr);
+  const std::map<std::string, std::string> again = ClipAddresses(manager);
+  EXPECT_EQ(again.at("SSN00000001"), placed.at("SSN00000001"));
+  EXPECT_EQ(again.at("USSN00001"), old);
 }
 
 }  // namespace
