@@ -15,6 +15,7 @@
 #include "database/StationRecordset.h"
 #include "foundation/Constants.h"
 #include "helpers/FixtureDatabase.h"
+#include "resource.h"
 
 namespace {
 
@@ -60,6 +61,49 @@ TEST_F(BundledDatabaseTest, HoldsTheLookupsAndLinkTargetsTheProgramReads) {
   EXPECT_GT(manager.GetSites()->count, 0);
   EXPECT_EQ(manager.GetTableVersion(2), 1);
   EXPECT_EQ(manager.GetTableVersion(9), 1);
+}
+
+TEST_F(BundledDatabaseTest, GenresAndCountriesCarryTheIdsTheStationPageChoosesBy) {
+  CClientDBManager manager(nullptr);
+  ASSERT_TRUE(manager.LoadAllLookups());
+  auto name = [](IdNameArray* table, long id) {
+    for (int i = 0; i < table->count; ++i)
+      if (table->ids[i] == id) return std::string(table->names[i].str());
+    return std::string("<none>");
+  };
+  // Each genre button names its genre with its tool tip; the editor lists the table's names.
+  const struct {
+    long id;
+    UINT button;
+  } genres[] = {{0, IDS_GENRE_GENERAL},     {1, IDS_GENRE_NEWS},          {2, IDS_GENRE_SPORTS},
+                {4, IDS_GENRE_RELIGION},    {5, IDS_GENRE_ENTERTAINMENT}, {6, IDS_GENRE_SHOPPING},
+                {7, IDS_GENRE_EDUCATIONAL}, {8, IDS_GENRE_POLITICS},      {13, IDS_GENRE_CLASSIC},
+                {14, IDS_GENRE_CARTOONS}};
+  for (const auto& g : genres) {
+    CString tip;
+    ASSERT_TRUE(tip.LoadString(g.button));
+    EXPECT_EQ(name(manager.GetGenres(), g.id), tip.str()) << "genre " << g.id;
+  }
+  EXPECT_NE(name(manager.GetGenres(), 12), "<none>");
+  const struct {
+    long id;
+    const char* name;
+  } countries[] = {{1, "United States"}, {6, "Canada"}, {36, "United Kingdom"}, {5, "Australia"},
+                   {12, "Germany"},      {13, "France"}, {86, "Mexico"},        {7, "Netherlands"},
+                   {23, "China"},        {9, "Spain"},   {24, "Italy"}};
+  for (const auto& c : countries) EXPECT_EQ(name(manager.GetCountries(), c.id), c.name) << "country " << c.id;
+
+  // Every station lies in a genre of the table, and the Game tab's genre has stations.
+  std::unique_ptr<CStationRecordset> set(
+      static_cast<CStationRecordset*>(manager.OpenRecordset(2, "select * from station where IsDeleted=0")));
+  ASSERT_NE(set, nullptr);
+  int games = 0;
+  for (; !set->IsEOF(); set->MoveNext()) {
+    EXPECT_NE(name(manager.GetGenres(), set->GetGenreID()), "<none>") << set->GetStationSN().str();
+    games += set->GetGenreID() == 12;
+  }
+  set->Close();
+  EXPECT_GE(games, 1) << "the Game tab lists genre 12";
 }
 
 // The clip stations' addresses, by SN.

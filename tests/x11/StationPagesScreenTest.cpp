@@ -77,6 +77,18 @@ TEST_F(StationPagesScreen, StationPageSearchResultGenreSelectorAndGamePage) {
   page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GENRE_BUTTON, BN_CLICKED), 0);
   ASSERT_TRUE(page->m_pGenreSelector->IsWindowVisible());
   EXPECT_TRUE(Save("genre-selector.png"));
+  // A button of the pop-up lists its own genre: the bundled cartoon under Cartoons, nothing of
+  // another genre under Religion.
+  page->m_pGenreSelector->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GENRE_CARTOONS, BN_CLICKED), 0);
+  EXPECT_FALSE(page->m_pGenreSelector->IsWindowVisible());
+  EXPECT_EQ(browser->m_strCategoryValue, "14");
+  ASSERT_EQ(browser->GetTotalItemCount(), 1);
+  EXPECT_EQ(browser->m_pLeftList->GetItemText(0, 0), "SSN00000101");
+  EXPECT_TRUE(Save("genre-cartoons.png"));
+  page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GENRE_BUTTON, BN_CLICKED), 0);
+  page->m_pGenreSelector->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GENRE_RELIGION, BN_CLICKED), 0);
+  EXPECT_EQ(browser->m_strCategoryValue, "4");
+  EXPECT_EQ(browser->GetTotalItemCount(), 0) << "no movie shows under Religion";
   page->ShowGenreSelector(FALSE);
 
   CSearchArea* box = frame->m_pSearchArea;
@@ -93,7 +105,7 @@ TEST_F(StationPagesScreen, StationPageSearchResultGenreSelectorAndGamePage) {
   frame->SelectTab(IDC_TAB_GAME);
   CGameListPage* games = frame->m_pGamePage;
   ASSERT_NE(games, nullptr);
-  EXPECT_EQ(games->GetStationListViewer()->GetTotalItemCount(), 5);
+  EXPECT_EQ(games->GetStationListViewer()->GetTotalItemCount(), 2 + 5) << "the bundled game channels and five more";
   EXPECT_TRUE(Save("game-page.png"));
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
 }
