@@ -198,7 +198,14 @@ BOOL CStationListViewer::OnInitDialog() {
 // The database file was replaced: the result belonged to the old file. The same query runs on
 // the new one and the page shown stays, as far as the new result reaches.
 LRESULT CStationListViewer::OnDatabaseReplaced(WPARAM, LPARAM) {
-  if (!m_pResult || m_strStatement.IsEmpty()) return 0;
+  if (m_pResult) RefreshLists();
+  return 0;
+}
+
+void CStationListViewer::RefreshLists() {
+  // Without a result the lists show a query by mode that found nothing (which may find something
+  // now), or rows of an earlier list with no statement of theirs behind them.
+  if (m_strStatement.IsEmpty() || (!m_pResult && (!m_bBrowseList || m_nListMode < 0))) return;
   const int page = m_nCurrentPage;
   CloseResult();
   EmptyLists();
@@ -207,18 +214,18 @@ LRESULT CStationListViewer::OnDatabaseReplaced(WPARAM, LPARAM) {
   try {
     if (!m_pResult || m_pResult->IsEOF()) {
       DropResult();
-      return 0;
+      return;
     }
-    ShowFirstPage(TRUE);
-    if (page > 1 && page <= m_nPageCount) {
-      m_nCurrentPage = page;
-      FillPage((page - 1) * m_nPageSize);
+    ShowFirstPage(m_bBrowseList);
+    const int shown = page < 1 ? 1 : page > m_nPageCount ? m_nPageCount : page;
+    if (shown > 1) {
+      m_nCurrentPage = shown;
+      FillPage((shown - 1) * m_nPageSize);
     }
   } catch (CException* e) {
     e->Delete();
     DropResult();
   }
-  return 0;
 }
 
 CClientDBManager* CStationListViewer::GetDBManager() {

@@ -77,6 +77,8 @@ class CStationListViewer : public CSkinableDialog {
   virtual void RemoveFromAllFavourites(CString strSN);
   virtual void RemoveStation(CStationListCtrl* pList, int nRow);
   virtual void ViewModifyDetails();
+  // The channel editor for the given station (the one a player plays, say), whatever is current.
+  virtual void ViewStationDetails(CString strSN);
   virtual void AddNewChannel();
   virtual void SetNowPlayingSN(CString strSN);
   // Not called by the program.
@@ -105,6 +107,8 @@ class CStationListViewer : public CSkinableDialog {
   CString m_strCategoryValue;
   CString m_strListLabel;
   CString m_strCurrentSN;
+  // The station last started by the control bar; it stays current after a removal.
+  CString m_strPlayingSN;
   BOOL m_bBrowseList;
   // Rows 1 to 20 of the page, and rows 21 to 40; owned, subclassed from 1131 and 1132.
   CStationListCtrl* m_pLeftList;
@@ -144,6 +148,9 @@ class CStationListViewer : public CSkinableDialog {
   };
 
   void CloseResult();
+  // Runs the shown list's statement again and shows the current page, or the last one that is
+  // left; a search that showed nothing of its own keeps the lists as they are.
+  void RefreshLists();
   // The result closed and nothing left to page.
   void DropResult();
   void EmptyLists();
