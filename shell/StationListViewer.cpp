@@ -292,9 +292,13 @@ void CStationListViewer::FillRows(BOOL bStatusCode) {
 void CStationListViewer::AddOrUpdateRow(int nOperation, CString strCategoryValue, CString strListLabel, CString strSN,
                                         CString strStationName, int nStatus, int nBandwidth, CString strStatusText,
                                         int nRow, CString strGenreName, int nSide) {
-  if (nOperation != 1) return;
   CStationListCtrl* list = nSide == 0 ? m_pLeftList : nSide == 1 ? m_pRightList : nullptr;
   if (!list || !list->GetSafeHwnd()) return;
+  if (nOperation == 0) {
+    UpdateRow(list, strSN, strStationName, strStatusText, nRow);
+    return;
+  }
+  if (nOperation != 1) return;
   int item = list->InsertItem(list->GetItemCount(), strSN);
   if (item < 0) return;
   // While a page is filled the list does not draw, and the page is drawn once at its end; a row
@@ -306,6 +310,28 @@ void CStationListViewer::AddOrUpdateRow(int nOperation, CString strCategoryValue
   }
   list->SetItemRedraw(item, 1, LVIF_TEXT, strStationName, 0, 0, 0, 0);
   list->SetItemRedraw(item, 2, LVIF_TEXT, strStatusText, 0, 0, 0, 0);
+}
+
+// The row of the station already on the page (at nRow when it is there, else wherever the list
+// has it) is rewritten with the name and status text given, or taken away when no name is given.
+void CStationListViewer::UpdateRow(CStationListCtrl* pList, const CString& strSN, const CString& strStationName,
+                                   const CString& strStatusText, int nRow) {
+  int item = -1;
+  if (nRow >= 0 && nRow < pList->GetItemCount() && pList->GetItemText(nRow, 0).CompareNoCase(strSN) == 0)
+    item = nRow;
+  for (int i = 0; item < 0 && i < pList->GetItemCount(); ++i)
+    if (pList->GetItemText(i, 0).CompareNoCase(strSN) == 0) item = i;
+  if (item < 0) return;
+  if (strStationName.IsEmpty()) {
+    pList->DeleteItem(item);
+    // The row remembered as selected keeps pointing at its station.
+    if (m_hLastSelectedList == pList->GetSafeHwnd() && m_nLastSelectedRow >= item)
+      m_nLastSelectedRow = m_nLastSelectedRow == item ? -1 : m_nLastSelectedRow - 1;
+    pList->Invalidate();
+    return;
+  }
+  pList->SetItemRedraw(item, 1, LVIF_TEXT, strStationName, 0, 0, 0, 0);
+  pList->SetItemRedraw(item, 2, LVIF_TEXT, strStatusText, 0, 0, 0, 0);
 }
 
 BOOL CStationListViewer::LoadStations(int nListMode, CString strKey, CString strLabel, int nUnused, int nCountryMode,

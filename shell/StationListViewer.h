@@ -64,6 +64,9 @@ class CStationListViewer : public CSkinableDialog {
   CString GetCurrentStationSN() const { return m_strCurrentSN; }
   // Not called by the program.
   void SortByColumn(int nColumn, BOOL bAscending);
+  // Operation 1 appends a row to the left (side 0) or right (side 1) list; operation 0 rewrites
+  // the station's row already there with the name and status text, or takes it away when no
+  // name is given.
   void AddOrUpdateRow(int nOperation, CString strCategoryValue, CString strListLabel, CString strSN,
                       CString strStationName, int nStatus, int nBandwidth, CString strStatusText, int nRow,
                       CString strGenreName, int nSide);
@@ -148,6 +151,8 @@ class CStationListViewer : public CSkinableDialog {
   };
 
   void CloseResult();
+  void UpdateRow(CStationListCtrl* pList, const CString& strSN, const CString& strStationName,
+                 const CString& strStatusText, int nRow);
   // Runs the shown list's statement again and shows the current page, or the last one that is
   // left; a search that showed nothing of its own keeps the lists as they are.
   void RefreshLists();
