@@ -192,6 +192,36 @@ TEST_F(LanguageSupportTest, TheRestartTextComesFromTheChosenFileAndTheTextsInUse
   EXPECT_EQ(CurrentText(556), "Kein Sender!");
 }
 
+// The program's object is made before its resources are there, and reads its own language as 0.
+TEST_F(LanguageSupportTest, AnOwnLanguageReadTooEarlyIsReadAgainSoEnglishComesFirstAndLeadsBack) {
+  WriteSatellite("DEU", Satellite(0x0407, "Bitte starten Sie %1 neu.", "Kein Sender!"));
+  CLanguageSupport language;
+  language.m_ownLanguage = 0;
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, kLanguageItem, "Language");
+  PopUp shown = BuildPopUp(language, menu);
+  EXPECT_EQ(shown.captions, (std::vector<std::string>{"English", "Deutsch"}));
+  EXPECT_EQ(language.m_ownLanguage, 0x0409);
+
+  // German in use; choosing English saves it, and the next start runs on the own texts.
+  language.m_chosenLanguage = 0x0407;
+  ASSERT_TRUE(language.TryLanguage());
+  ASSERT_EQ(CurrentText(556), "Kein Sender!");
+  language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID, FALSE);
+  EXPECT_EQ(SavedLanguage(), 0x0409);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Please restart Quovantero.");
+  language.UnloadLanguage();  // as the program ends
+  ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+  CLanguageSupport restarted;
+  restarted.m_ownLanguage = 0;
+  ASSERT_TRUE(restarted.LoadBestLanguage());
+  EXPECT_EQ(restarted.m_chosenLanguage, 0x0409) << "the saved English wins over the user's German";
+  EXPECT_EQ(restarted.m_hSatellite, nullptr);
+  EXPECT_EQ(CurrentText(556), OwnText(556));
+}
+
 TEST_F(LanguageSupportTest, AFileLabelledAustrianIsFoundThroughThePrimaryLanguage) {
   WriteSatellite("DEU", Satellite(0x0C07, "Bitte %1 neu starten (AT).", "Kein Sender (AT)!"));
   CLanguageSupport language;
