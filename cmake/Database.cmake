@@ -1,7 +1,11 @@
 # The bundled channel database (build/Quovantero.dll) and the local clips some of its stations
 # play, made at build time.
+# The placement is also what the tests that start the program use.
+add_library(qv_channel_database_placement STATIC ${CMAKE_SOURCE_DIR}/tools/dbbuilder/ChannelDatabasePlacement.cpp)
+target_include_directories(qv_channel_database_placement PUBLIC ${CMAKE_SOURCE_DIR}/tools/dbbuilder)
+target_link_libraries(qv_channel_database_placement PUBLIC qv_program)
 add_executable(qv_build_channel_database ${CMAKE_SOURCE_DIR}/tools/dbbuilder/BuildChannelDatabase.cpp)
-target_link_libraries(qv_build_channel_database PRIVATE qv_program)
+target_link_libraries(qv_build_channel_database PRIVATE qv_channel_database_placement)
 
 set(QV_CLIP_DIR ${CMAKE_BINARY_DIR}/HelpFiles/clips)
 set(QV_CLIPS)

@@ -105,6 +105,10 @@ LANGID CLanguageSupport::ReadOwnLanguage() {
   return m_ownLanguage;
 }
 
+// The application object, and so this one, is made while static objects are made, possibly
+// before the program's resource tables have registered: a language read as 0 then is read again.
+LANGID CLanguageSupport::OwnLanguage() { return m_ownLanguage != 0 ? m_ownLanguage : ReadOwnLanguage(); }
+
 LANGID CLanguageSupport::GetModuleLanguage(LPCSTR lpszPath) {
   if (!lpszPath || !*lpszPath) return 0;
   DWORD handle = 0;
@@ -127,7 +131,7 @@ CString CLanguageSupport::GetSatellitePath(LPCSTR lpszAbbreviation) {
 }
 
 BOOL CLanguageSupport::LoadLanguage() {
-  if (m_chosenLanguage == m_ownLanguage) {
+  if (m_chosenLanguage == OwnLanguage()) {
     UnloadLanguage();
     return TRUE;
   }
@@ -174,7 +178,7 @@ BOOL CLanguageSupport::LoadBestLanguage() {
       GetSystemUILanguage(),
       GetUserDefaultLangID(),
       GetSystemDefaultLangID(),
-      m_ownLanguage,
+      OwnLanguage(),
   };
   for (LANGID candidate : candidates) {
     m_chosenLanguage = candidate;
@@ -185,7 +189,7 @@ BOOL CLanguageSupport::LoadBestLanguage() {
 
 void CLanguageSupport::EnumLanguages() {
   m_languages.RemoveAll();
-  if (m_ownLanguage != 0) m_languages.Add(m_ownLanguage);
+  if (OwnLanguage() != 0) m_languages.Add(m_ownLanguage);
   CString base = ProgramPathWithoutExtension();
   if (base.IsEmpty()) return;
   CFileFind finder;

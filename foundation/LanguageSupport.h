@@ -22,6 +22,8 @@ class CLanguageSupport {
 
   // The language of the program file's own resources (also kept as the own language).
   LANGID ReadOwnLanguage();
+  // The own language, read again while it is still 0.
+  LANGID OwnLanguage();
   // The first language of a file's "\VarFileInfo\Translation" entry; 0 without one.
   static LANGID GetModuleLanguage(LPCSTR lpszPath);
 

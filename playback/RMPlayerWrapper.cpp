@@ -3,6 +3,7 @@
 #include "playback/PlayerHostReach.h"
 #include "resource.h"
 #include "shell/MainDialog.h"
+#include "shell/StationListViewer.h"
 #include "ui/Cursor.h"
 #include "ui/Menu.h"
 #include "ui/WinApp.h"
@@ -97,7 +98,7 @@ void CRMPlayerWrapper::ShowContextMenu() {
     case MENU_HOME: SendControlBarCommand(IDC_CTRL_HOME); break;
     case MENU_SEND_TO_BACK: SetAlwaysOnTop(FALSE); break;
     case MENU_ALWAYS_ON_TOP: SetAlwaysOnTop(TRUE); break;
-    case MENU_DETAILS: ViewModifyDetails(); break;
+    case MENU_DETAILS: ViewStationDetails(m_strSN); break;
     case MENU_FAVOURITES: AddToFavourites(0, m_strSN); break;
     default: break;
   }
@@ -116,7 +117,10 @@ BOOL CRMPlayerWrapper::OnHelpInfo(HELPINFO*) {
 
 void CRMPlayerWrapper::SendControlBarCommand(UINT nID) { hostreach::SendControlBarCommand(nID); }
 void CRMPlayerWrapper::SetAlwaysOnTop(BOOL bOn) { hostreach::SetAlwaysOnTop(bOn); }
-void CRMPlayerWrapper::ViewModifyDetails() { hostreach::ViewModifyDetails(); }
+// The item names the station that plays, so it opens that one, not the browser's current row.
+void CRMPlayerWrapper::ViewStationDetails(CString strSN) {
+  if (CStationListPage* page = hostreach::StationPage()) page->GetStationListViewer()->ViewStationDetails(strSN);
+}
 int CRMPlayerWrapper::AddToFavourites(int nGroup, CString strSN) { return hostreach::AddToFavourites(nGroup, strSN); }
 int CRMPlayerWrapper::GetAlwaysOnTopOption() { return hostreach::AlwaysOnTopOption(); }
 

@@ -68,7 +68,8 @@ class CRMPlayerWrapper : public CWnd {
   // part is missing.
   virtual void SendControlBarCommand(UINT nID);
   virtual void SetAlwaysOnTop(BOOL bOn);
-  virtual void ViewModifyDetails();
+  // The channel editor for the station this control plays.
+  virtual void ViewStationDetails(CString strSN);
   virtual int AddToFavourites(int nGroup, CString strSN);
   virtual int GetAlwaysOnTopOption();
 

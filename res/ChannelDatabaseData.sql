@@ -13,34 +13,39 @@ INSERT INTO StationType (StationTypeSN, StationTypeName) VALUES ('ST1', 'Online 
 INSERT INTO StationType (StationTypeSN, StationTypeName) VALUES ('ST2', 'Online Recorded TV');
 INSERT INTO StationType (StationTypeSN, StationTypeName) VALUES ('ST3', 'Online Video Clips');
 
+-- The ids of the station page's fixed countries and of the genre buttons: a list the page
+-- chooses by id shows the stations the editor saves under that name.
 INSERT INTO Country (CountryID, CountryName) VALUES (1, 'United States');
-INSERT INTO Country (CountryID, CountryName) VALUES (5, 'United Kingdom');
+INSERT INTO Country (CountryID, CountryName) VALUES (5, 'Australia');
 INSERT INTO Country (CountryID, CountryName) VALUES (6, 'Canada');
-INSERT INTO Country (CountryID, CountryName) VALUES (7, 'Australia');
-INSERT INTO Country (CountryID, CountryName) VALUES (9, 'Germany');
-INSERT INTO Country (CountryID, CountryName) VALUES (12, 'France');
-INSERT INTO Country (CountryID, CountryName) VALUES (13, 'Italy');
-INSERT INTO Country (CountryID, CountryName) VALUES (23, 'Spain');
-INSERT INTO Country (CountryID, CountryName) VALUES (24, 'Japan');
-INSERT INTO Country (CountryID, CountryName) VALUES (36, 'China');
-INSERT INTO Country (CountryID, CountryName) VALUES (86, 'Brazil');
+INSERT INTO Country (CountryID, CountryName) VALUES (7, 'Netherlands');
+INSERT INTO Country (CountryID, CountryName) VALUES (9, 'Spain');
+INSERT INTO Country (CountryID, CountryName) VALUES (12, 'Germany');
+INSERT INTO Country (CountryID, CountryName) VALUES (13, 'France');
+INSERT INTO Country (CountryID, CountryName) VALUES (23, 'China');
+INSERT INTO Country (CountryID, CountryName) VALUES (24, 'Italy');
+INSERT INTO Country (CountryID, CountryName) VALUES (30, 'Japan');
+INSERT INTO Country (CountryID, CountryName) VALUES (36, 'United Kingdom');
+INSERT INTO Country (CountryID, CountryName) VALUES (86, 'Mexico');
+INSERT INTO Country (CountryID, CountryName) VALUES (87, 'Brazil');
 INSERT INTO Country (CountryID, CountryName) VALUES (99, 'International');
 
+-- 12 holds the game channels of the Game tab; 3 and 9 to 11 have no button.
 INSERT INTO Genre (GenreID, GenreName) VALUES (0, 'General');
 INSERT INTO Genre (GenreID, GenreName) VALUES (1, 'News');
 INSERT INTO Genre (GenreID, GenreName) VALUES (2, 'Sports');
 INSERT INTO Genre (GenreID, GenreName) VALUES (3, 'Music');
-INSERT INTO Genre (GenreID, GenreName) VALUES (4, 'Movies');
+INSERT INTO Genre (GenreID, GenreName) VALUES (4, 'Religion');
 INSERT INTO Genre (GenreID, GenreName) VALUES (5, 'Entertainment');
-INSERT INTO Genre (GenreID, GenreName) VALUES (6, 'Business');
-INSERT INTO Genre (GenreID, GenreName) VALUES (7, 'Education');
-INSERT INTO Genre (GenreID, GenreName) VALUES (8, 'Kids');
-INSERT INTO Genre (GenreID, GenreName) VALUES (9, 'Religion');
+INSERT INTO Genre (GenreID, GenreName) VALUES (6, 'Shopping');
+INSERT INTO Genre (GenreID, GenreName) VALUES (7, 'Educational');
+INSERT INTO Genre (GenreID, GenreName) VALUES (8, 'Politics');
+INSERT INTO Genre (GenreID, GenreName) VALUES (9, 'Movies');
 INSERT INTO Genre (GenreID, GenreName) VALUES (10, 'Travel');
 INSERT INTO Genre (GenreID, GenreName) VALUES (11, 'Adult');
 INSERT INTO Genre (GenreID, GenreName) VALUES (12, 'Games');
-INSERT INTO Genre (GenreID, GenreName) VALUES (13, 'Science');
-INSERT INTO Genre (GenreID, GenreName) VALUES (14, 'Weather');
+INSERT INTO Genre (GenreID, GenreName) VALUES (13, 'Classic');
+INSERT INTO Genre (GenreID, GenreName) VALUES (14, 'Cartoons');
 
 INSERT INTO Language (LanguageID, LanguageName) VALUES (1, 'English');
 INSERT INTO Language (LanguageID, LanguageName) VALUES (2, 'French');
@@ -97,11 +102,18 @@ INSERT INTO Category VALUES ('CSN0001', 'My Channels', 1, 0);
 INSERT INTO MyFavour VALUES (0, 'Favourites');
 
 -- A starter catalogue of public test streams.
-INSERT INTO Station VALUES ('SSN00000101', 'CSN0000', 4, 'ST3', 'PT2', 1, 99, 'Open Movie Stream (HLS test)',
+INSERT INTO Station VALUES ('SSN00000101', 'CSN0000', 14, 'ST3', 'PT2', 1, 99, 'Open Movie Stream (HLS test)',
   'https://test-streams.mux.dev/', 'https://test-streams.mux.dev/x36xhzz/x36xhzz.m3u8', '', '', 2000, 3,
   'Open movie test stream', 0, 0, 'popular', '', 0, 0);
-INSERT INTO Station VALUES ('SSN00000102', 'CSN0000', 13, 'ST2', 'PT2', 1, 99, 'Sintel (HLS test)',
+INSERT INTO Station VALUES ('SSN00000102', 'CSN0000', 5, 'ST2', 'PT2', 1, 99, 'Sintel (HLS test)',
   'https://bitdash-a.akamaihd.net/', 'https://bitdash-a.akamaihd.net/content/sintel/hls/playlist.m3u8', '', '',
   2000, 3, 'Open movie test stream', 0, 0, 'popular', '', 0, 0);
 INSERT INTO Station VALUES ('SSN00000103', 'CSN0000', 1, 'ST1', 'PT5', 1, 1, 'Test Pattern Page',
   'https://example.com/', 'https://example.com/', '', '', 500, 3, 'A web page station', 0, 0, '', '', 1, 0);
+
+-- The game channels: local clips, named relative to the program's folder as the builder names
+-- its clips, so the placement points them at the copies beside the database.
+INSERT INTO Station VALUES ('SSN00000201', 'CSN0000', 12, 'ST3', 'PT2', 1, 99, 'Game channel: Fractal Zoom', '',
+  'HelpFiles/clips/mandelbrot.mp4', '', '', 500, 1, 'Plays without a network', 0, 0, '', '', 0, 0);
+INSERT INTO Station VALUES ('SSN00000202', 'CSN0000', 12, 'ST3', 'PT2', 1, 99, 'Game channel: Studio Bars', '',
+  'HelpFiles/clips/smptehdbars.mp4', '', '', 500, 3, 'Plays without a network', 0, 0, '', '', 0, 0);

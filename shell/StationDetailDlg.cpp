@@ -64,17 +64,20 @@ BOOL IsCatalogueSN(const CString& sn) { return BeginsWithNoCase(sn, "SSN"); }
 
 CString StationBySN(const CString& sn) { return "select * from station where StationSN=" + AfxDaoTextLiteral(sn); }
 
+// An entry of kKeptEntry stands for a value the lookup list does not offer, kept as loaded.
+constexpr int kKeptEntry = -1;
+
 int FindId(const IdNameArray* arr, const std::vector<int>& entries, long id) {
   if (!arr) return -1;
   for (size_t pos = 0; pos < entries.size(); ++pos)
-    if (arr->ids[entries[pos]] == id) return (int)pos;
+    if (entries[pos] != kKeptEntry && arr->ids[entries[pos]] == id) return (int)pos;
   return -1;
 }
 
 int FindCode(const CodeNameArray* arr, const std::vector<int>& entries, const CString& code) {
   if (!arr) return -1;
   for (size_t pos = 0; pos < entries.size(); ++pos)
-    if (arr->codes[entries[pos]].CompareNoCase(code) == 0) return (int)pos;
+    if (entries[pos] != kKeptEntry && arr->codes[entries[pos]].CompareNoCase(code) == 0) return (int)pos;
   return -1;
 }
 
@@ -82,7 +85,7 @@ template <class Array>
 int FindName(const Array* arr, const std::vector<int>& entries, LPCSTR name) {
   if (!arr) return -1;
   for (size_t pos = 0; pos < entries.size(); ++pos)
-    if (arr->names[entries[pos]].CompareNoCase(name) == 0) return (int)pos;
+    if (entries[pos] != kKeptEntry && arr->names[entries[pos]].CompareNoCase(name) == 0) return (int)pos;
   return -1;
 }
 
@@ -131,7 +134,8 @@ CStationDetailDlg::CStationDetailDlg(CWnd* pParent, CTabPagesViewer* pFrame, CSt
       m_strListLabel(strListLabel),
       m_pFrame(pFrame),
       m_bConfirmed(FALSE),
-      m_rcWindow{} {}
+      m_rcWindow{},
+      m_bKeepsPlayerType(FALSE) {}
 
 CStationDetailDlg::~CStationDetailDlg() = default;
 
@@ -357,7 +361,7 @@ BOOL CStationDetailDlg::LoadStation() {
   m_strBandwidth = station->GetBandwidth() > 0 ? IntToString((int)station->GetBandwidth()) : CString("");
   Choose(m_nGenre, FindId(manager->GetGenres(), m_genreEntries, station->GetGenreID()));
   Choose(m_nStationType, FindCode(manager->GetStationTypes(), m_stationTypeEntries, station->GetStationTypeSN()));
-  Choose(m_nPlayerType, FindCode(manager->GetPlayerTypes(), m_playerTypeEntries, station->GetPlayerTypeSN()));
+  KeepPlayerType(station->GetPlayerTypeSN());
   const long rank = station->GetQualityRank() - 1;
   m_nStatus = rank >= 0 && rank <= 3 ? (int)rank : kDefaultStatus;
   Choose(m_nCountry, FindId(manager->GetCountries(), m_countryEntries, station->GetCountryID()));
@@ -371,6 +375,26 @@ BOOL CStationDetailDlg::LoadStation() {
     m_strStreamURL = m_strLoadedStreamURL = "";
   }
   return TRUE;
+}
+
+// A station of a player type the list does not offer (QuickTime, a web page, a code the lookup
+// lacks) gets an entry of its own, so it shows as what it is and a save leaves its code alone.
+void CStationDetailDlg::KeepPlayerType(const CString& strCode) {
+  CClientDBManager* manager = GetDBManager();
+  CodeNameArray* types = manager ? manager->GetPlayerTypes() : nullptr;
+  const int listed = FindCode(types, m_playerTypeEntries, strCode);
+  if (listed >= 0) {
+    m_nPlayerType = listed;
+    return;
+  }
+  m_bKeepsPlayerType = TRUE;
+  m_strKeptPlayerType = strCode;
+  CString name = strCode;
+  for (int i = 0; types && i < types->count; ++i)
+    if (types->codes[i].CompareNoCase(strCode) == 0) name = types->names[i];
+  m_playerTypeEntries.push_back(kKeptEntry);
+  if (m_playerTypeList.GetSafeHwnd()) m_playerTypeList.AddString(name);
+  m_nPlayerType = (int)m_playerTypeEntries.size() - 1;
 }
 
 void CStationDetailDlg::KeepLoadedValues() {
@@ -473,7 +497,8 @@ CString CStationDetailDlg::CheckValues() {
   if (m_strComments.GetLength() > 249) return LoadText(IDS_COMMENTS_TOO_LONG);
   if (!catalogue && !IsStreamURLFormat(m_strStreamURL)) return MsgStreamUrlFormat();
   const CString player = GetPlayerTypeCode();
-  if (player.CompareNoCase("PT1") != 0 && player.CompareNoCase("PT2") != 0 && player.CompareNoCase("PT3") != 0)
+  const BOOL kept = m_bKeepsPlayerType && IsKeptPlayerTypeChosen();
+  if (!kept && player.CompareNoCase("PT1") != 0 && player.CompareNoCase("PT2") != 0 && player.CompareNoCase("PT3") != 0)
     return MsgUnsupportedPlayer();
   if (!m_strBandwidth.IsEmpty() && IntToString((int)StringToLong(m_strBandwidth)).CompareNoCase(m_strBandwidth) != 0)
     return MsgBandwidthNumeric();
@@ -504,8 +529,14 @@ void CStationDetailDlg::Validate() {
 CString CStationDetailDlg::GetPlayerTypeCode() {
   CClientDBManager* manager = GetDBManager();
   CodeNameArray* types = manager ? manager->GetPlayerTypes() : nullptr;
+  if (IsKeptPlayerTypeChosen()) return m_strKeptPlayerType;
   if (!types || m_nPlayerType < 0 || m_nPlayerType >= (int)m_playerTypeEntries.size()) return "";
   return types->codes[m_playerTypeEntries[(size_t)m_nPlayerType]];
+}
+
+BOOL CStationDetailDlg::IsKeptPlayerTypeChosen() const {
+  return m_nPlayerType >= 0 && m_nPlayerType < (int)m_playerTypeEntries.size() &&
+         m_playerTypeEntries[(size_t)m_nPlayerType] == kKeptEntry;
 }
 
 int CStationDetailDlg::FindFreeUserNumber(const std::function<int(int)>& probe) {

@@ -123,6 +123,9 @@ class CStationDetailDlg : public CSkinableDialog {
 
   BOOL m_bConfirmed;
   RECT m_rcWindow;
+  // The loaded station's player type when the list does not offer it; it has an entry of its own.
+  BOOL m_bKeepsPlayerType;
+  CString m_strKeptPlayerType;
 
  protected:
   void ShowForm(BOOL bExpanded);
@@ -145,6 +148,9 @@ class CStationDetailDlg : public CSkinableDialog {
   CString CheckValues();
   // The code behind the chosen player type, or "" when none is chosen.
   CString GetPlayerTypeCode();
+  // Chooses the loaded station's player type, adding an entry for one the list does not offer.
+  void KeepPlayerType(const CString& strCode);
+  BOOL IsKeptPlayerTypeChosen() const;
   void WriteValues(CStationRecordset& station);
 
   // The lookup entry behind each position of the lists (an index into the manager's array).

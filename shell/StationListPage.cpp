@@ -45,12 +45,12 @@ const UINT kGenrePictures[GENRE_PICTURE_COUNT] = {
 };
 
 struct FixedCountry {
-  UINT text;  // 0: "All Countries"
+  UINT text;
   int id;
 };
 
 const FixedCountry kFixedCountries[] = {
-    {0, COUNTRY_ID_ALL},
+    {IDS_ALL_COUNTRIES, COUNTRY_ID_ALL},
     {IDS_COUNTRY_USA, 1},
     {IDS_COUNTRY_CANADA, 6},
     {IDS_COUNTRY_UK, 36},
@@ -222,7 +222,7 @@ void CStationListPage::FillCountryList() {
   }
 
   for (const FixedCountry& c : kFixedCountries) {
-    m_countryList.AddString(c.text ? LoadText(c.text) : CString("All Countries"));
+    m_countryList.AddString(LoadText(c.text));
     m_countryIDs.Add(c.id);
   }
   for (int i = 0; i < countries->count; ++i) {

@@ -198,7 +198,14 @@ BOOL CStationListViewer::OnInitDialog() {
 // The database file was replaced: the result belonged to the old file. The same query runs on
 // the new one and the page shown stays, as far as the new result reaches.
 LRESULT CStationListViewer::OnDatabaseReplaced(WPARAM, LPARAM) {
-  if (!m_pResult || m_strStatement.IsEmpty()) return 0;
+  if (m_pResult) RefreshLists();
+  return 0;
+}
+
+void CStationListViewer::RefreshLists() {
+  // Without a result the lists show a query by mode that found nothing (which may find something
+  // now), or rows of an earlier list with no statement of theirs behind them.
+  if (m_strStatement.IsEmpty() || (!m_pResult && (!m_bBrowseList || m_nListMode < 0))) return;
   const int page = m_nCurrentPage;
   CloseResult();
   EmptyLists();
@@ -207,18 +214,18 @@ LRESULT CStationListViewer::OnDatabaseReplaced(WPARAM, LPARAM) {
   try {
     if (!m_pResult || m_pResult->IsEOF()) {
       DropResult();
-      return 0;
+      return;
     }
-    ShowFirstPage(TRUE);
-    if (page > 1 && page <= m_nPageCount) {
-      m_nCurrentPage = page;
-      FillPage((page - 1) * m_nPageSize);
+    ShowFirstPage(m_bBrowseList);
+    const int shown = page < 1 ? 1 : page > m_nPageCount ? m_nPageCount : page;
+    if (shown > 1) {
+      m_nCurrentPage = shown;
+      FillPage((shown - 1) * m_nPageSize);
     }
   } catch (CException* e) {
     e->Delete();
     DropResult();
   }
-  return 0;
 }
 
 CClientDBManager* CStationListViewer::GetDBManager() {
@@ -285,9 +292,13 @@ void CStationListViewer::FillRows(BOOL bStatusCode) {
 void CStationListViewer::AddOrUpdateRow(int nOperation, CString strCategoryValue, CString strListLabel, CString strSN,
                                         CString strStationName, int nStatus, int nBandwidth, CString strStatusText,
                                         int nRow, CString strGenreName, int nSide) {
-  if (nOperation != 1) return;
   CStationListCtrl* list = nSide == 0 ? m_pLeftList : nSide == 1 ? m_pRightList : nullptr;
   if (!list || !list->GetSafeHwnd()) return;
+  if (nOperation == 0) {
+    UpdateRow(list, strSN, strStationName, strStatusText, nRow);
+    return;
+  }
+  if (nOperation != 1) return;
   int item = list->InsertItem(list->GetItemCount(), strSN);
   if (item < 0) return;
   // While a page is filled the list does not draw, and the page is drawn once at its end; a row
@@ -299,6 +310,28 @@ void CStationListViewer::AddOrUpdateRow(int nOperation, CString strCategoryValue
   }
   list->SetItemRedraw(item, 1, LVIF_TEXT, strStationName, 0, 0, 0, 0);
   list->SetItemRedraw(item, 2, LVIF_TEXT, strStatusText, 0, 0, 0, 0);
+}
+
+// The row of the station already on the page (at nRow when it is there, else wherever the list
+// has it) is rewritten with the name and status text given, or taken away when no name is given.
+void CStationListViewer::UpdateRow(CStationListCtrl* pList, const CString& strSN, const CString& strStationName,
+                                   const CString& strStatusText, int nRow) {
+  int item = -1;
+  if (nRow >= 0 && nRow < pList->GetItemCount() && pList->GetItemText(nRow, 0).CompareNoCase(strSN) == 0)
+    item = nRow;
+  for (int i = 0; item < 0 && i < pList->GetItemCount(); ++i)
+    if (pList->GetItemText(i, 0).CompareNoCase(strSN) == 0) item = i;
+  if (item < 0) return;
+  if (strStationName.IsEmpty()) {
+    pList->DeleteItem(item);
+    // The row remembered as selected keeps pointing at its station.
+    if (m_hLastSelectedList == pList->GetSafeHwnd() && m_nLastSelectedRow >= item)
+      m_nLastSelectedRow = m_nLastSelectedRow == item ? -1 : m_nLastSelectedRow - 1;
+    pList->Invalidate();
+    return;
+  }
+  pList->SetItemRedraw(item, 1, LVIF_TEXT, strStationName, 0, 0, 0, 0);
+  pList->SetItemRedraw(item, 2, LVIF_TEXT, strStatusText, 0, 0, 0, 0);
 }
 
 BOOL CStationListViewer::LoadStations(int nListMode, CString strKey, CString strLabel, int nUnused, int nCountryMode,

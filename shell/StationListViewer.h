@@ -64,6 +64,9 @@ class CStationListViewer : public CSkinableDialog {
   CString GetCurrentStationSN() const { return m_strCurrentSN; }
   // Not called by the program.
   void SortByColumn(int nColumn, BOOL bAscending);
+  // Operation 1 appends a row to the left (side 0) or right (side 1) list; operation 0 rewrites
+  // the station's row already there with the name and status text, or takes it away when no
+  // name is given.
   void AddOrUpdateRow(int nOperation, CString strCategoryValue, CString strListLabel, CString strSN,
                       CString strStationName, int nStatus, int nBandwidth, CString strStatusText, int nRow,
                       CString strGenreName, int nSide);
@@ -77,6 +80,8 @@ class CStationListViewer : public CSkinableDialog {
   virtual void RemoveFromAllFavourites(CString strSN);
   virtual void RemoveStation(CStationListCtrl* pList, int nRow);
   virtual void ViewModifyDetails();
+  // The channel editor for the given station (the one a player plays, say), whatever is current.
+  virtual void ViewStationDetails(CString strSN);
   virtual void AddNewChannel();
   virtual void SetNowPlayingSN(CString strSN);
   // Not called by the program.
@@ -105,6 +110,8 @@ class CStationListViewer : public CSkinableDialog {
   CString m_strCategoryValue;
   CString m_strListLabel;
   CString m_strCurrentSN;
+  // The station last started by the control bar; it stays current after a removal.
+  CString m_strPlayingSN;
   BOOL m_bBrowseList;
   // Rows 1 to 20 of the page, and rows 21 to 40; owned, subclassed from 1131 and 1132.
   CStationListCtrl* m_pLeftList;
@@ -144,6 +151,11 @@ class CStationListViewer : public CSkinableDialog {
   };
 
   void CloseResult();
+  void UpdateRow(CStationListCtrl* pList, const CString& strSN, const CString& strStationName,
+                 const CString& strStatusText, int nRow);
+  // Runs the shown list's statement again and shows the current page, or the last one that is
+  // left; a search that showed nothing of its own keeps the lists as they are.
+  void RefreshLists();
   // The result closed and nothing left to page.
   void DropResult();
   void EmptyLists();

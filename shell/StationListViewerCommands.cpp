@@ -247,45 +247,37 @@ void CStationListViewer::RemoveStation(CStationListCtrl* pList, int nRow) {
   }
 
   if (pList && pList->GetSafeHwnd() && nRow >= 0 && nRow < pList->GetItemCount()) pList->DeleteItem(nRow);
-  // The station is no longer the current one, and the result is read again without it.
-  m_strCurrentSN.Empty();
+  // The station that plays stays the one the player's commands reach; the removed one is gone.
+  m_strCurrentSN = m_strPlayingSN;
   m_hLastSelectedList = nullptr;
   m_nLastSelectedRow = -1;
-  if (m_pResult && m_pResult->IsOpen()) {
-    try {
-      m_pResult->Requery();
-      long count = 0;
-      if (!m_pResult->IsEOF()) {
-        m_pResult->MoveLast();
-        count = m_pResult->GetRecordCount();
-        m_pResult->MoveFirst();
-      }
-      m_nPageCount = (int)(count / m_nPageSize + (count % m_nPageSize ? 1 : 0));
-      if (m_nCurrentPage > m_nPageCount) m_nCurrentPage = m_nPageCount;
-      UpdatePager();
-    } catch (CException* e) {
-      e->Delete();
-    }
-  }
+  // The result is read again without the station, at a page that still exists.
+  RefreshLists();
   Invalidate();
   UpdateWindow();
 }
 
-void CStationListViewer::ViewModifyDetails() {
-  if (m_strCurrentSN.IsEmpty()) {
+void CStationListViewer::ViewModifyDetails() { ViewStationDetails(m_strCurrentSN); }
+
+void CStationListViewer::ViewStationDetails(CString strSN) {
+  if (strSN.IsEmpty()) {
     ShowMessage(MsgNoChannelSelected());
     return;
   }
-  CStationDetailDlg editor(this, MainFrame(), m_strCurrentSN, m_nListMode, m_strCategoryValue, m_strListLabel);
-  editor.DoModal();
+  CStationDetailDlg editor(this, MainFrame(), strSN, m_nListMode, m_strCategoryValue, m_strListLabel);
+  // A saved change shows at once, where the list has the station.
+  if (editor.DoModal() == IDOK) RefreshLists();
 }
 
 void CStationListViewer::AddNewChannel() {
   CStationDetailDlg editor(this, MainFrame(), "", m_nListMode, m_strCategoryValue, m_strListLabel);
-  editor.DoModal();
+  if (editor.DoModal() == IDOK) RefreshLists();
 }
 
-void CStationListViewer::SetNowPlayingSN(CString strSN) { m_strCurrentSN = strSN; }
+void CStationListViewer::SetNowPlayingSN(CString strSN) {
+  m_strCurrentSN = strSN;
+  m_strPlayingSN = strSN;
+}
 
 void CStationListViewer::PlaySelected(CString strSN, CString strUnused) {
   strSN.Trim();

@@ -2,7 +2,9 @@
 """Compiles the resource script of a satellite language module into a resource file, the data
 form the layer loads as a resource module (platform/system/ResourceFile.h describes it). The
 script is read by the program's resource compiler (compile-resources.py beside this file); a
-satellite carries a string table and a version block, nothing else.
+satellite carries a string table, a version block and the menus and dialog templates it
+translates (each a whole copy of the program's, with its texts in the satellite's language),
+nothing else.
 
 usage: compile-satellite.py SCRIPT -o OUT [-I DIR]... [-D NAME=VALUE]...
 """
@@ -19,7 +21,8 @@ rc = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(rc)
 
 MAGIC = b'QVRF'
-FORM_VERSION = 1
+FORM_VERSION = 1          # strings and the version block
+FORM_VERSION_WINDOWS = 2  # and menus and dialogs
 MAX_SIZE = 1 << 20
 MAX_DEPTH = 4
 FIXED_FIELDS = 13
@@ -68,15 +71,64 @@ def nodes_bytes(nodes, depth):
     return b''.join(out)
 
 
+def optional_text(text, what):
+    if text is None:
+        return b'\x00'
+    data = utf8(text, what)
+    if len(data) > 0xFFFF:
+        raise rc.ResourceError('%s is too long' % what)
+    return b'\x01' + struct.pack('<H', len(data)) + data
+
+
+def numeric_id(res, what):
+    if res.name is not None or not 0 < res.name_id <= 0xFFFF:
+        raise rc.ResourceError('a %s of a satellite is named by a number' % what)
+    return res.name_id
+
+
+def menu_bytes(res):
+    items = res.structured[1]
+    out = [struct.pack('<HH', numeric_id(res, 'menu'), len(items))]
+    for it in items:
+        out.append(optional_text(it['text'], 'a menu text') +
+                   struct.pack('<HIH', it['id'] & 0xFFFF, it['flags'] & 0xFFFFFFFF, it['level']))
+    return b''.join(out)
+
+
+def dialog_bytes(res):
+    d = res.structured[1]
+    if d['menu'] is not None and not isinstance(d['menu'], int):
+        raise rc.ResourceError('a dialog of a satellite names its menu by a number')
+    font = d['font'] or (0, None, 0, 0, 1)
+    cls = d['class'] if isinstance(d['class'], str) or d['class'] is None else '#%d' % d['class']
+    out = [struct.pack('<HBhhhhII', numeric_id(res, 'dialog'), 1 if d['extended'] else 0, d['x'], d['y'], d['cx'],
+                       d['cy'], d['style'] & 0xFFFFFFFF, d['exstyle'] & 0xFFFFFFFF),
+           optional_text(d['caption'], 'a dialog caption'), optional_text(font[1], 'a font face'),
+           struct.pack('<HHBBH', font[0] & 0xFFFF, font[2] & 0xFFFF, font[3] & 0xFF, font[4] & 0xFF,
+                       (d['menu'] or 0) & 0xFFFF),
+           optional_text(cls, 'a dialog class'), struct.pack('<H', len(d['items']))]
+    for it in d['items']:
+        out.append(optional_text(it['class'], 'a control class') + optional_text(it['text'], 'a control text') +
+                   struct.pack('<HHIIhhhhI', it['text_id'] & 0xFFFF, it['id'] & 0xFFFF, it['style'] & 0xFFFFFFFF,
+                               it['exstyle'] & 0xFFFFFFFF, it['x'], it['y'], it['cx'], it['cy'],
+                               it['help'] & 0xFFFFFFFF))
+    return b''.join(out)
+
+
 def satellite_bytes(script):
-    versions = [r for r in script.resources if r.structured and r.structured[0] == 'version']
-    others = [r for r in script.resources if r not in versions]
-    if others:
-        raise rc.ResourceError('a satellite holds only a string table and a version block')
+    kinds = {'version': [], 'menu': [], 'dialog': []}
+    for r in script.resources:
+        kind = r.structured[0] if r.structured else None
+        if kind not in kinds:
+            raise rc.ResourceError('a satellite holds only a string table, a version block, menus and dialogs')
+        kinds[kind].append(r)
+    versions = kinds['version']
     if len(versions) != 1:
         raise rc.ResourceError('a satellite needs exactly one version block')
     version = versions[0].structured[1]
-    out = [MAGIC, struct.pack('<HH', FORM_VERSION, script.language & 0xFFFF)]
+    windows = kinds['menu'] or kinds['dialog']
+    form = FORM_VERSION_WINDOWS if windows else FORM_VERSION
+    out = [MAGIC, struct.pack('<HH', form, script.language & 0xFFFF)]
     strings = sorted(script.strings.items())
     out.append(struct.pack('<I', len(strings)))
     for sid, text in strings:
@@ -84,6 +136,12 @@ def satellite_bytes(script):
         out.append(struct.pack('<HI', sid, len(text)) + text)
     out.append(fixed_words(version['fixed']))
     out.append(nodes_bytes(version['blocks'], 0))
+    if windows:
+        for kind, write in (('menu', menu_bytes), ('dialog', dialog_bytes)):
+            if len(kinds[kind]) > 0xFFFF:
+                raise rc.ResourceError('too many %ss' % kind)
+            out.append(struct.pack('<H', len(kinds[kind])))
+            out.extend(write(r) for r in kinds[kind])
     data = b''.join(out)
     if len(data) > MAX_SIZE:
         raise rc.ResourceError('the satellite is larger than %d bytes' % MAX_SIZE)

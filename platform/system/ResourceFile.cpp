@@ -14,9 +14,12 @@
 namespace {
 
 const char kMagic[4] = {'Q', 'V', 'R', 'F'};
-const WORD kFormVersion = 1;
+// Form 1 ends after the version block; form 2 adds the menus and dialogs.
+const WORD kFormVersion = 2;
 const int kMaxDepth = 4;
 const size_t kMaxNodes = 1024;
+const WORD kMaxMenuLevel = 8;
+const DWORD kPopupFlag = 0x0010;  // MF_POPUP
 
 bool IsValidUtf8(const std::string& s) {
   size_t i = 0, n = s.size();
@@ -60,7 +63,11 @@ struct Storage {
   std::deque<std::vector<AFX_VERSION_NODE>> nodes;
   std::vector<AFX_STRING_ENTRY> strings;
   AFX_VERSION_INFO version = {};
-  AFX_RESOURCE_ENTRY entry = {};
+  std::deque<std::vector<AFX_MENU_ITEM>> menuItems;
+  std::deque<AFX_MENU_TEMPLATE> menus;
+  std::deque<std::vector<AFX_DIALOG_ITEM>> dialogItems;
+  std::deque<AFX_DIALOG_TEMPLATE> dialogs;
+  std::vector<AFX_RESOURCE_ENTRY> entries;
   AFX_RESOURCE_TABLE table = {};
 };
 
@@ -95,6 +102,24 @@ class Reader {
     return IsValidUtf8(out);
   }
   bool AtEnd() const { return m_p == m_end; }
+  bool I16(short& v) {
+    WORD w;
+    if (!U16(w)) return false;
+    v = (short)w;
+    return true;
+  }
+  // A text that may be missing: u8 0, or u8 1, u16 byte count and the bytes. A missing one is NULL.
+  bool OptionalText(Storage& s, LPCSTR& out) {
+    BYTE present;
+    if (!U8(present) || present > 1) return false;
+    out = nullptr;
+    if (!present) return true;
+    WORD size;
+    std::string text;
+    if (!U16(size) || !Text(size, text)) return false;
+    out = s.texts.emplace_back(std::move(text)).c_str();
+    return true;
+  }
 
  private:
   const BYTE* m_p;
@@ -143,13 +168,88 @@ bool ReadNodes(Reader& r, Storage& s, int depth, size_t& count, const AFX_VERSIO
   return true;
 }
 
+// u16 count; per menu: u16 id, u16 item count; per item: optional text, u16 id, u32 flags,
+// u16 level. A level is at most one deeper than the item before, and only below a pop-up.
+bool ReadMenus(Reader& r, Storage& s, WORD language) {
+  WORD count;
+  if (!r.U16(count)) return false;
+  for (WORD m = 0; m < count; ++m) {
+    WORD id, n;
+    if (!r.U16(id) || id == 0 || !r.U16(n)) return false;
+    std::vector<AFX_MENU_ITEM> items(n);
+    UINT previousLevel = 0;
+    BOOL previousPopup = FALSE;
+    for (WORD i = 0; i < n; ++i) {
+      AFX_MENU_ITEM& item = items[i];
+      WORD itemId, level;
+      DWORD flags;
+      if (!r.OptionalText(s, item.pszText) || !r.U16(itemId) || !r.U32(flags) || !r.U16(level)) return false;
+      if (level > kMaxMenuLevel || (i == 0 && level != 0) ||
+          (i > 0 && level > previousLevel && !(level == previousLevel + 1 && previousPopup)))
+        return false;
+      item.nID = itemId;
+      item.nFlags = flags;
+      item.nLevel = level;
+      previousLevel = level;
+      previousPopup = (flags & kPopupFlag) != 0;
+    }
+    std::vector<AFX_MENU_ITEM>& kept = s.menuItems.emplace_back(std::move(items));
+    AFX_MENU_TEMPLATE& menu = s.menus.emplace_back();
+    menu.pItems = kept.empty() ? nullptr : kept.data();
+    menu.nItems = (UINT)kept.size();
+    s.entries.push_back({(WORD)(ULONG_PTR)RT_MENU, nullptr, id, nullptr, language, nullptr, 0, &menu});
+  }
+  return true;
+}
+
+// u16 count; per dialog: u16 id, u8 extended, four i16 (x, y, cx, cy), u32 style, u32 extended
+// style, optional caption, optional font face, u16 point size, u16 weight, u8 italic, u8 character
+// set, u16 menu id, optional class, u16 item count; per item: optional class, optional text, u16
+// text resource id, u16 id, u32 style, u32 extended style, four i16, u32 help id.
+bool ReadDialogs(Reader& r, Storage& s, WORD language) {
+  WORD count;
+  if (!r.U16(count)) return false;
+  for (WORD d = 0; d < count; ++d) {
+    WORD id, menuId, pointSize, weight, n;
+    BYTE extended, italic, charset;
+    AFX_DIALOG_TEMPLATE& dialog = s.dialogs.emplace_back();
+    if (!r.U16(id) || id == 0 || !r.U8(extended) || extended > 1 || !r.I16(dialog.x) || !r.I16(dialog.y) ||
+        !r.I16(dialog.cx) || !r.I16(dialog.cy) || !r.U32(dialog.dwStyle) || !r.U32(dialog.dwExStyle) ||
+        !r.OptionalText(s, dialog.pszCaption) || !r.OptionalText(s, dialog.pszFontFace) || !r.U16(pointSize) ||
+        !r.U16(weight) || !r.U8(italic) || !r.U8(charset) || !r.U16(menuId) || !r.OptionalText(s, dialog.pszClass) ||
+        !r.U16(n))
+      return false;
+    dialog.bExtended = extended;
+    dialog.wPointSize = pointSize;
+    dialog.wWeight = weight;
+    dialog.bItalic = italic;
+    dialog.bCharSet = charset;
+    dialog.nMenuID = menuId;
+    std::vector<AFX_DIALOG_ITEM> items(n);
+    for (AFX_DIALOG_ITEM& item : items) {
+      WORD textId, itemId;
+      if (!r.OptionalText(s, item.pszClass) || !item.pszClass || !r.OptionalText(s, item.pszText) ||
+          !r.U16(textId) || !r.U16(itemId) || !r.U32(item.dwStyle) || !r.U32(item.dwExStyle) || !r.I16(item.x) ||
+          !r.I16(item.y) || !r.I16(item.cx) || !r.I16(item.cy) || !r.U32(item.dwHelpID))
+        return false;
+      item.nTextResID = textId;
+      item.nID = itemId;
+    }
+    std::vector<AFX_DIALOG_ITEM>& kept = s.dialogItems.emplace_back(std::move(items));
+    dialog.pItems = kept.empty() ? nullptr : kept.data();
+    dialog.nItems = (UINT)kept.size();
+    s.entries.push_back({(WORD)(ULONG_PTR)RT_DIALOG, nullptr, id, nullptr, language, nullptr, 0, &dialog});
+  }
+  return true;
+}
+
 bool Parse(const BYTE* data, size_t size, Storage& s) {
   if (size > QV_RESOURCE_FILE_MAX_SIZE) return false;
   Reader r(data, size);
   char magic[4];
   WORD form, language;
   if (!r.Bytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) return false;
-  if (!r.U16(form) || form != kFormVersion || !r.U16(language)) return false;
+  if (!r.U16(form) || form < 1 || form > kFormVersion || !r.U16(language)) return false;
 
   DWORD count;
   if (!r.U32(count) || count > size) return false;
@@ -172,10 +272,12 @@ bool Parse(const BYTE* data, size_t size, Storage& s) {
 
   size_t nodes = 0;
   if (!ReadNodes(r, s, 0, nodes, s.version.pBlocks, s.version.nBlocks)) return false;
+  s.entries.push_back({16, nullptr, 1, nullptr, language, nullptr, 0, &s.version});
+  if (form >= 2 && (!ReadMenus(r, s, language) || !ReadDialogs(r, s, language))) return false;
   if (!r.AtEnd()) return false;
 
-  s.entry = {16, nullptr, 1, nullptr, language, nullptr, 0, &s.version};
-  s.table = {language, s.strings.empty() ? nullptr : s.strings.data(), (UINT)s.strings.size(), &s.entry, 1};
+  s.table = {language, s.strings.empty() ? nullptr : s.strings.data(), (UINT)s.strings.size(), s.entries.data(),
+             (UINT)s.entries.size()};
   return true;
 }
 

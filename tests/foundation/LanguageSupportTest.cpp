@@ -7,13 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "BuildPaths.h"
 #include "foundation/LanguageSupport.h"
+#include "resource.h"
 #include "helpers/DataRoot.h"
 #include "helpers/ResourceFileWriter.h"
 #include "system/AppProfile.h"
@@ -190,6 +193,36 @@ TEST_F(LanguageSupportTest, TheRestartTextComesFromTheChosenFileAndTheTextsInUse
   EXPECT_EQ(Boxes()[0].text, "Please restart Quovantero.");
   EXPECT_EQ(language.m_chosenLanguage, 0x0407);
   EXPECT_EQ(CurrentText(556), "Kein Sender!");
+}
+
+// The program's object is made before its resources are there, and reads its own language as 0.
+TEST_F(LanguageSupportTest, AnOwnLanguageReadTooEarlyIsReadAgainSoEnglishComesFirstAndLeadsBack) {
+  WriteSatellite("DEU", Satellite(0x0407, "Bitte starten Sie %1 neu.", "Kein Sender!"));
+  CLanguageSupport language;
+  language.m_ownLanguage = 0;
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, kLanguageItem, "Language");
+  PopUp shown = BuildPopUp(language, menu);
+  EXPECT_EQ(shown.captions, (std::vector<std::string>{"English", "Deutsch"}));
+  EXPECT_EQ(language.m_ownLanguage, 0x0409);
+
+  // German in use; choosing English saves it, and the next start runs on the own texts.
+  language.m_chosenLanguage = 0x0407;
+  ASSERT_TRUE(language.TryLanguage());
+  ASSERT_EQ(CurrentText(556), "Kein Sender!");
+  language.OnLanguageCommand(LANGUAGE_MENU_FIRST_ID, FALSE);
+  EXPECT_EQ(SavedLanguage(), 0x0409);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "Please restart Quovantero.");
+  language.UnloadLanguage();  // as the program ends
+  ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+  CLanguageSupport restarted;
+  restarted.m_ownLanguage = 0;
+  ASSERT_TRUE(restarted.LoadBestLanguage());
+  EXPECT_EQ(restarted.m_chosenLanguage, 0x0409) << "the saved English wins over the user's German";
+  EXPECT_EQ(restarted.m_hSatellite, nullptr);
+  EXPECT_EQ(CurrentText(556), OwnText(556));
 }
 
 TEST_F(LanguageSupportTest, AFileLabelledAustrianIsFoundThroughThePrimaryLanguage) {
@@ -392,6 +425,123 @@ TEST(ShippedSatelliteTest, TheGermanFileTranslatesEveryTextOfTheProgram) {
   }
   EXPECT_GT(own, 80);
   FreeLibrary(module);
+}
+
+// Texts of the program's templates that are the same in German: the product's name, the page
+// pop-up's caption, and the maker's address lines.
+const std::set<std::string> kSameInGerman = {"Quovantero", "Dialog", "1 Example Street, Example City",
+                                             "Tel: +00 000 000 000", "support@quovantero.example"};
+
+// The ids the program's script gives its dialogs and menus (tests add tables of their own).
+std::set<UINT> ProgramWindowIds() {
+  std::set<UINT> ids;
+  std::ifstream header(QV_SOURCE_DIR "/res/resource.h");
+  std::string line;
+  while (std::getline(header, line)) {
+    char name[128];
+    unsigned id;
+    if (std::sscanf(line.c_str(), "#define %127s %u", name, &id) == 2 &&
+        (std::strncmp(name, "IDD_", 4) == 0 || std::strncmp(name, "IDR_", 4) == 0))
+      ids.insert(id);
+  }
+  return ids;
+}
+
+const AFX_RESOURCE_ENTRY* Entry(HMODULE module, UINT id, LPCSTR type) {
+  return AfxGetResourceEntry(FindResourceA(module, MAKEINTRESOURCE(id), type));
+}
+
+// Every menu and dialog of the program that shows a text of its own has a German copy: the same
+// items and controls in the same places, each text translated.
+TEST(ShippedSatelliteTest, TheGermanFileTranslatesEveryMenuAndDialogThatShowsAText) {
+  const std::string path = std::string(QV_BINARY_DIR) + "/quovanteroDEU.dll";
+  HMODULE module = LoadLibraryA(path.c_str());
+  ASSERT_NE(module, nullptr);
+  const HMODULE own = AfxGetProgramResourceModule();
+  // A number (the volume label's "50") reads the same in every language.
+  auto needs = [](LPCSTR text) {
+    return text && *text && !kSameInGerman.count(text) && std::strspn(text, "0123456789") != std::strlen(text);
+  };
+  int menus = 0, dialogs = 0;
+  const std::set<UINT> ids = ProgramWindowIds();
+  ASSERT_GT(ids.size(), 10u);
+  for (UINT id : ids) {
+    if (const AFX_RESOURCE_ENTRY* e = Entry(own, id, RT_MENU)) {
+      const auto* en = static_cast<const AFX_MENU_TEMPLATE*>(e->pStructured);
+      bool shows = false;
+      for (UINT i = 0; i < en->nItems; ++i) shows |= needs(en->pItems[i].pszText) && en->pItems[i].nLevel > 0;
+      if (!shows) continue;
+      SCOPED_TRACE("menu " + std::to_string(id));
+      ++menus;
+      const AFX_RESOURCE_ENTRY* g = Entry(module, id, RT_MENU);
+      ASSERT_NE(g, nullptr) << "no German copy";
+      const auto* de = static_cast<const AFX_MENU_TEMPLATE*>(g->pStructured);
+      ASSERT_EQ(de->nItems, en->nItems);
+      for (UINT i = 0; i < en->nItems; ++i) {
+        EXPECT_EQ(de->pItems[i].nID, en->pItems[i].nID);
+        EXPECT_EQ(de->pItems[i].nFlags, en->pItems[i].nFlags);
+        EXPECT_EQ(de->pItems[i].nLevel, en->pItems[i].nLevel);
+        // The top pop-up's own name is never shown.
+        if (needs(en->pItems[i].pszText) && en->pItems[i].nLevel > 0)
+          EXPECT_STRNE(de->pItems[i].pszText, en->pItems[i].pszText) << "not translated";
+      }
+    }
+    if (const AFX_RESOURCE_ENTRY* e = Entry(own, id, RT_DIALOG)) {
+      const auto* en = static_cast<const AFX_DIALOG_TEMPLATE*>(e->pStructured);
+      bool shows = needs(en->pszCaption);
+      for (UINT i = 0; i < en->nItems; ++i) shows |= needs(en->pItems[i].pszText);
+      if (!shows) continue;
+      SCOPED_TRACE("dialog " + std::to_string(id));
+      ++dialogs;
+      const AFX_RESOURCE_ENTRY* g = Entry(module, id, RT_DIALOG);
+      ASSERT_NE(g, nullptr) << "no German copy";
+      const auto* de = static_cast<const AFX_DIALOG_TEMPLATE*>(g->pStructured);
+      EXPECT_EQ(de->dwStyle, en->dwStyle);
+      EXPECT_EQ(de->cx, en->cx);
+      EXPECT_EQ(de->cy, en->cy);
+      if (needs(en->pszCaption)) EXPECT_STRNE(de->pszCaption, en->pszCaption);
+      ASSERT_EQ(de->nItems, en->nItems);
+      for (UINT i = 0; i < en->nItems; ++i) {
+        const AFX_DIALOG_ITEM &a = en->pItems[i], &b = de->pItems[i];
+        EXPECT_EQ(b.nID, a.nID);
+        EXPECT_STREQ(b.pszClass, a.pszClass);
+        EXPECT_EQ(b.dwStyle, a.dwStyle);
+        EXPECT_EQ(b.nTextResID, a.nTextResID);
+        EXPECT_EQ(std::vector<int>({b.x, b.y, b.cx, b.cy}), std::vector<int>({a.x, a.y, a.cx, a.cy}));
+        if (needs(a.pszText)) EXPECT_STRNE(b.pszText, a.pszText) << "control " << a.nID << " not translated";
+      }
+    }
+  }
+  EXPECT_GE(menus, 1) << "the tray menu";
+  EXPECT_GE(dialogs, 1) << "the live update dialog";
+  FreeLibrary(module);
+}
+
+// With German in use the tray menu and the country list's first entry come from the German file.
+TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheTrayMenuIsGerman) {
+  std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/quovanteroDEU.dll", m_folder + "quovanteroDEU.dll");
+  CLanguageSupport language;
+  language.m_chosenLanguage = 0x0407;
+  ASSERT_TRUE(language.TryLanguage());
+  auto items = [] {
+    CMenu menu;
+    std::string all;
+    if (!menu.LoadMenu(IDR_TRAY_MENU)) return all;
+    CMenu* tray = menu.GetSubMenu(0);
+    for (int i = 0; tray && i < tray->GetMenuItemCount(); ++i) {
+      CString text;
+      tray->GetMenuString(i, text, MF_BYPOSITION);
+      all += std::string(text.str()) + "|";
+    }
+    return all;
+  };
+  EXPECT_EQ(items(), "Hauptprogramm anzeigen|Hauptprogramm ausblenden|Liveaktualisierung|Programm-Website besuchen|"
+                     "Online-Hilfe|Über Quovantero|Sprache||Quovantero beenden|");
+  EXPECT_EQ(CurrentText(IDS_ALL_COUNTRIES), "Alle Länder");
+  language.UnloadLanguage();
+  EXPECT_EQ(items(), "Show Main Program|Hide Main Program|Live Update|Visit Program Website|Online Help|"
+                     "About Quovantero|Language||Exit Quovantero|");
+  EXPECT_EQ(CurrentText(IDS_ALL_COUNTRIES), "All Countries");
 }
 #endif
 

@@ -20,11 +20,63 @@ void Key(std::string& out, const std::string& key) {
   out += key;
 }
 
+// A text that may be missing ("" here).
+void Optional(std::string& out, const std::string& text) {
+  if (text.empty()) {
+    out += '\0';
+    return;
+  }
+  out += '\1';
+  Key(out, text);
+}
+
+void Windows(std::string& out, const ResourceFileContent& c) {
+  Put16(out, (unsigned)c.menus.size());
+  for (const auto& [id, items] : c.menus) {
+    Put16(out, id);
+    Put16(out, (unsigned)items.size());
+    for (const auto& item : items) {
+      Optional(out, item.text);
+      Put16(out, item.id);
+      Put32(out, item.flags);
+      Put16(out, item.level);
+    }
+  }
+  Put16(out, (unsigned)c.dialogs.size());
+  for (const auto& d : c.dialogs) {
+    Put16(out, d.id);
+    out += '\1';
+    for (short v : {d.x, d.y, d.cx, d.cy}) Put16(out, (unsigned short)v);
+    Put32(out, d.style);
+    Put32(out, 0);
+    Optional(out, d.caption);
+    Optional(out, "MS Sans Serif");
+    Put16(out, 8);
+    Put16(out, 400);
+    out += '\0';
+    out += '\1';
+    Put16(out, 0);
+    Optional(out, "");
+    Put16(out, (unsigned)d.controls.size());
+    for (const auto& control : d.controls) {
+      Optional(out, control.className);
+      Optional(out, control.text);
+      Put16(out, 0);
+      Put16(out, control.id);
+      Put32(out, control.style);
+      Put32(out, 0);
+      for (short v : {control.x, control.y, control.cx, control.cy}) Put16(out, (unsigned short)v);
+      Put32(out, 0);
+    }
+  }
+}
+
 }  // namespace
 
 std::string ResourceFileBytes(const ResourceFileContent& c) {
+  const bool windows = !c.menus.empty() || !c.dialogs.empty();
   std::string out = "QVRF";
-  Put16(out, 1);
+  Put16(out, windows ? 2 : 1);
   Put16(out, c.language);
   Put32(out, c.strings.size());
   for (const auto& [id, text] : c.strings) {
@@ -36,6 +88,7 @@ std::string ResourceFileBytes(const ResourceFileContent& c) {
   for (unsigned long v : fixed) Put32(out, v);
   if (!c.withVersion) {
     Put16(out, 0);
+    if (windows) Windows(out, c);
     return out;
   }
   char block[9];
@@ -63,6 +116,7 @@ std::string ResourceFileBytes(const ResourceFileContent& c) {
   Put16(out, c.translation);
   Put16(out, 1200);
   Put16(out, 0);
+  if (windows) Windows(out, c);
   return out;
 }
 

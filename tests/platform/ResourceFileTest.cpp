@@ -1,6 +1,7 @@
 // Resource files: what loads as a resource module, and the damaged files that must not.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,8 @@ TEST_F(ResourceFileTest, EveryDamagedFileIsRefusedWhole) {
   overlong.strings[556] = "\xC0\xAF";
   const Case cases[] = {
       {"another magic", with(0, 'X')},
-      {"another form version", with(4, '\x02')},
+      {"another form version", with(4, '\x03')},
+      {"form 2 without its menus and dialogs", with(4, '\x02')},
       {"ids not ascending", swapped},
       {"a text that is not UTF-8", ResourceFileBytes(badText)},
       {"a NUL inside a text", ResourceFileBytes(withNul)},
@@ -104,6 +106,82 @@ TEST_F(ResourceFileTest, EveryDamagedFileIsRefusedWhole) {
     EXPECT_EQ(LoadLibraryA(path.c_str()), nullptr) << c.what;
     EXPECT_EQ(GetFileVersionInfoSizeA(path.c_str(), nullptr), 0u) << c.what;
   }
+}
+
+// The German tray menu and a dialog: a pop-up with two items and a separator, and a caption
+// over two controls.
+ResourceFileContent GermanWindows() {
+  ResourceFileContent c = GermanTexts();
+  c.menus[211] = {{"Tray", 0, 0x10, 0}, {"Anzeigen", 32785, 0, 1}, {"", 0, 0x800, 1}, {"Beenden", 32793, 0, 1}};
+  ResourceFileContent::Dialog d;
+  d.id = 700;
+  d.caption = "Liveaktualisierung";
+  d.style = 0x80C80000ul;
+  d.cx = 340;
+  d.cy = 158;
+  d.controls = {{"STATIC", "Fortschritt", 1010, 0x50000000ul, 12, 44, 316, 58},
+                {"BUTTON", "Abbrechen", 2, 0x50010000ul, 272, 134, 56, 16}};
+  c.dialogs = {d};
+  return c;
+}
+
+TEST_F(ResourceFileTest, MenusAndDialogsOfTheFileAreItsModulesResources) {
+  const std::string path = Root() + "/prog/quovanteroDEU.dll";
+  qvtest::WriteFile(path, ResourceFileBytes(GermanWindows()));
+  HMODULE module = LoadLibraryA(path.c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_STREQ(AfxFindStringResource(module, 507), "Bitte starten Sie %1 neu.");
+
+  const AFX_RESOURCE_ENTRY* menuEntry = AfxGetResourceEntry(FindResourceA(module, MAKEINTRESOURCE(211), RT_MENU));
+  ASSERT_NE(menuEntry, nullptr);
+  const auto* menu = static_cast<const AFX_MENU_TEMPLATE*>(menuEntry->pStructured);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->nItems, 4u);
+  EXPECT_STREQ(menu->pItems[1].pszText, "Anzeigen");
+  EXPECT_EQ(menu->pItems[1].nID, 32785u);
+  EXPECT_EQ(menu->pItems[1].nLevel, 1u);
+  EXPECT_EQ(menu->pItems[2].pszText, nullptr) << "a separator has no text";
+  EXPECT_EQ(menu->pItems[0].nFlags, 0x10u);
+
+  const AFX_RESOURCE_ENTRY* dialogEntry = AfxGetResourceEntry(FindResourceA(module, MAKEINTRESOURCE(700), RT_DIALOG));
+  ASSERT_NE(dialogEntry, nullptr);
+  const auto* dialog = static_cast<const AFX_DIALOG_TEMPLATE*>(dialogEntry->pStructured);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_STREQ(dialog->pszCaption, "Liveaktualisierung");
+  EXPECT_STREQ(dialog->pszFontFace, "MS Sans Serif");
+  EXPECT_EQ(dialog->cx, 340);
+  ASSERT_EQ(dialog->nItems, 2u);
+  EXPECT_STREQ(dialog->pItems[1].pszClass, "BUTTON");
+  EXPECT_STREQ(dialog->pItems[1].pszText, "Abbrechen");
+  EXPECT_EQ(dialog->pItems[1].nID, 2u);
+  EXPECT_EQ(dialog->pItems[1].x, 272);
+  EXPECT_EQ(FindResourceA(module, MAKEINTRESOURCE(148), RT_DIALOG), nullptr) << "only what the file holds";
+  EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST_F(ResourceFileTest, ADamagedMenuOrDialogRefusesTheWholeFile) {
+  const std::string good = ResourceFileBytes(GermanWindows());
+  ASSERT_TRUE(Valid(good));
+  for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(Valid(good.substr(0, n))) << "cut at " << n;
+  struct Case {
+    const char* what;
+    std::function<void(ResourceFileContent&)> damage;
+  };
+  const Case cases[] = {
+      {"an item two levels below the one before", [](ResourceFileContent& c) { c.menus[211][1].level = 2; }},
+      {"an item below one that is no pop-up", [](ResourceFileContent& c) { c.menus[211][2].level = 2; }},
+      {"a first item below nothing", [](ResourceFileContent& c) { c.menus[211][0].level = 1; }},
+      {"a menu without a number", [](ResourceFileContent& c) { c.menus[0] = c.menus[211]; }},
+      {"a control without a class", [](ResourceFileContent& c) { c.dialogs[0].controls[0].className = ""; }},
+      {"a dialog without a number", [](ResourceFileContent& c) { c.dialogs[0].id = 0; }},
+      {"a caption that is not UTF-8", [](ResourceFileContent& c) { c.dialogs[0].caption = "Live\xC3"; }},
+  };
+  for (const Case& c : cases) {
+    ResourceFileContent content = GermanWindows();
+    c.damage(content);
+    EXPECT_FALSE(Valid(ResourceFileBytes(content))) << c.what;
+  }
+  EXPECT_FALSE(Valid(good + '\0')) << "a byte after the last dialog";
 }
 
 TEST_F(ResourceFileTest, AFileThatIsNotThereOrAFolderDoesNotLoad) {

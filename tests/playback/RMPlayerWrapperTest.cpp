@@ -26,7 +26,7 @@ class CRecordingWrapper : public CRMPlayerWrapper {
   void Note(const std::string& s) { log.push_back(s); }
   void SendControlBarCommand(UINT nID) override { Note("bar " + std::to_string(nID)); }
   void SetAlwaysOnTop(BOOL b) override { Note(std::string("on top ") + (b ? "on" : "off")); }
-  void ViewModifyDetails() override { Note("details"); }
+  void ViewStationDetails(CString sn) override { Note("details " + std::string(sn.GetString())); }
   int AddToFavourites(int nGroup, CString sn) override {
     Note("favourite " + std::to_string(nGroup) + " " + sn.GetString());
     return 1;
@@ -95,7 +95,7 @@ TEST_F(RMPlayerWrapperTest, TheMenuNamesTheStationAndRunsTheChoice) {
       {"send to back", 1, 4,
        "Now Playing: Chan|-|Stop|-|Send to Back|-|Add Chan To Favorites|-|View / Modify details of Chan", "on top off"},
       {"favourites", 0, 8, kStopped, "favourite 0 SN1"},
-      {"details", 0, 7, kStopped, "details"},
+      {"details of the station that plays", 0, 7, kStopped, "details SN1"},
       {"full screen while nothing plays does nothing", 0, 2, kStopped, ""},
       {"the home command has no item", 0, 3, kStopped, "bar 12203"},
       {"dismissed", 0, 0, kStopped, ""},

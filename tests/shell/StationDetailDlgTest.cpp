@@ -10,6 +10,7 @@
 #include "foundation/FreeHelpers.h"
 #include "foundation/MessageTexts.h"
 #include "helpers/ChildProcess.h"
+#include "helpers/FixtureDatabase.h"
 #include "resource.h"
 #include "shell/StationEditingTestSupport.h"
 #include "testing/ModalAnswers.h"
@@ -290,12 +291,27 @@ TEST_F(StationDetailDlgTest, AnExistingChannelLoadsItsRowAndEditingKeepsWhatTheE
     const char* after;  // the row after a new name and a comment were saved
   } cases[] = {
       {"SSN100", "Catalogue One", "", false, "Online", "WMPPlayer", "300",
-       "Changed|http://web.example/one|mms://stream.example/one||changed|0|0|3"},
+       "Changed|http://web.example/one|mms://stream.example/one||changed|0|0|3|PT2"},
       {"USSN00007", "My Own", "http://stream.example/own.flv", true, "Online", "FlashPlayer", "",
-       "Changed|http://web.example/own|http://stream.example/own.flv|http://stream.example/own.flv|changed|1|0|3"},
+       "Changed|http://web.example/own|http://stream.example/own.flv|http://stream.example/own.flv|changed|1|0|3|PT3"},
       {"x' or StationSN<>'", "Quoted Key", "rtsp://stream.example/q", true, "Online", "WMPPlayer", "",
-       "Changed|http://web.example/q|rtsp://stream.example/q|rtsp://stream.example/q|changed|1|0|3"},
+       "Changed|http://web.example/q|rtsp://stream.example/q|rtsp://stream.example/q|changed|1|0|3|PT2"},
+      // Player types the list does not offer for a new channel are shown and kept, never
+      // rewritten to the list's first entry.
+      {"SSN200", "A Page", "", false, "Online", "HTML Page", "", "Changed|http://web.example/p|http://page.example/||changed|0|0|3|PT5"},
+      {"SSN201", "A Movie", "", false, "Live", "QuickTime", "", "Changed|||rtsp://qt.example/m|changed|0|0|1|pt4"},
+      {"SSN202", "Unknown Kind", "", false, "Online", "PT9", "", "Changed||mms://u.example/||changed|0|0|3|PT9"},
   };
+  qvtest::RunOnDatabase(DatabasePath(),
+                        {"INSERT INTO Station (StationSN, GenreID, StationTypeSN, PlayerTypeSN, LanguageID, CountryID, "
+                         "StationName, WebURL, StreamURL, QualityRank, IsUserDefined, IsDeleted) VALUES ('SSN200', 3, "
+                         "'ST1', 'PT5', 1, 1, 'A Page', 'http://web.example/p', 'http://page.example/', 3, 0, 0)",
+                         "INSERT INTO Station (StationSN, GenreID, StationTypeSN, PlayerTypeSN, LanguageID, CountryID, "
+                         "StationName, LongStreamURL, QualityRank, IsUserDefined, IsDeleted) VALUES ('SSN201', 3, "
+                         "'ST1', 'pt4', 1, 1, 'A Movie', 'rtsp://qt.example/m', 1, 0, 0)",
+                         "INSERT INTO Station (StationSN, GenreID, StationTypeSN, PlayerTypeSN, LanguageID, CountryID, "
+                         "StationName, StreamURL, QualityRank, IsUserDefined, IsDeleted) VALUES ('SSN202', 3, "
+                         "'ST1', 'PT9', 1, 1, 'Unknown Kind', 'mms://u.example/', 3, 0, 0)"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sn);
     const std::vector<std::string> others =
@@ -321,7 +337,7 @@ TEST_F(StationDetailDlgTest, AnExistingChannelLoadsItsRowAndEditingKeepsWhatTheE
     });
     EXPECT_EQ(result, IDOK);
     const std::string select = "select StationName, WebURL, StreamURL, LongStreamURL, UserComments, IsUserDefined, "
-                               "IsDeleted, QualityRank from station where StationSN=" + AfxDaoTextLiteral(c.sn).str();
+                               "IsDeleted, QualityRank, PlayerTypeSN from station where StationSN=" + AfxDaoTextLiteral(c.sn).str();
     EXPECT_EQ(Row(select.c_str()), c.after);
     EXPECT_EQ(Rows(("select * from station where StationSN<>" + AfxDaoTextLiteral(c.sn).str() + " order by StationSN")
                        .c_str()),

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FreeHelpers.h"
+#include "database/StationRecordset.h"
 #include "foundation/MessageTexts.h"
 #include "helpers/FixtureDatabase.h"
 #include "resource.h"
@@ -246,15 +248,25 @@ TEST_F(StationListViewerCommandsTest, RemovingAStationTakesItOutOfTheListAndOfEv
     }
     ASSERT_GE(row, 0);
     const int count = list->GetItemCount();
-    viewer.SetNowPlayingSN(c.sn);
+    // Another station plays; the clicked one is the current one.
+    viewer.SetNowPlayingSN("SSN050");
+    viewer.m_strCurrentSN = c.sn;
     viewer.RemoveStation(list, row);
     EXPECT_TRUE(viewer.shown.empty());
     EXPECT_EQ(Row(select.c_str()), c.rowAfter);
     EXPECT_EQ(Links(c.sn), c.linksAfter);
-    EXPECT_EQ(list->GetItemCount(), c.rowLeaves ? count - 1 : count);
-    EXPECT_EQ(FindRow(list, c.sn) >= 0, !c.rowLeaves);
+    if (c.rowLeaves) {
+      // The page is filled again from the result without the station: the rows after it move up.
+      // (A list left empty keeps no result.)
+      const long left = viewer.m_pResult ? viewer.m_pResult->GetRecordCount() : 0;
+      EXPECT_EQ(viewer.GetTotalItemCount(), std::min<long>(left, STATION_PAGE_SIZE));
+      EXPECT_FALSE(Listed(c.sn));
+    } else {
+      EXPECT_EQ(list->GetItemCount(), count);
+      EXPECT_GE(FindRow(list, c.sn), 0);
+    }
     if (!c.rowLeaves) continue;
-    EXPECT_EQ(viewer.GetCurrentStationSN(), "") << "a removed station is no longer the current one";
+    EXPECT_EQ(viewer.GetCurrentStationSN(), "SSN050") << "the station that plays is the current one again";
     std::vector<std::string> pages = AllPages();
     EXPECT_EQ(std::count(pages.begin(), pages.end(), c.sn), 0) << "paging does not bring it back";
   }
@@ -289,7 +301,7 @@ TEST_F(StationListViewerCommandsTest, WithoutACurrentStationTheCommandsOnlySaySo
   for (const auto& q : qvtest::ModalAnswers::Asked()) EXPECT_NE(q.className, "CStationDetailDlg") << "no editor";
 }
 
-TEST_F(StationListViewerCommandsTest, TheEditorOpensForTheCurrentStationOrANewOneAndTheListStaysAsItWas) {
+TEST_F(StationListViewerCommandsTest, TheEditorOpensForTheCurrentStationOrANewOneAndTheListShowsTheChange) {
   ShowGenre();
   const int row = FindRow(viewer.m_pLeftList, "SSN003");
   ASSERT_GE(row, 0);
@@ -327,13 +339,84 @@ TEST_F(StationListViewerCommandsTest, TheEditorOpensForTheCurrentStationOrANewOn
   EXPECT_EQ(seen.label, "Music");
   EXPECT_FALSE(seen.isNew);
   EXPECT_EQ(Row("select StationName from station where StationSN='SSN003'"), "Renamed");
-  EXPECT_EQ(viewer.m_pLeftList->GetItemText(row, 1), oldName) << "the list shows the old name until the next query";
+  const int renamed = FindRow(viewer.m_pLeftList, "SSN003");
+  ASSERT_GE(renamed, 0);
+  EXPECT_NE(oldName, "Renamed");
+  EXPECT_EQ(viewer.m_pLeftList->GetItemText(renamed, 1), "Renamed") << "the list shows the new name at once";
 
   capture(seen, nullptr);
   viewer.AddNewChannel();
   EXPECT_EQ(seen.sn, "");
   EXPECT_TRUE(seen.isNew);
   EXPECT_EQ(seen.mode, LIST_MODE_GENRE);
+
+  // A new channel saved in the listed genre is listed at once.
+  qvtest::ModalAnswers::RunWith([](CWnd* wnd) {
+    auto* dlg = dynamic_cast<CStationDetailDlg*>(wnd);
+    ASSERT_TRUE(dlg);
+    qvtest::ModalAnswers::Answer(IDOK);
+    dlg->SetDlgItemText(IDC_DETAIL_NAME, "Station 00 added");
+    dlg->SetDlgItemText(IDC_DETAIL_STREAM, "mms://h/added");
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MESSAGE_OK, BN_CLICKED));
+  });
+  viewer.AddNewChannel();
+  const std::string added = Row("select StationSN from station where StationName='Station 00 added'");
+  ASSERT_FALSE(added.empty());
+  std::vector<std::string> pages = AllPages();
+  EXPECT_EQ(std::count(pages.begin(), pages.end(), added), 1) << "the genre list holds the new channel";
+}
+
+TEST_F(StationListViewerCommandsTest, TheEditorOfAGivenStationOpensThatOneWhateverIsCurrent) {
+  ShowGenre();
+  viewer.SetNowPlayingSN("SSN010");
+  viewer.m_strCurrentSN = "SSN020";
+  CString opened;
+  qvtest::ModalAnswers::RunWith([&opened](CWnd* wnd) {
+    auto* dlg = dynamic_cast<CStationDetailDlg*>(wnd);
+    ASSERT_TRUE(dlg);
+    opened = dlg->m_strSN;
+    dlg->EndDialog(IDCANCEL);
+  });
+  viewer.ViewStationDetails("SSN010");
+  EXPECT_EQ(opened, "SSN010");
+  viewer.ViewStationDetails("");
+  EXPECT_EQ(viewer.shown, std::vector<std::string>{MsgNoChannelSelected().str()});
+}
+
+TEST_F(StationListViewerCommandsTest, AfterARemovalTheListsShowAPageThatExists) {
+  // 41 stations: page 2 holds one row.
+  const char* statement = "select * from station where StationSN like 'SSN0*' and StationSN <= 'SSN041' and "
+                          "IsDeleted=0 order by StationSN";
+  const struct {
+    const char* what;
+    int page;
+    const char* sn;
+    int pagesAfter;
+    int pageAfter;
+    int rowsAfter;
+    const char* firstAfter;
+  } cases[] = {
+      {"the only row of the last page", 2, "SSN041", 1, 1, 40, "SSN001"},
+      {"a row of the first page brings the next one up", 1, "SSN005", 1, 1, 40, "SSN001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::RunOnDatabase(DatabasePath(), {"UPDATE Station SET IsDeleted=0"});
+    ASSERT_TRUE(viewer.LoadStations(LIST_MODE_SEARCH, statement, "", 0, 0, ""));
+    ASSERT_EQ(viewer.m_nPageCount, 2);
+    if (c.page == 2) ShowPage2();
+    CStationListCtrl* list = viewer.m_pLeftList;
+    const int row = FindRow(list, c.sn);
+    ASSERT_GE(row, 0);
+    viewer.m_strCurrentSN = c.sn;
+    viewer.RemoveStation(list, row);
+    EXPECT_EQ(viewer.m_nPageCount, c.pagesAfter);
+    EXPECT_EQ(viewer.m_nCurrentPage, c.pageAfter);
+    EXPECT_EQ(viewer.m_strPage, IntToString(c.pageAfter));
+    EXPECT_EQ(viewer.GetTotalItemCount(), c.rowsAfter) << "the page box names the page the lists show";
+    EXPECT_EQ(viewer.m_pLeftList->GetItemText(0, 0), c.firstAfter);
+    EXPECT_FALSE(Listed(c.sn));
+  }
 }
 
 TEST_F(StationListViewerCommandsTest, AHistoryEntryIsFlaggedOnlyWhenItsIdNamesOneRow) {

@@ -183,6 +183,46 @@ TEST_F(StationListViewerTest, TheFirstPageFillsBothListsAndShowsThePagerForTheCo
   }
 }
 
+TEST_F(StationListViewerTest, ARowOnThePageIsRewrittenOrTakenAwayBySN) {
+  Open(Genre(25));
+  ASSERT_TRUE(Genre5());
+  auto rows = [](CStationListCtrl& list) {
+    std::string out;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+      out += std::string(list.GetItemText(i, 0).str()) + "=" + list.GetItemText(i, 1).str() + "/" +
+             list.GetItemText(i, 2).str() + ";";
+    return out;
+  };
+  const struct {
+    const char* what;
+    const char* sn;
+    const char* name;
+    int row;
+    int side;
+    int left, right;  // rows after
+    const char* check;  // the row "sn=name/status" expected in the side's list, or "" when it is gone
+  } cases[] = {
+      {"rewritten at its row", "SSN50003", "New Name", 3, 0, 20, 5, "SSN50003=New Name/Live;"},
+      {"found when the row given is another", "SSN50004", "Found", 0, 0, 20, 5, "SSN50004=Found/Live;"},
+      {"in the right list", "SSN50021", "Right", 1, 1, 20, 5, "SSN50021=Right/Live;"},
+      {"taken away without a name", "SSN50022", "", 2, 1, 20, 4, ""},
+      {"a station of the other list is not touched", "SSN50005", "Wrong", 5, 1, 20, 4, "SSN50005=Station 0005/Online;"},
+      {"a station not on the page changes nothing", "SSN59999", "", 0, 0, 20, 4, ""},
+      {"no list for a side of neither", "SSN50006", "", 6, 2, 20, 4, "SSN50006=Station 0006/Online;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    viewer->AddOrUpdateRow(0, "5", "Music", c.sn, c.name, 1, 0, "Live", c.row, "", c.side);
+    EXPECT_EQ(Left().GetItemCount(), c.left);
+    EXPECT_EQ(Right().GetItemCount(), c.right);
+    const std::string all = rows(Left()) + rows(Right());
+    if (*c.check)
+      EXPECT_NE(all.find(c.check), std::string::npos) << all;
+    else
+      EXPECT_EQ(all.find(std::string(c.sn) + "="), std::string::npos) << all;
+  }
+}
+
 TEST_F(StationListViewerTest, ThePagerButtonsWalkThePagesInTheQueryOrder) {
   Open(Genre(85));
   ASSERT_TRUE(Genre5());

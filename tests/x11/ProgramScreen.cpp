@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ChannelDatabasePlacement.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Constants.h"
 #include "helpers/FixtureDatabase.h"
@@ -22,7 +23,10 @@ void ProgramScreenTest::StartProgram(const std::vector<std::string>& statements)
   ResetUiState();
   ModalAnswers::Reset();
   unsetenv("QUOVANTERO_DB_PASSWORD");
-  WriteFile(DatabasePath(), ReadFile(std::string(QV_BINARY_DIR) + "/Quovantero.dll"));
+  // Placed afresh as an installation places it, with the local clips beside it.
+  std::filesystem::remove(DatabasePath());
+  std::string error;
+  ASSERT_TRUE(PlaceChannelDatabase(QV_BINARY_DIR, AfxGetSpecialFolder(CSIDL_COMMON_APPDATA).str(), &error)) << error;
   if (!statements.empty()) RunOnDatabase(DatabasePath(), statements, GetDatabasePassword().str());
   CAppSettings().SetFirstRun(FALSE);
   app.m_pszAppName = "Quovantero";

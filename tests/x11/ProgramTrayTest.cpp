@@ -114,6 +114,15 @@ TEST_F(ProgramTrayTest, FrameTrayMenuHandOverAndExit) {
   ASSERT_TRUE(Until([&] { return Grab().At(inMenu.x, inMenu.y) != tray.At(inMenu.x, inMenu.y); }, 5000)) << "the menu opens";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(Grab().Save(kShots + "program-tray-menu.png"));
+  // The item above Exit is Language: its pop-up lists the program's own English first, then the
+  // German of the file beside the program.
+  const qvtest::Picture menu = Grab();
+  Xdotool("key Up Up Right");
+  EXPECT_TRUE(Until([&] { return Grab().Copy(w - 420, 0, 420, 400).CountChanged(menu.Copy(w - 420, 0, 420, 400)) > 200; }, 5000))
+      << "the language pop-up opens";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Grab().Save(kShots + "program-language-menu.png"));
+  Xdotool("key Escape");
   Xdotool("key Escape");
 
   pid_t second = Spawn({kProgram, "-id", "7"});

@@ -117,7 +117,8 @@ TEST_F(StationListScreen, DoubleClickOnALocalClipsRowMakesThePlayRequest) {
       << (qvtest::ModalAnswers::Asked().empty() ? "" : " " + qvtest::ModalAnswers::Asked()[0].text)
       << " selected " << browser->m_pLeftList->GetSelectedSN().str();
   EXPECT_EQ(bar->GetLastName(), "Local clip: Colour Bars");
-  EXPECT_EQ(bar->GetLastURL(), QV_BINARY_DIR "/HelpFiles/clips/testsrc2.mp4");
+  EXPECT_EQ(bar->GetLastURL(), AfxGetSpecialFolder(CSIDL_COMMON_APPDATA) + "clips/testsrc2.mp4")
+      << "the clip placed beside the database";
   EXPECT_EQ(bar->GetCurrentPlayerKind(), PLAYER_WMP);
   EXPECT_TRUE(bar->IsStopButtonVisible());
   EXPECT_TRUE(frame->IsPlayerPage()) << "the player screen is in front";

@@ -1,8 +1,10 @@
 // Makes the bundled channel database: the schema, the starting rows and one station for each
 // local clip, keyed with the database password. Written to a temporary file and renamed, so a
-// failed build leaves no half-made database.
+// failed build leaves no half-made database. A clip is named by its path relative to the
+// database's folder (the program's); the placement turns that into the path of its placed copy.
 //
 //   qv_build_channel_database OUTPUT SCHEMA.sql DATA.sql [TITLE=CLIP ...]
+//   qv_build_channel_database --place PROGRAM_FOLDER COMMON_FOLDER
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ChannelDatabasePlacement.h"
 #include "dao/Dao.h"
 #include "dao/DaoScript.h"
 #include "foundation/Constants.h"
@@ -27,8 +30,14 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--place") {
+    std::string error;
+    if (PlaceChannelDatabase(argv[2], argv[3], &error)) return 0;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s OUTPUT SCHEMA.sql DATA.sql [TITLE=CLIP ...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTPUT SCHEMA.sql DATA.sql [TITLE=CLIP ...]\n       %s --place PROGRAM_FOLDER COMMON_FOLDER\n", argv[0], argv[0]);
     return 2;
   }
   std::string output = argv[1];
@@ -44,7 +53,11 @@ int main(int argc, char** argv) {
       std::string arg = argv[i];
       size_t eq = arg.find('=');
       if (eq == std::string::npos) throw std::runtime_error("a clip is given as TITLE=PATH");
-      std::filesystem::path clip = std::filesystem::absolute(arg.substr(eq + 1));
+      // Relative to the program's folder, where the database is made, so no build's path is kept.
+      const std::filesystem::path folder = std::filesystem::absolute(output).parent_path();
+      const std::string clip =
+          std::filesystem::absolute(arg.substr(eq + 1)).lexically_relative(folder).generic_string();
+      if (clip.rfind(kBundledClipsFolder, 0) != 0) throw std::runtime_error("a clip lies in " + std::string(kBundledClipsFolder));
       char sn[32];
       std::snprintf(sn, sizeof sn, "SSN%08d", i - 3);
       std::string name = "Local clip: " + arg.substr(0, eq);
