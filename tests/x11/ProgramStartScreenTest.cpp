@@ -301,6 +301,23 @@ TEST_F(HandOverScreenTest, AStoppedRunningInstanceEndsASecondStartWithTwoAndItsR
   EXPECT_EQ(waitpid(m_first, nullptr, WNOHANG), 0) << "the running instance goes on";
 }
 
+TEST_F(HandOverScreenTest, ARunningInstanceThatEndsWhileItAsksEndsTheSecondStartWithTwoWithoutDenyingTheHandOver) {
+  pid_t second = SecondStart(kPlayTask);
+  ASSERT_GT(second, 0);
+  ASSERT_TRUE(WaitForBoxes(1)) << "the task reached it and its question is open";
+  const pid_t running = m_first;
+  ASSERT_EQ(kill(running, SIGKILL), 0);
+  EXPECT_EQ(WaitFor(running, 5000), 128 + SIGKILL);
+  m_first = -1;
+  EXPECT_EQ(Ended(second, 10000), CQuovantaApp::kHandOverFailedCode) << "detected as gone, not waited out";
+  const std::string said = qvtest::ReadFile(Err(kPlayTask));
+  EXPECT_NE(said.find("(task id 1) reached the running instance (process " + std::to_string(running) +
+                      "), which ended before it had handled it"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("not handed over"), std::string::npos) << said;
+}
+
 class RefusedDataRootScreenTest : public qvtest::DataRootTest {
  protected:
   void TearDown() override {
