@@ -80,7 +80,11 @@ BOOL CQuovantaAbout::OnInitDialog() {
   m_strYears = FormatYears(CTime::GetCurrentTime());
 
   SetUpLine(m_titleLabel, m_strVersion, 19, 105, 40, 250, 30);
-  SetUpLine(m_buildLabel, version.GetPrivateBuild(), 9, 175, 72, 100, 21);
+  // The template's word for the line, then the number: "Build 1001", centred under the title.
+  CString buildWord;
+  m_buildLabel.GetWindowText(buildWord);
+  const CString build = version.GetPrivateBuild();
+  SetUpLine(m_buildLabel, buildWord.IsEmpty() ? build : buildWord + " " + build, 9, 175, 72, 100, 21);
   SetUpLine(m_copyrightLabel, LoadText(IDS_COPYRIGHT), 7, 114, 196, 83, 21);
   SetUpLine(m_yearsLabel, m_strYears, 7, 209, 196, 100, 21);
   SetUpLine(m_rightsLabel, version.GetCompanyName() + LoadText(IDS_ALL_RIGHTS_RESERVED), 7, 5, 210, 420, 21);

@@ -1,5 +1,6 @@
 #include "shell/QuovantaApp.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "resource.h"
 #include "shell/MainDialog.h"
 #include "skin/QuovantaMessageDlg.h"
+#include "system/DataRoot.h"
 #include "system/Mutex.h"
 #include "system/Tick.h"
 #include "system/Wait.h"
@@ -26,7 +28,48 @@ constexpr int kMessageBoxHeight = 180;
 // A second start: how long it looks for the running instance's window, and waits for each answer.
 constexpr DWORD kFindRunningMs = 5000;
 constexpr DWORD kFindRetryMs = 100;
-constexpr UINT kHandOverMs = CRemoteWindow::nDefaultTimeout;
+// A running instance that neither takes a message nor says it is still handling one for this long
+// is hung.
+constexpr UINT kSilentMs = 60000;
+
+// What stopped a hand-over, for the line on stderr: whether a window was found, and if so whether
+// it was gone, stopped or silent, and whether the task itself had reached it (then it was handed
+// over and must not be said otherwise).
+CString DescribeFailedHandOver(HWND hRunning, long lTaskId, BOOL bTaskSent) {
+  CString start;
+  start.Format("this start (task id %ld)", lTaskId);
+  CRemoteWindow* remote = CRemoteWindow::FromHandle(hRunning);
+  if (!hRunning || !remote)
+    return start + " was not handed over: no running instance's window was found (it is gone or never made one)";
+  CString who;
+  who.Format("the running instance (process %d)", (int)remote->GetProcessId());
+  const CRemoteWindow::Failure failure = remote->GetLastFailure();
+  if (bTaskSent && remote->WasLastTaken()) {
+    switch (failure) {
+      case CRemoteWindow::failStopped: return start + " reached " + who + ", which was stopped before it had handled it";
+      case CRemoteWindow::failSilent: return start + " reached " + who + ", which has not answered since (it hangs)";
+      default: return start + " reached " + who + ", which ended before it had handled it";
+    }
+  }
+  switch (failure) {
+    case CRemoteWindow::failStopped: return start + " was not handed over: " + who + " is stopped and cannot answer";
+    case CRemoteWindow::failSilent: return start + " was not handed over: " + who + " does not answer (it hangs)";
+    default: return start + " was not handed over: " + who + " ended before it answered";
+  }
+}
+
+// A refused data root ends the program before anything is shown; started from a desktop launcher
+// the user would see nothing, so the reason also goes into the program's box (which needs no data
+// root), centred on the screen as the box of a failed start is.
+void ShowRefusedDataRoot(LPCSTR lpszReason) {
+  if (!AfxPrepareUiForLastWindow()) return;
+  CString text(lpszReason);
+  if (!text.IsEmpty()) text.SetAt(0, (char)std::toupper((unsigned char)text[0]));
+  int width = 0, height = 0;
+  GetScreenResolution(width, height);
+  CQuovantaMessageDlg box(nullptr, text + ".", (height - kMessageBoxHeight) / 2, (width - kMessageBoxWidth) / 2, 0);
+  box.DoModal();
+}
 
 }  // namespace
 
@@ -35,9 +78,14 @@ BEGIN_MESSAGE_MAP(CQuovantaApp, CWinApp)
 END_MESSAGE_MAP()
 
 CQuovantaApp::CQuovantaApp() : CWinApp(nullptr), m_pMainDialog(nullptr), m_lTaskId(-1) {
-  CWMPNetworkFix fix;
-  fix.CheckOfflineMode();
-  fix.Initialize();
+  AfxSetDataRootRefusalHandler(ShowRefusedDataRoot);
+  // A refused data root ends the program in InitInstance, where its box can be shown; here the
+  // process is still being built.
+  if (AfxIsDataRootUsable()) {
+    CWMPNetworkFix fix;
+    fix.CheckOfflineMode();
+    fix.Initialize();
+  }
   m_pMainDialog = nullptr;
 }
 
@@ -47,6 +95,8 @@ void CQuovantaApp::WinHelp(DWORD_PTR dwData, UINT nCmd) { CWinApp::WinHelp(dwDat
 void CQuovantaApp::HtmlHelp(DWORD_PTR dwData, UINT nCmd) { CWinApp::HtmlHelp(dwData, nCmd); }
 
 BOOL CQuovantaApp::InitInstance() {
+  // Ends here with its box and status 3 when the data root is refused.
+  AfxGetDataRoot();
   // The library takes the application's name from the program file when none was given.
   if (!m_pszAppName) m_pszAppName = MAIN_DIALOG_TITLE;
   ParseCommandLine(m_CommandLine);
@@ -67,22 +117,23 @@ BOOL CQuovantaApp::InitInstance() {
       Sleep(kFindRetryMs);
       running = FindWindowA(nullptr, MAIN_DIALOG_TITLE);
     }
+    // Both messages are waited for until handled, however long a question of the running
+    // instance stays open; only an instance that is gone, stopped or silent ends the wait.
     BOOL delivered = FALSE;
     DWORD_PTR answer = 0;
     if (running) {
       ::SetFocus(running);
-      delivered = SendMessageTimeoutA(running, WM_ACTIVATE_INSTANCE, 0, 0, SMTO_ABORTIFHUNG, kHandOverMs, &answer) != 0;
+      delivered = SendMessageTimeoutA(running, WM_ACTIVATE_INSTANCE, 0, 0, SMTO_ABORTIFHUNG, kSilentMs, &answer) != 0;
     }
     ReleaseMutex(mutex);
-    if (m_lTaskId >= 0 && running)
+    const BOOL bTaskSent = delivered && m_lTaskId >= 0;
+    if (bTaskSent)
       delivered = SendMessageTimeoutA(running, WM_PLAY_SCHEDULED_TASK, 0, (LPARAM)m_lTaskId, SMTO_ABORTIFHUNG,
-                                      kHandOverMs, &answer) != 0 &&
-                  delivered;
+                                      kSilentMs, &answer) != 0;
     CloseHandle(mutex);
     if (!delivered) {
       // Nothing else shows it: this process has no window. The exit status tells it too.
-      std::fprintf(stderr, "%s: the running instance could not be reached; this start (task id %ld) was not handed over\n",
-                   MAIN_DIALOG_TITLE, m_lTaskId);
+      std::fprintf(stderr, "%s: %s\n", MAIN_DIALOG_TITLE, DescribeFailedHandOver(running, m_lTaskId, bTaskSent).GetString());
       m_bHandOverFailed = TRUE;
     }
     return FALSE;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,10 +44,15 @@ std::string PasswordHome() {
   return entry.pw_dir;
 }
 
+std::atomic<AFX_DATA_ROOT_REFUSAL_HANDLER> g_refusalHandler{nullptr};
+
 // Nothing of this user may go into a folder that is not this user's: end before it does.
 [[noreturn]] void Refuse(const std::string& root, const std::string& why) {
-  std::fprintf(stderr, "quovantero: the data folder \"%s\" cannot be used: %s\n", root.c_str(), why.c_str());
+  const std::string reason = "the data folder \"" + root + "\" cannot be used: " + why;
+  std::fprintf(stderr, "quovantero: %s\n", reason.c_str());
   std::fflush(stderr);
+  // Taken once: a handler that needs the data root itself ends up here again and ends at once.
+  if (AFX_DATA_ROOT_REFUSAL_HANDLER handler = g_refusalHandler.exchange(nullptr)) handler(reason.c_str());
   _exit(AFX_DATA_ROOT_REFUSED_EXIT_CODE);
 }
 
@@ -57,24 +63,53 @@ CString AfxGetHomeFolder() {
   return CString(PasswordHome());
 }
 
-CString AfxGetDataRoot() {
-  std::string root;
+namespace {
+
+// The data root, made if missing; why it cannot be used in *pWhy (root then holds the folder
+// refused) when it cannot.
+bool ResolveDataRoot(std::string& root, std::string* pWhy) {
   if (const char* r = std::getenv("QUOVANTERO_ROOT"); r && *r) {
     root = r;
   } else if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
     root = std::string(x) + "/quovantero";
   } else {
     std::string home = AfxGetHomeFolder().str();
-    if (home.empty()) Refuse("~/.local/share/quovantero", "this user has no home folder (set HOME)");
+    if (home.empty()) {
+      root = "~/.local/share/quovantero";
+      *pWhy = "this user has no home folder (set HOME)";
+      return false;
+    }
     root = home + "/.local/share/quovantero";
   }
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   MakeDirs(root, 0700);
   struct stat st {};
-  if (stat(root.c_str(), &st) != 0) Refuse(root, std::strerror(errno));
-  if (!S_ISDIR(st.st_mode)) Refuse(root, "it is not a folder");
-  if (st.st_uid != geteuid()) Refuse(root, "it belongs to another user (uid " + std::to_string(st.st_uid) + ")");
+  if (stat(root.c_str(), &st) != 0) {
+    *pWhy = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *pWhy = "it is not a folder";
+    return false;
+  }
+  if (st.st_uid != geteuid()) {
+    *pWhy = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CString AfxGetDataRoot() {
+  std::string root, why;
+  if (!ResolveDataRoot(root, &why)) Refuse(root, why);
   return CString(root);
+}
+
+BOOL AfxIsDataRootUsable() {
+  std::string root, why;
+  return ResolveDataRoot(root, &why) ? TRUE : FALSE;
 }
 
 CString AfxGetDataFolder(LPCSTR name) {
@@ -82,6 +117,8 @@ CString AfxGetDataFolder(LPCSTR name) {
   MakeDirs(folder, 0700);
   return CString(folder + "/");
 }
+
+void AfxSetDataRootRefusalHandler(AFX_DATA_ROOT_REFUSAL_HANDLER fn) { g_refusalHandler = fn; }
 
 bool AfxRegisterDataRootReset(AFX_DATA_ROOT_RESET fn) {
   std::lock_guard<std::mutex> lock(g_mutex);

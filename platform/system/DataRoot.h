@@ -13,6 +13,14 @@ constexpr int AFX_DATA_ROOT_REFUSED_EXIT_CODE = 3;
 // process says why on stderr and ends with AFX_DATA_ROOT_REFUSED_EXIT_CODE, before anything of
 // this user is written into it.
 CString AfxGetDataRoot();
+// TRUE when AfxGetDataRoot would give the data root; FALSE where it would end the process.
+BOOL AfxIsDataRootUsable();
+// Shown why the data root is refused (the text of the stderr line), before the process ends: the
+// program puts it where the user looks. Called at most once, on the thread that found the refusal;
+// the process ends with AFX_DATA_ROOT_REFUSED_EXIT_CODE when it returns, and at once should it
+// need the data root itself.
+typedef void (*AFX_DATA_ROOT_REFUSAL_HANDLER)(LPCSTR lpszReason);
+void AfxSetDataRootRefusalHandler(AFX_DATA_ROOT_REFUSAL_HANDLER fn);
 // The home folder of this user: $HOME, else the user's entry in the password database; empty
 // when neither gives an absolute path.
 CString AfxGetHomeFolder();

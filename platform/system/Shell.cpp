@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,19 +20,34 @@ extern char** environ;
 
 namespace {
 
+// An opener that ends this soon after it started did its work (or failed at it); one that runs
+// longer is a browser or viewer run in its foreground, whose end says nothing about the opening.
+constexpr auto kVerdictTime = std::chrono::seconds(10);
+
 BOOL DesktopOpener(LPCSTR target) {
   std::string program = "xdg-open";
   std::string arg = target;
   char* argv[] = {program.data(), arg.data(), nullptr};
   pid_t pid = -1;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return FALSE;
-  std::thread([pid] {
-    int status;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    AfxReportShellFailure(target, "xdg-open could not be started");
+    return FALSE;
+  }
+  std::thread([pid, arg] {
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (std::chrono::steady_clock::now() - started > kVerdictTime) return;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    const std::string why = WIFEXITED(status) ? "xdg-open ended with status " + std::to_string(WEXITSTATUS(status))
+                                              : "xdg-open ended by signal " + std::to_string(WTERMSIG(status));
+    AfxReportShellFailure(arg.c_str(), why.c_str());
   }).detach();
   return TRUE;
 }
+
+std::atomic<AFX_SHELL_FAILURE_REPORTER> g_reporter{nullptr};
 
 std::atomic<AFX_SHELL_OPENER> g_opener{DesktopOpener};
 
@@ -95,6 +113,21 @@ int Check(const std::string& file, std::string& target) {
 }  // namespace
 
 void AfxSetShellOpener(AFX_SHELL_OPENER opener) { g_opener.store(opener ? opener : DesktopOpener); }
+
+void AfxSetShellFailureReporter(AFX_SHELL_FAILURE_REPORTER reporter) { g_reporter.store(reporter); }
+
+CString AfxShellFailureText(LPCSTR lpszTarget, LPCSTR lpszWhy) {
+  return CString("Nothing on this desktop could open ") + (lpszTarget ? lpszTarget : "") +
+         ": no web browser or viewer for it is installed (" + (lpszWhy ? lpszWhy : "") + ").";
+}
+
+void AfxReportShellFailure(LPCSTR lpszTarget, LPCSTR lpszWhy) {
+  if (AFX_SHELL_FAILURE_REPORTER reporter = g_reporter.load()) {
+    reporter(lpszTarget, lpszWhy);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", AfxShellFailureText(lpszTarget, lpszWhy).GetString());
+}
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR, INT) {
   auto code = [](int c) { return reinterpret_cast<HINSTANCE>((INT_PTR)c); };

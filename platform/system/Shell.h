@@ -21,3 +21,13 @@ HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpP
 // when it was started. The test seam replaces the desktop's opener with a recorder.
 typedef BOOL (*AFX_SHELL_OPENER)(LPCSTR lpszTarget);
 void AfxSetShellOpener(AFX_SHELL_OPENER opener);  // NULL restores xdg-open
+
+// The desktop's opener could not open a target: it could not be started, or it ended with a
+// failure within moments (no browser or viewer for it). As the desktop's shell says so itself,
+// the failure is reported to the user: the window layer shows it in a message box; without one
+// it goes to stderr. Called on any thread, also well after ShellExecuteA returned.
+typedef void (*AFX_SHELL_FAILURE_REPORTER)(LPCSTR lpszTarget, LPCSTR lpszWhy);
+void AfxSetShellFailureReporter(AFX_SHELL_FAILURE_REPORTER reporter);
+void AfxReportShellFailure(LPCSTR lpszTarget, LPCSTR lpszWhy);
+// The text the user is shown for such a failure.
+CString AfxShellFailureText(LPCSTR lpszTarget, LPCSTR lpszWhy);

@@ -9,10 +9,16 @@ namespace qvtest {
 namespace {
 std::mutex g_mutex;
 std::vector<std::string> g_opened;
+bool g_fail = false;
 
 BOOL Record(LPCSTR target) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_opened.emplace_back(target);
+  bool fail;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_opened.emplace_back(target);
+    fail = g_fail;
+  }
+  if (fail) AfxReportShellFailure(target, "xdg-open ended with status 3");
   return TRUE;
 }
 }  // namespace
@@ -21,11 +27,17 @@ ShellRecorder::ShellRecorder() {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_opened.clear();
+    g_fail = false;
   }
   AfxSetShellOpener(Record);
 }
 
 ShellRecorder::~ShellRecorder() { AfxSetShellOpener(nullptr); }
+
+void ShellRecorder::FailOpening(bool bFail) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_fail = bFail;
+}
 
 std::vector<std::string> ShellRecorder::Opened() const {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -15,6 +15,9 @@ class ShellRecorder {
   ShellRecorder& operator=(const ShellRecorder&) = delete;
   // The targets handed to the opener, in order.
   std::vector<std::string> Opened() const;
+  // From now on the opener starts but then fails, as xdg-open does on a desktop without a
+  // browser: each target is recorded and its failure reported as the desktop's opener reports it.
+  void FailOpening(bool bFail = true);
 };
 
 }  // namespace qvtest

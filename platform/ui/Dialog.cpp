@@ -3,7 +3,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 #include "gdi/Gdi.h"
 #include "core/Exceptions.h"
@@ -30,6 +35,53 @@ const AFX_DIALOG_TEMPLATE* AfxFindDialogTemplate(LPCSTR lpszTemplateName) {
   const AFX_RESOURCE_ENTRY* e = res ? AfxGetResourceEntry(res) : nullptr;
   return e ? static_cast<const AFX_DIALOG_TEMPLATE*>(e->pStructured) : nullptr;
 }
+
+namespace {
+
+// Modal dialogs running now, outermost first, with the window they keep disabled.
+struct RunningModal {
+  HWND hDialog;
+  HWND hOwner;
+};
+std::vector<RunningModal>& RunningModals() {
+  static std::vector<RunningModal> running;
+  return running;
+}
+
+// An owned window stays above its owner: when the owner of running modal dialogs is brought to the
+// front (a second start activating the program while a question is open), its dialogs are raised
+// over it again, the innermost last, and the innermost takes the focus, as a disabled owner hands
+// its activation to its enabled modal window.
+class COwnerActivationFilter : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::ZOrderChange) {
+      QWidget* owner = qobject_cast<QWidget*>(watched);
+      QTimer::singleShot(0, this, [owner = QPointer<QWidget>(owner)] {
+        if (owner) RaiseModalsOver(owner);
+      });
+    }
+    return false;
+  }
+  static void RaiseModalsOver(QWidget* owner) {
+    QWidget* top = nullptr;
+    for (const RunningModal& m : RunningModals()) {
+      QWidget* ownerWidget = qvui::WidgetOf(m.hOwner);
+      QWidget* dialog = qvui::WidgetOf(m.hDialog);
+      if (!dialog || !ownerWidget || ownerWidget->window() != owner || !dialog->isVisible()) continue;
+      dialog->raise();
+      top = dialog;
+    }
+    if (top && !top->isActiveWindow()) top->activateWindow();
+  }
+};
+
+COwnerActivationFilter& OwnerFilter() {
+  static COwnerActivationFilter* filter = new COwnerActivationFilter();
+  return *filter;
+}
+
+}  // namespace
 
 CDialog::CDialog() = default;
 
@@ -177,7 +229,19 @@ INT_PTR CDialog::DoModal() {
     GetWindowText(req.strText);
     INT_PTR answer = 0;
     if (AfxAskModalAnswerHook(req, &answer)) EndDialog((int)answer);
+    QPointer<QWidget> ownerWidget = hOwner ? qvui::WidgetOf(hOwner) : nullptr;
+    if (ownerWidget) {
+      RunningModals().push_back({m_hWnd, hOwner});
+      ownerWidget->window()->installEventFilter(&OwnerFilter());
+    }
     if (!qvui::RunModalLoop([this] { return m_hWnd && !m_bModalEnded; })) m_nModalResult = -1;
+    if (ownerWidget) {
+      auto& running = RunningModals();
+      running.erase(std::remove_if(running.begin(), running.end(), [this](const RunningModal& m) { return m.hDialog == m_hWnd; }),
+                    running.end());
+      const bool stillOwning = std::any_of(running.begin(), running.end(), [hOwner](const RunningModal& m) { return m.hOwner == hOwner; });
+      if (!stillOwning) ownerWidget->window()->removeEventFilter(&OwnerFilter());
+    }
   }
   m_bInModal = FALSE;
   if (reenable) ::EnableWindow(hOwner, TRUE);

@@ -4,6 +4,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+
+#include "system/Shell.h"
 #include "ui/ModalHook.h"
 #include "ui/WinApp.h"
 #include "ui/WindowImpl.h"
@@ -32,6 +35,20 @@ std::vector<ButtonDef> ButtonsOf(UINT type) {
   }
   return {{IDOK, "OK", QMessageBox::AcceptRole}};
 }
+
+// A target the desktop's opener failed on is said in the application's box, on the user-interface
+// thread, whenever the failure comes to light.
+void ShowShellFailure(LPCSTR lpszTarget, LPCSTR lpszWhy) {
+  const CString text = AfxShellFailureText(lpszTarget, lpszWhy);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!qobject_cast<QApplication*>(app)) {
+    std::fprintf(stderr, "%s\n", text.GetString());
+    return;
+  }
+  QMetaObject::invokeMethod(app, [text] { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); }, Qt::QueuedConnection);
+}
+
+const bool kShellFailuresShown = (AfxSetShellFailureReporter(ShowShellFailure), true);
 
 }  // namespace
 

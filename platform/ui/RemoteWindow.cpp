@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -65,6 +66,22 @@ bool PeerCredentials(int fd, ucred& cred) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred;
 }
 
+// TRUE while the process is stopped (by a signal or a tracer): it reads nothing until it goes on.
+bool IsProcessStopped(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+  FILE* f = std::fopen(path, "re");
+  if (!f) return false;
+  char buf[512];
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = '\0';
+  // "pid (name) S ...": the name may hold blanks and parentheses, so the state follows the last ')'.
+  const char* close = std::strrchr(buf, ')');
+  if (!close || close[1] != ' ') return false;
+  return close[2] == 'T' || close[2] == 't';
+}
+
 int RemainingMs(bool bInfinite, Clock::time_point deadline) {
   if (bInfinite) return -1;
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -92,7 +109,7 @@ BOOL CRemoteWindowFrame::Decode(const BYTE* pData, size_t nLength) {
   if (pData == nullptr || nLength != nSize) return FALSE;
   if (GetLE(pData + 0, 4) != nMagic || GetLE(pData + 4, 2) != nVersion) return FALSE;
   uint16_t kind = (uint16_t)GetLE(pData + 6, 2);
-  if (kind != kindMessage && kind != kindAnswer) return FALSE;
+  if (kind != kindMessage && kind != kindAnswer && kind != kindTaken) return FALSE;
   if (GetLE(pData + 20, 4) != 0) return FALSE;
   uint64_t id = GetLE(pData + 8, 8);
   if (id == 0) return FALSE;
@@ -316,8 +333,36 @@ void CRemoteWindowPublication::Impl::OnReadable(const std::shared_ptr<Connection
     return;
   }
 
+  // A sender that gave up and went before its message was read was told it was not handed over:
+  // it is not handled behind its back.
+  pollfd gone{conn->fd, POLLRDHUP, 0};
+  if (poll(&gone, 1, 0) == 1 && (gone.revents & (POLLHUP | POLLRDHUP | POLLERR))) {
+    Drop(conn);
+    return;
+  }
+
   // One message at a time per sender, also while the handler runs a modal loop.
   conn->pNotifier->setEnabled(false);
+  // The sender learns at once that its message arrived, and while the handler runs (a question
+  // the user may take minutes over) that it is still being handled: it waits for as long as the
+  // handler takes, and gives up only on a window that stops saying so.
+  CRemoteWindowFrame taken;
+  taken.nKind = CRemoteWindowFrame::kindTaken;
+  taken.nRequestId = frame.nRequestId;
+  taken.nMessage = frame.nMessage;
+  BYTE takenBytes[CRemoteWindowFrame::nSize];
+  taken.Encode(takenBytes);
+  std::weak_ptr<Connection> weakConn = conn;
+  auto sayTaken = [weakConn, takenBytes]() {
+    auto c = weakConn.lock();
+    // A full buffer means the sender is not reading now; it hears the next beat or the answer.
+    if (c && c->fd >= 0) (void)send(c->fd, takenBytes, sizeof takenBytes, MSG_DONTWAIT | MSG_NOSIGNAL);
+  };
+  sayTaken();
+  QTimer beat;
+  beat.setInterval(CRemoteWindowFrame::nBusyBeatMs);
+  QObject::connect(&beat, &QTimer::timeout, sayTaken);
+  beat.start();
   LRESULT result = 0;
   REMOTEWNDPROC proc = pfnProc;
   try {
@@ -328,6 +373,7 @@ void CRemoteWindowPublication::Impl::OnReadable(const std::shared_ptr<Connection
   } catch (...) {
     result = 0;
   }
+  beat.stop();
   if (conn->fd < 0) return;  // dropped while the handler ran
 
   CRemoteWindowFrame answer;
@@ -508,12 +554,56 @@ BOOL CRemoteWindow::IsAlive() const {
   return (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) ? FALSE : TRUE;
 }
 
-BOOL CRemoteWindow::Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeout, LRESULT* plResult) {
+CRemoteWindow::Failure CRemoteWindow::GetLastFailure() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_nLastFailure;
+}
+
+BOOL CRemoteWindow::WasLastTaken() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_bLastTaken;
+}
+
+BOOL CRemoteWindow::Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeout, LRESULT* plResult,
+                         BOOL bAbortIfStopped) {
   if (plResult) *plResult = 0;
   std::lock_guard<std::mutex> lock(m_mutex);
+  m_bLastTaken = FALSE;
+  m_nLastFailure = failGone;
   if (m_fd < 0) return FALSE;
   const bool bInfinite = nTimeout == INFINITE;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(bInfinite ? 0 : nTimeout);
+  const auto silence = std::chrono::milliseconds(bInfinite ? 0 : nTimeout);
+  // Each sign of life from the window moves the deadline on.
+  auto deadline = Clock::now() + silence;
+  // Looked at this often while waiting, so that a stopped process is noticed.
+  constexpr int kLookMs = 250;
+  Clock::time_point stoppedSince{};
+  auto stoppedTooLong = [&]() {
+    if (!bAbortIfStopped) return false;
+    if (!IsProcessStopped(m_nPid)) {
+      stoppedSince = Clock::time_point{};
+      return false;
+    }
+    auto now = Clock::now();
+    if (stoppedSince == Clock::time_point{}) stoppedSince = now;
+    return now - stoppedSince >= std::chrono::milliseconds(nStoppedMs);
+  };
+  auto sliceMs = [&]() {
+    int left = RemainingMs(bInfinite, deadline);
+    return (left < 0 || left > kLookMs) ? kLookMs : left;
+  };
+  // Between two looks: TRUE (with the reason kept) when the wait is over.
+  auto GiveUp = [&]() {
+    if (stoppedTooLong()) {
+      m_nLastFailure = failStopped;
+      return true;
+    }
+    if (!bInfinite && Clock::now() >= deadline) {
+      m_nLastFailure = failSilent;
+      return true;
+    }
+    return false;
+  };
 
   CRemoteWindowFrame frame;
   frame.nKind = CRemoteWindowFrame::kindMessage;
@@ -529,10 +619,14 @@ BOOL CRemoteWindow::Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeo
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{m_fd, POLLOUT, 0};
-      int r = poll(&p, 1, RemainingMs(bInfinite, deadline));
+      int r = poll(&p, 1, sliceMs());
       if (r > 0 && (p.revents & POLLOUT)) continue;
       if (r < 0 && errno == EINTR) continue;
-      if (r == 0) return FALSE;  // not even taken in time; the connection stays usable
+      if (r == 0) {
+        // Not even taken yet; the connection stays usable.
+        if (GiveUp()) return FALSE;
+        continue;
+      }
     }
     CloseLocked();
     return FALSE;
@@ -540,9 +634,13 @@ BOOL CRemoteWindow::Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeo
 
   for (;;) {
     pollfd p{m_fd, POLLIN, 0};
-    int r = poll(&p, 1, RemainingMs(bInfinite, deadline));
+    int r = poll(&p, 1, sliceMs());
     if (r < 0 && errno == EINTR) continue;
-    if (r == 0) return FALSE;  // silent: its answer, should it come, is skipped next time
+    if (r == 0) {
+      // Silent: its answer, should it come, is skipped next time.
+      if (GiveUp()) return FALSE;
+      continue;
+    }
     if (r < 0) {
       CloseLocked();
       return FALSE;
@@ -551,12 +649,19 @@ BOOL CRemoteWindow::Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeo
     ssize_t n = recv(m_fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
     CRemoteWindowFrame answer;
-    if (n <= 0 || !answer.Decode(buf, (size_t)n) || answer.nKind != CRemoteWindowFrame::kindAnswer ||
+    if (n <= 0 || !answer.Decode(buf, (size_t)n) || answer.nKind == CRemoteWindowFrame::kindMessage ||
         answer.nRequestId > m_nLastRequestId) {
       CloseLocked();  // gone, or not speaking the protocol
       return FALSE;
     }
-    if (answer.nRequestId < m_nLastRequestId) continue;  // late answer to an earlier message
+    if (answer.nRequestId < m_nLastRequestId) continue;  // late word on an earlier message
+    if (answer.nKind == CRemoteWindowFrame::kindTaken) {
+      m_bLastTaken = TRUE;
+      deadline = Clock::now() + silence;
+      continue;
+    }
+    m_bLastTaken = TRUE;
+    m_nLastFailure = failNone;
     if (plResult) *plResult = (LRESULT)answer.lParam;
     return TRUE;
   }
@@ -567,8 +672,8 @@ LRESULT SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, U
   if (lpdwResult) *lpdwResult = 0;
   if (CRemoteWindow* remote = CRemoteWindow::FromHandle(hWnd)) {
     LRESULT r = 0;
-    if (!remote->Send(Msg, wParam, lParam, uTimeout, &r)) {
-      SetLastError(remote->IsAlive() ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+    if (!remote->Send(Msg, wParam, lParam, uTimeout, &r, (fuFlags & SMTO_ABORTIFHUNG) ? TRUE : FALSE)) {
+      SetLastError(remote->GetLastFailure() == CRemoteWindow::failGone ? ERROR_INVALID_WINDOW_HANDLE : ERROR_TIMEOUT);
       return 0;
     }
     if (lpdwResult) *lpdwResult = (DWORD_PTR)r;

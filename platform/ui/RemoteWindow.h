@@ -16,18 +16,23 @@
 #include "core/Types.h"
 
 // Answers one message that another process sent to a published window. Runs on the
-// user-interface thread; it may run a modal loop. Its result goes back to the sender.
+// user-interface thread; it may run a modal loop for as long as it likes (a question to the user):
+// the sender is told the message was taken, and that it is still being handled while the loop
+// runs. Its result goes back to the sender.
 typedef std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)> REMOTEWNDPROC;
 
-// One message or one answer on the wire: always exactly nSize bytes, little-endian:
+// One message, one answer or one "taken" on the wire: always exactly nSize bytes, little-endian:
 //   0 magic "QVWM"   4 version (16 bits)   6 kind (16 bits)   8 request id (64 bits)
 //  16 message (32 bits)   20 flags, zero (32 bits)   24 wParam (64 bits)
 //  32 lParam of a message, or the result of an answer (64 bits, signed)
+// The receiver sends "taken" (kind 3, the message's request id, no result) as soon as it reads a
+// message, and again every nBusyBeatMs while the handler runs; then the answer.
 struct CRemoteWindowFrame {
   static constexpr size_t nSize = 40;
   static constexpr uint32_t nMagic = 0x4D575651u;  // "QVWM"
   static constexpr uint16_t nVersion = 1;
-  enum Kind : uint16_t { kindMessage = 1, kindAnswer = 2 };
+  enum Kind : uint16_t { kindMessage = 1, kindAnswer = 2, kindTaken = 3 };
+  static constexpr int nBusyBeatMs = 1000;
 
   uint16_t nKind = kindMessage;
   uint64_t nRequestId = 0;
@@ -93,12 +98,31 @@ class CRemoteWindow {
   // Long enough for a window that is busy starting up, short enough that a hung one does not
   // keep the sender for good.
   static constexpr UINT nDefaultTimeout = 10000;
+  // A process stopped (SIGSTOP, a debugger) this long counts as one that cannot answer.
+  static constexpr UINT nStoppedMs = 3000;
 
-  // Sends a message and waits until the window answered it, at most nTimeout milliseconds
-  // (INFINITE: until it answers or its process is gone). FALSE when the window is gone, did not
-  // answer in time or spoke out of turn; its result is then 0. A late answer to a message that
-  // timed out is skipped by the next Send.
-  BOOL Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeout = nDefaultTimeout, LRESULT* plResult = nullptr);
+  // Why the last Send failed.
+  enum Failure {
+    failNone = 0,
+    failGone,     // the window or its process went away (or never spoke the protocol)
+    failStopped,  // its process is stopped (only with bAbortIfStopped)
+    failSilent,   // nothing came from it for nTimeout milliseconds
+  };
+
+  // Sends a message and waits until the window answered it. The window says at once that it took
+  // the message and keeps saying it is at it while its handler runs, however long that takes (a
+  // question to the user); nTimeout bounds only the silence: how long the window may go without
+  // taking the message, saying it is at it, or answering (INFINITE: no bound). bAbortIfStopped
+  // gives up once the window's process has been stopped for nStoppedMs. A bound shorter than
+  // CRemoteWindowFrame::nBusyBeatMs gives up on a busy handler between two of its signs. FALSE when the window is
+  // gone, fell silent, was stopped or spoke out of turn; its result is then 0. A late answer to a
+  // message that failed is skipped by the next Send.
+  BOOL Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeout = nDefaultTimeout, LRESULT* plResult = nullptr,
+            BOOL bAbortIfStopped = FALSE);
+  // After a Send: why it failed (failNone when it succeeded), and whether the window had taken
+  // the message before that (it may have handled it in part or in full).
+  Failure GetLastFailure() const;
+  BOOL WasLastTaken() const;
   // FALSE once the window or its process is known to be gone.
   BOOL IsAlive() const;
   pid_t GetProcessId() const { return m_nPid; }
@@ -118,14 +142,17 @@ class CRemoteWindow {
   pid_t m_nPid;
   CString m_strAddress;
   uint64_t m_nLastRequestId = 0;
+  Failure m_nLastFailure = failNone;
+  BOOL m_bLastTaken = FALSE;
 };
 
 // SendMessage with a bound on the wait and a result that tells whether the message arrived.
-// For a window of this process it is SendMessage. For a window of another process it waits at most
-// uTimeout milliseconds for the answer. Nonzero when the message was handled (its result in
-// *lpdwResult); 0 when the window is gone (GetLastError ERROR_INVALID_WINDOW_HANDLE) or did not
-// answer in time (ERROR_TIMEOUT). The flags (SMTO_...) change nothing: a busy window of another
-// process is waited for up to the time-out either way.
+// For a window of this process it is SendMessage. For a window of another process it waits until
+// the window has handled the message, however long its handler runs; uTimeout bounds only how
+// long the window may stay silent (CRemoteWindow::Send), and SMTO_ABORTIFHUNG also gives up on a
+// window whose process is stopped. Nonzero when the message was handled (its result in
+// *lpdwResult); 0 when the window is gone (GetLastError ERROR_INVALID_WINDOW_HANDLE) or cannot
+// answer (ERROR_TIMEOUT); CRemoteWindow::FromHandle tells which and whether it took the message.
 #define SMTO_NORMAL 0x0000
 #define SMTO_BLOCK 0x0001
 #define SMTO_ABORTIFHUNG 0x0002

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QThread>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -244,6 +247,26 @@ int AfxWinMain(int argc, char** argv) {
   }
   AfxSetMessageBoxHandler(nullptr);
   return code;
+}
+
+BOOL AfxPrepareUiForLastWindow() {
+  if (QCoreApplication* existing = QCoreApplication::instance()) {
+    if (QThread::currentThread() != existing->thread()) return FALSE;
+  } else {
+    if (gettid() != getpid()) return FALSE;
+    // Without a display Qt's default platform ends the process; the off-screen one is the
+    // fallback here, and nobody would see a window on it.
+    if (!std::getenv("QT_QPA_PLATFORM")) {
+      if (!std::getenv("DISPLAY")) return FALSE;
+      setenv("QT_QPA_PLATFORM", "xcb;offscreen", 0);
+    }
+    static int argc = 1;
+    static char name[] = "quovantero";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // kept: the process ends with the window
+  }
+  const QString platform = QGuiApplication::platformName();
+  return platform != "offscreen" && platform != "minimal" ? TRUE : FALSE;
 }
 
 namespace {

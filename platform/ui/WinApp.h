@@ -100,3 +100,8 @@ void AfxRunApplicationHooks(BOOL bAfterCreation);
 // The entry code: creates the Qt application, runs InitInstance and Run of the application
 // object and returns the process's exit code.
 int AfxWinMain(int argc, char** argv);
+
+// For a process that must show one last window and then end, wherever it is in its start (also
+// before AfxWinMain made the Qt application): makes the Qt application if none exists. FALSE
+// when no window can be seen: not the user-interface thread, no display, or an off-screen one.
+BOOL AfxPrepareUiForLastWindow();

@@ -36,6 +36,8 @@ constexpr UINT kPlayScheduledTask = 0x8000 + 88;
 constexpr UINT kClose = 0x0010;
 constexpr UINT kThrow = 0x7003;
 constexpr UINT kDestroy = 0x7004;
+constexpr UINT kAskTheUser = 0x7005;   // the handler runs a modal loop for lParam milliseconds
+constexpr UINT kHangInside = 0x7006;   // the handler blocks for lParam milliseconds without pumping
 constexpr uid_t kNobody = 65534;
 
 // What a test window answers, so that a sender can tell its own answer from any other.
@@ -146,6 +148,12 @@ QV_CHILD_MAIN(remote_receiver) {
       std::fclose(f);
     }
     if (message == kClose) QTimer::singleShot(0, &app, [&] { app.exit(kChildOk); });
+    if (message == kAskTheUser) {
+      QEventLoop loop;
+      QTimer::singleShot((int)lParam, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    if (message == kHangInside) std::this_thread::sleep_for(std::chrono::milliseconds(lParam));
     return AnswerTo(message, wParam, lParam);
   });
   if (!ok) return kChildBadSetup;
@@ -265,7 +273,8 @@ TEST(RemoteWindowFrameTest, RefusesAnythingButAWellFormedFrame) {
       {"intact", 40, SIZE_MAX, 0, true},      {"one byte short", 39, SIZE_MAX, 0, false},
       {"one byte long", 41, SIZE_MAX, 0, false}, {"empty", 0, SIZE_MAX, 0, false},
       {"wrong magic", 40, 0, 'X', false},     {"newer version", 40, 4, 2, false},
-      {"kind 0", 40, 6, 0, false},            {"unknown kind 3", 40, 6, 3, false},
+      {"kind 0", 40, 6, 0, false},            {"taken", 40, 6, 3, true},
+      {"unknown kind 4", 40, 6, 4, false},
       {"kind high byte", 40, 7, 1, false},    {"flags set", 40, 20, 1, false},
       {"flags high bit", 40, 23, 0x80, false},
   };
@@ -395,6 +404,49 @@ TEST_F(RemoteWindowTest, SilentReceiverTimesOutAndItsLateAnswerIsNotTakenForTheN
   EXPECT_EQ(r, AnswerTo(kPlayScheduledTask, 0, 42));
   // The message that timed out was still delivered, before the next one.
   EXPECT_EQ(qvtest::ReadFile(Record()), Line(kPlayScheduledTask, 0, 41) + Line(kPlayScheduledTask, 0, 42));
+  ASSERT_TRUE(w->Send(kClose, 0, 0, 10000));
+  EXPECT_EQ(qvtest::WaitChild(pid, 10000), kChildOk);
+}
+
+TEST_F(RemoteWindowTest, AHandlerIsWaitedForWhileItSaysItIsAtItAndNoLonger) {
+  pid_t pid = StartReceiver("Quovantero");
+  ASSERT_GT(pid, 0);
+  CRemoteWindow* w = FindWithin("Quovantero");
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    const char* what;
+    UINT message;
+    LPARAM lParam;
+    UINT timeout;
+    BOOL abortIfStopped;
+    bool stop;  // the receiver is stopped before the message goes
+    BOOL delivered;
+    CRemoteWindow::Failure failure;
+    BOOL taken;
+  } cases[] = {
+      {"a question open three times the silence allowed", kAskTheUser, 4500, 1500, TRUE, false, TRUE, CRemoteWindow::failNone,
+       TRUE},
+      {"a handler that hangs without its loop", kHangInside, 3000, 1500, TRUE, false, FALSE, CRemoteWindow::failSilent, TRUE},
+      {"a stopped receiver, with no bound on the silence", kActivateInstance, 0, INFINITE, TRUE, true, FALSE,
+       CRemoteWindow::failStopped, FALSE},
+      {"a stopped receiver, within the silence allowed", kActivateInstance, 0, 500, FALSE, true, FALSE,
+       CRemoteWindow::failSilent, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.stop) kill(pid, SIGSTOP);
+    LRESULT r = 0;
+    auto start = Clock::now();
+    EXPECT_EQ(w->Send(c.message, 0, c.lParam, c.timeout, &r, c.abortIfStopped), c.delivered);
+    EXPECT_EQ(w->GetLastFailure(), c.failure);
+    EXPECT_EQ(w->WasLastTaken(), c.taken);
+    if (c.delivered) EXPECT_EQ(r, AnswerTo(c.message, 0, c.lParam));
+    if (c.failure == CRemoteWindow::failStopped)
+      EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(CRemoteWindow::nStoppedMs + 2000));
+    if (c.stop) kill(pid, SIGCONT);
+    // The receiver is free again before the next case (a hanging handler finishes first).
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.message == kHangInside ? 2000 : 100));
+  }
   ASSERT_TRUE(w->Send(kClose, 0, 0, 10000));
   EXPECT_EQ(qvtest::WaitChild(pid, 10000), kChildOk);
 }

@@ -52,14 +52,15 @@ TEST_F(QuovantaAboutTest, LinesComeFromTheVersionResourceInWhiteVerdanaAtTheirPl
     CString text;
     LONG height;  // of 19, 9, 8 and 7 points at 96 dots per inch
     CRect place;
+    DWORD align;  // as the template lays the line out
   } cases[] = {
-      {IDC_ABOUT_TITLE, CString("Quovantero v") + QV_VERSION_STRING, -25, CRect(105, 40, 355, 70)},
-      {IDC_ABOUT_BUILD, QV_BUILD_NUMBER, -12, CRect(175, 72, 275, 93)},
-      {IDC_ABOUT_COPYRIGHT, "Copyright", -9, CRect(114, 196, 197, 217)},
-      {IDC_ABOUT_YEARS, years, -9, CRect(209, 196, 309, 217)},
-      {IDC_ABOUT_RIGHTS, CString(QV_COMPANY_NAME) + ",  All Rights Reserved.", -9, CRect(5, 210, 425, 231)},
-      {IDC_ABOUT_SUPPORT_CAPTION, "Support:", -12, CRect(77, 160, 137, 181)},
-      {IDC_ABOUT_SUPPORT_LINK, "https://www.quovantero.example/support/", -10, CRect(138, 160, 438, 181)},
+      {IDC_ABOUT_TITLE, CString("Quovantero v") + QV_VERSION_STRING, -25, CRect(105, 40, 355, 70), SS_CENTER},
+      {IDC_ABOUT_BUILD, CString("Build ") + QV_BUILD_NUMBER, -12, CRect(175, 72, 275, 93), SS_CENTER},
+      {IDC_ABOUT_COPYRIGHT, "Copyright", -9, CRect(114, 196, 197, 217), SS_RIGHT},
+      {IDC_ABOUT_YEARS, years, -9, CRect(209, 196, 309, 217), SS_LEFT},
+      {IDC_ABOUT_RIGHTS, CString(QV_COMPANY_NAME) + ",  All Rights Reserved.", -9, CRect(5, 210, 425, 231), SS_CENTER},
+      {IDC_ABOUT_SUPPORT_CAPTION, "Support:", -12, CRect(77, 160, 137, 181), SS_LEFT},
+      {IDC_ABOUT_SUPPORT_LINK, "https://www.quovantero.example/support/", -10, CRect(138, 160, 438, 181), SS_LEFT},
   };
   CRect window, ok, close;
   bool okShown = false, closeShown = false, anyOtherShown = true, linkNotifies = false;
@@ -78,6 +79,7 @@ TEST_F(QuovantaAboutTest, LinesComeFromTheVersionResourceInWhiteVerdanaAtTheirPl
       EXPECT_EQ(label->GetTextColor(), RGB(255, 255, 255));
       EXPECT_STREQ(label->GetFontDescription().lfFaceName, "Verdana");
       EXPECT_EQ(label->GetFontDescription().lfHeight, c.height);
+      EXPECT_EQ(label->GetStyle() & SS_TYPEMASK, c.align);
     }
     linkNotifies = (dlg->GetDlgItem(IDC_ABOUT_SUPPORT_LINK)->GetStyle() & SS_NOTIFY) != 0;
     anyOtherShown = false;

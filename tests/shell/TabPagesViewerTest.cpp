@@ -507,6 +507,18 @@ TEST_F(TabPagesViewerTest, ThePromotionOpensItsPageOnlyWhileTheSiblingProductIsM
   }
 }
 
+TEST_F(TabPagesViewerTest, APromotionPageNoBrowserOpensIsSaidInABox) {
+  qvtest::ShellRecorder shell;
+  shell.FailOpening();
+  ModalAnswers::Reset();
+  frame->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROMOTION, BN_CLICKED), 0);
+  EXPECT_EQ(shell.Opened(), std::vector<std::string>{kPromotionPage});
+  ASSERT_TRUE(qvtest::PumpUntil([] { return !ModalAnswers::Asked().empty(); }, 5000)) << "the user is told";
+  EXPECT_EQ(ModalAnswers::Asked()[0].kind, AfxModalMessageBox);
+  EXPECT_NE(ModalAnswers::Asked()[0].text.find(std::string("could open ") + kPromotionPage), std::string::npos)
+      << ModalAnswers::Asked()[0].text;
+}
+
 class TabPagesViewerWithSiblingTest : public TabPagesViewerTest {
  protected:
   void BeforeStart() override { SetRegistryKey(kFennmoorKey, true); }
