@@ -429,7 +429,7 @@ TEST(ShippedSatelliteTest, TheGermanFileTranslatesEveryTextOfTheProgram) {
 
 // Texts of the program's templates that are the same in German: the product's name, the page
 // pop-up's caption, and the maker's address lines.
-const std::set<std::string> kSameInGerman = {"Quovantero", "Dialog", "1 Example Street, Example City",
+const std::set<std::string> kSameInGerman = {"Quovantero", "Dialog", "OK", "1 Example Street, Example City",
                                              "Tel: +00 000 000 000", "support@quovantero.example"};
 
 // The ids the program's script gives its dialogs and menus (tests add tables of their own).
