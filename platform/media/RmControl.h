@@ -17,6 +17,7 @@ class QWidget;
 namespace qvmedia {
 
 class CPlaylistFetch;
+struct PlaylistEntries;
 
 class CRmControl : public COleControlStandIn {
  public:
@@ -51,7 +52,9 @@ class CRmControl : public COleControlStandIn {
   void EndPlay();  // forgets the current play: its later engine events are stale
   MpvEngine* Engine();
   void StartPlay();
-  void OnPlaylistFetched(uint64_t play, const std::string& text);
+  // Reads the playlist at the address on a worker for this play.
+  void StartFetch(uint64_t play, const std::string& address);
+  void OnPlaylistFetched(uint64_t play, const PlaylistEntries& result);
   void LoadEntries(const std::vector<Entry>& entries);
   bool EventFilter(QObject* watched, void* event);
   // Where the picture goes in a control of this size.

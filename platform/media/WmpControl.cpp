@@ -327,34 +327,37 @@ void CWmpControl::StartPlay() {
   if (play != m_play || m_playState != wmppsTransitioning) return;
   MediaAddress a = ClassifyAddress(m_url);
   if (a.kind == AddressKind::kRemotePlaylist) {
-    // Read on a worker; the entries come back through the event loop, tagged with this play.
-    if (!m_fetch)
-      m_fetch = std::make_unique<CPlaylistFetch>(
-          [this](uint64_t p, const std::string& text) { OnPlaylistFetched(p, text); });
-    m_playActive = true;
-    m_fetching = true;
-    m_fetch->Start(play, a.url);
+    StartFetch(play, a.url);
     return;
   }
   std::vector<std::string> entries;
   if (a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) {
     entries.push_back(a.url);
   } else if (a.kind == AddressKind::kLocalPlaylist) {
-    entries = ReadPlaylist(ReadLocalPlaylist(a.url), a.url);
+    bool network = false;
+    entries = ReadLocalPlaylistEntries(a.url, &network).entries;
+    if (network) {
+      // It names a playlist over HTTP: the whole of it is read on a worker.
+      StartFetch(play, a.url);
+      return;
+    }
   }
   LoadEntries(entries, a.kind == AddressKind::kRefused ? "The address is not one the player plays."
                                                        : "The playlist has no entry.");
 }
 
-void CWmpControl::OnPlaylistFetched(uint64_t play, const std::string& text) {
+void CWmpControl::StartFetch(uint64_t play, const std::string& address) {
+  // Read on a worker; the entries come back through the event loop, tagged with this play.
+  m_playActive = true;
+  m_fetching = true;
+  CPlaylistFetch::Start(m_fetch, [this](uint64_t p, const PlaylistEntries& r) { OnPlaylistFetched(p, r); }, play, address);
+}
+
+void CWmpControl::OnPlaylistFetched(uint64_t play, const PlaylistEntries& result) {
   // The result of a play that has since been stopped or replaced is stale.
   if (!m_fetching || play != m_play) return;
   m_fetching = false;
-  std::vector<std::string> entries;
-  for (std::string& e : ReadPlaylist(text, ClassifyAddress(m_url).url))
-    // A playlist from the network names no local file.
-    if (e[0] != '/') entries.push_back(e);
-  LoadEntries(entries, "The playlist has no entry.");
+  LoadEntries(result.entries, result.error.empty() ? "The playlist has no entry." : result.error.c_str());
 }
 
 void CWmpControl::LoadEntries(const std::vector<std::string>& entries, const char* none) {

@@ -21,6 +21,7 @@ void SetSubObjectFaults(unsigned missingMask, unsigned refusedMask);
 
 struct WmpCore;
 class CPlaylistFetch;
+struct PlaylistEntries;
 
 class CWmpControl : public COleControlStandIn {
  public:
@@ -47,7 +48,9 @@ class CWmpControl : public COleControlStandIn {
   void EndPlay();  // forgets the current play: its later engine events are stale
   MpvEngine* Engine();
   void StartPlay();
-  void OnPlaylistFetched(uint64_t play, const std::string& text);
+  // Reads the playlist at the address on a worker for this play.
+  void StartFetch(uint64_t play, const std::string& address);
+  void OnPlaylistFetched(uint64_t play, const PlaylistEntries& result);
   // Hands the entries to the engine; a failure with this reason when there are none.
   void LoadEntries(const std::vector<std::string>& entries, const char* none);
   bool EventFilter(QObject* watched, void* event);
