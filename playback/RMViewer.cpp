@@ -130,13 +130,19 @@ CString CRMViewer::SplitAddresses(const CString& strText) {
   size_t first = text.find("://");
   if (first == std::string::npos || text.find("://", first + 3) == std::string::npos) return strText;
   std::string lines;
+  lines.reserve(text.size() + text.size() / 16);
+  static const char* const kSchemes[] = {"http://", "https://", "rtsp://"};
+  // Where each scheme is found next; a position is searched again only once the line has passed
+  // it, so the page is read once whatever the number of lines.
+  size_t found[3];
+  for (int k = 0; k < 3; ++k) found[k] = text.find(kSchemes[k], 1);
   size_t start = 0;  // where the current line begins
   for (int n = 0; n < kMaxStreamPageLines; ++n) {
     // The next address after the one the line begins with.
     size_t next = std::string::npos;
-    for (const char* scheme : {"http://", "https://", "rtsp://"}) {
-      size_t at = text.find(scheme, start + 1);
-      if (at < next) next = at;
+    for (int k = 0; k < 3; ++k) {
+      if (found[k] != std::string::npos && found[k] < start + 1) found[k] = text.find(kSchemes[k], start + 1);
+      if (found[k] < next) next = found[k];
     }
     if (next == std::string::npos) break;
     lines.append(text, start, next - start);

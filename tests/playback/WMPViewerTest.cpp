@@ -2,6 +2,8 @@
 // ticks, and plays with the real control over a loopback server.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -513,6 +515,64 @@ TEST_F(WMPViewerPlayback, AFailingStreamIsMarkedAndReportedOnceAndItsNoticeStays
     EXPECT_FALSE(host.m_bPlaying);
     // The kept status is the one written.
     EXPECT_EQ(host.m_station.nStatus, 4);
+  }
+}
+
+// The steps of the rewrite as they read, one cut at a time from the start of the text, for any
+// text the faster steps must give the same.
+bool NameGoesOn(const std::string& l, size_t at) {
+  return at < l.size() && (std::isalnum((unsigned char)l[at]) || std::strchr("_-:.", l[at]));
+}
+
+std::string StepwiseRemoveEmpty(std::string text) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = (char)std::tolower((unsigned char)c);
+    return s;
+  };
+  size_t i = 0;
+  while ((i = lower(text).find("<entry", i)) != std::string::npos) {
+    std::string l = lower(text);
+    if (NameGoesOn(l, i + 6)) {
+      ++i;
+      continue;
+    }
+    size_t c = l.find('>', i);
+    if (c == std::string::npos) break;
+    if (l.compare(c + 1, 8, "</entry>") == 0) text.erase(i, c + 9 - i);
+    else ++i;
+  }
+  return text;
+}
+
+std::string StepwiseMerge(std::string text) {
+  size_t merges = 0;
+  for (;;) {
+    std::string l = text;
+    for (char& c : l) c = (char)std::tolower((unsigned char)c);
+    size_t t = l.find("</entry><entry");
+    while (t != std::string::npos && NameGoesOn(l, t + 14)) t = l.find("</entry><entry", t + 1);
+    if (t == std::string::npos) break;
+    size_t d = l.find('>', t + 9);
+    text.erase(t, d == std::string::npos ? std::string::npos : d + 1 - t);
+    ++merges;
+  }
+  return text + std::string(merges, '\n');
+}
+
+TEST(WMPViewerPlaylist, TheRewriteStepsReadTheTextOnceAndGiveWhatTheCutsOneByOneGive) {
+  const char* const pieces[] = {"<entry>", "</entry>", "<ENTRY>", "</Entry>", "<entry", "</entry", "<entry ",
+                                ">", "<ref href=\"x\"/>", "a", "</", "<", "entry>", "<entry><", "/entry>", "<entryref href=\"y\"/>", "ref", "<ENTRYREF/>"};
+  unsigned seed = 7;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int count = 1 + round % 14;
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+    }
+    SCOPED_TRACE(text);
+    ASSERT_EQ(std::string(CWMPViewer::RemoveEmptyEntries(CString(text.c_str())).GetString()), StepwiseRemoveEmpty(text));
+    ASSERT_EQ(std::string(CWMPViewer::MergeEntries(CString(text.c_str())).GetString()), StepwiseMerge(text));
   }
 }
 
