@@ -255,11 +255,17 @@ void CWMPViewer::SetupPlayer() {
 
 CString CWMPViewer::DownloadPlaylist(const CString& strURL) { return tempplaylist::DownloadPage(strURL); }
 
-CString CWMPViewer::WriteTempPlaylist(const CString& strText) {
+CString CWMPViewer::WriteTempPlaylist(const CString& strText, const CString& strPageURL) {
+  CString page = tempplaylist::PageText(strText);
+  if (!tempplaylist::IsAsxPage(page, strPageURL)) return CString();
+  size_t entries = 0;
+  CString cleaned = tempplaylist::NetworkReferences(RewritePlaylist(page), strPageURL, &entries);
+  // Nothing left of the playlist to play: the received address is played, and the control, which
+  // reads it by the same rule, fails it as it fails any playlist without an entry.
+  if (cleaned.IsEmpty() || entries == 0) return CString();
   CString path = GetTempPlaylistPath();
-  CString cleaned = RewritePlaylist(strText);
-  // A full temporary folder, or nothing left of the playlist: the received address is played.
-  if (!tempplaylist::Write(&m_pPlaylistFile, path, cleaned) || cleaned.IsEmpty()) return CString();
+  // A full temporary folder: the received address is played too.
+  if (!tempplaylist::Write(&m_pPlaylistFile, path, cleaned)) return CString();
   return tempplaylist::AddressOf(path);
 }
 
@@ -283,7 +289,7 @@ LRESULT CWMPViewer::OnPlaylistFetched(WPARAM wParam, LPARAM) {
 
 void CWMPViewer::PlayWithPlaylist(const STATIONPLAYREC& rec, const CString& strPlaylist) {
   CString address;
-  if (!strPlaylist.IsEmpty()) address = WriteTempPlaylist(strPlaylist);
+  if (!strPlaylist.IsEmpty()) address = WriteTempPlaylist(strPlaylist, rec.strURL);
   m_station = tempplaylist::StationToPlay(rec, address);
   if (m_player.m_pControls) {
     // The application's wait cursor: it ends with this call, whatever the pointer's display

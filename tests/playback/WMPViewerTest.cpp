@@ -518,6 +518,80 @@ TEST_F(WMPViewerPlayback, AFailingStreamIsMarkedAndReportedOnceAndItsNoticeStays
   }
 }
 
+// A listing site's playlist of each form, fetched by the host, written into the temporary file
+// and played by the control: what plays is what the network named, never a file of this machine.
+struct ListingCase {
+  const char* name;
+  std::string body;
+  std::string contentType;
+  std::string played;  // the path that must play; "" when the play must fail
+};
+
+std::string Utf16Le(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) out += std::string(1, c) + '\0';
+  return out;
+}
+
+TEST_F(WMPViewerPlayback, AListingSitesPlaylistOfAnyFormPlaysWhatTheNetworkNamedAndNoLocalFile) {
+  const std::string trap = server.Url("/trap.mp4");
+  auto asx = [](const std::string& refs) { return "<ASX version=\"3.0\">\r\n<entry>\r\n" + refs + "\r\n</entry>\r\n</ASX>\r\n"; };
+  const ListingCase cases[] = {
+      {"a reference relative to the listing page", asx("<ref href=\"media/rel.mp4\" />"), "video/x-ms-asf", "/media/rel.mp4"},
+      {"a BASE element", "<asx><base href=\"" + server.Url("/based/") + "\"/><entry><ref href=\"b.mp4\"/></entry></asx>",
+       "video/x-ms-asf", "/based/b.mp4"},
+      {"values without quotes, any case, attributes over lines",
+       "<ASX VERSION=3.0>\r\n <ENTRY>\r\n  <REF\r\n   HREF=\r\n   " + server.Url("/loose.mp4") + "\r\n  />\r\n </ENTRY>\r\n</ASX>",
+       "video/x-ms-asf", "/loose.mp4"},
+      {"comments and CDATA", "<asx><!-- <ref href=\"" + trap + "\"/> --><entry><![CDATA[ <ref href=\"" + trap + "\"/> ]]>"
+       "<ref href=\"" + server.Url("/commented.mp4") + "\"/></entry></asx>", "video/x-ms-asf", "/commented.mp4"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + asx("<ref href=\"" + server.Url("/u8.mp4") + "\"/>"), "video/x-ms-asf", "/u8.mp4"},
+      {"UTF-16 with its mark", Utf16Le(asx("<ref href=\"" + server.Url("/u16.mp4") + "\"/>")), "video/x-ms-asf", "/u16.mp4"},
+      {"the [Reference] form", "[Reference]\r\nRef1=" + server.Url("/reference.mp4") + "\r\n", "video/x-ms-asf",
+       "/reference.mp4"},
+      {"a media file", std::string(), "video/x-ms-asf", ""},  // played at its own address, see below
+      {"a playlist the listing names", "<ASX version=\"3.0\">\r\n<entry>\r\n</entry>\r\n<ENTRYREF href=\"" +
+       server.Url("/inner.asx") + "\" />\r\n<entry><ref href=\"" + trap + "\"/></entry>\r\n</ASX>", "video/x-ms-asf",
+       "/inner.mp4"},
+      {"a local file and a stream", asx("<ref href=\"file://" + clip + "\"/><ref href=\"" + server.Url("/net.mp4") + "\"/>"),
+       "video/x-ms-asf", "/net.mp4"},
+      {"only a local file", asx("<ref href=\"file://" + clip + "\"/>"), "video/x-ms-asf", ""},
+      {"only a path, which names one on the listing's server", asx("<ref href=\"" + clip + "\"/>"), "video/x-ms-asf", ""},
+      {"only a local file, relative to a local BASE", "<asx><base href=\"file://" + Root() + "/\"/><entry>"
+       "<ref href=\"clip.mp4\"/></entry></asx>", "video/x-ms-asf", ""},
+  };
+  server.Serve("/inner.asx", qvtest::HttpResponse::Text("<asx><entry><ref href=\"inner.mp4\"/></entry></asx>", "video/x-ms-asf"));
+  int n = 0;
+  for (const ListingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string listing = "/list" + std::to_string(++n) + ".php?id=" + std::to_string(n) + "&f=a.asx?s=.asx";
+    const bool media = c.body.empty();
+    const std::string played = media ? listing.substr(0, listing.find('?')) : c.played;
+    if (media) server.ServeFile(listing.substr(0, listing.find('?')), clip, c.contentType);
+    else server.Serve(listing, qvtest::HttpResponse::Text(c.body, c.contentType));
+    if (!played.empty()) server.ServeFile(played, clip, "video/mp4");
+    host.log.clear();
+    host.PlayStation(At(server.Url(listing)));
+    if (played.empty()) {
+      ASSERT_TRUE(Logged("report SN1 Chan")) << ::testing::PrintToString(host.log);
+      EXPECT_EQ(Count(host.log, "status SN1 1"), 0) << "a local file played";
+      EXPECT_EQ(Count(host.log, "status SN1 4"), 1);
+    } else {
+      ASSERT_TRUE(Logged("status SN1 1")) << ::testing::PrintToString(host.log);
+      bool requested = false;
+      for (const qvtest::HttpRequest& r : server.Requests()) requested = requested || r.path == played;
+      EXPECT_TRUE(requested) << played;
+      EXPECT_EQ(Count(host.log, "report SN1 Chan"), 0);
+    }
+    // Whatever was written names nothing of this machine ("/..." names a path on the server).
+    std::string written = qvtest::ReadFile(CWMPViewer::GetTempPlaylistPath().GetString());
+    EXPECT_EQ(written.find("file:"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\"" + Root()), std::string::npos) << written;
+    host.StopPlaying();
+  }
+  for (const qvtest::HttpRequest& r : server.Requests()) EXPECT_NE(r.path, "/trap.mp4");
+}
+
 // The steps of the rewrite as they read, one cut at a time from the start of the text, for any
 // text the faster steps must give the same.
 bool NameGoesOn(const std::string& l, size_t at) {
