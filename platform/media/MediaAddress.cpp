@@ -534,7 +534,10 @@ std::string KeepNetworkReferences(const std::string& input, const std::string& p
       edits.push_back({r.begin, r.finish, std::string()});
       return;
     }
-    if (ClassifyAddress(CString(r.item.url.c_str())).kind != AddressKind::kRefused) ++kept;
+    // Counted as the control reads it: an entry it plays, or a playlist over HTTP it follows.
+    AddressKind kind = ClassifyAddress(CString(r.item.url.c_str())).kind;
+    bool http = StartsWith(Lower(r.item.url), "http://") || StartsWith(Lower(r.item.url), "https://");
+    if (r.item.playlist ? http : kind == AddressKind::kStream) ++kept;
     if (r.item.url == r.href) return;
     // An address in an attribute: the characters that would end or break it are escaped.
     std::string value;

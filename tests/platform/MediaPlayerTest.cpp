@@ -585,17 +585,20 @@ TEST_F(MediaPlayerTest, AFileOfPlaylistFormsOnThisMachinePlaysToo) {
        "/localc.ts"},
       {"a playlist over HTTP named by a local one", "outer.asx",
        "<asx><entryref href=\"" + server.Url("/lists/remote.asx") + "\"/></asx>", "/remote.ts"},
+      {"a media file named as a playlist", "media.asx", qvtest::ReadFile(kClip), ""},
+      {"a playlist beside it, by a relative reference", "rel.asx", Asx("<ref href=\"media.asx.ts\"/>"), ""},
   };
+  qvtest::WriteFile(Root() + "/media.asx.ts", qvtest::ReadFile(kClip));
   server.Serve("/lists/remote.asx", qvtest::HttpResponse::Text(Asx("<ref href=\"/remote.ts\"/>"), "video/x-ms-asf"));
   for (const LocalCase& c : cases) {
     SCOPED_TRACE(c.name);
-    server.ServeFile(c.played, kClip, "video/mp2t");
+    if (!c.played.empty()) server.ServeFile(c.played, kClip, "video/mp2t");
     qvtest::WriteFile(Root() + "/" + c.file, c.body);
     host.log.clear();
     PutUrl("file:\\\\" + Root() + "/" + c.file);
     ASSERT_TRUE(qvtest::PumpUntil([&] { return host.Has("state 3") || host.Has("error"); }, kPlayTimeoutMs));
     EXPECT_TRUE(host.Has("state 3")) << "failed instead";
-    EXPECT_TRUE(Requested(server, c.played));
+    if (!c.played.empty()) EXPECT_TRUE(Requested(server, c.played));
     Stop();
   }
   EXPECT_FALSE(Requested(server, "/trap.ts"));

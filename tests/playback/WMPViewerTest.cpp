@@ -671,6 +671,8 @@ TEST_F(WMPViewerAddress, TheControlGetsTheCleanedPlaylistOnlyWhenOneWasWritten) 
   server.Serve(listing, qvtest::HttpResponse::Text("<asx><entry><ref href=\"http://127.0.0.1/x\"/></entry></asx>"));
   server.Serve("/empty.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text(""));
   server.Serve("/tagless.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("no tags at all"));
+  server.Serve("/local.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("<asx><entry><ref href=\"file:///srv/a.mp4\"/></entry></asx>"));
+  server.Serve("/nested.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("<asx><entry><ref href=\"http://127.0.0.1/b.asx\"/></entry></asx>"));
   const AddressCase2 cases[] = {
       {"a listing site's playlist", server.Url(listing), 0, false, "", 1},
       {"a local path", "/srv/clips/a.mp4", 1, false, "file:\\\\/srv/clips/a.mp4", 1},
@@ -679,6 +681,9 @@ TEST_F(WMPViewerAddress, TheControlGetsTheCleanedPlaylistOnlyWhenOneWasWritten) 
       {"nothing left after cleaning", server.Url("/tagless.php?f=a.asx?s=.asx"), 0, false,
        server.Url("/tagless.php?f=a.asx?s=.asx"), 0},
       {"a download that failed", server.Url("/gone.php?f=a.asx?s=.asx"), 0, false, server.Url("/gone.php?f=a.asx?s=.asx"), 0},
+      {"only local references", server.Url("/local.php?f=a.asx?s=.asx"), 0, false, server.Url("/local.php?f=a.asx?s=.asx"), 0},
+      {"only a reference the control does not follow", server.Url("/nested.php?f=a.asx?s=.asx"), 0, false,
+       server.Url("/nested.php?f=a.asx?s=.asx"), 0},
       {"a temporary file that cannot be written", server.Url(listing), 0, true, server.Url(listing), 0},
   };
   const CString path = CWMPViewer::GetTempPlaylistPath();
