@@ -4,6 +4,8 @@
 // and a clip of sound alone is started again three times before it is shown.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -251,6 +253,8 @@ TEST_F(RMViewerPlayback, AStreamPageNamesNoLocalFileAndMayComeWithAByteOrderMark
     }
     host.StopPlaying();
   }
+  for (const qvtest::HttpRequest& r : server.Requests())
+    EXPECT_EQ(r.Header("User-Agent"), program_invocation_short_name) << r.target;
 }
 
 struct FailureCase {

@@ -2,6 +2,8 @@
 // ticks, and plays with the real control over a loopback server.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -589,7 +591,11 @@ TEST_F(WMPViewerPlayback, AListingSitesPlaylistOfAnyFormPlaysWhatTheNetworkNamed
     EXPECT_EQ(written.find("\"" + Root()), std::string::npos) << written;
     host.StopPlaying();
   }
-  for (const qvtest::HttpRequest& r : server.Requests()) EXPECT_NE(r.path, "/trap.mp4");
+  for (const qvtest::HttpRequest& r : server.Requests()) {
+    EXPECT_NE(r.path, "/trap.mp4");
+    // The host's fetch, the control's and the engine's: all under the program's agent name.
+    EXPECT_EQ(r.Header("User-Agent"), program_invocation_short_name) << r.target;
+  }
 }
 
 // The steps of the rewrite as they read, one cut at a time from the start of the text, for any
