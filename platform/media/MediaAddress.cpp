@@ -318,7 +318,8 @@ std::string ResolveAddress(const std::string& base, const std::string& reference
   size_t sep = b.find("://");
   bool network = sep != std::string::npos && !IsLocalAddress(b);
   if (!network && (r[0] == '/' || r[0] == '\\')) return r;  // a local path
-  if (b.empty()) return std::string();
+  // Nothing to resolve against: no base, or one that is neither a server's nor a local one.
+  if (b.empty() || (!network && !IsLocalAddress(b))) return std::string();
   std::string root, path;  // "scheme://server", and the path that follows it
   if (network) {
     size_t slash = b.find('/', sep + 3);
@@ -530,12 +531,14 @@ std::string KeepNetworkReferences(const std::string& input, const std::string& p
   std::vector<std::pair<size_t, size_t>> bases;
   size_t kept = 0;
   ForEachAsxReference(text, pageAddress, [&](const AsxReference& r) {
-    if (r.item.url.empty() || IsLocalAddress(r.item.url)) {
+    // Only an address of the network stays: a local one, and one that would be read against
+    // another base once written (one that did not resolve), go with their tags.
+    AddressKind kind = ClassifyAddress(CString(r.item.url.c_str())).kind;
+    if (kind != AddressKind::kStream && kind != AddressKind::kRemotePlaylist) {
       edits.push_back({r.begin, r.finish, std::string()});
       return;
     }
     // Counted as the control reads it: an entry it plays, or a playlist over HTTP it follows.
-    AddressKind kind = ClassifyAddress(CString(r.item.url.c_str())).kind;
     bool http = StartsWith(Lower(r.item.url), "http://") || StartsWith(Lower(r.item.url), "https://");
     if (r.item.playlist ? http : kind == AddressKind::kStream) ++kept;
     if (r.item.url == r.href) return;

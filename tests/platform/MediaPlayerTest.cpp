@@ -841,6 +841,18 @@ TEST(MediaPlaylist, PlaylistsNamedByPlaylistsAreFollowedThreeLevelsAndTwoHundred
 }
 
 
+TEST_F(MediaPlaylistFile, AReferenceThatDoesNotResolveIsNotWrittenToBeReadAgainstAnotherBase) {
+  // A BASE that is no address: the reference under it stays relative, and written into a local
+  // file it would name a file beside it.
+  const std::string asx = "<asx><base href=http:x/><entry><ref href=\"clip.ts\"/></entry>"
+                          "<entry><ref href=\"http://a.invalid/ok.ts\"/></entry></asx>";
+  size_t entries = 0;
+  std::string kept = qvmedia::KeepNetworkReferences(asx, "http://h.invalid/l.asx", &entries);
+  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(qvmedia::ReadAsx(kept, Root() + "/zqvtempasx.asx"), std::vector<std::string>({"http://a.invalid/ok.ts"}));
+  EXPECT_TRUE(qvmedia::ReadAsx(asx, "http://h.invalid/l.asx") == std::vector<std::string>({"http://a.invalid/ok.ts"}));
+}
+
 TEST_F(MediaPlaylistFile, ReadingStaysInsideAnyInput) {
   const std::string full = "\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- c --><ASX><BASE HREF=http://b.invalid/x/>"
                            "<Entry><![CDATA[ <ref href=\"http://t.invalid/\"/> ]]><Ref Href = 'a&amp;b&#65;.ts' />"
