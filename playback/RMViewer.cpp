@@ -110,13 +110,6 @@ bool EndsWithNoCase(const std::string& s, const char* tail) {
   return true;
 }
 
-// Whether a line begins with an address: a scheme of letters, then "://".
-bool IsAddressLine(const std::string& line) {
-  size_t i = 0;
-  while (i < line.size() && ((line[i] >= 'a' && line[i] <= 'z') || (line[i] >= 'A' && line[i] <= 'Z'))) ++i;
-  return i > 0 && line.compare(i, 3, "://") == 0;
-}
-
 }  // namespace
 
 // The stream-page extraction.
@@ -130,13 +123,19 @@ CString CRMViewer::SplitAddresses(const CString& strText) {
   size_t first = text.find("://");
   if (first == std::string::npos || text.find("://", first + 3) == std::string::npos) return strText;
   std::string lines;
+  lines.reserve(text.size() + text.size() / 16);
+  static const char* const kSchemes[] = {"http://", "https://", "rtsp://"};
+  // Where each scheme is found next; a position is searched again only once the line has passed
+  // it, so the page is read once whatever the number of lines.
+  size_t found[3];
+  for (int k = 0; k < 3; ++k) found[k] = text.find(kSchemes[k], 1);
   size_t start = 0;  // where the current line begins
   for (int n = 0; n < kMaxStreamPageLines; ++n) {
     // The next address after the one the line begins with.
     size_t next = std::string::npos;
-    for (const char* scheme : {"http://", "https://", "rtsp://"}) {
-      size_t at = text.find(scheme, start + 1);
-      if (at < next) next = at;
+    for (int k = 0; k < 3; ++k) {
+      if (found[k] != std::string::npos && found[k] < start + 1) found[k] = text.find(kSchemes[k], start + 1);
+      if (found[k] < next) next = found[k];
     }
     if (next == std::string::npos) break;
     lines.append(text, start, next - start);
@@ -149,10 +148,12 @@ CString CRMViewer::SplitAddresses(const CString& strText) {
 
 CString CRMViewer::FilterAddressLines(const CString& strText) {
   const std::string& text = strText.str();
-  if (text.find('\n') == std::string::npos) return CString(Trimmed(text));
+  if (text.find('\n') == std::string::npos) {
+    std::string address = Trimmed(text);
+    return tempplaylist::IsNetworkAddress(address) || address.empty() ? CString(address) : CString();
+  }
   std::string result;
   size_t start = 0;
-  bool firstLine = true;
   while (start < text.size()) {
     size_t nl = text.find('\n', start);
     // The text after the last line feed is the last address found: a line like the others.
@@ -162,9 +163,9 @@ CString CRMViewer::FilterAddressLines(const CString& strText) {
     std::string address = Trimmed(line);
     bool usable = !address.empty() && line.find(kListingHost) == std::string::npos &&
                   !EndsWithNoCase(address, ".gif") && !EndsWithNoCase(address, ".jpg");
-    // The page's text before its first address is no address.
-    if (firstLine && !IsAddressLine(address)) usable = false;
-    firstLine = false;
+    // The page's text before its first address is no address, and an address from the network
+    // never names a local file.
+    if (!tempplaylist::IsNetworkAddress(address)) usable = false;
     if (!usable) continue;
     result += address;
     result += '\n';
@@ -311,6 +312,7 @@ LRESULT CRMViewer::OnPlaylistFetched(WPARAM wParam, LPARAM) {
 void CRMViewer::PlayWithStreamPage(const STATIONPLAYREC& rec, CString strPage) {
   CString address;
   BOOL bEmpty = FALSE;
+  strPage = tempplaylist::PageText(strPage);
   strPage.TrimRight();
   strPage.TrimLeft();
   if (!strPage.IsEmpty()) address = WriteTempPlaylist(strPage, &bEmpty);

@@ -1,7 +1,10 @@
 #include "playback/TempPlaylist.h"
 
+#include <cctype>
+
 #include "foundation/BackgroundFetch.h"
 #include "foundation/XmlWebDocument.h"
+#include "media/MediaAddress.h"
 #include "system/SpecialFolders.h"
 #include "system/StdioFile.h"
 #include "ui/Messages.h"
@@ -35,6 +38,23 @@ BOOL TakePage(CBackgroundFetch& fetch, UINT_PTR nTicket, CString& strPage) {
   if (!fetch.TakeResult(nTicket, strPage)) return FALSE;
   if (strPage.GetLength() > kMaxPageBytes) strPage.Empty();
   return TRUE;
+}
+
+CString PageText(const CString& strPage) { return CString(qvmedia::DecodePlaylistText(strPage.str())); }
+
+BOOL IsAsxPage(const CString& strText, const CString& strPageURL) {
+  return qvmedia::SniffPlaylist(strText.str(), std::string(), strPageURL.str()) == qvmedia::PlaylistForm::kAsx;
+}
+
+CString NetworkReferences(const CString& strAsx, const CString& strPageURL, size_t* pnEntries) {
+  return CString(qvmedia::KeepNetworkReferences(strAsx.str(), strPageURL.str(), pnEntries));
+}
+
+BOOL IsNetworkAddress(const std::string& strLine) {
+  size_t i = 0;
+  while (i < strLine.size() && std::isalpha((unsigned char)strLine[i])) ++i;
+  if (i == 0 || strLine.compare(i, 3, "://") != 0) return FALSE;
+  return !qvmedia::IsLocalAddress(strLine);
 }
 
 CString PathOf(const char* pszFileName) {

@@ -3,6 +3,8 @@
 // the "file:\\" address of that file.
 #pragma once
 
+#include <string>
+
 #include "core/Afx.h"
 #include "playback/PlayTypes.h"
 
@@ -28,6 +30,18 @@ CString AddressOf(const CString& strPath);
 // The station as the host keeps it: its URL the playlist's address (and local) when one was
 // written, else the received address, a local path with the "file:\\" prefix.
 STATIONPLAYREC StationToPlay(const STATIONPLAYREC& rec, const CString& strPlaylistAddress);
+// The page's text as UTF-8: a byte-order mark goes (UTF-16 is converted, or only loses its mark
+// when the fetch already dropped its zero bytes).
+CString PageText(const CString& strPage);
+// Whether the page, fetched from the address, is an ASX playlist (not media, nor a playlist of
+// another form, which the control reads at the address itself).
+BOOL IsAsxPage(const CString& strText, const CString& strPageURL);
+// The ASX text with the network's rule: every reference absolute against the page's address and
+// its BASE elements, references to local files dropped with their tags; *pnEntries is the number
+// of playable references left.
+CString NetworkReferences(const CString& strAsx, const CString& strPageURL, size_t* pnEntries);
+// Whether a line of a stream page is a network address (a scheme other than "file", then "://").
+BOOL IsNetworkAddress(const std::string& strLine);
 // Replaces the file at the path with one that holds the text (nothing when it is empty), through
 // *ppFile while it is open. FALSE when it cannot be created or written.
 BOOL Write(CStdioFile** ppFile, const CString& strPath, const CString& strText);

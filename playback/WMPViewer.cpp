@@ -1,5 +1,6 @@
 #include "playback/WMPViewer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -63,6 +64,13 @@ bool EndsWithNoCase(const std::string& s, const char* tail) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
+// Whether the tag name that ends before this position ends there: "<entry" is not "<entryref".
+bool NameEndsAt(const std::string& lower, size_t at) {
+  if (at >= lower.size()) return true;
+  char c = lower[at];
+  return !((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.');
+}
+
 }  // namespace
 
 BOOL CWMPViewer::NeedsPlaylistRewrite(const CString& strURL, int nLocal) {
@@ -100,46 +108,82 @@ CString CWMPViewer::FilterPlaylistTags(const CString& strText) {
 }
 
 CString CWMPViewer::RemoveEmptyEntries(const CString& strText) {
-  std::string text = strText.str();
-  std::string lower = AsciiLower(text);
+  const std::string& text = strText.str();
+  const std::string lower = AsciiLower(text);
+  std::string result;
+  result.reserve(text.size());
+  size_t kept = 0;  // the text before this is in the result or cut
   size_t i = 0;
-  // After a cut the search goes on where the cut entry began, so that an empty entry right
-  // behind another goes too.
+  // After a cut the search goes on where the cut entry began, that is right after the cut, so
+  // that an empty entry right behind another goes too. The text is read once.
   while ((i = lower.find("<entry", i)) != std::string::npos) {
+    if (!NameEndsAt(lower, i + 6)) {
+      ++i;
+      continue;
+    }
     size_t c = lower.find('>', i);
     if (c == std::string::npos) break;
     if (lower.compare(c + 1, 8, "</entry>") == 0) {
-      size_t d = c + 8;
-      text.erase(i, d + 1 - i);
-      lower.erase(i, d + 1 - i);
+      result.append(text, kept, i - kept);
+      kept = i = c + 9;
     } else {
       ++i;
     }
   }
-  return CString(std::move(text));
+  result.append(text, kept, std::string::npos);
+  return CString(std::move(result));
 }
 
 CString CWMPViewer::MergeEntries(const CString& strText) {
   static const char kJoin[] = "</entry><entry";
   const size_t joinLength = sizeof(kJoin) - 1;
-  std::string text = strText.str();
-  std::string lower = AsciiLower(text);
+  const std::string& text = strText.str();
+  const std::string lower = AsciiLower(text);
+  std::string result;
+  result.reserve(text.size());
+  size_t next = 0;  // the first byte of the text not yet in the result
   size_t merges = 0;
-  size_t from = 0;
-  size_t t;
-  while ((t = lower.find(kJoin, from)) != std::string::npos) {
-    // The end tag and the next entry's start tag go; an unclosed start tag takes the rest.
-    size_t d = lower.find('>', t + 9);
-    size_t cut = d == std::string::npos ? text.size() - t : d + 1 - t;
-    text.erase(t, cut);
-    lower.erase(t, cut);
+  bool cut = false;
+  // Each merge cuts the end tag and the next entry's start tag (an unclosed start tag takes the
+  // rest). The result and the rest of the text are one text: a join can only straddle the last
+  // cut, so only the result's last bytes are looked at again, and the text is read once.
+  for (;;) {
+    size_t tail = 0, at = std::string::npos;
+    if (cut) {
+      tail = std::min(result.size(), joinLength - 1);
+      std::string window = AsciiLower(result.substr(result.size() - tail)) + lower.substr(next, joinLength);
+      for (size_t w = window.find(kJoin); w != std::string::npos && w < tail; w = window.find(kJoin, w + 1))
+        if (w + joinLength < window.size() ? NameEndsAt(window, w + joinLength) : next + (w + joinLength - tail) >= text.size()) {
+          at = result.size() - tail + w;
+          break;
+        }
+    }
+    if (at != std::string::npos) {
+      // The join begins in the result: its start tag's '>' lies in the result or in the text.
+      size_t from = at + 9;
+      size_t d = from < result.size() ? result.find('>', from) : std::string::npos;
+      if (d != std::string::npos) {
+        result.erase(at, d + 1 - at);
+      } else {
+        size_t inText = lower.find('>', next + (from > result.size() ? from - result.size() : 0));
+        result.resize(at);
+        next = inText == std::string::npos ? text.size() : inText + 1;
+      }
+    } else {
+      size_t t = lower.find(kJoin, next);
+      while (t != std::string::npos && !NameEndsAt(lower, t + joinLength)) t = lower.find(kJoin, t + 1);
+      if (t == std::string::npos) break;
+      result.append(text, next, t - next);
+      size_t d = lower.find('>', t + 9);
+      next = d == std::string::npos ? text.size() : d + 1;
+    }
     ++merges;
-    // Nothing before t matched; a new match can only straddle the cut.
-    from = t >= joinLength ? t - joinLength : 0;
+    cut = true;
   }
+  result.append(text, next, std::string::npos);
   // One line feed at the end for each merge, as the cleaned playlists have always had.
-  text.append(merges, '\n');
-  return CString(std::move(text));
+  result.append(merges, '\n');
+  return CString(std::move(result));
 }
 
 CString CWMPViewer::RewritePlaylist(const CString& strText) {
@@ -211,11 +255,17 @@ void CWMPViewer::SetupPlayer() {
 
 CString CWMPViewer::DownloadPlaylist(const CString& strURL) { return tempplaylist::DownloadPage(strURL); }
 
-CString CWMPViewer::WriteTempPlaylist(const CString& strText) {
+CString CWMPViewer::WriteTempPlaylist(const CString& strText, const CString& strPageURL) {
+  CString page = tempplaylist::PageText(strText);
+  if (!tempplaylist::IsAsxPage(page, strPageURL)) return CString();
+  size_t entries = 0;
+  CString cleaned = tempplaylist::NetworkReferences(RewritePlaylist(page), strPageURL, &entries);
+  // Nothing left of the playlist to play: the received address is played, and the control, which
+  // reads it by the same rule, fails it as it fails any playlist without an entry.
+  if (cleaned.IsEmpty() || entries == 0) return CString();
   CString path = GetTempPlaylistPath();
-  CString cleaned = RewritePlaylist(strText);
-  // A full temporary folder, or nothing left of the playlist: the received address is played.
-  if (!tempplaylist::Write(&m_pPlaylistFile, path, cleaned) || cleaned.IsEmpty()) return CString();
+  // A full temporary folder: the received address is played too.
+  if (!tempplaylist::Write(&m_pPlaylistFile, path, cleaned)) return CString();
   return tempplaylist::AddressOf(path);
 }
 
@@ -239,7 +289,7 @@ LRESULT CWMPViewer::OnPlaylistFetched(WPARAM wParam, LPARAM) {
 
 void CWMPViewer::PlayWithPlaylist(const STATIONPLAYREC& rec, const CString& strPlaylist) {
   CString address;
-  if (!strPlaylist.IsEmpty()) address = WriteTempPlaylist(strPlaylist);
+  if (!strPlaylist.IsEmpty()) address = WriteTempPlaylist(strPlaylist, rec.strURL);
   m_station = tempplaylist::StationToPlay(rec, address);
   if (m_player.m_pControls) {
     // The application's wait cursor: it ends with this call, whatever the pointer's display

@@ -137,8 +137,10 @@ class CWMPViewer : public CSkinableDialog, public CPlayerHost {
   void OnPointerTick();
   virtual BOOL IsPointerOverPicture();
   // The cleaned playlist written to the temporary file; its address, or "" when nothing was
-  // written.
-  CString WriteTempPlaylist(const CString& strText);
+  // written (also when the page is no ASX playlist, or nothing in it is left to play: the
+  // control reads that at its address). Its references keep the network's rule: relative ones
+  // made absolute against the page's address, those naming local files dropped.
+  CString WriteTempPlaylist(const CString& strText, const CString& strPageURL);
 
   // The control's properties and sub-objects; each does nothing (or gives 0) without its
   // interface.

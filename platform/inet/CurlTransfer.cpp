@@ -229,6 +229,12 @@ long CCurlTransfer::StatusCode() const {
   return status;
 }
 
+std::string CCurlTransfer::ContentType() const {
+  char* type = nullptr;
+  if (m_pEasy) curl_easy_getinfo(m_pEasy, CURLINFO_CONTENT_TYPE, &type);
+  return type ? type : "";
+}
+
 CString CCurlTransfer::EffectiveURL() const {
   char* url = nullptr;
   if (m_pEasy) curl_easy_getinfo(m_pEasy, CURLINFO_EFFECTIVE_URL, &url);

@@ -53,6 +53,8 @@ class CCurlTransfer {
   }
 
   long StatusCode() const;
+  // The answer's Content-Type as sent, "" without one.
+  std::string ContentType() const;
   CString EffectiveURL() const;
 
  private:

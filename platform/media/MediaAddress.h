@@ -9,9 +9,12 @@
 
 namespace qvmedia {
 
-// Playlists are read up to this size and this many entries; the rest is ignored.
+// Playlists are read up to this size and this many entries; the rest is ignored. A playlist names
+// others (ENTRYREF) at most this deep, and one play reads at most this many playlists.
 inline constexpr size_t kMaxPlaylistBytes = 1024 * 1024;
 inline constexpr size_t kMaxPlaylistEntries = 256;
+inline constexpr int kMaxPlaylistDepth = 3;
+inline constexpr size_t kMaxPlaylistReads = 32;
 
 enum class AddressKind { kRefused, kStream, kLocalFile, kLocalPlaylist, kRemotePlaylist };
 
@@ -23,16 +26,56 @@ struct MediaAddress {
 // "file:\\" (with the host's doubled backslashes), "file://" and bare absolute paths become a
 // local path; "mms://" goes to FFmpeg's "mmsh://", "mmst://" and "mmsh://" stay; http, https,
 // rtsp and rtmp play as they are. Addresses whose path ends in .asx, .wax, .wvx or .m3u are
-// playlists. Anything else (another scheme, a relative path, an empty text) is refused.
+// playlists, and so may be an http address of a script (.php, .asp, .aspx, .cgi, .pl, .jsp, .cfm):
+// what it is shows only in its answer. Anything else (another scheme, a relative path, an empty text) is refused.
 MediaAddress ClassifyAddress(const CString& address);
 
-// The entries of an ASX playlist ("ref href" of every entry, in order) and of an M3U playlist
-// (every line that is not a comment), each turned into an address as above, relative M3U lines
-// against the playlist's own folder or address. Both accept LF and CR LF.
-std::vector<std::string> ReadAsx(const std::string& text);
+// A reference (an href, a playlist line) as an absolute address: one with a scheme as it is, one
+// beginning with "/" on the base's server (or a local path when the base is local), any other
+// against the base's folder, "." and ".." segments taken out. "" when it is relative and there is
+// no base.
+std::string ResolveAddress(const std::string& base, const std::string& reference);
+// Whether the address names something on this machine (a path, "file:").
+bool IsLocalAddress(const std::string& address);
+
+// The text of a playlist file as UTF-8: a UTF-8 byte-order mark goes, UTF-16 with its mark (either
+// byte order) is converted. A line reader that dropped every zero byte leaves the mark before
+// plain bytes; the mark goes then too.
+std::string DecodePlaylistText(const std::string& bytes);
+
+// What a playlist address gave: one of the playlist forms, or media that the engine plays itself.
+enum class PlaylistForm { kNone, kAsx, kReference, kM3u, kRam, kMedia };
+// The form of the (decoded) text, by its first bytes, its content type ("" when unknown) and its
+// address: XML ASX, the "[Reference]" form, M3U (HLS is media), RAM, or media (bytes no text has,
+// or a media type with no playlist in it). Text of no known form is read by its address.
+PlaylistForm SniffPlaylist(const std::string& text, const std::string& contentType, const std::string& address);
+
+// One reference of a playlist: an entry the engine plays, or another playlist (ASX's ENTRYREF)
+// that is read in its place.
+struct PlaylistItem {
+  std::string url;
+  bool playlist = false;
+};
+// The references of a playlist of that form in order, resolved against its own address and its
+// BASE elements; entries turned into an address as ClassifyAddress does (a playlist named as an
+// entry is left out). ASX is read as other players read it: elements and attributes in any case,
+// values with or without quotes, attributes over several lines, comments, CDATA and processing
+// instructions skipped, the five entities and character references decoded. Bounded in bytes and
+// entries.
+std::vector<PlaylistItem> ReadPlaylistItems(const std::string& text, PlaylistForm form, const std::string& address);
+
+// The entries of an ASX playlist and of an M3U playlist (every line that is not a comment), each
+// turned into an address as above, relative references against the playlist's own address (none
+// when it is empty). Both accept LF and CR LF and the byte-order marks above.
+std::vector<std::string> ReadAsx(const std::string& text, const std::string& base = std::string());
 std::vector<std::string> ReadM3u(const std::string& text, const std::string& base);
-// Either of the two, by the playlist's address; its entries in order.
+// The entries of a playlist of any form, by its text and address; a playlist it names is not read.
 std::vector<std::string> ReadPlaylist(const std::string& text, const std::string& address);
+
+// An ASX playlist that came from the network at pageAddress, as it may be written into a local
+// file: every reference made absolute (BASE elements folded in, then dropped), references to local
+// files dropped with their tags. *pEntries is the number of references left that a player takes.
+std::string KeepNetworkReferences(const std::string& asx, const std::string& pageAddress, size_t* pEntries);
 
 // The bytes of a local playlist, up to kMaxPlaylistBytes; empty when it cannot be read.
 std::string ReadLocalPlaylist(const std::string& path);
@@ -48,7 +91,7 @@ std::string MapRtspu(const std::string& address, bool* pUdp);
 // The entries of a RAM playlist: one address a line (LF or CR LF), blank lines and lines
 // beginning with "#" skipped, a line "--stop--" ends the list; each turned into an address as
 // ClassifyAddress does, "rtspu://" kept as it is. Bounded in bytes, lines and entries; a
-// playlist inside the playlist is not followed.
+// playlist inside the playlist is not followed. Byte-order marks as above.
 std::vector<std::string> ReadRam(const std::string& text);
 
 }  // namespace qvmedia

@@ -1,5 +1,7 @@
 #include "media/MpvEngine.h"
 
+#include "media/PlaylistFetch.h"
+
 #include <mpv/client.h>
 
 #include <algorithm>
@@ -63,6 +65,7 @@ MpvEngine::MpvEngine(std::function<void(const EngineEvent&)> sink, unsigned long
   SetOption(h, "network-timeout", "10");
   SetOption(h, "stop-playback-on-init-failure", "yes");
   SetOption(h, "hwdec", "no");
+  SetOption(h, "user-agent", PlayerAgent().c_str());  // as the program's other requests
   if (wid) {
     SetOption(h, "vo", "gpu,x11");
     SetOption(h, "opengl-sw", "yes");

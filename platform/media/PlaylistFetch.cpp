@@ -1,37 +1,139 @@
 #include "media/PlaylistFetch.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 
 #include "inet/CurlTransfer.h"
+#include "inet/InternetSession.h"
 #include "inet/InternetException.h"
 #include "media/MediaAddress.h"
 
 namespace qvmedia {
 
-std::string FetchRemotePlaylist(const std::string& url, const std::atomic<bool>& cancel) {
-  std::string text;
+std::string PlayerAgent() { return CInternetSession().GetAgent().str(); }
+
+FetchedPlaylist FetchRemotePlaylist(const std::string& url, const std::atomic<bool>& cancel, unsigned totalMs) {
+  FetchedPlaylist f;
   CCurlTransfer::Options o;
-  o.dwConnectTimeoutMs = 5000;
-  o.dwTotalTimeoutMs = 10000;
+  o.strAgent = PlayerAgent();
+  o.dwConnectTimeoutMs = std::min(5000u, totalMs);
+  o.dwTotalTimeoutMs = totalMs;
   o.dwMaxBodySize = (DWORD)kMaxPlaylistBytes;
   o.pCancel = &cancel;
   try {
     CCurlTransfer t(url.c_str(), o);
     t.Start();
+    f.contentType = t.ContentType();
+    f.address = t.EffectiveURL().str();
+    if (f.address.empty()) f.address = url;
     char buf[16384];
-    while (text.size() < kMaxPlaylistBytes && !cancel) {
+    bool sniffed = false;
+    while (!cancel) {
       size_t n = t.Read(buf, sizeof buf);
       if (!n) break;
-      text.append(buf, n);
+      f.bytes.append(buf, n);
+      // Media goes on for ever: its first bytes are enough to tell.
+      if (!sniffed && f.bytes.size() >= 1024) {
+        sniffed = true;
+        if (SniffPlaylist(DecodePlaylistText(f.bytes), f.contentType, f.address) == PlaylistForm::kMedia) break;
+      }
     }
+    f.ok = !cancel;
   } catch (CInternetException* e) {
     e->Delete();
-    text.clear();
+    f = FetchedPlaylist();
   }
-  if (cancel) text.clear();
-  return text;
+  if (cancel) f = FetchedPlaylist();
+  return f;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reads one play's playlists: the first, and the playlists it names, within the bounds.
+class CResolver {
+ public:
+  CResolver(const std::atomic<bool>& cancel, bool network) : m_cancel(cancel), m_networkAllowed(network) {}
+
+  PlaylistEntries Run(const std::string& address) {
+    Read(address, 0, !IsLocalAddress(address));
+    return std::move(m_result);
+  }
+  bool NeededNetwork() const { return m_neededNetwork; }
+
+ private:
+  void Add(const std::string& entry) {
+    if (m_result.entries.size() < kMaxPlaylistEntries) m_result.entries.push_back(entry);
+  }
+
+  void Read(const std::string& address, int depth, bool fromNetwork) {
+    if (m_cancel || m_reads >= kMaxPlaylistReads || m_result.entries.size() >= kMaxPlaylistEntries) return;
+    std::string text, type, base = address;
+    if (fromNetwork) {
+      if (!m_networkAllowed) {
+        m_neededNetwork = true;
+        return;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+      if (left <= 0) return;
+      ++m_reads;
+      FetchedPlaylist f = FetchRemotePlaylist(address, m_cancel, (unsigned)left);
+      if (!f.ok) {
+        if (depth == 0) m_result.error = "The playlist could not be read.";
+        return;
+      }
+      text = std::move(f.bytes);
+      type = std::move(f.contentType);
+      base = f.address;
+    } else {
+      ++m_reads;
+      text = ReadLocalPlaylist(address);
+    }
+    text = DecodePlaylistText(text);
+    PlaylistForm form = SniffPlaylist(text, type, base);
+    if (form == PlaylistForm::kMedia) {
+      // Served as a playlist, but the engine plays it.
+      Add(address);
+      return;
+    }
+    for (const PlaylistItem& item : ReadPlaylistItems(text, form, base)) {
+      if (m_result.entries.size() >= kMaxPlaylistEntries) break;
+      const bool local = IsLocalAddress(item.url);
+      if (fromNetwork && local) continue;  // what came from the network names no local file
+      if (!item.playlist) {
+        Add(item.url);
+      } else if (depth < kMaxPlaylistDepth) {
+        bool http = item.url.rfind("http://", 0) == 0 || item.url.rfind("https://", 0) == 0;
+        if (http || local) Read(item.url, depth + 1, !local);
+      }
+    }
+  }
+
+  const std::atomic<bool>& m_cancel;
+  const bool m_networkAllowed;
+  bool m_neededNetwork = false;
+  const Clock::time_point m_deadline = Clock::now() + std::chrono::seconds(10);
+  size_t m_reads = 0;
+  PlaylistEntries m_result;
+};
+
+}  // namespace
+
+PlaylistEntries ResolvePlaylist(const std::string& address, const std::atomic<bool>& cancel) {
+  return CResolver(cancel, true).Run(address);
+}
+
+PlaylistEntries ReadLocalPlaylistEntries(const std::string& path, bool* pNeedsNetwork) {
+  std::atomic<bool> never{false};
+  CResolver resolver(never, false);
+  PlaylistEntries result = resolver.Run(path);
+  if (pNeedsNetwork) *pNeedsNetwork = resolver.NeededNetwork();
+  return result;
 }
 
 CPlaylistFetch::CPlaylistFetch(Done done) : m_done(std::move(done)), m_context(std::make_unique<QObject>()) {
@@ -47,19 +149,25 @@ CPlaylistFetch::~CPlaylistFetch() {
   m_context.reset();  // results still queued go with it
 }
 
-void CPlaylistFetch::Start(uint64_t play, const std::string& url) {
+void CPlaylistFetch::Start(uint64_t play, const std::string& address) {
   Reap();
   auto job = std::make_unique<Job>();
   Job* j = job.get();
   QObject* context = m_context.get();
-  j->thread = std::thread([this, j, context, play, url] {
-    std::string text = FetchRemotePlaylist(url, j->cancel);
+  j->thread = std::thread([this, j, context, play, address] {
+    PlaylistEntries result = ResolvePlaylist(address, j->cancel);
     if (!j->cancel)
-      QMetaObject::invokeMethod(context, [this, play, text = std::move(text)] { m_done(play, text); },
+      QMetaObject::invokeMethod(context, [this, play, result = std::move(result)] { m_done(play, result); },
                                 Qt::QueuedConnection);
     j->done = true;
   });
   m_jobs.push_back(std::move(job));
+}
+
+void CPlaylistFetch::Start(std::unique_ptr<CPlaylistFetch>& fetch, const Done& done, uint64_t play,
+                           const std::string& address) {
+  if (!fetch) fetch = std::make_unique<CPlaylistFetch>(done);
+  fetch->Start(play, address);
 }
 
 void CPlaylistFetch::CancelAll() {

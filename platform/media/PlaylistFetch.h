@@ -1,5 +1,5 @@
-// CPlaylistFetch: reads remote playlists for a media control on worker threads, so that a slow
-// server never holds up the user-interface thread. Internal to the media layer.
+// CPlaylistFetch: reads playlists for a media control on worker threads, so that a slow server
+// never holds up the user-interface thread. Internal to the media layer.
 #pragma once
 
 #include <atomic>
@@ -14,22 +14,50 @@ class QObject;
 
 namespace qvmedia {
 
-// The bytes of a playlist over HTTP, bounded in size (kMaxPlaylistBytes) and time; empty when it
-// cannot be read, is too large, or the cancel flag was set.
-std::string FetchRemotePlaylist(const std::string& url, const std::atomic<bool>& cancel);
+// What an address gave over HTTP: its first bytes, its content type, and its address after any
+// redirect. Read up to kMaxPlaylistBytes and in bounded time; media is read only until its first
+// bytes show what it is.
+struct FetchedPlaylist {
+  bool ok = false;  // a 2xx answer read whole (or media recognised), not cancelled
+  std::string bytes;
+  std::string contentType;
+  std::string address;
+};
+FetchedPlaylist FetchRemotePlaylist(const std::string& url, const std::atomic<bool>& cancel, unsigned totalMs = 10000);
+
+// The entries a playlist gives the engine: its own, and those of the playlists it names
+// (ENTRYREF, kMaxPlaylistDepth levels, kMaxPlaylistReads playlists, kMaxPlaylistEntries entries
+// in all, 10 s in all). An address that turns out to be media is itself the one entry. Entries
+// of a playlist from the network never name local files; a local playlist's may. error is set
+// when the playlist itself could not be read.
+struct PlaylistEntries {
+  std::vector<std::string> entries;
+  std::string error;
+};
+// address: an http(s) address, or the path of a local playlist.
+PlaylistEntries ResolvePlaylist(const std::string& address, const std::atomic<bool>& cancel);
+// A local playlist read at once, without the network; *pNeedsNetwork is set when it names a
+// playlist over HTTP, and then only ResolvePlaylist on a worker gives its entries.
+PlaylistEntries ReadLocalPlaylistEntries(const std::string& path, bool* pNeedsNetwork);
+
+// The agent name every request of the players carries, as the program's other requests do.
+std::string PlayerAgent();
 
 class CPlaylistFetch {
  public:
-  // done(play, text) runs on the user-interface thread from its event loop, for each fetch that
-  // ended without being cancelled; text is empty when the playlist could not be read.
-  using Done = std::function<void(uint64_t play, const std::string& text)>;
+  // done(play, result) runs on the user-interface thread from its event loop, for each fetch that
+  // ended without being cancelled.
+  using Done = std::function<void(uint64_t play, const PlaylistEntries& result)>;
   explicit CPlaylistFetch(Done done);
   // Cancels every fetch and joins its worker; nothing is delivered afterwards.
   ~CPlaylistFetch();
   CPlaylistFetch(const CPlaylistFetch&) = delete;
   CPlaylistFetch& operator=(const CPlaylistFetch&) = delete;
 
-  void Start(uint64_t play, const std::string& url);
+  // Resolves the playlist at the address (see ResolvePlaylist) on a worker.
+  void Start(uint64_t play, const std::string& address);
+  // The same through a control's fetch, made with done at its first use.
+  static void Start(std::unique_ptr<CPlaylistFetch>& fetch, const Done& done, uint64_t play, const std::string& address);
   // Cancels the fetches under way without waiting for them; their results are never delivered.
   void CancelAll();
 

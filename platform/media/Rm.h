@@ -26,9 +26,12 @@
 // - The clip's size (DISPID_RM_GETCLIPWIDTH/HEIGHT) is known once Playing was fired; an
 //   audio-only stream reports 0 x 0.
 // - RAM playlists (an address ending in ".ram" or ".rpm", local or over HTTP) are read by the
-//   control itself: one address a line, LF or CR LF, "#" lines and blank lines skipped,
-//   bounded in bytes, lines and entries (and in time over HTTP, on a worker); nothing in them
-//   is run, a playlist from the network names no local file. "rtspu://" plays as rtsp over UDP.
+//   control itself: one address a line, LF or CR LF, "#" lines and blank lines skipped, a
+//   byte-order mark allowed, bounded in bytes, lines and entries (and in time over HTTP, on a
+//   worker); nothing in them is run, a playlist from the network names no local file. Other
+//   playlists are read as the Windows Media control reads them (Wmp.h), and an address over
+//   HTTP that turns out to be media plays as a stream. Every request carries the program's agent
+//   name. "rtspu://" plays as rtsp over UDP.
 // - Mouse moves over the picture fire MouseMove (1037) with control co-ordinates; every
 //   button message of the picture reaches the control window first (a wrapper's
 //   PreTranslateMessage may swallow it), then the parent window as its own button message.

@@ -151,13 +151,7 @@ void CRmControl::StartPlay() {
   bool remote = a.kind == AddressKind::kRemotePlaylist ||
                 (ram && a.kind == AddressKind::kStream && a.url.rfind("http", 0) == 0);
   if (remote) {
-    // Read on a worker; the entries come back through the event loop, tagged with this play.
-    if (!m_fetch)
-      m_fetch = std::make_unique<CPlaylistFetch>(
-          [this](uint64_t p, const std::string& text) { OnPlaylistFetched(p, text); });
-    m_playActive = true;
-    m_fetching = true;
-    m_fetch->Start(play, a.url);
+    StartFetch(play, a.url);
     return;
   }
   std::vector<Entry> entries;
@@ -168,23 +162,32 @@ void CRmControl::StartPlay() {
       entries.push_back(entry);
     }
   } else if (a.kind == AddressKind::kLocalPlaylist) {
-    for (const std::string& e : ReadPlaylist(ReadLocalPlaylist(a.url), a.url)) entries.push_back({e, false});
+    bool network = false;
+    for (const std::string& e : ReadLocalPlaylistEntries(a.url, &network).entries) entries.push_back({e, false});
+    if (network) {
+      // It names a playlist over HTTP: the whole of it is read on a worker.
+      StartFetch(play, a.url);
+      return;
+    }
   } else if (a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) {
     entries.push_back({a.url, udp});
   }
   if (auto [code, why] = LoadEntries(entries); code) FailSoon(code, why);
 }
 
-void CRmControl::OnPlaylistFetched(uint64_t play, const std::string& text) {
+void CRmControl::StartFetch(uint64_t play, const std::string& address) {
+  // Read on a worker; the entries come back through the event loop, tagged with this play.
+  m_playActive = true;
+  m_fetching = true;
+  CPlaylistFetch::Start(m_fetch, [this](uint64_t p, const PlaylistEntries& r) { OnPlaylistFetched(p, r); }, play, address);
+}
+
+void CRmControl::OnPlaylistFetched(uint64_t play, const PlaylistEntries& result) {
   // The result of a play that has since been stopped or replaced is stale.
   if (!m_fetching || play != m_play) return;
   m_fetching = false;
-  std::string address = ClassifyAddress(m_source).url;
   std::vector<Entry> entries;
-  std::vector<std::string> read = IsRamPath(address) ? ReadRam(text) : ReadPlaylist(text, address);
-  for (const std::string& e : read) {
-    // A playlist from the network names no local file.
-    if (e[0] == '/') continue;
+  for (const std::string& e : result.entries) {
     Entry entry;
     entry.url = MapRtspu(e, &entry.udp);
     entries.push_back(entry);

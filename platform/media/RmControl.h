@@ -18,6 +18,7 @@ class QWidget;
 namespace qvmedia {
 
 class CPlaylistFetch;
+struct PlaylistEntries;
 
 class CRmControl : public COleControlStandIn {
  public:
@@ -52,7 +53,9 @@ class CRmControl : public COleControlStandIn {
   void EndPlay();  // forgets the current play: its later engine events are stale
   MpvEngine* Engine();
   void StartPlay();
-  void OnPlaylistFetched(uint64_t play, const std::string& text);
+  // Reads the playlist at the address on a worker for this play.
+  void StartFetch(uint64_t play, const std::string& address);
+  void OnPlaylistFetched(uint64_t play, const PlaylistEntries& result);
   // Hands the entries to the engine; the error code and reason when it could not, else 0.
   std::pair<long, const char*> LoadEntries(const std::vector<Entry>& entries);
   // Fail, fired from the event loop (a failure found inside a command).

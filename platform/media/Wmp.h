@@ -25,13 +25,20 @@
 //   a live stream ends) fails; one that plays to its end ends. A play whose server says nothing
 //   for 15 seconds, while it opens or while it waits for the network, fails too.
 // - "rtspu://" plays as rtsp over UDP.
-// - Playlists (ASX, M3U, local or over HTTP) are read by the control itself, bounded in size and
-//   entries, and their entries played in order; nothing in them is run, a playlist from the
-//   network names no local file, and an entry that fails is skipped while others follow. A
-//   playlist over HTTP is read on a worker thread (the user-interface thread goes on meanwhile)
-//   and its entries come back through the event loop tagged with their play, like the engine's
-//   events: a stop or a new URL before they arrive cancels the read and drops them. A playlist
-//   that cannot be read, or is too large, ends the play with the failure events.
+// - Playlists (ASX, the "[Reference]" form, M3U; local or over HTTP) are read by the control
+//   itself, bounded in size and entries, and their entries played in order; nothing in them is
+//   run, and an entry that fails is skipped while others follow. ASX is read as players read it
+//   (any letter case, values with or without quotes, comments and CDATA skipped, references
+//   relative to the playlist's address or its BASE), in UTF-8 or UTF-16 with a byte-order mark.
+//   A playlist named by ENTRYREF is read in its place, three levels deep at most. Entries of a
+//   playlist from the network never name local files, at any level. An address of a playlist,
+//   or of a server's script (.php, .asp ...), is read first: what its answer's type or first
+//   bytes show to be media is played as a stream. A playlist over HTTP is read on a worker
+//   thread (the user-interface thread goes on meanwhile) and its entries come back through the
+//   event loop tagged with their play, like the engine's events: a stop or a new URL before they
+//   arrive cancels the read and drops them. A playlist that cannot be read, or is too large,
+//   ends the play with the failure events. Every request (playlists and streams) carries the
+//   program's agent name.
 // - Mouse and keys over the picture fire the control's mouse and key events (control
 //   co-ordinates); the buttons also reach the parent window as its own button messages.
 // - A handler may destroy the control inside an event; it goes once the event loop runs again.

@@ -332,13 +332,7 @@ void CWmpControl::StartPlay() {
   bool udp = false;
   MediaAddress a = ClassifyAddress(CString(MapRtspu(std::string((LPCSTR)m_url), &udp).c_str()));
   if (a.kind == AddressKind::kRemotePlaylist) {
-    // Read on a worker; the entries come back through the event loop, tagged with this play.
-    if (!m_fetch)
-      m_fetch = std::make_unique<CPlaylistFetch>(
-          [this](uint64_t p, const std::string& text) { OnPlaylistFetched(p, text); });
-    m_playActive = true;
-    m_fetching = true;
-    m_fetch->Start(play, a.url);
+    StartFetch(play, a.url);
     return;
   }
   std::vector<std::string> entries, options;
@@ -346,21 +340,31 @@ void CWmpControl::StartPlay() {
     entries.push_back(a.url);
     options.push_back(udp ? kRtspOverUdp : "");
   } else if (a.kind == AddressKind::kLocalPlaylist) {
-    entries = ReadPlaylist(ReadLocalPlaylist(a.url), a.url);
+    bool network = false;
+    entries = ReadLocalPlaylistEntries(a.url, &network).entries;
+    if (network) {
+      // It names a playlist over HTTP: the whole of it is read on a worker.
+      StartFetch(play, a.url);
+      return;
+    }
   }
   const char* why = LoadEntries(entries, options);
   if (why) FailSoon(a.kind == AddressKind::kRefused ? "The address is not one the player plays." : why);
 }
 
-void CWmpControl::OnPlaylistFetched(uint64_t play, const std::string& text) {
+void CWmpControl::StartFetch(uint64_t play, const std::string& address) {
+  // Read on a worker; the entries come back through the event loop, tagged with this play.
+  m_playActive = true;
+  m_fetching = true;
+  CPlaylistFetch::Start(m_fetch, [this](uint64_t p, const PlaylistEntries& r) { OnPlaylistFetched(p, r); }, play, address);
+}
+
+void CWmpControl::OnPlaylistFetched(uint64_t play, const PlaylistEntries& result) {
   // The result of a play that has since been stopped or replaced is stale.
   if (!m_fetching || play != m_play) return;
   m_fetching = false;
-  std::vector<std::string> entries;
-  for (std::string& e : ReadPlaylist(text, ClassifyAddress(m_url).url))
-    // A playlist from the network names no local file.
-    if (e[0] != '/') entries.push_back(e);
-  if (const char* why = LoadEntries(entries, {})) Fail(why);
+  if (const char* why = LoadEntries(result.entries, {}))
+    Fail(result.entries.empty() && !result.error.empty() ? result.error.c_str() : why);
 }
 
 const char* CWmpControl::LoadEntries(const std::vector<std::string>& entries, const std::vector<std::string>& options) {

@@ -21,6 +21,7 @@ void SetSubObjectFaults(unsigned missingMask, unsigned refusedMask);
 
 struct WmpCore;
 class CPlaylistFetch;
+struct PlaylistEntries;
 
 class CWmpControl : public COleControlStandIn {
  public:
@@ -49,7 +50,9 @@ class CWmpControl : public COleControlStandIn {
   void EndPlay();  // forgets the current play: its later engine events are stale
   MpvEngine* Engine();
   void StartPlay();
-  void OnPlaylistFetched(uint64_t play, const std::string& text);
+  // Reads the playlist at the address on a worker for this play.
+  void StartFetch(uint64_t play, const std::string& address);
+  void OnPlaylistFetched(uint64_t play, const PlaylistEntries& result);
   // Hands the entries (with their engine options) to the engine; the reason it could not, or NULL.
   const char* LoadEntries(const std::vector<std::string>& entries, const std::vector<std::string>& options);
   bool EventFilter(QObject* watched, void* event);

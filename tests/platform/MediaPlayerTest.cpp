@@ -1,8 +1,11 @@
 // The Windows Media control of the layer on libmpv: play states in order over HTTP and through
 // playlists, stop, a second play, the end of a stream, failures, and the event contract (events
-// a command causes come inside it, engine events come later and never from an earlier play).
+// a command causes come inside it, engine events come later and never from an earlier play);
+// playlists in every form servers send, the playlists they name, the network's rule over every
+// level, and the agent name on every request.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +24,8 @@
 #include "helpers/HttpTestServer.h"
 #include "helpers/RtspTestServer.h"
 #include "media/MediaAddress.h"
+#include "media/PlaylistFetch.h"
+#include "media/Rm.h"
 #include "media/Wmp.h"
 #include "testing/MediaTesting.h"
 #include "testing/ScreenTesting.h"
@@ -490,6 +495,172 @@ TEST_F(MediaPlayerTest, AnRtspStreamPlaysAsItIs) {
   EXPECT_EQ(host.log.size(), 4u);
 }
 
+// ---- playlists as servers send them ----------------------------------------------------------
+
+std::string Utf16(const std::string& ascii, bool little) {
+  std::string out = little ? std::string("\xFF\xFE") : std::string("\xFE\xFF");
+  for (char c : ascii) {
+    if (little) {
+      out += c;
+      out += '\0';
+    } else {
+      out += '\0';
+      out += c;
+    }
+  }
+  return out;
+}
+
+// An ASX of one entry with these references.
+std::string Asx(const std::string& refs) { return "<asx version=\"3.0\"><entry>" + refs + "</entry></asx>"; }
+
+struct FormCase {
+  const char* name;
+  std::string path;         // where the playlist is served
+  std::string body;
+  std::string contentType;
+  std::string played;       // the path of the clip that must play
+};
+
+TEST_F(MediaPlayerTest, EveryFormOfPlaylistPlaysItsEntryAndNothingInAComment) {
+  const std::string trap = server.Url("/trap.ts");
+  const FormCase cases[] = {
+      {"a reference relative to the playlist", "/lists/a/rel.asx", Asx("<ref href=\"../clips/rel.ts\"/>"),
+       "video/x-ms-asf", "/lists/clips/rel.ts"},
+      {"a BASE element", "/lists/based.asx",
+       "<asx version=\"3.0\"><base href=\"" + server.Url("/based/") + "\"/><entry><ref href=\"b.ts\"/></entry></asx>",
+       "video/x-ms-asf", "/based/b.ts"},
+      {"values without quotes, elements in any case, attributes over lines", "/lists/loose.asx",
+       "<ASX VERSION=3.0>\r\n<Entry>\r\n  <REF\r\n    HREF =\r\n    " + server.Url("/loose.ts") +
+           "\r\n  /></Entry></ASX>\r\n", "video/x-ms-asf", "/loose.ts"},
+      {"comments and CDATA are skipped", "/lists/comment.asx",
+       "<asx><!-- <ref href=\"" + trap + "\"/> --><entry><![CDATA[<ref href=\"" + trap + "\"/>]]>" +
+           "<ref href=\"" + server.Url("/commented.ts") + "\"/></entry></asx>", "video/x-ms-asf", "/commented.ts"},
+      {"UTF-8 with its mark", "/lists/u8.asx", "\xEF\xBB\xBF" + Asx("<ref href=\"" + server.Url("/u8.ts") + "\"/>"),
+       "video/x-ms-asf", "/u8.ts"},
+      {"UTF-16 little-endian with its mark", "/lists/u16le.asx",
+       Utf16(Asx("<ref href=\"" + server.Url("/u16le.ts") + "\"/>"), true), "video/x-ms-asf", "/u16le.ts"},
+      {"UTF-16 big-endian with its mark", "/lists/u16be.asx",
+       Utf16(Asx("<ref href=\"" + server.Url("/u16be.ts") + "\"/>"), false), "video/x-ms-asf", "/u16be.ts"},
+      {"the [Reference] form", "/lists/ref.asx",
+       "[Reference]\r\nRef1=" + server.Url("/reference.ts") + "\r\nRef2=" + trap + "\r\n", "video/x-ms-asf",
+       "/reference.ts"},
+      {"a media file named as a playlist", "/lists/media.asx", std::string(), "video/x-ms-asf", "/lists/media.asx"},
+      {"a script's playlist by its content type", "/list.php?id=4",
+       Asx("<ref href=\"" + server.Url("/script.ts") + "\"/>"), "video/x-ms-wvx", "/script.ts"},
+      {"a script's playlist by its first bytes", "/list.asp",
+       Asx("<ref href=\"" + server.Url("/sniffed.ts") + "\"/>"), "application/octet-stream", "/sniffed.ts"},
+      {"a script that serves media", "/stream.php", std::string(), "video/mp2t", "/stream.php"},
+      {"a playlist another one names", "/lists/outer.wax", "<asx><entryref href=\"inner.asx\"/></asx>",
+       "audio/x-ms-wax", "/inner.ts"},
+  };
+  server.Serve("/lists/inner.asx", qvtest::HttpResponse::Text(Asx("<ref href=\"/inner.ts\"/>"), "video/x-ms-asf"));
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.ServeFile(c.played, kClip, "video/mp2t");
+    if (!c.body.empty()) server.Serve(c.path, qvtest::HttpResponse::Text(c.body, c.contentType));
+    else server.ServeFile(c.path, kClip, c.contentType);
+    host.log.clear();
+    PutUrl(server.Url(c.path));
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.Has("state 3") || host.Has("error"); }, kPlayTimeoutMs));
+    EXPECT_TRUE(host.Has("state 3")) << "failed instead";
+    EXPECT_TRUE(Requested(server, c.played));
+    Stop();
+  }
+  EXPECT_FALSE(Requested(server, "/trap.ts")) << "an address in a comment, CDATA or a later entry was requested";
+}
+
+TEST_F(MediaPlayerTest, AFileOfPlaylistFormsOnThisMachinePlaysToo) {
+  // The same forms read from local files, as the hosts' temporary playlists are.
+  struct LocalCase {
+    const char* name;
+    std::string file;
+    std::string body;
+    std::string played;
+  } cases[] = {
+      {"UTF-16 with its mark", "u16.asx", Utf16(Asx("<ref href=\"" + server.Url("/local16.ts") + "\"/>"), true),
+       "/local16.ts"},
+      {"a comment before the entry", "c.asx",
+       "<asx><!-- " + server.Url("/trap.ts") + " --><entry><ref href=" + server.Url("/localc.ts") + "></entry></asx>",
+       "/localc.ts"},
+      {"a playlist over HTTP named by a local one", "outer.asx",
+       "<asx><entryref href=\"" + server.Url("/lists/remote.asx") + "\"/></asx>", "/remote.ts"},
+      {"a media file named as a playlist", "media.asx", qvtest::ReadFile(kClip), ""},
+      {"a playlist beside it, by a relative reference", "rel.asx", Asx("<ref href=\"media.asx.ts\"/>"), ""},
+  };
+  qvtest::WriteFile(Root() + "/media.asx.ts", qvtest::ReadFile(kClip));
+  server.Serve("/lists/remote.asx", qvtest::HttpResponse::Text(Asx("<ref href=\"/remote.ts\"/>"), "video/x-ms-asf"));
+  for (const LocalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.played.empty()) server.ServeFile(c.played, kClip, "video/mp2t");
+    qvtest::WriteFile(Root() + "/" + c.file, c.body);
+    host.log.clear();
+    PutUrl("file:\\\\" + Root() + "/" + c.file);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.Has("state 3") || host.Has("error"); }, kPlayTimeoutMs));
+    EXPECT_TRUE(host.Has("state 3")) << "failed instead";
+    if (!c.played.empty()) EXPECT_TRUE(Requested(server, c.played));
+    Stop();
+  }
+  EXPECT_FALSE(Requested(server, "/trap.ts"));
+}
+
+TEST_F(MediaPlayerTest, APlaylistFromTheNetworkNamesNoLocalFileAtAnyLevel) {
+  // A clip on this machine, and playlists on the server that name it in every way.
+  const std::string local = Root() + "/local.ts";
+  qvtest::WriteFile(local, qvtest::ReadFile(kClip));
+  qvtest::WriteFile(Root() + "/local.asx", Asx("<ref href=\"" + local + "\"/>"));
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"an absolute path", Asx("<ref href=\"" + local + "\"/>")},
+      {"a file address", Asx("<ref href=\"file://" + local + "\"/>")},
+      {"a BASE on this machine", "<asx><base href=\"file://" + Root() + "/\"/><entry><ref href=\"local.ts\"/></entry></asx>"},
+      {"a local playlist named by the remote one", "<asx><entryref href=\"file://" + Root() + "/local.asx\"/></asx>"},
+      {"the [Reference] form", "[Reference]\r\nRef1=" + local + "\r\n"},
+      {"a remote playlist naming one that names the file", "<asx><entryref href=\"/lists/level1.asx\"/></asx>"},
+  };
+  server.Serve("/lists/level1.asx", qvtest::HttpResponse::Text(Asx("<ref href=\"file://" + local + "\"/>"), "video/x-ms-asf"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Serve("/lists/net.asx", qvtest::HttpResponse::Text(c.body, "video/x-ms-asf"));
+    host.log.clear();
+    PutUrl(server.Url("/lists/net.asx"));
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.Has("state 3") || host.Has("error"); }, kPlayTimeoutMs));
+    EXPECT_FALSE(host.Has("state 3")) << "a local file played";
+    EXPECT_EQ(host.Count("error"), 1u);
+    qvtest::Pump(200);
+  }
+}
+
+TEST_F(MediaPlayerTest, EveryRequestOfThePlayersCarriesTheProgramsAgentName) {
+  server.ServeFile("/agent.ts", kClip, "video/mp2t");
+  server.Serve("/agent.asx", qvtest::HttpResponse::Text(Asx("<ref href=\"/agent.ts\"/>"), "video/x-ms-asf"));
+  server.Serve("/agent.ram", qvtest::HttpResponse::Text("/agent.ts\r\n" + server.Url("/agent.ts") + "\r\n",
+                                                        "audio/x-pn-realaudio"));
+  PutUrl(server.Url("/agent.asx"));
+  ASSERT_TRUE(WaitFor("state 3")) << ::testing::PrintToString(host.log);
+  Stop();
+  CWnd rm;
+  ASSERT_TRUE(rm.CreateControl(CLSID_RealPlayer, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 64, 36), &host, kControlId + 1));
+  static const BYTE params[] = VTS_BSTR;
+  rm.InvokeHelper(DISPID_RM_SOURCE, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, server.Url("/agent.ram").c_str());
+  rm.InvokeHelper(DISPID_RM_DOPLAY, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+  auto clipRequests = [&] {
+    size_t n = 0;
+    for (const qvtest::HttpRequest& r : server.Requests()) n += r.path == "/agent.ts";
+    return n;
+  };
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return clipRequests() >= 2; }, kPlayTimeoutMs));
+  rm.DestroyWindow();
+  const std::string agent = program_invocation_short_name;
+  ASSERT_EQ(qvmedia::PlayerAgent(), agent);
+  std::vector<std::string> others;
+  for (const qvtest::HttpRequest& r : server.Requests())
+    if (r.Header("User-Agent") != agent) others.push_back(r.path + ": " + r.Header("User-Agent"));
+  EXPECT_TRUE(others.empty()) << ::testing::PrintToString(others);
+}
+
 // ---- the control made from a dialog template's control site ------------------------------------
 
 const AFX_DIALOG_ITEM kItems[] = {
@@ -596,6 +767,24 @@ TEST(MediaAddress, PlaylistsGiveTheirEntriesInOrderAndBounded) {
        {"http://h.invalid/p/one.ts", "http://h.invalid/p/sub/two.ts"}},
       {"m3u relative to a local folder", "one.ts\n", "/srv/media/l.m3u", {"/srv/media/one.ts"}},
       {"nothing", "", "/tmp/l.m3u", {}},
+      {"relative, rooted and scheme-relative references", "<asx><entry><ref href=\"a.ts\"/><ref href=\"/b.ts\"/>"
+       "<ref href=\"./c/../d.ts?x=1&amp;y=2\"/><ref href=\"//other.invalid/e.ts\"/></entry></asx>",
+       "http://h.invalid/p/q/list.asx?id=1",
+       {"http://h.invalid/p/q/a.ts", "http://h.invalid/b.ts", "http://h.invalid/p/q/d.ts?x=1&y=2", "http://other.invalid/e.ts"}},
+      {"a BASE inside an entry applies to that entry only",
+       "<asx><base href=\"http://b.invalid/all/\"/><entry><base href=\"one/\"/><ref href=\"1.ts\"/></entry>"
+       "<entry><ref href=\"2.ts\"/></entry></asx>", "http://h.invalid/l.asx",
+       {"http://b.invalid/all/one/1.ts", "http://b.invalid/all/2.ts"}},
+      {"character references and single quotes", "<asx><entry><ref href='http://h.invalid/&#97;&#x62;.ts'/></entry></asx>",
+       "", {"http://h.invalid/ab.ts"}},
+      {"a processing instruction and a declaration", "<?xml version=\"1.0\"?><!DOCTYPE asx><asx><entry>"
+       "<ref href=\"http://h.invalid/1\"/></entry></asx>", "", {"http://h.invalid/1"}},
+      {"an unclosed comment hides the rest", "<asx><entry><ref href=\"http://h.invalid/1\"/><!-- <ref href=\"http://h.invalid/2\"/>",
+       "", {"http://h.invalid/1"}},
+      {"references in any case, numbered in any order", "[Reference]\r\nREF2=http://h.invalid/2\r\nref1=http://h.invalid/1\r\n"
+       "Refx=http://h.invalid/no\r\nBAK=http://h.invalid/no\r\n", "http://h.invalid/l.asx", {"http://h.invalid/2", "http://h.invalid/1"}},
+      {"HLS is no list of entries", "#EXTM3U\n#EXT-X-TARGETDURATION:4\nseg1.ts\n", "http://h.invalid/live.m3u", {}},
+      {"a relative reference without a base is refused", "<asx><entry><ref href=\"a.ts\"/></entry></asx>", "", {}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(qvmedia::ReadPlaylist(c.text, c.address), c.entries) << c.name;
@@ -610,5 +799,84 @@ TEST(MediaAddress, PlaylistsGiveTheirEntriesInOrderAndBounded) {
   big += "\nhttp://a.invalid/late\n";
   EXPECT_TRUE(qvmedia::ReadPlaylist(big, "/tmp/l.m3u").empty());
 }
+
+class MediaPlaylistFile : public qvtest::DataRootTest {};
+
+TEST(MediaPlaylist, PlaylistsNamedByPlaylistsAreFollowedThreeLevelsAndTwoHundredFiftySixEntries) {
+  qvtest::HttpTestServer server;
+  // A chain of five levels, each with an entry of its own and the next level.
+  for (int i = 0; i < 5; ++i)
+    server.Serve("/l" + std::to_string(i) + ".asx",
+                 qvtest::HttpResponse::Text("<asx><entry><ref href=\"/e" + std::to_string(i) + ".ts\"/></entry>"
+                                            "<entryref href=\"l" + std::to_string(i + 1) + ".asx\"/></asx>",
+                                            "video/x-ms-asf"));
+  // A playlist that names itself for ever.
+  server.Serve("/loop.asx", qvtest::HttpResponse::Text("<asx><entryref href=\"loop.asx\"/><entry><ref href=\"/x.ts\"/></entry></asx>",
+                                                       "video/x-ms-asf"));
+  // Two playlists of 200 entries each under one.
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "<entry><ref href=\"/m" + std::to_string(i) + ".ts\"/></entry>";
+  server.Serve("/many.asx", qvtest::HttpResponse::Text("<asx>" + many + "</asx>", "video/x-ms-asf"));
+  server.Serve("/twice.asx", qvtest::HttpResponse::Text("<asx><entryref href=\"many.asx\"/><entryref href=\"many.asx\"/></asx>",
+                                                        "video/x-ms-asf"));
+  std::atomic<bool> cancel{false};
+
+  qvmedia::PlaylistEntries chain = qvmedia::ResolvePlaylist(server.Url("/l0.asx"), cancel);
+  EXPECT_EQ(chain.entries, std::vector<std::string>({server.Url("/e0.ts"), server.Url("/e1.ts"), server.Url("/e2.ts"),
+                                                     server.Url("/e3.ts")}));
+  for (const qvtest::HttpRequest& r : server.Requests()) EXPECT_NE(r.path, "/l4.asx") << "a fourth level was read";
+
+  size_t before = server.RequestCount();
+  qvmedia::PlaylistEntries loop = qvmedia::ResolvePlaylist(server.Url("/loop.asx"), cancel);
+  EXPECT_EQ(loop.entries.size(), 4u);
+  EXPECT_EQ(server.RequestCount() - before, 4u);
+
+  qvmedia::PlaylistEntries twice = qvmedia::ResolvePlaylist(server.Url("/twice.asx"), cancel);
+  ASSERT_EQ(twice.entries.size(), qvmedia::kMaxPlaylistEntries);
+  EXPECT_EQ(twice.entries.back(), server.Url("/m55.ts"));
+
+  qvmedia::PlaylistEntries missing = qvmedia::ResolvePlaylist(server.Url("/none.asx"), cancel);
+  EXPECT_TRUE(missing.entries.empty());
+  EXPECT_FALSE(missing.error.empty());
+}
+
+
+TEST_F(MediaPlaylistFile, AReferenceThatDoesNotResolveIsNotWrittenToBeReadAgainstAnotherBase) {
+  // A BASE that is no address: the reference under it stays relative, and written into a local
+  // file it would name a file beside it.
+  const std::string asx = "<asx><base href=http:x/><entry><ref href=\"clip.ts\"/></entry>"
+                          "<entry><ref href=\"http://a.invalid/ok.ts\"/></entry></asx>";
+  size_t entries = 0;
+  std::string kept = qvmedia::KeepNetworkReferences(asx, "http://h.invalid/l.asx", &entries);
+  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(qvmedia::ReadAsx(kept, Root() + "/zqvtempasx.asx"), std::vector<std::string>({"http://a.invalid/ok.ts"}));
+  EXPECT_TRUE(qvmedia::ReadAsx(asx, "http://h.invalid/l.asx") == std::vector<std::string>({"http://a.invalid/ok.ts"}));
+}
+
+TEST_F(MediaPlaylistFile, ReadingStaysInsideAnyInput) {
+  const std::string full = "\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- c --><ASX><BASE HREF=http://b.invalid/x/>"
+                           "<Entry><![CDATA[ <ref href=\"http://t.invalid/\"/> ]]><Ref Href = 'a&amp;b&#65;.ts' />"
+                           "<ref href=/abs/c.ts><entryref href=\"more.asx\"/></Entry><ref href=\"file:///etc/x\"/></ASX>";
+  for (size_t n = 0; n <= full.size(); ++n) {
+    const std::string cut = full.substr(0, n);
+    EXPECT_LE(qvmedia::ReadPlaylistItems(cut, qvmedia::PlaylistForm::kAsx, "http://h.invalid/l.asx").size(), 4u) << n;
+    size_t entries = 99;
+    std::string kept = qvmedia::KeepNetworkReferences(cut, "http://h.invalid/l.asx", &entries);
+    EXPECT_LE(entries, 3u) << n;
+    // What is kept reads, as the control reads the file it is written to, without a local entry.
+    for (const qvmedia::PlaylistItem& item : qvmedia::ReadPlaylistItems(kept, qvmedia::PlaylistForm::kAsx, Root()))
+      EXPECT_FALSE(qvmedia::IsLocalAddress(item.url)) << n << " " << item.url;
+    // UTF-16 cut anywhere, also inside a character.
+    std::string wide = Utf16(cut, n % 2 == 0);
+    EXPECT_LE(qvmedia::DecodePlaylistText(wide.substr(0, wide.size() - n % 3)).size(), 3 * n) << n;
+  }
+  // Text that only begins what it never ends, a megabyte of it, is read in moments.
+  for (const char* unit : {"<", "<!--", "<ref href=\"", "<![CDATA[", "&#", "<a b=c "}) {
+    std::string flood;
+    while (flood.size() < qvmedia::kMaxPlaylistBytes) flood += unit;
+    EXPECT_TRUE(qvmedia::ReadPlaylistItems(flood, qvmedia::PlaylistForm::kAsx, "http://h.invalid/l.asx").empty()) << unit;
+  }
+}
+
 
 }  // namespace

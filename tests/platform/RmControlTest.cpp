@@ -28,6 +28,8 @@ TEST(RmPlaylist, ARamPlaylistGivesItsAddressesInOrderAndNothingElse) {
       {"a playlist inside is not followed", "http://a.invalid/list.asx\nhttp://a.invalid/b.m3u\n", {}},
       {"a local path is an address", "/srv/clips/a.rm\n", {"/srv/clips/a.rm"}},
       {"nothing at all", "", {}},
+      {"a UTF-8 mark", "\xEF\xBB\xBFrtsp://a.invalid/1\n", {"rtsp://a.invalid/1"}},
+      {"UTF-16 with its mark", std::string("\xFF\xFEr\0t\0s\0p\0:\0/\0/\0a\0/\0\n\0", 22), {"rtsp://a/"}},
   };
   for (const RamCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,12 +6,15 @@
 // and a clip of sound alone is started again three times before it is shown.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "helpers/DataRoot.h"
 #include "helpers/HttpTestServer.h"
 #include "helpers/RtspTestServer.h"
@@ -294,6 +297,49 @@ TEST_F(RMViewerPlayback, AListingSitesStreamPageBecomesTheTemporaryPlaylist) {
   EXPECT_EQ(qvtest::ReadFile(native.GetString()), rtsp.Url() + "\n" + dead + "\n");
   ASSERT_TRUE(Logged("show 2")) << host.Log();
   EXPECT_EQ(Count(host.log, "report SN1 Chan"), 0);
+}
+
+// Stream pages whose text a line reader has taken in, as the listing fetch does: what plays is
+// what the network named, never a file of this machine, and a page left with nothing fails.
+TEST_F(RMViewerPlayback, AStreamPageNamesNoLocalFileAndMayComeWithAByteOrderMark) {
+  const std::string local = Root() + "/local.ts";
+  qvtest::WriteFile(local, qvtest::ReadFile(QV_BINARY_DIR "/test-media/clip.ts"));
+  server.ServeFile("/net.ts", QV_BINARY_DIR "/test-media/clip.ts", "video/mp2t");
+  const std::string net = server.Url("/net.ts");
+  std::string utf16 = "\xFF\xFE";
+  for (char c : "  " + net + "\r\n") utf16 += std::string(1, c) + '\0';
+  const struct {
+    const char* name;
+    std::string page;
+    std::string playlist;  // "" when the play must fail
+  } cases[] = {
+      {"a local file before a stream", "file://" + local + " " + net, net + "\n"},
+      {"a UTF-8 mark", "\xEF\xBB\xBF" + net, net},
+      {"a UTF-16 mark", utf16, net},
+      {"only a local file", "file://" + local, ""},
+      {"only a path", local, ""},
+  };
+  const std::string page = "/listing.quovantero.example/tv_stream";
+  CString path = CRMViewer::GetTempPlaylistPath();
+  path.Replace("\\\\", "\\");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Serve(page, qvtest::HttpResponse::Text(c.page));
+    host.log.clear();
+    host.PlayStation(At(server.Url(page)));
+    if (c.playlist.empty()) {
+      ASSERT_TRUE(Logged("report SN1 Chan", 10000)) << host.Log();
+      EXPECT_EQ(Count(host.log, "show 2"), 0) << "a local file played";
+      EXPECT_EQ(qvtest::ReadFile(path.GetString()), "");
+    } else {
+      ASSERT_TRUE(Logged("show 2")) << host.Log();
+      EXPECT_EQ(qvtest::ReadFile(path.GetString()), c.playlist);
+      EXPECT_EQ(Count(host.log, "report SN1 Chan"), 0);
+    }
+    host.StopPlaying();
+  }
+  for (const qvtest::HttpRequest& r : server.Requests())
+    EXPECT_EQ(r.Header("User-Agent"), program_invocation_short_name) << r.target;
 }
 
 struct FailureCase {

@@ -42,6 +42,10 @@ TEST(RMViewerStreamPage, ThePageGivesEveryUsableAddressOnALineOfItsOwn) {
       {"nothing usable gives nothing", "http://a.example/logo.gif http://b.example/ad.jpg", ""},
       {"blanks around each address go", "rtsp://a.example/live   \t http://b.example/x   ",
        "rtsp://a.example/live\nhttp://b.example/x\n"},
+      {"a local file is no address from the network", "file:///home/u/clip.mp4 rtsp://a.example/live",
+       "rtsp://a.example/live\n"},
+      {"a page of one local file gives nothing", " file:///home/u/clip.mp4 ", ""},
+      {"a page of one path gives nothing", "/home/u/clip.mp4", ""},
   };
   for (const ExtractCase& c : cases) {
     SCOPED_TRACE(c.name);

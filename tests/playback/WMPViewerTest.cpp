@@ -2,7 +2,11 @@
 // ticks, and plays with the real control over a loopback server.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -591,6 +595,142 @@ TEST_F(WMPViewerPlayback, AnRtspuAddressPlaysAsRtspOverUdp) {
   EXPECT_EQ(Count(host.log, "report SN1 Chan"), 0);
 }
 
+// A listing site's playlist of each form, fetched by the host, written into the temporary file
+// and played by the control: what plays is what the network named, never a file of this machine.
+struct ListingCase {
+  const char* name;
+  std::string body;
+  std::string contentType;
+  std::string played;  // the path that must play; "" when the play must fail
+};
+
+std::string Utf16Le(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) out += std::string(1, c) + '\0';
+  return out;
+}
+
+TEST_F(WMPViewerPlayback, AListingSitesPlaylistOfAnyFormPlaysWhatTheNetworkNamedAndNoLocalFile) {
+  const std::string trap = server.Url("/trap.mp4");
+  auto asx = [](const std::string& refs) { return "<ASX version=\"3.0\">\r\n<entry>\r\n" + refs + "\r\n</entry>\r\n</ASX>\r\n"; };
+  const ListingCase cases[] = {
+      {"a reference relative to the listing page", asx("<ref href=\"media/rel.mp4\" />"), "video/x-ms-asf", "/media/rel.mp4"},
+      {"a BASE element", "<asx><base href=\"" + server.Url("/based/") + "\"/><entry><ref href=\"b.mp4\"/></entry></asx>",
+       "video/x-ms-asf", "/based/b.mp4"},
+      {"values without quotes, any case, attributes over lines",
+       "<ASX VERSION=3.0>\r\n <ENTRY>\r\n  <REF\r\n   HREF=\r\n   " + server.Url("/loose.mp4") + "\r\n  />\r\n </ENTRY>\r\n</ASX>",
+       "video/x-ms-asf", "/loose.mp4"},
+      {"comments and CDATA", "<asx><!-- <ref href=\"" + trap + "\"/> --><entry><![CDATA[ <ref href=\"" + trap + "\"/> ]]>"
+       "<ref href=\"" + server.Url("/commented.mp4") + "\"/></entry></asx>", "video/x-ms-asf", "/commented.mp4"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + asx("<ref href=\"" + server.Url("/u8.mp4") + "\"/>"), "video/x-ms-asf", "/u8.mp4"},
+      {"UTF-16 with its mark", Utf16Le(asx("<ref href=\"" + server.Url("/u16.mp4") + "\"/>")), "video/x-ms-asf", "/u16.mp4"},
+      {"the [Reference] form", "[Reference]\r\nRef1=" + server.Url("/reference.mp4") + "\r\n", "video/x-ms-asf",
+       "/reference.mp4"},
+      {"a media file", std::string(), "video/x-ms-asf", ""},  // played at its own address, see below
+      {"a playlist the listing names", "<ASX version=\"3.0\">\r\n<entry>\r\n</entry>\r\n<ENTRYREF href=\"" +
+       server.Url("/inner.asx") + "\" />\r\n<entry><ref href=\"" + trap + "\"/></entry>\r\n</ASX>", "video/x-ms-asf",
+       "/inner.mp4"},
+      {"a local file and a stream", asx("<ref href=\"file://" + clip + "\"/><ref href=\"" + server.Url("/net.mp4") + "\"/>"),
+       "video/x-ms-asf", "/net.mp4"},
+      {"only a local file", asx("<ref href=\"file://" + clip + "\"/>"), "video/x-ms-asf", ""},
+      {"only a path, which names one on the listing's server", asx("<ref href=\"" + clip + "\"/>"), "video/x-ms-asf", ""},
+      {"only a local file, relative to a local BASE", "<asx><base href=\"file://" + Root() + "/\"/><entry>"
+       "<ref href=\"clip.mp4\"/></entry></asx>", "video/x-ms-asf", ""},
+  };
+  server.Serve("/inner.asx", qvtest::HttpResponse::Text("<asx><entry><ref href=\"inner.mp4\"/></entry></asx>", "video/x-ms-asf"));
+  int n = 0;
+  for (const ListingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string listing = "/list" + std::to_string(++n) + ".php?id=" + std::to_string(n) + "&f=a.asx?s=.asx";
+    const bool media = c.body.empty();
+    const std::string played = media ? listing.substr(0, listing.find('?')) : c.played;
+    if (media) server.ServeFile(listing.substr(0, listing.find('?')), clip, c.contentType);
+    else server.Serve(listing, qvtest::HttpResponse::Text(c.body, c.contentType));
+    if (!played.empty()) server.ServeFile(played, clip, "video/mp4");
+    host.log.clear();
+    host.PlayStation(At(server.Url(listing)));
+    if (played.empty()) {
+      ASSERT_TRUE(Logged("report SN1 Chan")) << ::testing::PrintToString(host.log);
+      EXPECT_EQ(Count(host.log, "status SN1 1"), 0) << "a local file played";
+      EXPECT_EQ(Count(host.log, "status SN1 4"), 1);
+    } else {
+      ASSERT_TRUE(Logged("status SN1 1")) << ::testing::PrintToString(host.log);
+      bool requested = false;
+      for (const qvtest::HttpRequest& r : server.Requests()) requested = requested || r.path == played;
+      EXPECT_TRUE(requested) << played;
+      EXPECT_EQ(Count(host.log, "report SN1 Chan"), 0);
+    }
+    // Whatever was written names nothing of this machine ("/..." names a path on the server).
+    std::string written = qvtest::ReadFile(CWMPViewer::GetTempPlaylistPath().GetString());
+    EXPECT_EQ(written.find("file:"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\"" + Root()), std::string::npos) << written;
+    host.StopPlaying();
+  }
+  for (const qvtest::HttpRequest& r : server.Requests()) {
+    EXPECT_NE(r.path, "/trap.mp4");
+    // The host's fetch, the control's and the engine's: all under the program's agent name.
+    EXPECT_EQ(r.Header("User-Agent"), program_invocation_short_name) << r.target;
+  }
+}
+
+// The steps of the rewrite as they read, one cut at a time from the start of the text, for any
+// text the faster steps must give the same.
+bool NameGoesOn(const std::string& l, size_t at) {
+  return at < l.size() && (std::isalnum((unsigned char)l[at]) || std::strchr("_-:.", l[at]));
+}
+
+std::string StepwiseRemoveEmpty(std::string text) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = (char)std::tolower((unsigned char)c);
+    return s;
+  };
+  size_t i = 0;
+  while ((i = lower(text).find("<entry", i)) != std::string::npos) {
+    std::string l = lower(text);
+    if (NameGoesOn(l, i + 6)) {
+      ++i;
+      continue;
+    }
+    size_t c = l.find('>', i);
+    if (c == std::string::npos) break;
+    if (l.compare(c + 1, 8, "</entry>") == 0) text.erase(i, c + 9 - i);
+    else ++i;
+  }
+  return text;
+}
+
+std::string StepwiseMerge(std::string text) {
+  size_t merges = 0;
+  for (;;) {
+    std::string l = text;
+    for (char& c : l) c = (char)std::tolower((unsigned char)c);
+    size_t t = l.find("</entry><entry");
+    while (t != std::string::npos && NameGoesOn(l, t + 14)) t = l.find("</entry><entry", t + 1);
+    if (t == std::string::npos) break;
+    size_t d = l.find('>', t + 9);
+    text.erase(t, d == std::string::npos ? std::string::npos : d + 1 - t);
+    ++merges;
+  }
+  return text + std::string(merges, '\n');
+}
+
+TEST(WMPViewerPlaylist, TheRewriteStepsReadTheTextOnceAndGiveWhatTheCutsOneByOneGive) {
+  const char* const pieces[] = {"<entry>", "</entry>", "<ENTRY>", "</Entry>", "<entry", "</entry", "<entry ",
+                                ">", "<ref href=\"x\"/>", "a", "</", "<", "entry>", "<entry><", "/entry>", "<entryref href=\"y\"/>", "ref", "<ENTRYREF/>"};
+  unsigned seed = 7;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int count = 1 + round % 14;
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+    }
+    SCOPED_TRACE(text);
+    ASSERT_EQ(std::string(CWMPViewer::RemoveEmptyEntries(CString(text.c_str())).GetString()), StepwiseRemoveEmpty(text));
+    ASSERT_EQ(std::string(CWMPViewer::MergeEntries(CString(text.c_str())).GetString()), StepwiseMerge(text));
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -612,6 +752,8 @@ TEST_F(WMPViewerAddress, TheControlGetsTheCleanedPlaylistOnlyWhenOneWasWritten) 
   server.Serve(listing, qvtest::HttpResponse::Text("<asx><entry><ref href=\"http://127.0.0.1/x\"/></entry></asx>"));
   server.Serve("/empty.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text(""));
   server.Serve("/tagless.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("no tags at all"));
+  server.Serve("/local.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("<asx><entry><ref href=\"file:///srv/a.mp4\"/></entry></asx>"));
+  server.Serve("/nested.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("<asx><entry><ref href=\"http://127.0.0.1/b.asx\"/></entry></asx>"));
   const AddressCase2 cases[] = {
       {"a listing site's playlist", server.Url(listing), 0, false, "", 1},
       {"a local path", "/srv/clips/a.mp4", 1, false, "file:\\\\/srv/clips/a.mp4", 1},
@@ -620,6 +762,9 @@ TEST_F(WMPViewerAddress, TheControlGetsTheCleanedPlaylistOnlyWhenOneWasWritten) 
       {"nothing left after cleaning", server.Url("/tagless.php?f=a.asx?s=.asx"), 0, false,
        server.Url("/tagless.php?f=a.asx?s=.asx"), 0},
       {"a download that failed", server.Url("/gone.php?f=a.asx?s=.asx"), 0, false, server.Url("/gone.php?f=a.asx?s=.asx"), 0},
+      {"only local references", server.Url("/local.php?f=a.asx?s=.asx"), 0, false, server.Url("/local.php?f=a.asx?s=.asx"), 0},
+      {"only a reference the control does not follow", server.Url("/nested.php?f=a.asx?s=.asx"), 0, false,
+       server.Url("/nested.php?f=a.asx?s=.asx"), 0},
       {"a temporary file that cannot be written", server.Url(listing), 0, true, server.Url(listing), 0},
   };
   const CString path = CWMPViewer::GetTempPlaylistPath();

@@ -1,7 +1,8 @@
 // Playback in the real program on an X server, over the bundled channel database: a starter
 // station whose address is a local clip plays through the play request and its video moves in
 // the Windows Media host; a station whose server refuses the connection ends with the
-// "unavailable" notice and status 4 in the database; and the control bar's mute buttons and
+// "unavailable" notice and status 4 in the database; a listing site's playlist in the [Reference]
+// form plays, and one that names a file of this machine fails; and the control bar's mute buttons and
 // volume slider reach the sound server's null sink (read back with pactl; skipped where that sink
 // is not the default one, so a desktop's own sound is never touched).
 #include <arpa/inet.h>
@@ -23,6 +24,7 @@
 #include "helpers/DataRoot.h"
 #include "x11/ProgramScreen.h"
 #include "helpers/FixtureDatabase.h"
+#include "helpers/HttpTestServer.h"
 #include "helpers/SoundServer.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerControlViewer.h"
@@ -45,6 +47,10 @@ using qvtest::Pactl;
 
 constexpr char kClipSN[] = "SSN00000001";  // the first local clip of the bundled database
 constexpr char kRefusedSN[] = "SSN77000001";
+constexpr char kReferenceSN[] = "SSN77000002";
+constexpr char kLocalSN[] = "SSN77000003";
+const std::string kReferencePath = "/list.php?id=2&f=a.asx?s=.asx";
+const std::string kLocalPath = "/list.php?id=3&f=a.asx?s=.asx";
 
 // A loopback port with nobody listening: bound once by the system's choice, then let go.
 int FreeLoopbackPort() {
@@ -68,10 +74,20 @@ class PlaybackScreen : public qvtest::ProgramScreenTest {
     DataRootTest::SetUp();
     const int port = FreeLoopbackPort();
     ASSERT_GT(port, 0);
+    // Two listing sites' playlists: one in the [Reference] form, one that names a file here.
+    server.ServeFile("/clip.ts", QV_BINARY_DIR "/test-media/clip.ts", "video/mp2t");
+    server.Serve(kReferencePath, qvtest::HttpResponse::Text("[Reference]\r\nRef1=" + server.Url("/clip.ts") + "\r\n",
+                                                            "video/x-ms-asf"));
+    server.Serve(kLocalPath, qvtest::HttpResponse::Text("<asx><entry><ref href=\"file://" QV_BINARY_DIR
+                                                        "/test-media/clip.ts\"/></entry></asx>", "video/x-ms-asf"));
+    auto station = [](const char* sn, const char* name, const std::string& url) {
+      return "INSERT INTO Station VALUES ('" + std::string(sn) + "', 'CSN0000', 0, 'ST3', 'PT2', 1, 99, '" + name +
+             "', '', '" + url + "', '', '', 500, 1, '', 0, 0, '', '', 0, 0)";
+    };
     ASSERT_NO_FATAL_FAILURE(StartProgram(
-        {"INSERT INTO Station VALUES ('" + std::string(kRefusedSN) +
-         "', 'CSN0000', 0, 'ST3', 'PT2', 1, 99, 'Refused Live', '', 'http://127.0.0.1:" + std::to_string(port) +
-         "/live.wmv', '', '', 500, 1, '', 0, 0, '', '', 0, 0)"}));
+        {station(kRefusedSN, "Refused Live", "http://127.0.0.1:" + std::to_string(port) + "/live.wmv"),
+         station(kReferenceSN, "Listed Reference", server.Url(kReferencePath)),
+         station(kLocalSN, "Listed Local", server.Url(kLocalPath))}));
     bar = frame->GetControlBar();
     screen = frame->m_pPlayerScreen;
     ASSERT_NE(bar, nullptr);
@@ -99,6 +115,7 @@ class PlaybackScreen : public qvtest::ProgramScreenTest {
         [&] { return screen->m_pWMPViewer && screen->m_pWMPViewer->m_bPictureShown; }, 20000);
   }
 
+  qvtest::HttpTestServer server;
   CPlayerControlViewer* bar = nullptr;
   CPlayerScreenViewer* screen = nullptr;
 };
@@ -120,6 +137,28 @@ TEST_F(PlaybackScreen, AStarterClipPlaysAndItsVideoMovesInTheHost) {
 
   bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
   EXPECT_FALSE(screen->IsPlaying(PLAYER_WMP));
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+TEST_F(PlaybackScreen, AListingSitesPlaylistPlaysInAnyFormAndNeverAFileOfThisMachine) {
+  bar->PlayStation(kReferenceSN);
+  ASSERT_TRUE(WaitForPicture()) << "the [Reference] playlist's clip";
+  EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, GrabHost()));
+  EXPECT_TRUE(SaveFrame("player-listing-reference.png"));
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
+
+  // The station's genre is on the station page, so that its status is written.
+  CStationListPage* page = frame->GetStationPage();
+  ASSERT_NE(page, nullptr);
+  frame->SelectTab(IDC_TAB_STATION);
+  page->SelectGenre("0");
+  ASSERT_EQ(StationStatus(kLocalSN), 1);
+  bar->PlayStation(kLocalSN);
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return StationStatus(kLocalSN) == 4; }, 20000))
+      << "a playlist from the network naming a file here fails";
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return screen->m_pInfoPage->m_strTitle == "Channel Unavailable"; }, 5000));
+  EXPECT_EQ(screen->m_pInfoPage->m_strUnavailable, "Listed Local");
+  EXPECT_FALSE(screen->m_pWMPViewer->m_bPictureShown);
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
 }
 
