@@ -15,6 +15,7 @@
 #include "playback/RMViewer.h"
 #include "playback/WMPViewer.h"
 #include "shell/TabPagesViewer.h"
+#include "testing/BenchAnchors.h"
 #include "testing/ModalAnswers.h"
 #include "testing/NativeWindow.h"
 #include "testing/ScreenTesting.h"
@@ -239,6 +240,26 @@ TEST_F(FrameButtonsScreen, RealPlayerFullScreenTakesARightClickAndADoubleClick) 
   EXPECT_TRUE(qvtest::PumpUntil([&] { return !player.GetFullScreen(); }, 3000));
   EXPECT_TRUE(screen->IsPlaying(PLAYER_REAL));
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+TEST_F(FrameButtonsScreen, AfterAStopNoHostWakesTheProgram) {
+  struct Case {
+    const char* what;
+    const char* sn;
+    int kind;
+  } cases[] = {{"Windows Media", kClipSN, PLAYER_WMP}, {"RealPlayer", kRtspSN, PLAYER_REAL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bar->PlayStation(c.sn);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return screen->GetShownKind() == c.kind; }, 20000)) << "the picture shows";
+    bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
+    ASSERT_FALSE(screen->IsAnyPlaying());
+    // The home page's own work after the stop settles first.
+    qvtest::WakeUpsOver(2000);
+    const int wakes = qvtest::WakeUpsOver(2000);
+    // The main dialog's timers wake it a few times a second; a host's watch would add 7 to 15.
+    EXPECT_LT(wakes, 12) << "wake-ups in 2 s with nothing playing";
+  }
 }
 
 }  // namespace
