@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     auto ours = g_figures.find("program"), bare = g_figures.find("bare");
     if (ours != g_figures.end() && bare != g_figures.end())
-      std::printf("\nidle wake-ups per second over %d s, all threads: program %.2f  bare Qt loop %.2f  (goal <= %.0f)\n",
+      std::printf("\nidle wake-ups per second over %d s, all threads: program %.2f  bare Qt loop %.2f"
+                  "  (goal <= %.0f)\n",
                   kIdleSeconds, ours->second, bare->second, kGoal);
   }
   std::filesystem::remove_all(scratch, ec);

@@ -51,9 +51,16 @@ BOOL CFlashViewer::OnInitDialog() {
     MoveViewer(0, 0, m_nAppliedWidth, m_nAppliedHeight);
   } catch (...) {
   }
+  ArmWatchTimers();
+  return TRUE;
+}
+
+// The watches run while a movie plays; a tick that finds nothing playing and the pointer shown
+// ends them.
+void CFlashViewer::ArmWatchTimers() {
+  if (!GetSafeHwnd()) return;
   SetTimer(IDT_FLASH_WATCH, 200, nullptr);
   SetTimer(IDT_HIDE_POINTER, 200, nullptr);
-  return TRUE;
 }
 
 void CFlashViewer::PlayStation(CString strURL, CString strName, CString strSN, int nStatus) {
@@ -64,6 +71,7 @@ void CFlashViewer::PlayStation(CString strURL, CString strName, CString strSN, i
   LoadMovie(strURL);
   m_bPlaying = TRUE;
   m_bPlayIssued = FALSE;
+  ArmWatchTimers();
 }
 
 void CFlashViewer::LoadMovie(CString strURL) {
@@ -296,6 +304,10 @@ BOOL CFlashViewer::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CFlashViewer::OnTimer(UINT_PTR nIDEvent) {
+  if (!m_bPlaying && m_nPointerCount >= 0 && (nIDEvent == IDT_FLASH_WATCH || nIDEvent == IDT_HIDE_POINTER)) {
+    KillTimer(nIDEvent);
+    return;
+  }
   if (nIDEvent == IDT_FLASH_WATCH) {
     if (!m_bPlaying || m_bTimerBusy) return;
     m_bTimerBusy = TRUE;

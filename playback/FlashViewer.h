@@ -92,6 +92,7 @@ class CFlashViewer : public CDialog, public CPlayerHost {
   // The timers' work.
   void OnWatchTick();
   void OnPointerTick();
+  void ArmWatchTimers();
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -260,9 +260,16 @@ BOOL CRMViewer::OnInitDialog() {
                         kNormalHeight + kControlExtraHeight);
   SetupPlayer();
   m_player.m_bMenuOpen = FALSE;
+  ArmWatchTimers();
+  return TRUE;
+}
+
+// The watches run while a station plays; a tick that finds nothing playing and the pointer shown
+// ends them.
+void CRMViewer::ArmWatchTimers() {
+  if (!GetSafeHwnd()) return;
   SetTimer(IDT_RM_WATCH, 500, nullptr);
   SetTimer(IDT_RM_HIDE_POINTER, 200, nullptr);
-  return TRUE;
 }
 
 void CRMViewer::SetupPlayer() {
@@ -331,6 +338,7 @@ void CRMViewer::PlayWithStreamPage(const STATIONPLAYREC& rec, CString strPage) {
   m_bStoppedWatch = FALSE;
   m_nRestartCount = 0;
   m_bPageWasEmpty = bEmpty;
+  ArmWatchTimers();
   if (bEmpty && GetSafeHwnd()) SetTimer(IDT_RM_EMPTY_PAGE, kEmptyPageDelayMs, nullptr);
 }
 
@@ -363,6 +371,7 @@ void CRMViewer::Play() {
   m_bFullScreenPending = FALSE;
   m_bStoppedWatch = FALSE;
   m_bPlaying = TRUE;
+  ArmWatchTimers();
 }
 
 void CRMViewer::Pause() { m_player.DoPause(); }
@@ -503,8 +512,9 @@ void CRMViewer::OnTimer(UINT_PTR nIDEvent) {
     case IDT_RM_WATCH: OnWatchTick(); break;
     case IDT_RM_HIDE_POINTER: OnPointerTick(); break;
     case IDT_RM_EMPTY_PAGE: OnEmptyPageTick(); break;
-    default: break;
+    default: return;
   }
+  if (!m_bPlaying && m_nPointerCount >= 0 && nIDEvent != IDT_RM_EMPTY_PAGE && GetSafeHwnd()) KillTimer(nIDEvent);
 }
 
 void CRMViewer::OnWatchTick() {

@@ -158,6 +158,7 @@ class CRMViewer : public CSkinableDialog, public CPlayerHost {
   // The timers' work.
   void OnWatchTick();
   void OnPointerTick();
+  void ArmWatchTimers();
   void OnEmptyPageTick();
   virtual BOOL IsPointerOverPicture();
   // The extracted playlist written to the temporary file; its address, or "" when the file

@@ -237,9 +237,15 @@ BOOL CWMPViewer::OnInitDialog() {
   if (m_player.GetSafeHwnd()) m_player.MoveWindow(0, 0, kNormalWidth, kNormalHeight);
   if (!m_player.AcquireInterfaces()) return FALSE;
   SetupPlayer();
+  ArmWatchTimers();
+  return TRUE;
+}
+
+// The watches run while a station plays; the first tick that finds nothing playing ends them.
+void CWMPViewer::ArmWatchTimers() {
+  if (!GetSafeHwnd()) return;
   SetTimer(IDT_WMP_WATCH, 100, nullptr);
   SetTimer(IDT_HIDE_POINTER, 200, nullptr);
-  return TRUE;
 }
 
 void CWMPViewer::SetupPlayer() {
@@ -305,6 +311,7 @@ void CWMPViewer::PlayWithPlaylist(const STATIONPLAYREC& rec, const CString& strP
   m_bPictureShown = FALSE;
   m_tStartTime = 0;
   m_bFailureReported = FALSE;
+  ArmWatchTimers();
 }
 
 void CWMPViewer::StopPlaying() {
@@ -329,6 +336,7 @@ int CWMPViewer::Play() {
   m_bPlaying = TRUE;
   m_bPictureShown = FALSE;
   m_bFailureReported = FALSE;
+  ArmWatchTimers();
   return 0;
 }
 
@@ -555,7 +563,10 @@ void CWMPViewer::OnDestroy() {
 }
 
 void CWMPViewer::OnTimer(UINT_PTR nIDEvent) {
-  if (!m_bPlaying) return;
+  if (!m_bPlaying) {
+    if (nIDEvent == IDT_WMP_WATCH || nIDEvent == IDT_HIDE_POINTER) KillTimer(nIDEvent);
+    return;
+  }
   if (nIDEvent == IDT_WMP_WATCH)
     OnWatchTick();
   else if (nIDEvent == IDT_HIDE_POINTER)

@@ -135,6 +135,7 @@ class CWMPViewer : public CSkinableDialog, public CPlayerHost {
   // The timers' work.
   void OnWatchTick();
   void OnPointerTick();
+  void ArmWatchTimers();
   virtual BOOL IsPointerOverPicture();
   // The cleaned playlist written to the temporary file; its address, or "" when nothing was
   // written (also when the page is no ASX playlist, or nothing in it is left to play: the

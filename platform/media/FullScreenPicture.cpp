@@ -40,7 +40,8 @@ void PostButtonToWindow(HWND hWnd, const QMouseEvent* event) {
   const QPoint global = event->globalPosition().toPoint();
   POINT pt = {global.x(), global.y()};
   ::ScreenToClient(hWnd, &pt);
-  WPARAM keys = (event->buttons() & Qt::LeftButton ? MK_LBUTTON : 0) | (event->buttons() & Qt::RightButton ? MK_RBUTTON : 0);
+  const WPARAM keys =
+      (event->buttons() & Qt::LeftButton ? MK_LBUTTON : 0) | (event->buttons() & Qt::RightButton ? MK_RBUTTON : 0);
   ::PostMessage(hWnd, message, keys, MAKELPARAM(pt.x, pt.y));
 }
 

@@ -1,7 +1,6 @@
 // What the Windows Media and RealPlayer controls share about their picture: its move into a
 // window over the screen for full screen, the buttons pressed there, and the mouse buttons their
-// events report. Internal to
-// the media layer.
+// events report. Internal to the media layer.
 #pragma once
 
 #include <Qt>

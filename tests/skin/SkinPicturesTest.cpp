@@ -27,6 +27,13 @@ std::vector<Entry> Manifest() {
   return out;
 }
 
+// Pictures whose shape is smaller than the picture: the compact frame keeps only its own part of
+// the frame's 1000 x 600 window.
+constexpr int kCompactFrame = 173;
+constexpr SIZE kCompactShape = {488, 423};
+
+SIZE ShapeOf(const Entry& e) { return e.id == kCompactFrame ? kCompactShape : SIZE{e.w, e.h}; }
+
 HBITMAP Load(const Entry& e) {
   std::string path = std::string(QV_BINARY_DIR) + "/skins/" + e.file;
   return (HBITMAP)LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
@@ -51,8 +58,8 @@ TEST(SkinPictures, EveryPictureHasItsSizeAndOnlyExactKeyPixelsAreCut) {
     EXPECT_TRUE(EqualRgn(tolerant, exact));
     RECT box{};
     GetRgnBox(tolerant, &box);
-    EXPECT_EQ(box.right - box.left, e.w);
-    EXPECT_EQ(box.bottom - box.top, e.h);
+    EXPECT_EQ(box.right - box.left, ShapeOf(e).cx);
+    EXPECT_EQ(box.bottom - box.top, ShapeOf(e).cy);
     DeleteObject(tolerant);
     DeleteObject(exact);
     DeleteObject(hbm);
@@ -68,9 +75,10 @@ TEST(SkinPictures, WindowsAndButtonsHaveRoundedCornersCutAway) {
     SCOPED_TRACE(e.file);
     HBITMAP hbm = Load(e);
     HRGN r = BitmapToRegion(hbm, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+    const SIZE shape = ShapeOf(e);
     EXPECT_FALSE(PtInRegion(r, 0, 0));
-    EXPECT_FALSE(PtInRegion(r, e.w - 1, e.h - 1));
-    EXPECT_TRUE(PtInRegion(r, e.w / 2, e.h / 2));
+    EXPECT_FALSE(PtInRegion(r, shape.cx - 1, shape.cy - 1));
+    EXPECT_TRUE(PtInRegion(r, shape.cx / 2, shape.cy / 2));
     DeleteObject(r);
     DeleteObject(hbm);
   }
@@ -84,6 +92,37 @@ TEST(SkinPictures, WindowsAndButtonsHaveRoundedCornersCutAway) {
       SCOPED_TRACE(at.x);
       for (int y = at.y; y < at.y + 15; ++y)
         for (int x = at.x; x < at.x + 19; ++x) ASSERT_TRUE(PtInRegion(r, x, y)) << x << "," << y;
+    }
+    DeleteObject(r);
+    DeleteObject(hbm);
+  }
+}
+
+TEST(SkinPictures, TheCompactFrameKeepsOnlyTheCompactLayout) {
+  for (const Entry& e : Manifest()) {
+    if (e.id != kCompactFrame) continue;
+    HBITMAP hbm = Load(e);
+    HRGN r = BitmapToRegion(hbm, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+    struct Place {
+      const char* what;
+      RECT rc;
+      bool kept;
+    } places[] = {
+        {"the player screen", {4, 22, 484, 382}, true},
+        {"the bar", {4, 384, 484, 419}, true},
+        {"the title buttons", {427, 5, 482, 20}, true},
+        {"the radio player button", {561, 26, 683, 125}, false},
+        {"the promotion button", {683, 26, 805, 125}, false},
+        {"the normal player screen beyond", {490, 125, 995, 554}, false},
+        {"the normal bar beyond", {4, 430, 995, 590}, false},
+        {"the normal title buttons", {937, 5, 992, 20}, false},
+    };
+    for (const Place& p : places) {
+      SCOPED_TRACE(p.what);
+      int inside = 0, all = 0;
+      for (int y = p.rc.top; y < p.rc.bottom; ++y)
+        for (int x = p.rc.left; x < p.rc.right; ++x) ++all, inside += PtInRegion(r, x, y) ? 1 : 0;
+      EXPECT_EQ(inside, p.kept ? all : 0);
     }
     DeleteObject(r);
     DeleteObject(hbm);

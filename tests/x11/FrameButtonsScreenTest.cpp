@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "helpers/RtspTestServer.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
+#include "playback/RMViewer.h"
 #include "playback/WMPViewer.h"
 #include "shell/TabPagesViewer.h"
+#include "testing/BenchAnchors.h"
 #include "testing/ModalAnswers.h"
 #include "testing/NativeWindow.h"
 #include "testing/ScreenTesting.h"
@@ -22,6 +25,7 @@
 namespace {
 
 constexpr char kClipSN[] = "SSN00000001";  // the first local clip of the bundled database
+constexpr char kRtspSN[] = "SSN77000002";  // a RealPlayer station of the loopback RTSP server
 
 bool HasXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
 // Real input through the X server (the test extension), reaching whichever window is under the
@@ -40,7 +44,10 @@ class FrameButtonsScreen : public qvtest::ProgramScreenTest {
  protected:
   void SetUp() override {
     DataRootTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_GT(rtsp.Port(), 0) << "the RTSP test server did not start";
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"INSERT INTO Station VALUES ('" + std::string(kRtspSN) +
+                                          "', 'CSN0000', 0, 'ST3', 'PT1', 1, 99, 'Loopback RTSP', '', '" +
+                                          rtsp.Url() + "', '', '', 500, 1, '', 0, 0, '', '', 0, 0)"}));
     bar = frame->GetControlBar();
     screen = frame->m_pPlayerScreen;
     ASSERT_NE(bar, nullptr);
@@ -80,6 +87,7 @@ class FrameButtonsScreen : public qvtest::ProgramScreenTest {
     EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, GrabWindow(screen->m_pWMPViewer))) << "the video is back";
   }
 
+  qvtest::RtspTestServer rtsp;
   CPlayerControlViewer* bar = nullptr;
   CPlayerScreenViewer* screen = nullptr;
 };
@@ -199,6 +207,59 @@ TEST_F(FrameButtonsScreen, TheCompactLayoutShowsOnlyThePlayerScreenAndTheBar) {
   const qvtest::Picture normal = qvtest::GrabScreen();
   EXPECT_NE(normal.At(kX + 800, kY + 570), desk.At(kX + 800, kY + 570));
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+TEST_F(FrameButtonsScreen, RealPlayerFullScreenTakesARightClickAndADoubleClick) {
+  if (!HasXdotool()) GTEST_SKIP() << "xdotool is missing";
+  bar->PlayStation(kRtspSN);
+  ASSERT_TRUE(screen->IsHostCreated(PLAYER_REAL));
+  ASSERT_TRUE(qvtest::PumpUntil(
+      [&] { return screen->m_pRMViewer->m_bHasPlayed && screen->GetShownKind() == PLAYER_REAL; }, 20000))
+      << "the stream's first picture";
+  CRMPlayerWrapper& player = screen->m_pRMViewer->m_player;
+  screen->SetFullScreen(PLAYER_REAL, TRUE);
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return player.GetFullScreen() != FALSE; }, 3000));
+  qvtest::Pump(700);
+  const SIZE size = qvtest::ScreenSize();
+  const std::string middle = "mousemove " + std::to_string(size.cx / 2) + " " + std::to_string(size.cy / 2);
+
+  // A right click opens the menu of the picture.
+  qvtest::ModalAnswers::Reset();
+  qvtest::ModalAnswers::Answer(0);
+  ASSERT_EQ(Xdotool(middle + " click 3"), 0);
+  EXPECT_TRUE(qvtest::PumpUntil([] { return !qvtest::ModalAnswers::Asked().empty(); }, 3000))
+      << "the context menu is asked for";
+  if (!qvtest::ModalAnswers::Asked().empty()) {
+    const auto& menu = qvtest::ModalAnswers::Asked()[0];
+    ASSERT_FALSE(menu.items.empty());
+    EXPECT_EQ(menu.items[0].strText, "Now Playing: Loopback RTSP");
+  }
+  EXPECT_TRUE(player.GetFullScreen());
+  // A double click leaves full screen; the stream goes on in the host.
+  ASSERT_EQ(Xdotool(middle + " click --repeat 2 --delay 60 1"), 0);
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return !player.GetFullScreen(); }, 3000));
+  EXPECT_TRUE(screen->IsPlaying(PLAYER_REAL));
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+TEST_F(FrameButtonsScreen, AfterAStopNoHostWakesTheProgram) {
+  struct Case {
+    const char* what;
+    const char* sn;
+    int kind;
+  } cases[] = {{"Windows Media", kClipSN, PLAYER_WMP}, {"RealPlayer", kRtspSN, PLAYER_REAL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bar->PlayStation(c.sn);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return screen->GetShownKind() == c.kind; }, 20000)) << "the picture shows";
+    bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
+    ASSERT_FALSE(screen->IsAnyPlaying());
+    // The home page's own work after the stop settles first.
+    qvtest::WakeUpsOver(2000);
+    const int wakes = qvtest::WakeUpsOver(2000);
+    // The main dialog's timers wake it a few times a second; a host's watch would add 7 to 15.
+    EXPECT_LT(wakes, 12) << "wake-ups in 2 s with nothing playing";
+  }
 }
 
 }  // namespace
