@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,9 +129,14 @@ std::string HomePage() { return "file://" + std::string(QV_BINARY_DIR) + "/HelpF
 
 enum class Who { Program, BareWindow, BareWebView };
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 void RunStarts(benchmark::State& state, Who who) {
-  double frame = 0, page = 0, pss = 0;
-  int n = 0;
+  std::vector<double> frame, page, pss;
   for (auto _ : state) {
     Start s;
     switch (who) {
@@ -147,27 +153,27 @@ void RunStarts(benchmark::State& state, Who who) {
       break;
     }
     state.SetIterationTime((who == Who::BareWindow ? s.frameMs : s.pageMs) / 1000.0);
-    frame += s.frameMs;
-    page += s.pageMs;
-    pss += s.pssKb;
-    ++n;
+    frame.push_back(s.frameMs);
+    page.push_back(s.pageMs);
+    pss.push_back(s.pssKb / 1024.0);
   }
-  if (n == 0) return;
-  state.counters["frame_ms"] = frame / n;
-  if (who != Who::BareWindow) state.counters["page_ms"] = page / n;
-  state.counters["pss_MB"] = pss / n / 1024.0;
+  if (frame.empty()) return;
+  // The median: on a shared machine one start now and then waits for the others' work.
+  state.counters["frame_ms"] = Median(frame);
+  if (who != Who::BareWindow) state.counters["page_ms"] = Median(page);
+  state.counters["pss_MB"] = Median(pss);
   const std::string name = who == Who::Program ? "program" : who == Who::BareWindow ? "window" : "bare";
-  g_figures["frame_" + name] = frame / n;
-  if (who != Who::BareWindow) g_figures["page_" + name] = page / n;
-  g_figures["pss_" + name] = pss / n / 1024.0;
+  g_figures["frame_" + name] = Median(frame);
+  if (who != Who::BareWindow) g_figures["page_" + name] = Median(page);
+  g_figures["pss_" + name] = Median(pss);
 }
 
 void BM_ProgramStart(benchmark::State& state) { RunStarts(state, Who::Program); }
 void BM_AnchorBareQtWindow(benchmark::State& state) { RunStarts(state, Who::BareWindow); }
 void BM_AnchorBareWebView(benchmark::State& state) { RunStarts(state, Who::BareWebView); }
-BENCHMARK(BM_ProgramStart)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnchorBareQtWindow)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnchorBareWebView)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStart)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorBareQtWindow)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorBareWebView)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintRatio(const char* what, const std::string& ours, const std::string& anchor, const char* goal) {
   auto a = g_figures.find(ours), b = g_figures.find(anchor);
@@ -208,7 +214,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
     else benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nstart-up in ms (goals: frame < 250 ms, home page < 1500 ms and within 1.3x), memory in MB:\n");
+    std::printf("\nstart-up in ms, medians (goals: frame < 250 ms, home page < 1500 ms and within 1.3x), memory in MB:\n");
     auto frame = g_figures.find("frame_program"), window = g_figures.find("frame_window");
     if (frame != g_figures.end() && window != g_figures.end())
       std::printf("%-22s program %8.1f  bare Qt window %7.1f  (goal < 250 ms)\n", "frame shown", frame->second,
