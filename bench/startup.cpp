@@ -1,6 +1,7 @@
 // Start-up: from the process start of the real program to its frame on the screen, and to its
-// home page painted in the player screen; beside the anchor of a bare web view process showing the
-// same page at the same size, in the same run. Then the memory of each with its web engine
+// home page painted in the player screen; beside two anchors in the same run: a bare Qt window of
+// the frame's size (a program that links Qt's widgets only) for the frame, and a bare web view
+// process showing the same page at the same size for the page. Then the memory of each with its web engine
 // processes (proportional set size over the process tree). The program runs over a copy of the
 // bundled channel database in a data root of this run, with its update server a closed port on
 // loopback, so the home page is the program's own local one. Needs an X server (make bench starts
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,8 @@ constexpr int kTimeoutMs = 20000;
 constexpr COLORREF kPageColour = RGB(0x10, 0x23, 0x3f);
 // The page area of the player screen.
 constexpr int kPageWidth = 991, kPageHeight = 429;
+// The frame's size as the program centres it.
+constexpr int kFrameWidth = 1000, kFrameHeight = 600;
 // A frame on the screen changes at least this many pixels; a page painted shows at least this many
 // of its background.
 constexpr int kFramePixels = 200 * 200;
@@ -80,8 +84,9 @@ struct Start {
 };
 
 // Starts the command and watches the screen: the first picture that differs from the one before
-// the start by a frame's worth of pixels, then the first that shows the page's background.
-Start Measure(const std::vector<std::string>& args, bool ask) {
+// the start by a frame's worth of pixels, then (when page) the first that shows the page's
+// background.
+Start Measure(const std::vector<std::string>& args, bool ask, bool page) {
   Start s;
   const qvtest::Picture before = qvtest::GrabScreen();
   const Clock::time_point t0 = Clock::now();
@@ -90,15 +95,16 @@ Start Measure(const std::vector<std::string>& args, bool ask) {
   while (MsSince(t0) < kTimeoutMs) {
     qvtest::Picture now = qvtest::GrabScreen();
     if (s.frameMs < 0 && now.CountChanged(before) >= kFramePixels) s.frameMs = MsSince(t0);
-    if (s.frameMs >= 0 && CountColour(now, kPageColour) >= kPagePixels) {
+    if (s.frameMs >= 0 && (!page || CountColour(now, kPageColour) >= kPagePixels)) {
       s.pageMs = MsSince(t0);
       break;
     }
     // The X server serves both the grabs and the windows it watches: not too often.
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
+  if (!page) s.pageMs = -1;
   std::vector<pid_t> tree;
-  if (s.pageMs >= 0) {
+  if (s.frameMs >= 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the engine's processes settle
     tree = qvtest::ProcessTree(pid);
     s.pssKb = qvtest::ProportionalKilobytes(tree);
@@ -110,36 +116,53 @@ Start Measure(const std::vector<std::string>& args, bool ask) {
 std::string HomePage() { return "file://" + std::string(QV_BINARY_DIR) + "/HelpFiles/mainpage.html"; }
 
 
-void RunStarts(benchmark::State& state, bool program) {
-  double frame = 0, page = 0, pss = 0;
-  int n = 0;
+enum class Who { Program, BareWindow, BareWebView };
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void RunStarts(benchmark::State& state, Who who) {
+  std::vector<double> frame, page, pss;
   for (auto _ : state) {
-    Start s = program ? Measure({QV_BINARY_DIR "/quovantero"}, true)
-                      : Measure({g_self, "--qv-bare-view", HomePage()}, false);
-    if (s.pageMs < 0) {
+    Start s;
+    switch (who) {
+      case Who::Program: s = Measure({QV_BINARY_DIR "/quovantero"}, true, true); break;
+      case Who::BareWindow:
+        s = Measure({QV_BINARY_DIR "/bench/anchors/qv_bench_bare_window", "100", "100", std::to_string(kFrameWidth),
+                     std::to_string(kFrameHeight)},
+                    false, false);
+        break;
+      case Who::BareWebView: s = Measure({g_self, "--qv-bare-view", HomePage()}, false, true); break;
+    }
+    if (s.frameMs < 0 || (who != Who::BareWindow && s.pageMs < 0)) {
       state.SkipWithError("nothing painted in time");
       break;
     }
-    state.SetIterationTime(s.pageMs / 1000.0);
-    frame += s.frameMs;
-    page += s.pageMs;
-    pss += s.pssKb;
-    ++n;
+    state.SetIterationTime((who == Who::BareWindow ? s.frameMs : s.pageMs) / 1000.0);
+    frame.push_back(s.frameMs);
+    page.push_back(s.pageMs);
+    pss.push_back(s.pssKb / 1024.0);
   }
-  if (n == 0) return;
-  state.counters["frame_ms"] = frame / n;
-  state.counters["page_ms"] = page / n;
-  state.counters["pss_MB"] = pss / n / 1024.0;
-  const std::string who = program ? "program" : "bare";
-  g_figures["frame_" + who] = frame / n;
-  g_figures["page_" + who] = page / n;
-  g_figures["pss_" + who] = pss / n / 1024.0;
+  if (frame.empty()) return;
+  // The median: on a shared machine one start now and then waits for the others' work.
+  state.counters["frame_ms"] = Median(frame);
+  if (who != Who::BareWindow) state.counters["page_ms"] = Median(page);
+  state.counters["pss_MB"] = Median(pss);
+  const std::string name = who == Who::Program ? "program" : who == Who::BareWindow ? "window" : "bare";
+  g_figures["frame_" + name] = Median(frame);
+  if (who != Who::BareWindow) g_figures["page_" + name] = Median(page);
+  g_figures["pss_" + name] = Median(pss);
 }
 
-void BM_ProgramStart(benchmark::State& state) { RunStarts(state, true); }
-void BM_AnchorBareWebView(benchmark::State& state) { RunStarts(state, false); }
-BENCHMARK(BM_ProgramStart)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnchorBareWebView)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_ProgramStart(benchmark::State& state) { RunStarts(state, Who::Program); }
+void BM_AnchorBareQtWindow(benchmark::State& state) { RunStarts(state, Who::BareWindow); }
+void BM_AnchorBareWebView(benchmark::State& state) { RunStarts(state, Who::BareWebView); }
+BENCHMARK(BM_ProgramStart)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorBareQtWindow)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorBareWebView)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintRatio(const char* what, const std::string& ours, const std::string& anchor, const char* goal) {
   auto a = g_figures.find(ours), b = g_figures.find(anchor);
@@ -171,10 +194,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
     else benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nstart-up in ms (goals: frame < 250 ms, home page < 1500 ms and within 1.3x), memory in MB:\n");
-    auto frame = g_figures.find("frame_program");
-    if (frame != g_figures.end()) std::printf("%-22s program %8.1f  (goal < 250 ms)\n", "frame shown", frame->second);
-    PrintRatio("home page painted", "page_program", "page_bare", "goal 1.3x");
+    std::printf("\nstart-up in ms, medians (goals: frame < 250 ms, home page < 1500 ms and within 1.3x), memory in MB:\n");
+    auto frame = g_figures.find("frame_program"), window = g_figures.find("frame_window");
+    if (frame != g_figures.end() && window != g_figures.end())
+      std::printf("%-22s program %8.1f  bare Qt window %7.1f  (goal < 250 ms)\n", "frame shown", frame->second,
+                  window->second);
+    PrintRatio("home page painted", "page_program", "page_bare", "goal < 1500 ms and 1.3x");
     PrintRatio("memory with the engine", "pss_program", "pss_bare", "no goal");
   }
   std::filesystem::remove_all(scratch, ec);

@@ -15,7 +15,9 @@ cd "$ROOT" || exit 2
 ABOVE=(foundation skin database shell playback maintenance tests bench)
 EXCLUDE='^tests/platform/'
 # An anchor that measures a library bare may include it: "file header" pairs.
-ALLOWED=("bench/database.cpp sqlite3.h" "bench/update.cpp sqlite3.h")
+ALLOWED=("bench/database.cpp sqlite3.h" "bench/update.cpp sqlite3.h"
+         "bench/anchors/bare_window.cpp QApplication" "bench/anchors/bare_window.cpp QColor"
+         "bench/anchors/bare_window.cpp QPalette" "bench/anchors/bare_window.cpp QWidget")
 
 BACKEND='Q[A-Za-z0-9_]+|Qt[A-Za-z0-9_]*/[^>"]+|curl/[^>"]+|alsa/[^>"]+|asoundlib\.h|mpv/[^>"]+|unicode/[^>"]+|sodium\.h|sodium/[^>"]+|sqlite3\.h|sqlcipher/[^>"]+|X11/[^>"]+'
 

@@ -9,6 +9,7 @@
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
+#include <qguiapplication_platform.h>
 
 #include <algorithm>
 #include <functional>
@@ -131,6 +132,15 @@ bool TranslateKey(const std::shared_ptr<BrowserCore>& core, QKeyEvent* k) {
   return core->view->OnTranslateAccelerator(&msg, nullptr, 0) == S_OK;
 }
 
+// Xlib's, declared here: its header's macros clash with the layer's names.
+extern "C" int XSync(Display* display, int discard);
+
+// Waits until the X server has done every request sent to it (a round trip).
+void SyncWithWindowSystem() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 && x11->display()) XSync(x11->display(), 0);  // keeps the events queued
+}
+
 // Keeps the page view over the whole of the view's window.
 class CResizeFilter : public QObject {
  public:
@@ -239,6 +249,9 @@ class CBrowserControl : public IWebBrowser2 {
   static void Hold(bool hold) {
     HeldPages().holding = hold;
     if (hold) return;
+    // What the program painted meanwhile may still wait in the connection to the X server, and
+    // the engine's set-up holds this thread for a while: the server draws it first.
+    if (!HeldPages().waiting.empty()) SyncWithWindowSystem();
     while (!HeldPages().waiting.empty()) HeldPages().waiting.front()->MakePage();
   }
 

@@ -37,6 +37,17 @@ const char* const kCommandSchemes[] = {"play", "app"};
 const char* const kEngineSwitches =
     "--disable-background-networking --disable-component-update --disable-domain-reliability";
 
+bool g_glIntegrationSet = false;
+QtMessageHandler g_previousHandler = nullptr;
+
+// While the application is made without the GL integration, the attempts to make the shared GL
+// context fail as meant: their warning says nothing to the user.
+void WithoutGlWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.contains("Cannot create platform OpenGL context")) return;
+  if (g_previousHandler) g_previousHandler(type, context, message);
+  else qt_message_output(type, context, message);
+}
+
 void PrepareEngine() {
   for (const char* name : kCommandSchemes) {
     if (QWebEngineUrlScheme::schemeByName(name).name() == name) continue;
@@ -57,10 +68,29 @@ void PrepareEngine() {
   // Drawn through the GL, a page makes its whole top-level window composed by the GL at every
   // repaint, which on a software GL (a virtual machine, a remote display) costs each play of a
   // station some 130 ms. QT_QUICK_BACKEND, when set, still decides.
-  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // Pages drawn by the CPU need no GL context, but the engine makes its shared one while the
+    // application is made, some 50 ms before the first window can show (more on a software GL).
+    // Without the GL integration of the window system none is made; it is ours only while the
+    // application is made, so that the programs the player starts see the user's environment.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+      qputenv("QT_XCB_GL_INTEGRATION", "none");
+      g_glIntegrationSet = true;
+      g_previousHandler = qInstallMessageHandler(WithoutGlWarning);
+    }
+  }
 }
 
-const bool g_prepared = AfxRegisterApplicationHook(PrepareEngine, FALSE);
+void EngineApplicationMade() {
+  if (!g_glIntegrationSet) return;
+  qunsetenv("QT_XCB_GL_INTEGRATION");
+  qInstallMessageHandler(g_previousHandler);
+  g_glIntegrationSet = false;
+}
+
+const bool g_prepared = AfxRegisterApplicationHook(PrepareEngine, FALSE) &&
+                        AfxRegisterApplicationHook(EngineApplicationMade, TRUE);
 
 std::mutex g_foldersMutex;
 std::vector<QString> g_folders;  // canonical, each ending with "/"

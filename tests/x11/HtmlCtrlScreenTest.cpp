@@ -301,9 +301,16 @@ TEST_F(HtmlCtrlScreenTest, ACommandIsObeyedOnlyWhenTheProgramsPageItselfGivesIt)
                             "<a target='_top' href='app:Hello' style='" + block + "background:#ff00ff'>ad</a>"
                             "</body></html>",
                             "text/html"));
+  // The top row: the page's own command, and its links to a page of its own site and to one of
+  // another site, each of which the server answers with a redirect to a command.
+  ads.Serve("/redirect", qvtest::HttpResponse::Redirect("play:SSN16"));
+  site.Serve("/redirect", qvtest::HttpResponse::Redirect("play:SSN17"));
+  const std::string cell = "display:block;float:left;margin:0;width:125px;height:60px;";
   const std::string top =
-      "<html><body style='margin:0'>"
-      "<a href='play:SSN5' style='" + block + "background:#00ff00'>own</a>"
+      "<html><body style='margin:0'><div style='height:60px'>"
+      "<a href='play:SSN5' style='" + cell + "background:#00ff00'>own</a>"
+      "<a href='/redirect' style='" + cell + "background:#008000'>site</a>"
+      "<a href='" + ads.Url("/redirect") + "' style='" + cell + "background:#800000'>away</a></div>"
       "<iframe src='" + ads.Url("/ad.html") + "' style='display:block;border:0;width:400px;height:180px'></iframe>"
       "<iframe sandbox='allow-scripts allow-top-navigation' style='display:block;border:0;width:400px;height:60px'"
       " srcdoc=\"<a target='_top' href='play:SSN15' style='" + block + "background:#00ffff'>boxed</a>\"></iframe>"
@@ -314,22 +321,24 @@ TEST_F(HtmlCtrlScreenTest, ACommandIsObeyedOnlyWhenTheProgramsPageItselfGivesIt)
   ASSERT_TRUE(WaitCompleted("top.html", 2));
   CRect rc;
   m_ctrl.GetWindowRect(&rc);
-  auto screenAt = [&](int y) { return qvtest::GrabScreen().At(rc.left + 200, rc.top + y); };
-  ASSERT_TRUE(qvtest::PumpUntil([&] { return screenAt(90) == RGB(255, 0, 0) && screenAt(270) == RGB(0, 255, 255); },
-                                kLoadMs));
+  auto screenAt = [&](int x, int y) { return qvtest::GrabScreen().At(rc.left + x, rc.top + y); };
+  ASSERT_TRUE(qvtest::PumpUntil(
+      [&] { return screenAt(200, 90) == RGB(255, 0, 0) && screenAt(200, 270) == RGB(0, 255, 255); }, kLoadMs));
 
   const struct {
     const char* name;
-    int y;  // where the user clicks, from the control's top
+    int x, y;  // where the user clicks, from the control's corner
     const char* address;
     const char* played;  // nullptr: nothing may be played
     const char* command;  // the "app:" command run, nullptr for none
   } cases[] = {
-      {"the page's own link", 30, "play:SSN5", "SSN5", nullptr},
-      {"a link of the foreign frame aimed at the top", 90, "play:SSN13", nullptr, nullptr},
-      {"a script of the foreign frame on the click", 150, "play:SSN14", nullptr, nullptr},
-      {"a command link of the foreign frame", 210, "app:Hello", nullptr, nullptr},
-      {"a sandboxed frame of the page itself", 270, "play:SSN15", nullptr, nullptr},
+      {"the page's own link", 60, 30, "play:SSN5", "SSN5", nullptr},
+      {"the page's link to its site, redirected to a command", 190, 30, "play:SSN17", "SSN17", nullptr},
+      {"the page's link to another site, redirected to a command", 310, 30, "play:SSN16", nullptr, nullptr},
+      {"a link of the foreign frame aimed at the top", 200, 90, "play:SSN13", nullptr, nullptr},
+      {"a script of the foreign frame on the click", 200, 150, "play:SSN14", nullptr, nullptr},
+      {"a command link of the foreign frame", 200, 210, "app:Hello", nullptr, nullptr},
+      {"a sandboxed frame of the page itself", 200, 270, "play:SSN15", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,7 +347,7 @@ TEST_F(HtmlCtrlScreenTest, ACommandIsObeyedOnlyWhenTheProgramsPageItselfGivesIt)
     m_ctrl.commands.clear();
     m_ctrl.failed.clear();
     qvtest::ModalAnswers::Reset();
-    ASSERT_EQ(XdoTool("mousemove " + std::to_string(rc.left + 200) + " " + std::to_string(rc.top + c.y) + " click 1"), 0);
+    ASSERT_EQ(XdoTool("mousemove " + std::to_string(rc.left + c.x) + " " + std::to_string(rc.top + c.y) + " click 1"), 0);
     ASSERT_TRUE(qvtest::PumpUntil([&] { return m_ctrl.Saw(c.address); }, kLoadMs));
     qvtest::PumpUntil([&] { return !m_ctrl.GetBusy(); }, kLoadMs);
     EXPECT_EQ(m_ctrl.played, c.played ? std::vector<std::string>{c.played} : std::vector<std::string>{});
@@ -347,8 +356,8 @@ TEST_F(HtmlCtrlScreenTest, ACommandIsObeyedOnlyWhenTheProgramsPageItselfGivesIt)
     // Nothing visible: the page and its frames stay as they were, no error page.
     EXPECT_TRUE(m_ctrl.failed.empty());
     EXPECT_STREQ((LPCSTR)m_ctrl.GetLocationURL(), url.c_str());
-    EXPECT_TRUE(qvtest::PumpUntil([&] { return screenAt(30) == RGB(0, 255, 0) && screenAt(90) == RGB(255, 0, 0); },
-                                  2000));
+    EXPECT_TRUE(qvtest::PumpUntil(
+        [&] { return screenAt(60, 30) == RGB(0, 255, 0) && screenAt(200, 90) == RGB(255, 0, 0); }, 2000));
   }
 }
 
