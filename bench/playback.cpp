@@ -1,6 +1,6 @@
-// Playback: from the control bar's play request to the first video frame and from one station to
-// the next (zap), in the real program over a copy of the bundled channel database with two
-// stations of the loopback server; and the CPU and resident memory of the Windows Media host
+// Playback: from the double-click on a station row to the first video frame on the player screen,
+// and from one playing station to the next by a double-click on its row (zap), in the real
+// program over a copy of the bundled channel database with two stations of the loopback server; and the CPU and resident memory of the Windows Media host
 // playing a 640x360 clip. Each beside the anchor of a bare libmpv player doing the same in the
 // same run. The clips are made with ffmpeg at the start and served by a loopback HTTP server.
 // Needs an X server (make bench starts Xvfb); the program runs in a data root of its own.
@@ -24,6 +24,9 @@
 #include "playback/WMPViewer.h"
 #include "shell/MainDialog.h"
 #include "shell/QuovantaApp.h"
+#include "shell/StationListCtrl.h"
+#include "shell/StationListPage.h"
+#include "shell/StationListViewer.h"
 #include "shell/TabPagesViewer.h"
 #include "system/SpecialFolders.h"
 #include "testing/MediaBenchAnchor.h"
@@ -110,12 +113,38 @@ struct ProgramRig {
       return false;
     }
   }
-  // From the play request to the host's first Playing state; -1 when it never came.
-  double PlayToFirstFrame(const char* sn) {
-    auto start = std::chrono::steady_clock::now();
-    bar->PlayStation(sn);
+  // The two stations as the browser lists them, as a search finds them.
+  CStationListCtrl* ListStations() {
+    CStationListPage* page = screen ? main()->m_pFrame->GetStationPage() : nullptr;
+    CStationListViewer* viewer = page ? page->GetStationListViewer() : nullptr;
+    if (!viewer || !viewer->LoadStations(7, "select * from station where stationsn='SNA' or stationsn='SNB'",
+                                         "Search Result", 1, 0, ""))
+      return nullptr;
+    qvtest::Pump(50);
+    return viewer->m_pLeftList;
+  }
+  CMainDialog* main() { return dynamic_cast<CMainDialog*>(app.m_pMainWnd); }
+  // The first frame is on the screen: the Windows Media host is the one shown, its window is up
+  // and its control plays.
+  bool FrameShown() {
     CWMPViewer* host = screen->m_pWMPViewer;
-    bool shown = host && qvtest::PumpUntil([&] { return host->m_bPlayingReported != FALSE; }, kTimeoutMs);
+    return host && host->m_bPlayingReported && screen->GetShownKind() == PLAYER_WMP && host->IsWindowVisible();
+  }
+  // From the double-click message on the station's row to its first frame on the screen; -1 when
+  // it never came.
+  double DoubleClickToFirstFrame(const char* sn) {
+    CStationListCtrl* list = ListStations();
+    if (!list) return -1;
+    int row = -1;
+    for (int i = 0; i < list->GetItemCount() && row < 0; ++i)
+      if (list->GetItemText(i, 0) == sn) row = i;
+    if (row < 0) return -1;
+    CRect r;
+    list->GetItemRect(row, &r, LVIR_BOUNDS);
+    list->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    auto start = std::chrono::steady_clock::now();
+    list->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 4, r.CenterPoint().y));
+    bool shown = qvtest::PumpUntil([&] { return FrameShown(); }, kTimeoutMs);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return shown ? ms : -1;
   }
@@ -125,12 +154,12 @@ struct ProgramRig {
 void BM_HostFirstFrame(benchmark::State& state) {
   ProgramRig rig;
   // The first play also makes the host; the anchor's player is made before its loop too.
-  if (!rig.ok || rig.PlayToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
+  if (!rig.ok || rig.DoubleClickToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
   rig.Stop();
   qvtest::Pump(50);
   qvbench::TimeRounds(
       state, "first_frame_host",
-      [&] { return rig.PlayToFirstFrame("SNA"); },
+      [&] { return rig.DoubleClickToFirstFrame("SNA"); },
       [&] {
         rig.Stop();
         qvtest::Pump(50);
@@ -154,13 +183,13 @@ BENCHMARK(BM_AnchorFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::
 // From one playing station to the next: the play request stops the playing one and starts the next.
 void BM_HostZap(benchmark::State& state) {
   ProgramRig rig;
-  if (!rig.ok || rig.PlayToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
+  if (!rig.ok || rig.DoubleClickToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
   bool onA = true;
   qvbench::TimeRounds(
       state, "zap_host",
       [&] {
         onA = !onA;
-        return rig.PlayToFirstFrame(onA ? "SNA" : "SNB");
+        return rig.DoubleClickToFirstFrame(onA ? "SNA" : "SNB");
       },
       [&] { qvtest::Pump(300); });
 }
@@ -238,7 +267,7 @@ int RunChild(const char* mode, const char* url) {
 void PrintRatio(const char* what, const std::string& ours, const std::string& anchor, double goal) {
   double a = 0, b = 0;
   if (!qvbench::FigurePair(ours, anchor, &a, &b)) return;
-  std::printf("%-12s host %9.1f  bare libmpv %9.1f  ratio %.2f (goal %.1fx)\n", what, a, b, a / b, goal);
+  std::printf("%-28s host %9.1f  bare libmpv %9.1f  ratio %.2f (goal %.1fx)\n", what, a, b, a / b, goal);
 }
 
 }  // namespace
@@ -259,7 +288,7 @@ int main(int argc, char** argv) {
       server.ServeFile("/b.mp4", dir + "/b.mp4", "video/mp4");
       rc = qvbench::RunBenchmarks(argc, argv);
       std::printf("\nfirst frame and zap in ms (goal < 300 ms), CPU in %% of one core, memory in MB:\n");
-      PrintRatio("first frame", "first_frame_host", "first_frame_anchor", 1.3);
+      PrintRatio("double-click to first frame", "first_frame_host", "first_frame_anchor", 1.3);
       PrintRatio("zap", "zap_host", "zap_anchor", 1.3);
       PrintRatio("cpu", "cpu_host", "cpu_bare", 1.3);
       PrintRatio("memory", "rss_host", "rss_bare", 1.3);

@@ -458,6 +458,7 @@ void CWMPViewer::OnPlayStateChange(long lNewState) {
       } else {
         EnableDisplayModeButton(TRUE);
       }
+      ShowPicture();
       break;
     case WMP_STATE_BUFFERING:
       if (m_bPlayingReported) {
@@ -522,20 +523,20 @@ void CWMPViewer::OnPointerTick() {
 }
 
 void CWMPViewer::OnWatchTick() {
-  if (GetPlayState() != WMP_STATE_PLAYING || m_bPictureShown) return;
-  time_t now = CurrentTime();
-  if (m_tStartTime == 0) {
-    m_tStartTime = now;
-    return;
-  }
-  // The seconds part of the time since the first tick that saw Playing.
-  if ((now - m_tStartTime) % 60 > 1) {
-    m_bPictureShown = TRUE;
-    ShowPlayer(PLAYER_WMP);
-    EnableDisplayModeButton(TRUE);
-    SelectTab(IDC_TAB_PLAYER);
-    m_bPlayingReported = TRUE;
-  }
+  // A Playing state whose event this host did not see.
+  if (GetPlayState() == WMP_STATE_PLAYING) ShowPicture();
+}
+
+void CWMPViewer::ShowPicture() {
+  if (!m_bPlaying || m_bPictureShown) return;
+  // The control draws nothing before its first frame, so the picture is shown as soon as it
+  // plays: there is no start-up display of the control's own to wait out.
+  m_tStartTime = CurrentTime();
+  m_bPictureShown = TRUE;
+  ShowPlayer(PLAYER_WMP);
+  EnableDisplayModeButton(TRUE);
+  SelectTab(IDC_TAB_PLAYER);
+  m_bPlayingReported = TRUE;
 }
 
 void CWMPViewer::ShowContextMenu(CPoint point) {

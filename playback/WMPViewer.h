@@ -95,7 +95,7 @@ class CWMPViewer : public CSkinableDialog, public CPlayerHost {
   int m_nEventX;
   int m_nEventY;
   BOOL m_bMenuOpen;
-  time_t m_tStartTime;
+  time_t m_tStartTime;  // when the picture of this play was shown
   BOOL m_bPlaying;
   BOOL m_bPictureShown;
   BOOL m_bFailureReported;
@@ -125,7 +125,7 @@ class CWMPViewer : public CSkinableDialog, public CPlayerHost {
 
   // The playlist download: the raw text of the address, "" when nothing arrived.
   virtual CString DownloadPlaylist(const CString& strURL);
-  // The clock of the picture rule, in whole seconds.
+  // The clock, in whole seconds: when the picture was shown.
   virtual time_t CurrentTime();
 
   // ShowCursor(TRUE) until the count is 0 or more, without raising a count that is already.
@@ -134,6 +134,8 @@ class CWMPViewer : public CSkinableDialog, public CPlayerHost {
   void ShowContextMenu(CPoint point);
   // The timers' work.
   void OnWatchTick();
+  // Brings the picture of this play to the front, once, while it plays.
+  void ShowPicture();
   void OnPointerTick();
   void ArmWatchTimers();
   virtual BOOL IsPointerOverPicture();

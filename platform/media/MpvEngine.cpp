@@ -155,6 +155,8 @@ void MpvEngine::Drain() {
         }
         out.kind = *static_cast<int*>(p->data) ? EngineEvent::kCacheWait : EngineEvent::kPlaying;
         out.entryId = m_currentEntry;
+        // Playing means the first frame: before it, the end of a wait is no news.
+        if (out.kind == EngineEvent::kPlaying && !m_restarted) deliver = false;
         if (out.kind == EngineEvent::kCacheWait) AwaitNetwork(m_currentEntry);
         else if (m_restarted && m_waitEntry == m_currentEntry) NetworkAnswered();
         break;

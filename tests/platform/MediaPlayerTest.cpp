@@ -238,6 +238,43 @@ TEST_F(MediaPlayerTest, EachFailureIsReportedOnceAndNoStoppedFollowsIt) {
   }
 }
 
+// A failure the control finds inside the host's call is fired after the call has returned, from
+// the event loop, so that the host has taken the play as begun; a stop before then drops it.
+TEST_F(MediaPlayerTest, AFailureFoundInsideTheCallComesAfterItReturnsAndAStopDropsIt) {
+  const std::string empty = Root() + "/empty.asx";
+  qvtest::WriteFile(empty, "<asx version=\"3.0\"></asx>");
+  struct Case {
+    const char* name;
+    std::string address;
+    bool engineMissing;
+  } cases[] = {
+      // First: the control keeps the engine it made once.
+      {"no engine", server.Url("/clip.ts"), true},
+      {"a scheme the control does not play", "ftp://127.0.0.1/clip.ts", false},
+      {"a local playlist without an entry", "file:\\\\" + empty, false},
+  };
+  for (const Case& c : cases) {
+    for (bool stopFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (stopFirst ? ", stopped at once" : ""));
+      host.log.clear();
+      qvtest::SetMediaEngineMissing(c.engineMissing);
+      PutUrl(c.address);
+      EXPECT_EQ(host.log, std::vector<std::string>({"state 9"}));
+      EXPECT_EQ(PlayState(), wmppsTransitioning);
+      if (stopFirst) {
+        Stop();
+        Settle();
+        EXPECT_EQ(host.log, std::vector<std::string>({"state 9", "state 1"}));
+      } else {
+        ASSERT_TRUE(WaitFor("media error")) << ::testing::PrintToString(host.log);
+        EXPECT_EQ(host.log, std::vector<std::string>({"state 9", "error", "media error"}));
+        EXPECT_EQ(PlayState(), wmppsUndefined);
+      }
+      qvtest::SetMediaEngineMissing(false);
+    }
+  }
+}
+
 TEST_F(MediaPlayerTest, ANewPlayRightAfterAStopSeesNothingOfThePreviousOne) {
   PutUrl(server.Url("/clip.ts"));
   ASSERT_TRUE(WaitFor("state 3"));

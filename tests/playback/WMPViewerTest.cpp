@@ -67,8 +67,9 @@ STATIONPLAYREC Station(int nStatus = 0) {
   return rec;
 }
 
-// One step of a play: 'p' a new play, 's' a play state, 'e' an error event, 'm' a media error,
-// 'x' the end of stream, 't' a watch tick at the clock value, 'S' the host's own stop.
+// One step of a play: 'p' a new play, 's' a play state, 'q' a play state whose event the host
+// does not see, 'e' an error event, 'm' a media error, 'x' the end of stream, 't' a watch tick at
+// the clock value, 'S' the host's own stop.
 struct Step {
   char what;
   long value;
@@ -84,18 +85,19 @@ struct EventCase {
 
 TEST(WMPViewerEvents, TheControlsEventsAndTicksDriveStatusPictureAndReports) {
   const EventCase cases[] = {
-      {"a start: status 1 once, the picture two clock seconds after the first Playing tick", 0, TRUE,
-       {{'p', 0}, {'s', 9}, {'s', 6}, {'t', 100}, {'s', 3}, {'t', 100}, {'t', 101}, {'t', 102}, {'t', 103}},
+      {"a start: status 1 once, the picture with the first Playing, whatever the clock", 0, TRUE,
+       {{'p', 0}, {'s', 9}, {'s', 6}, {'t', 100}, {'s', 3}, {'t', 100}, {'t', 101}, {'t', 102}},
        "display off; text ''; status SN1 1; show 1; display on; tab 3001"},
-      {"the seconds part of the clock counts: a minute later is not enough", 0, TRUE,
-       {{'p', 0}, {'s', 3}, {'t', 100}, {'t', 160}, {'t', 161}, {'t', 162}},
-       "display off; text ''; status SN1 1; show 1; display on; tab 3001"},
+      {"a Playing the host did not hear of is shown by the next tick", 0, TRUE,
+       {{'p', 0}, {'q', 3}, {'t', 100}, {'t', 101}},
+       "show 1; display on; tab 3001"},
       {"buffering while playing shows its notice, playing again clears it", 1, TRUE,
        {{'p', 0}, {'s', 3}, {'s', 3}, {'s', 6}, {'s', 6}, {'s', 3}},
-       "display off; text ''; display on; text 'Buffering..'; display off; text ''"},
+       "display off; text ''; show 1; display on; tab 3001; display on; text 'Buffering..'; display off; text ''"},
       {"two errors in one play report once and leave the notice", 0, TRUE,
        {{'p', 0}, {'s', 3}, {'e', 0}, {'m', 0}, {'e', 0}},
-       "display off; text ''; status SN1 1; status SN1 4; report SN1 Chan; display off; reset"},
+       "display off; text ''; status SN1 1; show 1; display on; tab 3001; status SN1 4; report SN1 Chan; "
+       "display off; reset"},
       {"a stopped state after the failure keeps the notice", 0, TRUE,
        {{'p', 0}, {'e', 0}, {'s', 1}, {'s', 0}},
        "status SN1 4; report SN1 Chan; display off; reset; display off; display off"},
@@ -110,7 +112,7 @@ TEST(WMPViewerEvents, TheControlsEventsAndTicksDriveStatusPictureAndReports) {
        "display off; reset; show -1; display off; reset; show -1; display off; reset; show -1"},
       {"the stopped state clears the play and shows the home page", 1, TRUE,
        {{'p', 0}, {'s', 3}, {'s', 1}},
-       "display off; text ''; display off; show -1"},
+       "display off; text ''; show 1; display on; tab 3001; display off; show -1"},
       {"the undefined state shows the home page without a stop", 1, TRUE,
        {{'p', 0}, {'s', 0}, {'S', 0}},
        "display off; show -1"},
@@ -126,6 +128,7 @@ TEST(WMPViewerEvents, TheControlsEventsAndTicksDriveStatusPictureAndReports) {
       switch (step.what) {
         case 'p': host.PlayStation(Station(c.keptStatus)); break;
         case 's': host.State(step.value); break;
+        case 'q': host.playState = step.value; break;
         case 'e': host.OnPlayerError(); break;
         case 'm': host.OnPlayerMediaError(nullptr); break;
         case 'x': host.OnEndOfStream(0); break;
@@ -427,12 +430,10 @@ class WMPViewerPlayback : public qvtest::DataRootTest {
 TEST_F(WMPViewerPlayback, AClipPlaysStopsPlaysAgainAndEndsWithTheStream) {
   host.PlayStation(At(server.Url("/clip.mp4")));
   ASSERT_TRUE(Logged("status SN1 1"));
-  // The picture comes two clock seconds after the first tick that saw Playing.
-  ASSERT_TRUE(qvtest::PumpUntil([&] { return host.m_tStartTime != 0; }, 5000));
-  EXPECT_EQ(Count(host.log, "show 1"), 0);
-  host.now += 2;
-  ASSERT_TRUE(Logged("show 1"));
-  EXPECT_TRUE(InOrder(host.states, {9, 3}));
+  // The picture comes with the first Playing, its first frame, without waiting for the clock.
+  EXPECT_EQ(Count(host.log, "show 1"), 1);
+  EXPECT_TRUE(host.m_bPictureShown);
+  EXPECT_TRUE(InOrder(host.states, {9, 6, 3}));
   host.StopPlaying();
   EXPECT_EQ(host.states.back(), 1);
   EXPECT_EQ(host.log.back(), "show -1");
