@@ -40,6 +40,11 @@ enum UpdatePackageResult {
   UPR_SWAP_FAILED,      // the package could not be put in place of the database
   UPR_REOPEN_FAILED,    // the new database was put in place but does not open
   UPR_UNREACHABLE,      // the server could not be reached at all (another access type may)
+  UPR_NOT_OFFERED,      // the page announced an update without a usable file path
+  UPR_WRONG_KIND,       // the signed statement says the file is another kind of update
+  UPR_NOT_NEWER,        // the signed build or version is not newer than the one in use
+  UPR_NOT_ANNOUNCED,    // the signed build is not the one the update page announces
+  UPR_RESULT_COUNT
 };
 
 class CUpdatePackage {

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 
 #include "database/ClientDBManager.h"
 #include "database/DBAutoUpdate.h"
+#include "database/DatabaseUpdater.h"
 #include "database/DbTableId.h"
 #include "database/LiveUpdateDlg.h"
 #include "database/MyFavourLinkRecordset.h"
@@ -31,6 +33,7 @@
 #include "helpers/UpdateServer.h"
 #include "resource.h"
 #include "shell/ShellTestSupport.h"
+#include "system/DataRoot.h"
 #include "system/Signature.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -405,8 +408,13 @@ TEST_F(LiveUpdateDlgTest, ANewerInstallerRunsOnCloseOnlyWhenItsSignatureHolds) {
     size_t asked = 0;
     RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
       EXPECT_EQ(!!d.IsProgramDownloaded(), c.runs);
-      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS), c.runs ? "Update Complete. Quovantero will automatically restart after this."
-                                                        : "Channels database up to date. Live Update complete.");
+      // An installer that did not verify is said last, never "up to date".
+      const std::string status = Text(d, IDC_LIVE_UPDATE_STATUS);
+      if (c.runs)
+        EXPECT_EQ(status, "Update Complete. Quovantero will automatically restart after this.");
+      else
+        EXPECT_EQ(status.rfind("The updated program file could not be downloaded or verified and will not be run.", 0), 0u)
+            << status;
       // The notice that closing shows is answered with OK.
       asked = ModalAnswers::Asked().size();
       ModalAnswers::Answer(IDOK);
@@ -459,15 +467,138 @@ TEST_F(LiveUpdateDlgTest, UpdatedIsSaidOnlyWhenTheMergeWroteRows) {
     });
     EXPECT_EQ(StationNames(main, "SSN701"), std::vector<std::string>{"Newer"});
   }
-  // A server error is no update either, and the version stays.
+  // A server error is no update, and no "up to date" either: the version stays.
   server.SetFault("Station", qvtest::UpdateFault::ServerError);
   {
     CTestLiveUpdateDlg dlg(main->m_pFrame);
     RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
-      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS), "Channels database up to date. Live Update complete.");
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS),
+                "The update server did not send a complete answer. Live Update did not complete.");
       EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_VERSION), "11");
     });
   }
+}
+
+// Whatever part of the page or table fetches fails, the last line says so; with nothing
+// answering at all it says that the server could not be reached.
+TEST_F(LiveUpdateDlgTest, AFetchThatFailsIsSaidAsAFailure) {
+  const std::string unreachable = "The update server could not be reached. Live Update did not complete.";
+  const std::string badAnswer = "The update server did not send a complete answer. Live Update did not complete.";
+  const std::string closedHost = "127.0.0.1:" + std::to_string(qvtest::RefusedPort());
+  qvtest::HttpResponse goodPage = qvtest::HttpResponse::Text("<p>Quovantero build=\"1001\" version=\"10\"</p>", "text/html");
+  qvtest::HttpResponse cutPage = goodPage;
+  cutPage.truncateAfter = 20;
+  const struct {
+    const char* name;
+    bool pageHostClosed;
+    bool tablesHostClosed;
+    qvtest::HttpResponse page;
+    const char* failingTable;  // nullptr: the tables answer
+    qvtest::UpdateFault fault;
+    std::string status;
+  } cases[] = {
+      {"nothing answers", true, true, goodPage, nullptr, qvtest::UpdateFault::None, unreachable},
+      {"the page's server does not answer", true, false, goodPage, nullptr, qvtest::UpdateFault::None, unreachable},
+      {"the tables' server does not answer", false, true, goodPage, nullptr, qvtest::UpdateFault::None, unreachable},
+      {"the page is an error page", false, false, qvtest::HttpResponse::Status(500, "<p> build=\"1\"</p>"), nullptr,
+       qvtest::UpdateFault::None, badAnswer},
+      {"the page is not there", false, false, qvtest::HttpResponse::Status(404), nullptr, qvtest::UpdateFault::None,
+       badAnswer},
+      {"the page is cut", false, false, cutPage, nullptr, qvtest::UpdateFault::None, badAnswer},
+      {"a table answer is an error page", false, false, goodPage, "BannerTarget", qvtest::UpdateFault::ServerError,
+       badAnswer},
+      {"a table answer is cut", false, false, goodPage, "Station", qvtest::UpdateFault::Truncated, badAnswer},
+      {"a table answer is no XML", false, false, goodPage, "Station", qvtest::UpdateFault::MalformedXml, badAnswer},
+      {"everything answers", false, false, goodPage, nullptr, qvtest::UpdateFault::None,
+       "Channels database up to date. Live Update complete."},
+  };
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("QUOVANTERO_DOWNLOAD_HOST", c.pageHostClosed ? closedHost.c_str() : server.HostAndPort().c_str(), 1);
+    SetUpdateServerAddress(((c.tablesHostClosed ? closedHost : server.HostAndPort()) +
+                            "/standalone/connection/DatabaseUpdateConnector.php").c_str());
+    server.Serve(kPagePath, c.page);
+    for (const char* table : {"BannerTarget", "Station"})
+      server.SetFault(table, c.failingTable && std::string(table) == c.failingTable ? c.fault : qvtest::UpdateFault::None);
+    CTestLiveUpdateDlg dlg(main->m_pFrame);
+    RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS), c.status);
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_VERSION), std::to_string(kLocalVersion));
+    });
+  }
+}
+
+// A page fetch cut after its markers is not read: nothing it named is fetched.
+TEST_F(LiveUpdateDlgTest, APageCutPartWayIsNotReadForMarkers) {
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  const std::string body = "<p>Quovantero build=\"1002\" exefile=\"files/setup-1002.bin\" version=\"13\" "
+                           "dllfile=\"files/channels-13.db\"</p>" + std::string(4096, ' ');
+  qvtest::HttpResponse cut = qvtest::HttpResponse::Text(body, "text/html");
+  cut.truncateAfter = body.size() - 100;
+  server.Serve(kPagePath, cut);
+  Publish(kInstallerPath, Sign(InstallerBytes(Root() + "/installer-ran")));
+  CTestLiveUpdateDlg dlg(main->m_pFrame);
+  RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
+    EXPECT_FALSE(d.IsProgramDownloaded());
+    EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS),
+              "The update server did not send a complete answer. Live Update did not complete.");
+  });
+  for (const auto& r : server.Http().Requests()) {
+    EXPECT_NE(r.path, kInstallerPath);
+    EXPECT_NE(r.path, kPackagePath);
+  }
+}
+
+TEST_F(LiveUpdateDlgTest, ANewerBuildWithoutAUsableProgramFileIsAFailure) {
+  const char* pages[] = {"build=\"1002\"", "build=\"1002\" exefile=\"../setup.bin\"", "build=\"1002\" exefile=\"\""};
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  for (const char* markers : pages) {
+    SCOPED_TRACE(markers);
+    ServePage(markers);
+    CTestLiveUpdateDlg dlg(main->m_pFrame);
+    RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS),
+                "The updated program file could not be downloaded or verified and will not be run. A newer version "
+                "is announced, but no file to download is named.");
+    });
+  }
+}
+
+// Cancel after the installer came, while the tables are still fetched: the installer goes, and
+// closing the dialog runs nothing and ends nothing.
+TEST_F(LiveUpdateDlgTest, CancelAfterTheInstallerCameDropsIt) {
+  const std::string marker = Root() + "/installer-ran";
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  ServePage("build=\"1002\" exefile=\"files/setup-1002.bin\"");
+  Publish(kInstallerPath, Sign(InstallerBytes(marker)));
+  server.SetFault("BannerTarget", qvtest::UpdateFault::Stalled);
+  CTestLiveUpdateDlg dlg(main->m_pFrame);
+  std::string folder;
+  ModalAnswers::RunWith([&](CWnd*) {
+    Press(dlg, IDOK);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !server.ConnectorRequests().empty(); }, 30000));
+    EXPECT_TRUE(dlg.IsProgramDownloaded());
+    Press(dlg, IDCANCEL);
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return !dlg.IsWorkerRunning() && dlg.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+    EXPECT_FALSE(dlg.IsProgramDownloaded());
+    EXPECT_EQ(Text(dlg, IDC_LIVE_UPDATE_STATUS), "Live Update has been cancelled");
+    Press(dlg, IDCANCEL);
+  });
+  const size_t asked = ModalAnswers::Asked().size();
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  const std::vector<qvtest::ModalQuestion>& questions = ModalAnswers::Asked();
+  for (size_t i = asked; i < questions.size(); ++i)
+    EXPECT_NE(questions[i].templateId, IDD_QUOVANTA_MESSAGE) << "no notice about an installer";
+  qvtest::Pump(200);
+  EXPECT_FALSE(qvtest::QuitPosted());
+  EXPECT_NE(access(marker.c_str(), F_OK), 0);
+  for (const auto& e : std::filesystem::directory_iterator(AfxGetDataFolder("temp").str()))
+    ADD_FAILURE() << "left behind: " << e.path();
 }
 
 TEST_F(LiveUpdateDlgTest, StartWaitsForTheBackgroundUpdateWhileTheMessageLoopRuns) {

@@ -471,7 +471,7 @@ namespace {
 
 TEST(UpdatePackageResultText, EachResultSaysWhatHappened) {
   std::set<std::string> seen;
-  for (int r = UPR_OK; r <= UPR_UNREACHABLE; ++r) {
+  for (int r = UPR_OK; r < UPR_RESULT_COUNT; ++r) {
     SCOPED_TRACE(r);
     const std::string text = CUpdatePackage::DescribeResult(r).str();
     EXPECT_FALSE(text.empty());
