@@ -259,6 +259,8 @@ void CLiveUpdateDlg::RunWorker() {
     const LiveUpdatePage info = ParseUpdatePage(m_pageDocument.m_strRawText);
     const int nOwnBuild = GetProgramBuild();
     if (info.WantsProgram(nOwnBuild)) {
+      // Only the build the page announces, and only one newer than this program, may run.
+      if (m_pProgramPackage) m_pProgramPackage->SetAcceptedNumber(nOwnBuild, info.nBuild);
       m_bProgramDownloaded = DownloadFile(info.strExeFile, LIVE_UPDATE_PROGRAM_INSTALLER, 0);
     } else if (info.AnnouncesProgram(nOwnBuild)) {
       // A newer build with nothing to fetch is no up-to-date program.
@@ -274,6 +276,7 @@ void CLiveUpdateDlg::RunWorker() {
     PostStatus(nProgramStatus, 1);
     if (info.WantsPackage(m_lTableVersions[kStationIndex])) {
       PostStatus(IDS_DOWNLOADING_DATABASE, 0);
+      if (m_pDatabasePackage) m_pDatabasePackage->SetAcceptedNumber(m_lTableVersions[kStationIndex], 0);
       m_bDatabaseDownloaded = DownloadFile(info.strDllFile, LIVE_UPDATE_DATABASE_PACKAGE, 0);
     }
     if (m_bCancel) return;

@@ -125,6 +125,8 @@ TEST(LiveUpdatePageTest, AProgramOnlyForAGreaterBuildAndAPackageOnlyForMoreThanT
 struct Published {
   std::string bytes;
   std::string signature;  // empty: no "<file>.sig" on the server
+  int kind = AFX_UPDATE_NONE;  // what the signature says of them
+  long number = 0;
 };
 
 // How a download is spoiled on its way (or after it arrived).
@@ -196,10 +198,15 @@ class LiveUpdateDlgTest : public qvtest::ProgramTest {
                 ", 2, 'Station')"};
   }
 
-  Published Sign(const std::string& bytes, const std::string& secretKey) const {
-    return {bytes, AfxSignData(bytes.data(), bytes.size(), secretKey).str()};
+  // The bytes with the signed statement of the kind and number given.
+  Published Sign(const std::string& bytes, int kind, long number, const std::string& secretKey) const {
+    return {bytes, AfxSignUpdateStatement(bytes.data(), bytes.size(), kind, number, secretKey).str(), kind, number};
   }
-  Published Sign(const std::string& bytes) const { return Sign(bytes, m_secretKey); }
+  Published Sign(const std::string& bytes, int kind, long number) const {
+    return Sign(bytes, kind, number, m_secretKey);
+  }
+  Published SignedInstaller(const std::string& bytes) const { return Sign(bytes, AFX_UPDATE_INSTALLER, kOwnBuild + 1); }
+  Published SignedPackage(const std::string& bytes) const { return Sign(bytes, AFX_UPDATE_PACKAGE, kLocalVersion + 3); }
 
   // The published file as the tamper case has it reach the program.
   Published Spoil(const Published& good, Tamper tamper) const {
@@ -207,8 +214,8 @@ class LiveUpdateDlgTest : public qvtest::ProgramTest {
     switch (tamper) {
       case Tamper::FlippedByte: p.bytes[p.bytes.size() / 2] ^= 0x01; break;
       case Tamper::Truncated: p.bytes.resize(p.bytes.size() / 2); break;
-      case Tamper::OtherFilesSignature: p.signature = Sign(good.bytes + "x").signature; break;
-      case Tamper::OtherKey: p.signature = Sign(good.bytes, m_otherSecretKey).signature; break;
+      case Tamper::OtherFilesSignature: p.signature = Sign(good.bytes + "x", good.kind, good.number).signature; break;
+      case Tamper::OtherKey: p.signature = Sign(good.bytes, good.kind, good.number, m_otherSecretKey).signature; break;
       case Tamper::NoSignature: p.signature.clear(); break;
       default: break;
     }
@@ -352,7 +359,7 @@ TEST_F(LiveUpdateDlgTest, ANewerDatabaseIsInstalledOnlyWhenItsSignatureHoldsAndT
     CMainDialog* main = StartProgram();
     ASSERT_TRUE(main);
     ServePage("version=\"13\" dllfile=\"files/channels-13.db\"");
-    Publish(kPackagePath, Spoil(Sign(good), c.tamper));
+    Publish(kPackagePath, Spoil(SignedPackage(good), c.tamper));
     CTestLiveUpdateDlg dlg(main->m_pFrame);
     if (c.tamper == Tamper::SwappedAfterDownload) {
       dlg.swapKind = LIVE_UPDATE_DATABASE_PACKAGE;
@@ -399,7 +406,7 @@ TEST_F(LiveUpdateDlgTest, ANewerInstallerRunsOnCloseOnlyWhenItsSignatureHolds) {
     CMainDialog* main = StartProgram();
     ASSERT_TRUE(main);
     ServePage("build=\"1002\" exefile=\"files/setup-1002.bin\"");
-    Publish(kInstallerPath, Spoil(Sign(good), c.tamper));
+    Publish(kInstallerPath, Spoil(SignedInstaller(good), c.tamper));
     CTestLiveUpdateDlg dlg(main->m_pFrame);
     if (c.tamper == Tamper::SwappedAfterDownload) {
       dlg.swapKind = LIVE_UPDATE_PROGRAM_INSTALLER;
@@ -437,6 +444,61 @@ TEST_F(LiveUpdateDlgTest, ANewerInstallerRunsOnCloseOnlyWhenItsSignatureHolds) {
     }
     EXPECT_NE(access((Root() + "/swapped-ran").c_str(), F_OK), 0);
     StopProgram();
+  }
+}
+
+// Files the key signed once, served where they do not belong: a package as the program file, an
+// installer as the package, an older installer again, one of another build than announced, an
+// old package again. Each is refused with its reason, and nothing runs or is installed.
+TEST_F(LiveUpdateDlgTest, ASignedFileServedAsAnotherKindOrBuildIsRefused) {
+  const std::string marker = Root() + "/installer-ran";
+  const std::string installer = InstallerBytes(marker);
+  const std::string package = PackageBytes({"INSERT INTO Station (StationSN, StationName) VALUES ('SSN900', 'New')"}, 13);
+  const std::string oldPackage =
+      PackageBytes({"INSERT INTO Station (StationSN, StationName) VALUES ('SSN900', 'Old')"}, kLocalVersion);
+  const std::string programFailed = "The updated program file could not be downloaded or verified and will not be run. ";
+  const std::string packageFailed =
+      "The new channel database could not be downloaded, verified or installed. Your current database stays in use. ";
+  const std::string wrongKind = "The download is signed as another kind of update and was deleted.";
+  const std::string notNewer = "The download is signed for a version that is not newer than yours and was deleted.";
+  const struct {
+    const char* name;
+    std::string markers;
+    const char* path;
+    Published file;
+    std::string status;
+  } cases[] = {
+      {"a package as the program file", "build=\"1002\" exefile=\"files/setup-1002.bin\"", kInstallerPath,
+       SignedPackage(package), programFailed + wrongKind},
+      {"an installer as the package", "version=\"13\" dllfile=\"files/channels-13.db\"", kPackagePath,
+       SignedInstaller(installer), packageFailed + wrongKind},
+      {"the installer of this build again", "build=\"1002\" exefile=\"files/setup-1002.bin\"", kInstallerPath,
+       Sign(installer, AFX_UPDATE_INSTALLER, kOwnBuild), programFailed + notNewer},
+      {"the installer of an older build", "build=\"1002\" exefile=\"files/setup-1002.bin\"", kInstallerPath,
+       Sign(installer, AFX_UPDATE_INSTALLER, kOwnBuild - 1), programFailed + notNewer},
+      {"an installer of another build than announced", "build=\"1002\" exefile=\"files/setup-1002.bin\"",
+       kInstallerPath, Sign(installer, AFX_UPDATE_INSTALLER, kOwnBuild + 2),
+       programFailed + "The download is signed for another version than the one announced and was deleted."},
+      {"the package in use again", "version=\"13\" dllfile=\"files/channels-13.db\"", kPackagePath,
+       Sign(oldPackage, AFX_UPDATE_PACKAGE, kLocalVersion), packageFailed + notNewer},
+  };
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServePage(c.markers);
+    Publish(c.path, c.file);
+    CTestLiveUpdateDlg dlg(main->m_pFrame);
+    RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
+      EXPECT_FALSE(d.IsProgramDownloaded());
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS), c.status);
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_VERSION), std::to_string(kLocalVersion));
+    });
+    qvtest::Pump(20);
+    EXPECT_FALSE(qvtest::QuitPosted());
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
+    EXPECT_TRUE(StationNames(main, "SSN900").empty());
+    EXPECT_EQ(main->m_pDBManager->GetTableVersion(DBT_STATION), kLocalVersion);
   }
 }
 
@@ -539,7 +601,7 @@ TEST_F(LiveUpdateDlgTest, APageCutPartWayIsNotReadForMarkers) {
   qvtest::HttpResponse cut = qvtest::HttpResponse::Text(body, "text/html");
   cut.truncateAfter = body.size() - 100;
   server.Serve(kPagePath, cut);
-  Publish(kInstallerPath, Sign(InstallerBytes(Root() + "/installer-ran")));
+  Publish(kInstallerPath, SignedInstaller(InstallerBytes(Root() + "/installer-ran")));
   CTestLiveUpdateDlg dlg(main->m_pFrame);
   RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
     EXPECT_FALSE(d.IsProgramDownloaded());
@@ -575,7 +637,7 @@ TEST_F(LiveUpdateDlgTest, CancelAfterTheInstallerCameDropsIt) {
   CMainDialog* main = StartProgram();
   ASSERT_TRUE(main);
   ServePage("build=\"1002\" exefile=\"files/setup-1002.bin\"");
-  Publish(kInstallerPath, Sign(InstallerBytes(marker)));
+  Publish(kInstallerPath, SignedInstaller(InstallerBytes(marker)));
   server.SetFault("BannerTarget", qvtest::UpdateFault::Stalled);
   CTestLiveUpdateDlg dlg(main->m_pFrame);
   std::string folder;
