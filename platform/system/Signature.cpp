@@ -202,7 +202,6 @@ AFX_SIGNATURE_RESULT AfxVerifyUpdateStatement(const void* pData, size_t nSize, L
   if (TrimEnd(pszPublicKey).empty()) return SIG_NO_KEY;
   std::string key;
   if (!AfxDecodeBase64(pszPublicKey, AFX_SIGNING_PUBLIC_KEY_BYTES, key)) return SIG_BAD_KEY;
-  if (!SodiumReady()) return SIG_BAD_KEY;
   if (TrimEnd(pszStatement).empty()) return SIG_NO_SIGNATURE;
   if (std::strlen(pszStatement) > AFX_SIGNATURE_TEXT_LIMIT) return SIG_BAD_SIGNATURE;
   // Blank space is allowed only after the last line, as a text editor may leave it.
