@@ -49,7 +49,9 @@ CDBAutoUpdate* AutoUpdate() {
 
 }  // namespace
 
-BOOL LiveUpdatePage::AnnouncesProgram(int nOwnBuild) const { return !bSkipBuildCheck && nBuild != 0 && nOwnBuild < nBuild; }
+BOOL LiveUpdatePage::AnnouncesProgram(int nOwnBuild) const {
+  return !bSkipBuildCheck && nBuild != 0 && nOwnBuild < nBuild;
+}
 
 BOOL LiveUpdatePage::WantsProgram(int nOwnBuild) const { return AnnouncesProgram(nOwnBuild) && bHasExeFile; }
 
@@ -400,7 +402,8 @@ void CLiveUpdateDlg::ShowOutcome() {
   if (m_dwPageError) say(LoadText(FetchFailureText(m_dwPageError)));
   if (m_nPackageResult >= 0 && m_nPackageResult != UPR_OK) say(FailureText(IDS_PACKAGE_REJECTED, m_nPackageResult));
   if (m_nProgramResult >= 0 && m_nProgramResult != UPR_OK) say(FailureText(IDS_INSTALLER_REJECTED, m_nProgramResult));
-  if (m_bProgramDownloaded) text = bFailed ? text + " " + LoadText(IDS_RESTART_AFTER_CLOSE) : LoadText(IDS_UPDATE_COMPLETE_RESTART);
+  if (m_bProgramDownloaded)
+    text = bFailed ? text + " " + LoadText(IDS_RESTART_AFTER_CLOSE) : LoadText(IDS_UPDATE_COMPLETE_RESTART);
   m_ctlStatus.SetWindowText(text);
 }
 

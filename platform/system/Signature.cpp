@@ -243,7 +243,8 @@ AFX_SIGNATURE_RESULT CVerifiedFile::Open(LPCSTR pszPath, LPCSTR pszStatement, LP
     bytes.append(buf, (size_t)n);
   }
   AFX_UPDATE_STATEMENT statement;
-  const AFX_SIGNATURE_RESULT r = AfxVerifyUpdateStatement(bytes.data(), bytes.size(), pszStatement, pszPublicKey, &statement);
+  const AFX_SIGNATURE_RESULT r =
+      AfxVerifyUpdateStatement(bytes.data(), bytes.size(), pszStatement, pszPublicKey, &statement);
   if (r != SIG_VALID) {
     close(fd);
     return r;

@@ -420,7 +420,8 @@ TEST_F(LiveUpdateDlgTest, ANewerInstallerRunsOnCloseOnlyWhenItsSignatureHolds) {
       if (c.runs)
         EXPECT_EQ(status, "Update Complete. Quovantero will automatically restart after this.");
       else
-        EXPECT_EQ(status.rfind("The updated program file could not be downloaded or verified and will not be run.", 0), 0u)
+        EXPECT_EQ(status.rfind("The updated program file could not be downloaded or verified and will not be run.", 0),
+                  0u)
             << status;
       // The notice that closing shows is answered with OK.
       asked = ModalAnswers::Asked().size();
@@ -453,10 +454,12 @@ TEST_F(LiveUpdateDlgTest, ANewerInstallerRunsOnCloseOnlyWhenItsSignatureHolds) {
 TEST_F(LiveUpdateDlgTest, ASignedFileServedAsAnotherKindOrBuildIsRefused) {
   const std::string marker = Root() + "/installer-ran";
   const std::string installer = InstallerBytes(marker);
-  const std::string package = PackageBytes({"INSERT INTO Station (StationSN, StationName) VALUES ('SSN900', 'New')"}, 13);
+  const std::string package =
+      PackageBytes({"INSERT INTO Station (StationSN, StationName) VALUES ('SSN900', 'New')"}, 13);
   const std::string oldPackage =
       PackageBytes({"INSERT INTO Station (StationSN, StationName) VALUES ('SSN900', 'Old')"}, kLocalVersion);
-  const std::string programFailed = "The updated program file could not be downloaded or verified and will not be run. ";
+  const std::string programFailed =
+      "The updated program file could not be downloaded or verified and will not be run. ";
   const std::string packageFailed =
       "The new channel database could not be downloaded, verified or installed. Your current database stays in use. ";
   const std::string wrongKind = "The download is signed as another kind of update and was deleted.";
@@ -547,7 +550,8 @@ TEST_F(LiveUpdateDlgTest, AFetchThatFailsIsSaidAsAFailure) {
   const std::string unreachable = "The update server could not be reached. Live Update did not complete.";
   const std::string badAnswer = "The update server did not send a complete answer. Live Update did not complete.";
   const std::string closedHost = "127.0.0.1:" + std::to_string(qvtest::RefusedPort());
-  qvtest::HttpResponse goodPage = qvtest::HttpResponse::Text("<p>Quovantero build=\"1001\" version=\"10\"</p>", "text/html");
+  qvtest::HttpResponse goodPage =
+      qvtest::HttpResponse::Text("<p>Quovantero build=\"1001\" version=\"10\"</p>", "text/html");
   qvtest::HttpResponse cutPage = goodPage;
   cutPage.truncateAfter = 20;
   const struct {
@@ -583,7 +587,8 @@ TEST_F(LiveUpdateDlgTest, AFetchThatFailsIsSaidAsAFailure) {
                             "/standalone/connection/DatabaseUpdateConnector.php").c_str());
     server.Serve(kPagePath, c.page);
     for (const char* table : {"BannerTarget", "Station"})
-      server.SetFault(table, c.failingTable && std::string(table) == c.failingTable ? c.fault : qvtest::UpdateFault::None);
+      server.SetFault(table,
+                      c.failingTable && std::string(table) == c.failingTable ? c.fault : qvtest::UpdateFault::None);
     CTestLiveUpdateDlg dlg(main->m_pFrame);
     RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
       EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS), c.status);
@@ -646,7 +651,8 @@ TEST_F(LiveUpdateDlgTest, CancelAfterTheInstallerCameDropsIt) {
     ASSERT_TRUE(qvtest::PumpUntil([&] { return !server.ConnectorRequests().empty(); }, 30000));
     EXPECT_TRUE(dlg.IsProgramDownloaded());
     Press(dlg, IDCANCEL);
-    EXPECT_TRUE(qvtest::PumpUntil([&] { return !dlg.IsWorkerRunning() && dlg.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+    EXPECT_TRUE(qvtest::PumpUntil(
+        [&] { return !dlg.IsWorkerRunning() && dlg.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
     EXPECT_FALSE(dlg.IsProgramDownloaded());
     EXPECT_EQ(Text(dlg, IDC_LIVE_UPDATE_STATUS), "Live Update has been cancelled");
     Press(dlg, IDCANCEL);

@@ -149,8 +149,9 @@ TEST_F(SignatureTest, AStatementSaysWhatTheFileIsAndHoldsOnlyForItsBytes) {
       {"a line more", file, signedText(header + "kind=installer\nbuild=5\nsha256=" + sha + "\nnote=x\n"),
        m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
       {"a line after the signature", file, good + "build=1003\n", m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
-      {"carriage returns", file, signedText("quovantero-update v1\r\nkind=installer\r\nbuild=5\r\nsha256=" + sha + "\r\n"),
-       m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"carriage returns", file,
+       signedText("quovantero-update v1\r\nkind=installer\r\nbuild=5\r\nsha256=" + sha + "\r\n"), m_publicKey.str(),
+       SIG_BAD_SIGNATURE, 0, 0},
       {"over-long", file, good + std::string(AFX_SIGNATURE_TEXT_LIMIT, ' '), m_publicKey.str(), SIG_BAD_SIGNATURE, 0,
        0},
   };
