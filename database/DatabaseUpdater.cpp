@@ -11,6 +11,8 @@
 #include "database/UpdateDBRecordSet.h"
 #include "foundation/Constants.h"
 #include "foundation/FreeHelpers.h"
+#include "inet/WinInet.h"
+#include "system/DataRoot.h"
 
 namespace {
 
@@ -168,6 +170,19 @@ void SetUpdateServerAddress(const CString& strAddress) {
 
 namespace {
 
+// The address came from the database under the data root; another root starts from the setting.
+void ForgetUpdateServerAddress() {
+  std::lock_guard<std::mutex> lock(g_addressLock);
+  g_strUpdateServerAddress.Empty();
+  g_bAddressSet = false;
+}
+
+[[maybe_unused]] const bool g_addressResetRegistered = AfxRegisterDataRootReset(ForgetUpdateServerAddress);
+
+}  // namespace
+
+namespace {
+
 // Reads an answer: the root (whatever its name) with "version" and "autoUpdateFreq", then each
 // "Update" element holding the table's element and optionally a "ModifyType" after it. Children
 // are found by name in any order; a missing one leaves its field empty (0 for a number).
@@ -223,13 +238,15 @@ BOOL ReadAnswer(CXmlDocument& doc, const char* pszTable, const FieldSpec<R> (&fi
 template <class R, size_t N>
 BOOL FetchTable(CXmlWebDocument& doc, const CString& strUrl, const char* pszTable, const FieldSpec<R> (&fields)[N],
                 long& lVersion, BOOL& bAnswered, CList<R, R&>& list0, CList<R, R&>& list1, long& lUpdateInterval,
-                BOOL& bIntervalAnswered, long& lRefused) {
+                BOOL& bIntervalAnswered, long& lRefused, DWORD& dwFetchError) {
   list0.RemoveAll();
   list1.RemoveAll();
   doc.ResetPos();
   doc.ParseText("");
   bAnswered = FALSE;
   if (!doc.LoadFromUrl(strUrl)) {
+    // A whole body that is no XML document is a bad answer too; the first failure is kept.
+    if (!dwFetchError) dwFetchError = doc.m_dwFetchError ? doc.m_dwFetchError : ERROR_HTTP_INVALID_SERVER_RESPONSE;
     doc.ResetPos();
     doc.ParseText("");
     lVersion = 0;
@@ -412,6 +429,7 @@ BOOL CDatabaseUpdater::Reset() {
   m_lStationVersion = m_lStationTypeVersion = m_lBannerTargetVersion = m_lPlayerTypeVersion = m_lCategoryVersion = 1;
   m_lUpdateInterval = 20;
   m_lRefusedRows = 0;
+  m_dwFetchError = 0;
   m_StationState = m_StationTypeState = m_BannerTargetState = m_PlayerTypeState = m_CategoryState = TableState();
   m_bIntervalAnswered = FALSE;
   return TRUE;
@@ -434,31 +452,31 @@ CString CDatabaseUpdater::BuildRequestUrl(const CString& strAddress, const CStri
 BOOL CDatabaseUpdater::FetchStationUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION), "Station",
                     kStationFields, m_lStationVersion, m_StationState.bAnswered, m_StationList0, m_StationList1,
-                    m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows);
+                    m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows, m_dwFetchError);
 }
 
 BOOL CDatabaseUpdater::FetchBannerTargetUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, "BannerTarget"), "BannerTarget",
                     kBannerTargetFields, m_lBannerTargetVersion, m_BannerTargetState.bAnswered, m_BannerTargetList0,
-                    m_BannerTargetList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows);
+                    m_BannerTargetList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows, m_dwFetchError);
 }
 
 BOOL CDatabaseUpdater::FetchCategoryUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_CATEGORY), "Category",
                     kCategoryFields, m_lCategoryVersion, m_CategoryState.bAnswered, m_CategoryList0, m_CategoryList1,
-                    m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows);
+                    m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows, m_dwFetchError);
 }
 
 BOOL CDatabaseUpdater::FetchStationTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION_TYPE), "StationType",
                     kStationTypeFields, m_lStationTypeVersion, m_StationTypeState.bAnswered, m_StationTypeList0,
-                    m_StationTypeList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows);
+                    m_StationTypeList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows, m_dwFetchError);
 }
 
 BOOL CDatabaseUpdater::FetchPlayerTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_PLAYER_TYPE), "PlayerType",
                     kPlayerTypeFields, m_lPlayerTypeVersion, m_PlayerTypeState.bAnswered, m_PlayerTypeList0,
-                    m_PlayerTypeList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows);
+                    m_PlayerTypeList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows, m_dwFetchError);
 }
 
 BOOL CDatabaseUpdater::ApplyStationUpdates() {

@@ -47,6 +47,10 @@ class CDatabaseUpdater {
   // Before a new update starts, with no fetch of the last one still running.
   void ResetCancel() { m_Document.ResetCancel(); }
   BOOL IsCancelled() const { return m_Document.IsCancelled(); }
+  // The first fetch since Reset that got no answer: its ERROR_INTERNET_... code (a whole body
+  // that is no XML document gives ERROR_HTTP_INVALID_SERVER_RESPONSE); 0 while every fetch was
+  // answered.
+  DWORD GetFetchError() const { return m_dwFetchError; }
 
   // Request and answer of one table: address (empty: "http://" + the update server address),
   // installation identifier, local version in decimal. TRUE when at least one Update element
@@ -120,4 +124,5 @@ class CDatabaseUpdater {
   TableState m_PlayerTypeState;
   TableState m_CategoryState;
   BOOL m_bIntervalAnswered = FALSE;  // the interval came from an answer since the last reset
+  DWORD m_dwFetchError = 0;
 };

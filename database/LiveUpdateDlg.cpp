@@ -49,9 +49,11 @@ CDBAutoUpdate* AutoUpdate() {
 
 }  // namespace
 
-BOOL LiveUpdatePage::WantsProgram(int nOwnBuild) const {
-  return !bSkipBuildCheck && nBuild != 0 && nOwnBuild < nBuild && bHasExeFile;
+BOOL LiveUpdatePage::AnnouncesProgram(int nOwnBuild) const {
+  return !bSkipBuildCheck && nBuild != 0 && nOwnBuild < nBuild;
 }
+
+BOOL LiveUpdatePage::WantsProgram(int nOwnBuild) const { return AnnouncesProgram(nOwnBuild) && bHasExeFile; }
 
 BOOL LiveUpdatePage::WantsPackage(long lLocalVersion) const {
   // Versions are ints on the wire; the difference is taken in 64 bits so that it cannot wrap.
@@ -93,6 +95,7 @@ CLiveUpdateDlg::~CLiveUpdateDlg() {
   if (m_pWorker) {
     CancelFetches();
     ReleaseWorker();
+    DropDownloads();
   }
 }
 
@@ -161,6 +164,8 @@ void CLiveUpdateDlg::OnStart() {
   m_bDatabaseDownloaded = FALSE;
   m_nProgramResult = -1;
   m_nPackageResult = -1;
+  m_dwPageError = 0;
+  m_dwTablesError = 0;
   m_bFinished = FALSE;
   // Fresh downloads each run; the last run's private folders go with their packages.
   m_pProgramPackage.reset(NewUpdatePackage(LIVE_UPDATE_PROGRAM_INSTALLER));
@@ -194,6 +199,8 @@ void CLiveUpdateDlg::OnTimer(UINT_PTR nIDEvent) {
   if (m_bStopping && m_pWorker && WaitForSingleObject(m_pWorker->m_hThread, 0) == WAIT_OBJECT_0) {
     KillTimer(IDT_LIVE_UPDATE_WAIT);
     ReleaseWorker();
+    // A cancelled run leaves nothing behind to run or install, however far it got.
+    DropDownloads();
     m_bStopping = FALSE;
     m_bCancel = FALSE;
     m_btnStart.EnableWindow(TRUE);
@@ -247,10 +254,20 @@ LRESULT CLiveUpdateDlg::OnWorkerStatus(WPARAM wParam, LPARAM lParam) {
 void CLiveUpdateDlg::RunWorker() {
   m_pageDocument.LoadFromUrl(GetLiveUpdatePageUrl());
   if (m_bCancel) return;
-  if (!m_pageDocument.m_strRawText.IsEmpty()) {
+  // Only a page that came whole is read: a cut one may have lost the end of a marker's value.
+  m_dwPageError = m_pageDocument.m_dwFetchError;
+  if (m_dwPageError) PostStatus(FetchFailureText(m_dwPageError), 1);
+  if (!m_dwPageError && !m_pageDocument.m_strRawText.IsEmpty()) {
     const LiveUpdatePage info = ParseUpdatePage(m_pageDocument.m_strRawText);
-    if (info.WantsProgram(GetProgramBuild()))
+    const int nOwnBuild = GetProgramBuild();
+    if (info.WantsProgram(nOwnBuild)) {
+      // Only the build the page announces, and only one newer than this program, may run.
+      if (m_pProgramPackage) m_pProgramPackage->SetAcceptedNumber(nOwnBuild, info.nBuild);
       m_bProgramDownloaded = DownloadFile(info.strExeFile, LIVE_UPDATE_PROGRAM_INSTALLER, 0);
+    } else if (info.AnnouncesProgram(nOwnBuild)) {
+      // A newer build with nothing to fetch is no up-to-date program.
+      m_nProgramResult = UPR_NOT_OFFERED;
+    }
     if (m_bCancel) return;
     // A download that failed or did not verify is said as such, never "up to date".
     UINT nProgramStatus = IDS_PROGRAM_FILE_UP_TO_DATE;
@@ -261,6 +278,7 @@ void CLiveUpdateDlg::RunWorker() {
     PostStatus(nProgramStatus, 1);
     if (info.WantsPackage(m_lTableVersions[kStationIndex])) {
       PostStatus(IDS_DOWNLOADING_DATABASE, 0);
+      if (m_pDatabasePackage) m_pDatabasePackage->SetAcceptedNumber(m_lTableVersions[kStationIndex], 0);
       m_bDatabaseDownloaded = DownloadFile(info.strDllFile, LIVE_UPDATE_DATABASE_PACKAGE, 0);
     }
     if (m_bCancel) return;
@@ -272,11 +290,14 @@ void CLiveUpdateDlg::RunWorker() {
     const BOOL bBanners = m_updater.FetchBannerTargetUpdates(
         m_strUpdateURL, m_strUpdateGuid, IntToString((int)m_lTableVersions[kBannerTargetIndex]));
     if (m_bCancel) return;
-    PostStatus(bBanners ? 0 : IDS_CORE_COMPONENTS_UP_TO_DATE, 1);
-    const BOOL bStations = m_updater.FetchStationUpdates(m_strUpdateURL, m_strUpdateGuid,
-                                                         IntToString((int)m_lTableVersions[kStationIndex]));
+    if (m_updater.GetFetchError())
+      PostStatus(FetchFailureText(m_updater.GetFetchError()), 1);
+    else
+      PostStatus(bBanners ? 0 : IDS_CORE_COMPONENTS_UP_TO_DATE, 1);
+    m_updater.FetchStationUpdates(m_strUpdateURL, m_strUpdateGuid, IntToString((int)m_lTableVersions[kStationIndex]));
     if (m_bCancel) return;
-    if (!bStations) PostStatus(IDS_CHANNELS_UP_TO_DATE, 0);
+    m_dwTablesError = m_updater.GetFetchError();
+    if (m_dwTablesError) PostStatus(FetchFailureText(m_dwTablesError), 0);
   }
   if (m_bCancel) return;
   PostStatus(0, 1);
@@ -316,11 +337,8 @@ LRESULT CLiveUpdateDlg::OnUpdateDone(WPARAM wParam, LPARAM lParam) {
   } else {
     MergeTables();
   }
-  // A package the page announced that did not come through is said last, over the merge's text.
-  if (m_nPackageResult >= 0 && m_nPackageResult != UPR_OK)
-    m_ctlStatus.SetWindowText(FailureText(IDS_PACKAGE_REJECTED, m_nPackageResult));
   m_ctlProgress.SetPos(100);
-  if (m_bProgramDownloaded) SetStatus(IDS_UPDATE_COMPLETE_RESTART);
+  ShowOutcome();
   if (CClientDBManager* manager = DBManager()) {
     manager->m_bReloadAutoUpdateFreq = TRUE;
     m_lTableVersions[kStationIndex] = manager->GetTableVersion(DBT_STATION);
@@ -368,6 +386,38 @@ void CLiveUpdateDlg::MergeTables() {
     SetStatus(IDS_CORE_COMPONENTS_UPDATED);
   else
     SetStatus(IDS_CHANNELS_UP_TO_DATE);
+}
+
+void CLiveUpdateDlg::ShowOutcome() {
+  // Later lines weigh more: a fetch that failed over the merge's text, a download that did not
+  // come through over both.
+  CString text;
+  m_ctlStatus.GetWindowText(text);
+  BOOL bFailed = FALSE;
+  auto say = [&](const CString& line) {
+    text = line;
+    bFailed = TRUE;
+  };
+  if (m_dwTablesError) say(LoadText(FetchFailureText(m_dwTablesError)));
+  if (m_dwPageError) say(LoadText(FetchFailureText(m_dwPageError)));
+  if (m_nPackageResult >= 0 && m_nPackageResult != UPR_OK) say(FailureText(IDS_PACKAGE_REJECTED, m_nPackageResult));
+  if (m_nProgramResult >= 0 && m_nProgramResult != UPR_OK) say(FailureText(IDS_INSTALLER_REJECTED, m_nProgramResult));
+  if (m_bProgramDownloaded)
+    text = bFailed ? text + " " + LoadText(IDS_RESTART_AFTER_CLOSE) : LoadText(IDS_UPDATE_COMPLETE_RESTART);
+  m_ctlStatus.SetWindowText(text);
+}
+
+UINT CLiveUpdateDlg::FetchFailureText(DWORD dwError) {
+  return dwError == ERROR_INTERNET_CANNOT_CONNECT || dwError == ERROR_INTERNET_NAME_NOT_RESOLVED
+             ? IDS_LIVE_UPDATE_UNREACHABLE
+             : IDS_LIVE_UPDATE_BAD_ANSWER;
+}
+
+void CLiveUpdateDlg::DropDownloads() {
+  m_bProgramDownloaded = FALSE;
+  m_bDatabaseDownloaded = FALSE;
+  if (m_pProgramPackage) m_pProgramPackage->Discard();
+  if (m_pDatabasePackage) m_pDatabasePackage->Discard();
 }
 
 CString CLiveUpdateDlg::FailureText(UINT nStringId, int nResult) const {

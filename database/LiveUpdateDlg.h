@@ -45,7 +45,9 @@ struct LiveUpdatePage {
   BOOL bHasDllFile = FALSE;
   CString strDllFile;
 
-  // A newer program than the build given.
+  // A build newer than the one given, whether or not a file is named for it.
+  BOOL AnnouncesProgram(int nOwnBuild) const;
+  // A newer program than the build given, with a file to download.
   BOOL WantsProgram(int nOwnBuild) const;
   // A database more than two versions ahead of the local Station version.
   BOOL WantsPackage(long lLocalVersion) const;
@@ -140,6 +142,12 @@ class CLiveUpdateDlg : public CSkinableDialog {
   void MergeTables();
   // The failure line of a download or an installation that did not go through.
   CString FailureText(UINT nStringId, int nResult) const;
+  // The status line of a page or table fetch that failed (ERROR_INTERNET_... code).
+  static UINT FetchFailureText(DWORD dwError);
+  // The last line of a run: whatever failed is said over what the merge or installation said.
+  void ShowOutcome();
+  // After a Cancel: what the stopped worker brought is dropped, nothing runs or is installed.
+  void DropDownloads();
   // The background update as the option "valueFive" says.
   void RestoreBackgroundUpdate();
 
@@ -156,6 +164,9 @@ class CLiveUpdateDlg : public CSkinableDialog {
   std::unique_ptr<CUpdatePackage> m_pDatabasePackage;
   int m_nProgramResult = -1;
   int m_nPackageResult = -1;
+  // How the page and the table fetches went (ERROR_INTERNET_... codes, 0 when answered).
+  DWORD m_dwPageError = 0;
+  DWORD m_dwTablesError = 0;
   // The update page, fetched by the worker; here so that Cancel can reach the fetch.
   CXmlWebDocument m_pageDocument;
 

@@ -144,6 +144,11 @@ CUpdatePackage::~CUpdatePackage() {
   if (!m_bKeepFolder) Discard();
 }
 
+void CUpdatePackage::SetAcceptedNumber(long lNewerThan, long lAnnounced) {
+  m_lNewerThan = lNewerThan;
+  m_lAnnounced = lAnnounced;
+}
+
 void CUpdatePackage::SetTimeouts(DWORD dwConnectMs, DWORD dwReceiveMs, DWORD dwTotalMs) {
   m_dwConnectTimeoutMs = dwConnectMs;
   m_dwReceiveTimeoutMs = dwReceiveMs;
@@ -250,6 +255,18 @@ int CUpdatePackage::Download(CString strURL, DWORD dwAccessType) {
       }
     }
   }
+  if (r == UPR_OK) {
+    // A good signature of another kind of file, or of an older or other build, is no update: it
+    // would take the program or its channels back, or run a package as a program.
+    const AFX_UPDATE_STATEMENT& statement = m_file.GetStatement();
+    const int nKind = m_nKind == UPDATE_PROGRAM_INSTALLER ? AFX_UPDATE_INSTALLER : AFX_UPDATE_PACKAGE;
+    if (statement.nKind != nKind)
+      r = UPR_WRONG_KIND;
+    else if (statement.lNumber <= m_lNewerThan)
+      r = UPR_NOT_NEWER;
+    else if (m_lAnnounced != 0 && statement.lNumber != m_lAnnounced)
+      r = UPR_NOT_ANNOUNCED;
+  }
   if (r != UPR_OK) Discard();
   return Finish(r);
 }
@@ -318,7 +335,9 @@ int CUpdatePackage::Install(CClientDBManager* pManager) {
       CString sql;
       sql.Format("SELECT VersionID FROM [TableVersions] WHERE TableNameID=%d", (int)DBT_STATION);
       const long lVersion = ReadLong(&package.m_db, sql, -1);
-      if (nIntervals != 1 || lVersion <= lLocalVersion) return FailInstall(UPR_PROBE_FAILED, staging);
+      // The catalogue is the one the statement was signed for, and newer than the one in use.
+      if (nIntervals != 1 || lVersion <= lLocalVersion || lVersion != m_file.GetStatement().lNumber)
+        return FailInstall(UPR_PROBE_FAILED, staging);
     } catch (CException* e) {
       e->Delete();
       return FailInstall(UPR_PROBE_FAILED, staging);
@@ -384,8 +403,10 @@ CString CUpdatePackage::DescribeResult(int nResult) {
       IDS_UPDATE_RESULT_NO_KEY,        IDS_UPDATE_RESULT_NOT_VERIFIED,   IDS_UPDATE_RESULT_RUN_FAILED,
       IDS_UPDATE_RESULT_EXIT_STATUS,   IDS_UPDATE_RESULT_NOT_A_DATABASE, IDS_UPDATE_RESULT_PROBE_FAILED,
       IDS_UPDATE_RESULT_CLOSE_FAILED,  IDS_UPDATE_RESULT_CARRY_FAILED,   IDS_UPDATE_RESULT_SWAP_FAILED,
-      IDS_UPDATE_RESULT_REOPEN_FAILED, IDS_UPDATE_RESULT_UNREACHABLE,
+      IDS_UPDATE_RESULT_REOPEN_FAILED, IDS_UPDATE_RESULT_UNREACHABLE,    IDS_UPDATE_RESULT_NOT_OFFERED,
+      IDS_UPDATE_RESULT_WRONG_KIND,    IDS_UPDATE_RESULT_NOT_NEWER,      IDS_UPDATE_RESULT_NOT_ANNOUNCED,
   };
+  static_assert(sizeof kTexts / sizeof kTexts[0] == UPR_RESULT_COUNT, "a text for every result");
   const bool known = nResult >= 0 && nResult < (int)(sizeof kTexts / sizeof kTexts[0]);
   return LoadText(known ? kTexts[nResult] : IDS_UPDATE_RESULT_DOWNLOAD_FAILED);
 }

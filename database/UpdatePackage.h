@@ -1,7 +1,8 @@
 // CUpdatePackage: one signed download of the live update, the program installer or the database
 // package. It is downloaded into a private folder made for this update, checked against its
-// signature ("<file>.sig" beside it on the server) and the update public key, and then run as a
-// program or installed as the channel database. A file that fails is deleted, never run.
+// signed statement ("<file>.sig" beside it on the server: what the file is and which build or
+// version it brings) and the update public key, and then run as a program or installed as the
+// channel database. A file that fails is deleted, never run.
 #pragma once
 
 #include <atomic>
@@ -40,6 +41,11 @@ enum UpdatePackageResult {
   UPR_SWAP_FAILED,      // the package could not be put in place of the database
   UPR_REOPEN_FAILED,    // the new database was put in place but does not open
   UPR_UNREACHABLE,      // the server could not be reached at all (another access type may)
+  UPR_NOT_OFFERED,      // the page announced an update without a usable file path
+  UPR_WRONG_KIND,       // the signed statement says the file is another kind of update
+  UPR_NOT_NEWER,        // the signed build or version is not newer than the one in use
+  UPR_NOT_ANNOUNCED,    // the signed build is not the one the update page announces
+  UPR_RESULT_COUNT
 };
 
 class CUpdatePackage {
@@ -52,10 +58,14 @@ class CUpdatePackage {
 
   // Worker thread. Downloads the address and the address + ".sig" into a new private folder
   // under the data root's temp folder, bounded in size and time, and checks the file against
-  // the update public key (GetUpdatePublicKey), through the access type given
-  // (INTERNET_OPEN_TYPE_...). On anything but UPR_OK the file is deleted; UPR_UNREACHABLE says
-  // that nothing reached the server, so another access type may be tried.
+  // its signed statement and the update public key (GetUpdatePublicKey), through the access
+  // type given (INTERNET_OPEN_TYPE_...). The statement must name this kind and a number the
+  // download accepts (SetAcceptedNumber). On anything but UPR_OK the file is deleted;
+  // UPR_UNREACHABLE says that nothing reached the server, so another access type may be tried.
   virtual int Download(CString strURL, DWORD dwAccessType = INTERNET_OPEN_TYPE_PRECONFIG);
+  // The build or version the signed statement must give: greater than lNewerThan (the one in
+  // use), and equal to lAnnounced unless that is 0. Before it is set, any number above 0.
+  void SetAcceptedNumber(long lNewerThan, long lAnnounced);
   // Any thread: makes a running download stop soon (it returns UPR_CANCELLED) and the next one
   // stop at once until ResetCancel.
   void Cancel() { m_bCancel = true; }
@@ -75,6 +85,8 @@ class CUpdatePackage {
   void Discard();
 
   int GetKind() const { return m_nKind; }
+  // What the verified file's statement says (kind AFX_UPDATE_NONE before a verified download).
+  const AFX_UPDATE_STATEMENT& GetStatement() const { return m_file.GetStatement(); }
   BOOL IsVerified() const { return m_file.IsVerified(); }
   // The downloaded file ("update_exe.exe" or "update_dll.exe" in the private folder); empty
   // before a download.
@@ -105,6 +117,8 @@ class CUpdatePackage {
   BOOL m_bKeepFolder = FALSE;  // an installer started without waiting still runs from it
   DWORD m_dwFetchError = 0;
   int m_nLastResult = UPR_NOT_VERIFIED;
+  long m_lNewerThan = 0;
+  long m_lAnnounced = 0;
   ULONGLONG m_nMaxSize = kDefaultMaxSize;
   DWORD m_dwConnectTimeoutMs = 15000;
   DWORD m_dwReceiveTimeoutMs = 30000;

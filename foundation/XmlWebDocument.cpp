@@ -18,7 +18,9 @@ void CXmlWebDocument::SetTimeouts(DWORD dwConnectMs, DWORD dwReceiveMs, DWORD dw
 
 BOOL CXmlWebDocument::LoadFromUrl(const CString& strURL) {
   m_strRawText.Empty();
+  m_dwFetchError = ERROR_INTERNET_OPERATION_CANCELLED;
   if (m_bCancel) return FALSE;
+  m_dwFetchError = ERROR_INTERNET_INTERNAL_ERROR;
   BOOL bResult = FALSE;
   CInternetSession session(nullptr, 1, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   // The transfer looks at the flag on every round, so a cancel never waits for a time-out.
@@ -48,9 +50,16 @@ BOOL CXmlWebDocument::LoadFromUrl(const CString& strURL) {
       file->Close();
       m_strRawText = CString(std::move(raw));
       // A body that was complete when the cancel came is not taken either.
-      if (!m_bCancel) bResult = ParseText(m_strRawText) && !m_strRawText.IsEmpty();
+      if (m_bCancel) {
+        m_dwFetchError = ERROR_INTERNET_OPERATION_CANCELLED;
+      } else {
+        m_dwFetchError = 0;
+        bResult = ParseText(m_strRawText) && !m_strRawText.IsEmpty();
+      }
     }
   } catch (CException* e) {
+    if (auto* internet = dynamic_cast<CInternetException*>(e)) m_dwFetchError = internet->m_dwError;
+    if (m_bCancel) m_dwFetchError = ERROR_INTERNET_OPERATION_CANCELLED;
     e->Delete();
     bResult = FALSE;
   } catch (const std::bad_alloc&) {

@@ -33,6 +33,10 @@ class CXmlWebDocument : public CXmlDocument {
 
   // The body of the last fetch, its lines joined with nothing between them.
   CString m_strRawText;
+  // How the last fetch went: 0 when the whole body came with a 2xx status (whether or not it is
+  // XML), else the failure's ERROR_INTERNET_... code (ERROR_INTERNET_HTTP_STATUS for a status
+  // other than 2xx, ERROR_INTERNET_OPERATION_CANCELLED after a cancel).
+  DWORD m_dwFetchError = 0;
 
  private:
   DWORD m_dwConnectTimeoutMs = 0;

@@ -99,9 +99,125 @@ CString AfxSignData(const void* pData, size_t nSize, const std::string& secretKe
   return AfxEncodeBase64(sig, sizeof sig);
 }
 
+namespace {
+
+constexpr char kStatementHeader[] = "quovantero-update v1\n";
+constexpr char kSignatureField[] = "signature=";
+constexpr long kLargestNumber = 2147483647;
+
+std::string Sha256Hex(const void* pData, size_t nSize) {
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  const unsigned char empty = 0;
+  crypto_hash_sha256(digest, nSize ? static_cast<const unsigned char*>(pData) : &empty, nSize);
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : digest) {
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  return out;
+}
+
+// The signed part of a statement: the header and the three fields, each line with its "\n".
+std::string StatementBody(int nKind, long lNumber, const std::string& sha256) {
+  return std::string(kStatementHeader) + "kind=" + AfxUpdateKindName(nKind) + "\n" + AfxUpdateNumberName(nKind) + "=" +
+         std::to_string(lNumber) + "\n" + "sha256=" + sha256 + "\n";
+}
+
+// One "name=value\n" line at pos; the value without its line end.
+bool ReadField(const std::string& text, size_t& pos, const char* name, std::string& value) {
+  const std::string prefix = std::string(name) + "=";
+  if (text.compare(pos, prefix.size(), prefix) != 0) return false;
+  const size_t end = text.find('\n', pos);
+  if (end == std::string::npos) return false;
+  value = text.substr(pos + prefix.size(), end - pos - prefix.size());
+  pos = end + 1;
+  return true;
+}
+
+bool ParseNumber(const std::string& text, long& lNumber) {
+  if (text.empty() || text.size() > 10 || text[0] == '0') return false;
+  long long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v > kLargestNumber) return false;
+  lNumber = (long)v;
+  return true;
+}
+
+bool IsLowerHex(const std::string& text, size_t nLength) {
+  if (text.size() != nLength) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Splits a statement into its signed body, its fields and its signature; false when it is not
+// exactly the form above.
+bool ParseStatement(const std::string& text, std::string& body, AFX_UPDATE_STATEMENT& statement,
+                    std::string& signature) {
+  if (text.compare(0, sizeof kStatementHeader - 1, kStatementHeader) != 0) return false;
+  size_t pos = sizeof kStatementHeader - 1;
+  std::string kind, number, sha256;
+  if (!ReadField(text, pos, "kind", kind)) return false;
+  int nKind = AFX_UPDATE_NONE;
+  for (int k : {AFX_UPDATE_INSTALLER, AFX_UPDATE_PACKAGE})
+    if (kind == AfxUpdateKindName(k)) nKind = k;
+  if (nKind == AFX_UPDATE_NONE) return false;
+  long lNumber = 0;
+  if (!ReadField(text, pos, AfxUpdateNumberName(nKind), number) || !ParseNumber(number, lNumber)) return false;
+  if (!ReadField(text, pos, "sha256", sha256) || !IsLowerHex(sha256, 2 * crypto_hash_sha256_BYTES)) return false;
+  body = text.substr(0, pos);
+  if (!ReadField(text, pos, "signature", signature) || pos != text.size()) return false;
+  statement.nKind = nKind;
+  statement.lNumber = lNumber;
+  statement.sha256 = sha256;
+  return true;
+}
+
+}  // namespace
+
+LPCSTR AfxUpdateKindName(int nKind) {
+  return nKind == AFX_UPDATE_INSTALLER ? "installer" : nKind == AFX_UPDATE_PACKAGE ? "package" : nullptr;
+}
+
+LPCSTR AfxUpdateNumberName(int nKind) {
+  return nKind == AFX_UPDATE_INSTALLER ? "build" : nKind == AFX_UPDATE_PACKAGE ? "version" : nullptr;
+}
+
+CString AfxSignUpdateStatement(const void* pData, size_t nSize, int nKind, long lNumber,
+                               const std::string& secretKey) {
+  if (!SodiumReady() || !AfxUpdateKindName(nKind) || lNumber < 1 || lNumber > kLargestNumber) return CString();
+  const std::string body = StatementBody(nKind, lNumber, Sha256Hex(pData, nSize));
+  const CString signature = AfxSignData(body.data(), body.size(), secretKey);
+  if (signature.IsEmpty()) return CString();
+  return CString(body + kSignatureField + signature.str() + "\n");
+}
+
+AFX_SIGNATURE_RESULT AfxVerifyUpdateStatement(const void* pData, size_t nSize, LPCSTR pszStatement,
+                                              LPCSTR pszPublicKey, AFX_UPDATE_STATEMENT* pStatement) {
+  if (pStatement) *pStatement = AFX_UPDATE_STATEMENT();
+  if (TrimEnd(pszPublicKey).empty()) return SIG_NO_KEY;
+  std::string key;
+  if (!AfxDecodeBase64(pszPublicKey, AFX_SIGNING_PUBLIC_KEY_BYTES, key)) return SIG_BAD_KEY;
+  if (TrimEnd(pszStatement).empty()) return SIG_NO_SIGNATURE;
+  if (std::strlen(pszStatement) > AFX_SIGNATURE_TEXT_LIMIT) return SIG_BAD_SIGNATURE;
+  // Blank space is allowed only after the last line, as a text editor may leave it.
+  const std::string text = TrimEnd(pszStatement) + "\n";
+  std::string body, signature;
+  AFX_UPDATE_STATEMENT statement;
+  if (!ParseStatement(text, body, statement, signature)) return SIG_BAD_SIGNATURE;
+  if (pStatement) *pStatement = statement;
+  const AFX_SIGNATURE_RESULT r = AfxVerifySignature(body.data(), body.size(), signature.c_str(), pszPublicKey);
+  if (r != SIG_VALID) return r;
+  return Sha256Hex(pData, nSize) == statement.sha256 ? SIG_VALID : SIG_MISMATCH;
+}
+
 CVerifiedFile::~CVerifiedFile() { Close(); }
 
-AFX_SIGNATURE_RESULT CVerifiedFile::Open(LPCSTR pszPath, LPCSTR pszSignature, LPCSTR pszPublicKey,
+AFX_SIGNATURE_RESULT CVerifiedFile::Open(LPCSTR pszPath, LPCSTR pszStatement, LPCSTR pszPublicKey,
                                          ULONGLONG nMaxSize) {
   Close();
   m_strPath = AfxNativePath(pszPath);
@@ -126,11 +242,14 @@ AFX_SIGNATURE_RESULT CVerifiedFile::Open(LPCSTR pszPath, LPCSTR pszSignature, LP
     if (n == 0) break;
     bytes.append(buf, (size_t)n);
   }
-  const AFX_SIGNATURE_RESULT r = AfxVerifySignature(bytes.data(), bytes.size(), pszSignature, pszPublicKey);
+  AFX_UPDATE_STATEMENT statement;
+  const AFX_SIGNATURE_RESULT r =
+      AfxVerifyUpdateStatement(bytes.data(), bytes.size(), pszStatement, pszPublicKey, &statement);
   if (r != SIG_VALID) {
     close(fd);
     return r;
   }
+  m_statement = statement;
   m_fd = fd;
   m_bytes = std::move(bytes);
   m_bVerified = TRUE;
@@ -141,6 +260,7 @@ void CVerifiedFile::Close() {
   if (m_fd >= 0) close(m_fd);
   m_fd = -1;
   m_bVerified = FALSE;
+  m_statement = AFX_UPDATE_STATEMENT();
   m_bytes.clear();
   m_bytes.shrink_to_fit();
 }

@@ -20,6 +20,7 @@
 #include "foundation/Constants.h"
 #include "helpers/FixtureDatabase.h"
 #include "helpers/UpdateServer.h"
+#include "inet/WinInet.h"
 
 namespace {
 
@@ -299,13 +300,14 @@ TEST_F(DatabaseUpdaterTest, BadAnswersChangeNothing) {
     const char* what;
     qvtest::UpdateFault fault;
     const char* raw;  // a body of its own instead of the good answer
+    DWORD error;      // what the updater says went wrong
   } cases[] = {
-      {"malformed XML", qvtest::UpdateFault::MalformedXml, nullptr},
-      {"status 500", qvtest::UpdateFault::ServerError, nullptr},
-      {"stalled", qvtest::UpdateFault::Stalled, nullptr},
-      {"truncated", qvtest::UpdateFault::Truncated, nullptr},
-      {"not XML", qvtest::UpdateFault::None, "Service temporarily unavailable"},
-      {"empty body", qvtest::UpdateFault::None, ""},
+      {"malformed XML", qvtest::UpdateFault::MalformedXml, nullptr, ERROR_HTTP_INVALID_SERVER_RESPONSE},
+      {"status 500", qvtest::UpdateFault::ServerError, nullptr, ERROR_INTERNET_HTTP_STATUS},
+      {"stalled", qvtest::UpdateFault::Stalled, nullptr, ERROR_INTERNET_TIMEOUT},
+      {"truncated", qvtest::UpdateFault::Truncated, nullptr, ERROR_INTERNET_CONNECTION_ABORTED},
+      {"not XML", qvtest::UpdateFault::None, "Service temporarily unavailable", ERROR_HTTP_INVALID_SERVER_RESPONSE},
+      {"empty body", qvtest::UpdateFault::None, "", ERROR_HTTP_INVALID_SERVER_RESPONSE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -325,7 +327,18 @@ TEST_F(DatabaseUpdaterTest, BadAnswersChangeNothing) {
     EXPECT_TRUE(updater.m_StationList0.IsEmpty());
     EXPECT_EQ(Stations(manager), Described({existing}));
     EXPECT_EQ(manager.GetTableVersion(2), 10);
+    EXPECT_EQ(updater.GetFetchError(), c.error);
   }
+  // Nothing listening, and then an answer: the failure is said, and forgotten at the next reset.
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  const std::string closed = "http://127.0.0.1:" + std::to_string(qvtest::RefusedPort()) + "/connector";
+  EXPECT_FALSE(updater.FetchStationUpdates(closed.c_str(), "", "10"));
+  EXPECT_EQ(updater.GetFetchError(), (DWORD)ERROR_INTERNET_CANNOT_CONNECT);
+  m_server.SetFault("Station", qvtest::UpdateFault::None);
+  m_server.SetTable("Station", good);
+  EXPECT_TRUE(UpdateStations(updater, 10).fetched);
+  EXPECT_EQ(updater.GetFetchError(), 0u);
   EXPECT_TRUE(Boxes().empty());
 }
 

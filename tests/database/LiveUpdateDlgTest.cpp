@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 
 #include "database/ClientDBManager.h"
 #include "database/DBAutoUpdate.h"
+#include "database/DatabaseUpdater.h"
 #include "database/DbTableId.h"
 #include "database/LiveUpdateDlg.h"
 #include "database/MyFavourLinkRecordset.h"
@@ -31,6 +33,7 @@
 #include "helpers/UpdateServer.h"
 #include "resource.h"
 #include "shell/ShellTestSupport.h"
+#include "system/DataRoot.h"
 #include "system/Signature.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -122,6 +125,8 @@ TEST(LiveUpdatePageTest, AProgramOnlyForAGreaterBuildAndAPackageOnlyForMoreThanT
 struct Published {
   std::string bytes;
   std::string signature;  // empty: no "<file>.sig" on the server
+  int kind = AFX_UPDATE_NONE;  // what the signature says of them
+  long number = 0;
 };
 
 // How a download is spoiled on its way (or after it arrived).
@@ -193,10 +198,15 @@ class LiveUpdateDlgTest : public qvtest::ProgramTest {
                 ", 2, 'Station')"};
   }
 
-  Published Sign(const std::string& bytes, const std::string& secretKey) const {
-    return {bytes, AfxSignData(bytes.data(), bytes.size(), secretKey).str()};
+  // The bytes with the signed statement of the kind and number given.
+  Published Sign(const std::string& bytes, int kind, long number, const std::string& secretKey) const {
+    return {bytes, AfxSignUpdateStatement(bytes.data(), bytes.size(), kind, number, secretKey).str(), kind, number};
   }
-  Published Sign(const std::string& bytes) const { return Sign(bytes, m_secretKey); }
+  Published Sign(const std::string& bytes, int kind, long number) const {
+    return Sign(bytes, kind, number, m_secretKey);
+  }
+  Published SignedInstaller(const std::string& bytes) const { return Sign(bytes, AFX_UPDATE_INSTALLER, kOwnBuild + 1); }
+  Published SignedPackage(const std::string& bytes) const { return Sign(bytes, AFX_UPDATE_PACKAGE, kLocalVersion + 3); }
 
   // The published file as the tamper case has it reach the program.
   Published Spoil(const Published& good, Tamper tamper) const {
@@ -204,8 +214,8 @@ class LiveUpdateDlgTest : public qvtest::ProgramTest {
     switch (tamper) {
       case Tamper::FlippedByte: p.bytes[p.bytes.size() / 2] ^= 0x01; break;
       case Tamper::Truncated: p.bytes.resize(p.bytes.size() / 2); break;
-      case Tamper::OtherFilesSignature: p.signature = Sign(good.bytes + "x").signature; break;
-      case Tamper::OtherKey: p.signature = Sign(good.bytes, m_otherSecretKey).signature; break;
+      case Tamper::OtherFilesSignature: p.signature = Sign(good.bytes + "x", good.kind, good.number).signature; break;
+      case Tamper::OtherKey: p.signature = Sign(good.bytes, good.kind, good.number, m_otherSecretKey).signature; break;
       case Tamper::NoSignature: p.signature.clear(); break;
       default: break;
     }
@@ -349,7 +359,7 @@ TEST_F(LiveUpdateDlgTest, ANewerDatabaseIsInstalledOnlyWhenItsSignatureHoldsAndT
     CMainDialog* main = StartProgram();
     ASSERT_TRUE(main);
     ServePage("version=\"13\" dllfile=\"files/channels-13.db\"");
-    Publish(kPackagePath, Spoil(Sign(good), c.tamper));
+    Publish(kPackagePath, Spoil(SignedPackage(good), c.tamper));
     CTestLiveUpdateDlg dlg(main->m_pFrame);
     if (c.tamper == Tamper::SwappedAfterDownload) {
       dlg.swapKind = LIVE_UPDATE_DATABASE_PACKAGE;
@@ -396,7 +406,7 @@ TEST_F(LiveUpdateDlgTest, ANewerInstallerRunsOnCloseOnlyWhenItsSignatureHolds) {
     CMainDialog* main = StartProgram();
     ASSERT_TRUE(main);
     ServePage("build=\"1002\" exefile=\"files/setup-1002.bin\"");
-    Publish(kInstallerPath, Spoil(Sign(good), c.tamper));
+    Publish(kInstallerPath, Spoil(SignedInstaller(good), c.tamper));
     CTestLiveUpdateDlg dlg(main->m_pFrame);
     if (c.tamper == Tamper::SwappedAfterDownload) {
       dlg.swapKind = LIVE_UPDATE_PROGRAM_INSTALLER;
@@ -405,8 +415,14 @@ TEST_F(LiveUpdateDlgTest, ANewerInstallerRunsOnCloseOnlyWhenItsSignatureHolds) {
     size_t asked = 0;
     RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
       EXPECT_EQ(!!d.IsProgramDownloaded(), c.runs);
-      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS), c.runs ? "Update Complete. Quovantero will automatically restart after this."
-                                                        : "Channels database up to date. Live Update complete.");
+      // An installer that did not verify is said last, never "up to date".
+      const std::string status = Text(d, IDC_LIVE_UPDATE_STATUS);
+      if (c.runs)
+        EXPECT_EQ(status, "Update Complete. Quovantero will automatically restart after this.");
+      else
+        EXPECT_EQ(status.rfind("The updated program file could not be downloaded or verified and will not be run.", 0),
+                  0u)
+            << status;
       // The notice that closing shows is answered with OK.
       asked = ModalAnswers::Asked().size();
       ModalAnswers::Answer(IDOK);
@@ -429,6 +445,63 @@ TEST_F(LiveUpdateDlgTest, ANewerInstallerRunsOnCloseOnlyWhenItsSignatureHolds) {
     }
     EXPECT_NE(access((Root() + "/swapped-ran").c_str(), F_OK), 0);
     StopProgram();
+  }
+}
+
+// Files the key signed once, served where they do not belong: a package as the program file, an
+// installer as the package, an older installer again, one of another build than announced, an
+// old package again. Each is refused with its reason, and nothing runs or is installed.
+TEST_F(LiveUpdateDlgTest, ASignedFileServedAsAnotherKindOrBuildIsRefused) {
+  const std::string marker = Root() + "/installer-ran";
+  const std::string installer = InstallerBytes(marker);
+  const std::string package =
+      PackageBytes({"INSERT INTO Station (StationSN, StationName) VALUES ('SSN900', 'New')"}, 13);
+  const std::string oldPackage =
+      PackageBytes({"INSERT INTO Station (StationSN, StationName) VALUES ('SSN900', 'Old')"}, kLocalVersion);
+  const std::string programFailed =
+      "The updated program file could not be downloaded or verified and will not be run. ";
+  const std::string packageFailed =
+      "The new channel database could not be downloaded, verified or installed. Your current database stays in use. ";
+  const std::string wrongKind = "The download is signed as another kind of update and was deleted.";
+  const std::string notNewer = "The download is signed for a version that is not newer than yours and was deleted.";
+  const struct {
+    const char* name;
+    std::string markers;
+    const char* path;
+    Published file;
+    std::string status;
+  } cases[] = {
+      {"a package as the program file", "build=\"1002\" exefile=\"files/setup-1002.bin\"", kInstallerPath,
+       SignedPackage(package), programFailed + wrongKind},
+      {"an installer as the package", "version=\"13\" dllfile=\"files/channels-13.db\"", kPackagePath,
+       SignedInstaller(installer), packageFailed + wrongKind},
+      {"the installer of this build again", "build=\"1002\" exefile=\"files/setup-1002.bin\"", kInstallerPath,
+       Sign(installer, AFX_UPDATE_INSTALLER, kOwnBuild), programFailed + notNewer},
+      {"the installer of an older build", "build=\"1002\" exefile=\"files/setup-1002.bin\"", kInstallerPath,
+       Sign(installer, AFX_UPDATE_INSTALLER, kOwnBuild - 1), programFailed + notNewer},
+      {"an installer of another build than announced", "build=\"1002\" exefile=\"files/setup-1002.bin\"",
+       kInstallerPath, Sign(installer, AFX_UPDATE_INSTALLER, kOwnBuild + 2),
+       programFailed + "The download is signed for another version than the one announced and was deleted."},
+      {"the package in use again", "version=\"13\" dllfile=\"files/channels-13.db\"", kPackagePath,
+       Sign(oldPackage, AFX_UPDATE_PACKAGE, kLocalVersion), packageFailed + notNewer},
+  };
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServePage(c.markers);
+    Publish(c.path, c.file);
+    CTestLiveUpdateDlg dlg(main->m_pFrame);
+    RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
+      EXPECT_FALSE(d.IsProgramDownloaded());
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS), c.status);
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_VERSION), std::to_string(kLocalVersion));
+    });
+    qvtest::Pump(20);
+    EXPECT_FALSE(qvtest::QuitPosted());
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
+    EXPECT_TRUE(StationNames(main, "SSN900").empty());
+    EXPECT_EQ(main->m_pDBManager->GetTableVersion(DBT_STATION), kLocalVersion);
   }
 }
 
@@ -459,15 +532,141 @@ TEST_F(LiveUpdateDlgTest, UpdatedIsSaidOnlyWhenTheMergeWroteRows) {
     });
     EXPECT_EQ(StationNames(main, "SSN701"), std::vector<std::string>{"Newer"});
   }
-  // A server error is no update either, and the version stays.
+  // A server error is no update, and no "up to date" either: the version stays.
   server.SetFault("Station", qvtest::UpdateFault::ServerError);
   {
     CTestLiveUpdateDlg dlg(main->m_pFrame);
     RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
-      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS), "Channels database up to date. Live Update complete.");
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS),
+                "The update server did not send a complete answer. Live Update did not complete.");
       EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_VERSION), "11");
     });
   }
+}
+
+// Whatever part of the page or table fetches fails, the last line says so; with nothing
+// answering at all it says that the server could not be reached.
+TEST_F(LiveUpdateDlgTest, AFetchThatFailsIsSaidAsAFailure) {
+  const std::string unreachable = "The update server could not be reached. Live Update did not complete.";
+  const std::string badAnswer = "The update server did not send a complete answer. Live Update did not complete.";
+  const std::string closedHost = "127.0.0.1:" + std::to_string(qvtest::RefusedPort());
+  qvtest::HttpResponse goodPage =
+      qvtest::HttpResponse::Text("<p>Quovantero build=\"1001\" version=\"10\"</p>", "text/html");
+  qvtest::HttpResponse cutPage = goodPage;
+  cutPage.truncateAfter = 20;
+  const struct {
+    const char* name;
+    bool pageHostClosed;
+    bool tablesHostClosed;
+    qvtest::HttpResponse page;
+    const char* failingTable;  // nullptr: the tables answer
+    qvtest::UpdateFault fault;
+    std::string status;
+  } cases[] = {
+      {"nothing answers", true, true, goodPage, nullptr, qvtest::UpdateFault::None, unreachable},
+      {"the page's server does not answer", true, false, goodPage, nullptr, qvtest::UpdateFault::None, unreachable},
+      {"the tables' server does not answer", false, true, goodPage, nullptr, qvtest::UpdateFault::None, unreachable},
+      {"the page is an error page", false, false, qvtest::HttpResponse::Status(500, "<p> build=\"1\"</p>"), nullptr,
+       qvtest::UpdateFault::None, badAnswer},
+      {"the page is not there", false, false, qvtest::HttpResponse::Status(404), nullptr, qvtest::UpdateFault::None,
+       badAnswer},
+      {"the page is cut", false, false, cutPage, nullptr, qvtest::UpdateFault::None, badAnswer},
+      {"a table answer is an error page", false, false, goodPage, "BannerTarget", qvtest::UpdateFault::ServerError,
+       badAnswer},
+      {"a table answer is cut", false, false, goodPage, "Station", qvtest::UpdateFault::Truncated, badAnswer},
+      {"a table answer is no XML", false, false, goodPage, "Station", qvtest::UpdateFault::MalformedXml, badAnswer},
+      {"everything answers", false, false, goodPage, nullptr, qvtest::UpdateFault::None,
+       "Channels database up to date. Live Update complete."},
+  };
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("QUOVANTERO_DOWNLOAD_HOST", c.pageHostClosed ? closedHost.c_str() : server.HostAndPort().c_str(), 1);
+    SetUpdateServerAddress(((c.tablesHostClosed ? closedHost : server.HostAndPort()) +
+                            "/standalone/connection/DatabaseUpdateConnector.php").c_str());
+    server.Serve(kPagePath, c.page);
+    for (const char* table : {"BannerTarget", "Station"})
+      server.SetFault(table,
+                      c.failingTable && std::string(table) == c.failingTable ? c.fault : qvtest::UpdateFault::None);
+    CTestLiveUpdateDlg dlg(main->m_pFrame);
+    RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS), c.status);
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_VERSION), std::to_string(kLocalVersion));
+    });
+  }
+}
+
+// A page fetch cut after its markers is not read: nothing it named is fetched.
+TEST_F(LiveUpdateDlgTest, APageCutPartWayIsNotReadForMarkers) {
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  const std::string body = "<p>Quovantero build=\"1002\" exefile=\"files/setup-1002.bin\" version=\"13\" "
+                           "dllfile=\"files/channels-13.db\"</p>" + std::string(4096, ' ');
+  qvtest::HttpResponse cut = qvtest::HttpResponse::Text(body, "text/html");
+  cut.truncateAfter = body.size() - 100;
+  server.Serve(kPagePath, cut);
+  Publish(kInstallerPath, SignedInstaller(InstallerBytes(Root() + "/installer-ran")));
+  CTestLiveUpdateDlg dlg(main->m_pFrame);
+  RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
+    EXPECT_FALSE(d.IsProgramDownloaded());
+    EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS),
+              "The update server did not send a complete answer. Live Update did not complete.");
+  });
+  for (const auto& r : server.Http().Requests()) {
+    EXPECT_NE(r.path, kInstallerPath);
+    EXPECT_NE(r.path, kPackagePath);
+  }
+}
+
+TEST_F(LiveUpdateDlgTest, ANewerBuildWithoutAUsableProgramFileIsAFailure) {
+  const char* pages[] = {"build=\"1002\"", "build=\"1002\" exefile=\"../setup.bin\"", "build=\"1002\" exefile=\"\""};
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  for (const char* markers : pages) {
+    SCOPED_TRACE(markers);
+    ServePage(markers);
+    CTestLiveUpdateDlg dlg(main->m_pFrame);
+    RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS),
+                "The updated program file could not be downloaded or verified and will not be run. A newer version "
+                "is announced, but no file to download is named.");
+    });
+  }
+}
+
+// Cancel after the installer came, while the tables are still fetched: the installer goes, and
+// closing the dialog runs nothing and ends nothing.
+TEST_F(LiveUpdateDlgTest, CancelAfterTheInstallerCameDropsIt) {
+  const std::string marker = Root() + "/installer-ran";
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  ServePage("build=\"1002\" exefile=\"files/setup-1002.bin\"");
+  Publish(kInstallerPath, SignedInstaller(InstallerBytes(marker)));
+  server.SetFault("BannerTarget", qvtest::UpdateFault::Stalled);
+  CTestLiveUpdateDlg dlg(main->m_pFrame);
+  std::string folder;
+  ModalAnswers::RunWith([&](CWnd*) {
+    Press(dlg, IDOK);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !server.ConnectorRequests().empty(); }, 30000));
+    EXPECT_TRUE(dlg.IsProgramDownloaded());
+    Press(dlg, IDCANCEL);
+    EXPECT_TRUE(qvtest::PumpUntil(
+        [&] { return !dlg.IsWorkerRunning() && dlg.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+    EXPECT_FALSE(dlg.IsProgramDownloaded());
+    EXPECT_EQ(Text(dlg, IDC_LIVE_UPDATE_STATUS), "Live Update has been cancelled");
+    Press(dlg, IDCANCEL);
+  });
+  const size_t asked = ModalAnswers::Asked().size();
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  const std::vector<qvtest::ModalQuestion>& questions = ModalAnswers::Asked();
+  for (size_t i = asked; i < questions.size(); ++i)
+    EXPECT_NE(questions[i].templateId, IDD_QUOVANTA_MESSAGE) << "no notice about an installer";
+  qvtest::Pump(200);
+  EXPECT_FALSE(qvtest::QuitPosted());
+  EXPECT_NE(access(marker.c_str(), F_OK), 0);
+  for (const auto& e : std::filesystem::directory_iterator(AfxGetDataFolder("temp").str()))
+    ADD_FAILURE() << "left behind: " << e.path();
 }
 
 TEST_F(LiveUpdateDlgTest, StartWaitsForTheBackgroundUpdateWhileTheMessageLoopRuns) {

@@ -43,8 +43,10 @@ class UpdatePackageTest : public qvtest::DatabasePartsTest {
     DatabasePartsTest::TearDown();
   }
 
-  std::string Sign(const std::string& bytes, const std::string& secret) const {
-    return AfxSignData(bytes.data(), bytes.size(), secret).str() + "\n";
+  // The signed statement of the bytes as the kind and number given.
+  std::string Sign(const std::string& bytes, const std::string& secret, int kind = AFX_UPDATE_INSTALLER,
+                   long number = 1002) const {
+    return AfxSignUpdateStatement(bytes.data(), bytes.size(), kind, number, secret).str();
   }
   // Serves the file at path and, unless signature is NULL, its signature beside it.
   void Publish(const std::string& path, const std::string& bytes, const std::string* signature) {
@@ -91,7 +93,7 @@ TEST_F(UpdatePackageTest, AnInstallerRunsOnlyWhenItsSignatureVerifies) {
   };
   const std::string ofAnother = Sign("another file", m_secret);
   const std::string ofAnotherKey = Sign(good, m_otherSecret);
-  const std::string overLong = signature + std::string(300, ' ');
+  const std::string overLong = signature + std::string(AFX_SIGNATURE_TEXT_LIMIT, ' ');
   const std::string empty;
   qvtest::HttpResponse plain = qvtest::HttpResponse::Text(good, "application/octet-stream");
   qvtest::HttpResponse cut = plain;
@@ -225,6 +227,53 @@ TEST_F(UpdatePackageTest, AFileSwappedAfterTheDownloadNeverRuns) {
   }
 }
 
+// A good signature says what the file is: it is taken only as that kind, and only with a
+// number the download accepts, so an old signed file served again, or a package offered as an
+// installer, is refused and deleted.
+TEST_F(UpdatePackageTest, TheSignedStatementMustNameThisKindAndANumberItAccepts) {
+  const std::string bytes = Installer(0);
+  const struct {
+    const char* name;
+    int download;  // the kind downloaded
+    int signedKind;
+    long signedNumber;
+    long newerThan;
+    long announced;
+    int expected;
+  } cases[] = {
+      {"the installer announced", UPDATE_PROGRAM_INSTALLER, AFX_UPDATE_INSTALLER, 1002, 1001, 1002, UPR_OK},
+      {"a package offered as an installer", UPDATE_PROGRAM_INSTALLER, AFX_UPDATE_PACKAGE, 1002, 1001, 1002,
+       UPR_WRONG_KIND},
+      {"an installer offered as a package", UPDATE_DATABASE_PACKAGE, AFX_UPDATE_INSTALLER, 13, 10, 0, UPR_WRONG_KIND},
+      {"the build in use again", UPDATE_PROGRAM_INSTALLER, AFX_UPDATE_INSTALLER, 1001, 1001, 1001, UPR_NOT_NEWER},
+      {"an older build", UPDATE_PROGRAM_INSTALLER, AFX_UPDATE_INSTALLER, 1000, 1001, 1002, UPR_NOT_NEWER},
+      {"a newer build than announced", UPDATE_PROGRAM_INSTALLER, AFX_UPDATE_INSTALLER, 1003, 1001, 1002,
+       UPR_NOT_ANNOUNCED},
+      {"a newer package", UPDATE_DATABASE_PACKAGE, AFX_UPDATE_PACKAGE, 13, 10, 0, UPR_OK},
+      {"the package in use again", UPDATE_DATABASE_PACKAGE, AFX_UPDATE_PACKAGE, 10, 10, 0, UPR_NOT_NEWER},
+      {"an older package", UPDATE_DATABASE_PACKAGE, AFX_UPDATE_PACKAGE, 9, 10, 0, UPR_NOT_NEWER},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove(m_marker.c_str());
+    const std::string path = "/statement/" + std::to_string(n++) + "/file";
+    const std::string signature = Sign(bytes, m_secret, c.signedKind, c.signedNumber);
+    Publish(path, bytes, &signature);
+    CUpdatePackage package(c.download);
+    package.SetAcceptedNumber(c.newerThan, c.announced);
+    EXPECT_EQ(package.Download(Url(path)), c.expected);
+    EXPECT_EQ(!!package.IsVerified(), c.expected == UPR_OK);
+    if (c.expected == UPR_OK) {
+      EXPECT_EQ(package.GetStatement().lNumber, c.signedNumber);
+      continue;
+    }
+    EXPECT_EQ(TempEntries(), 0) << "refused and deleted";
+    EXPECT_EQ(package.Run({CString(m_marker.c_str())}, TRUE), UPR_NOT_VERIFIED);
+    EXPECT_FALSE(std::filesystem::exists(m_marker));
+  }
+}
+
 TEST_F(UpdatePackageTest, WithoutAKeyNothingIsFetched) {
   unsetenv("QUOVANTERO_UPDATE_KEY");
   const std::string good = Installer(0);
@@ -238,7 +287,7 @@ TEST_F(UpdatePackageTest, WithoutAKeyNothingIsFetched) {
 
 TEST_F(UpdatePackageTest, ADownloadPastItsSizeBoundIsRefused) {
   const std::string big(5000, 'x');
-  const std::string signature = Sign(big, m_secret);
+  const std::string signature = Sign(big, m_secret, AFX_UPDATE_PACKAGE, 13);
   Publish("/update_dll.exe", big, &signature);
   CUpdatePackage package(UPDATE_DATABASE_PACKAGE);
   package.SetMaxSize(4999);
@@ -319,8 +368,8 @@ class UpdatePackageInstallTest : public UpdatePackageTest {
     qvtest::MakeFixtureDatabase(path, rows, password);
     return qvtest::ReadFile(path);
   }
-  int DownloadAndInstall(const std::string& bytes, CClientDBManager& manager) {
-    const std::string signature = Sign(bytes, m_secret);
+  int DownloadAndInstall(const std::string& bytes, CClientDBManager& manager, long signedVersion = 13) {
+    const std::string signature = Sign(bytes, m_secret, AFX_UPDATE_PACKAGE, signedVersion);
     const std::string path = "/db/" + std::to_string(m_nPublished++) + "/update_dll.exe";
     Publish(path, bytes, &signature);
     CUpdatePackage package(UPDATE_DATABASE_PACKAGE);
@@ -379,8 +428,10 @@ TEST_F(UpdatePackageInstallTest, ABadPackageLeavesTheOldDatabaseInUse) {
     const char* name;
     std::string bytes;
     int expected;
+    long signedVersion = 13;
   };
   const Case cases[] = {
+      {"signed for another version than it holds", MakePackage(13), UPR_PROBE_FAILED, 14},
       {"not a database", std::string(8192, 'Q'), UPR_NOT_A_DATABASE},
       {"another password", MakePackage(13, {}, "another password"), UPR_NOT_A_DATABASE},
       {"a table missing", MakePackage(13, {"DROP TABLE VideoSearchLink"}), UPR_PROBE_FAILED},
@@ -396,7 +447,7 @@ TEST_F(UpdatePackageInstallTest, ABadPackageLeavesTheOldDatabaseInUse) {
     SCOPED_TRACE(c.name);
     CClientDBManager manager(nullptr);
     ASSERT_TRUE(manager.LoadAllLookups());
-    EXPECT_EQ(DownloadAndInstall(c.bytes, manager), c.expected);
+    EXPECT_EQ(DownloadAndInstall(c.bytes, manager, c.signedVersion), c.expected);
     // Still open and whole: the user's rows and the old version are there.
     EXPECT_TRUE(manager.m_pDatabase->IsOpen());
     EXPECT_EQ(manager.GetTableVersion(2), 10);
@@ -413,7 +464,7 @@ TEST_F(UpdatePackageInstallTest, OnlyAVerifiedPackageIsInstalled) {
   CUpdatePackage package(UPDATE_DATABASE_PACKAGE);
   EXPECT_EQ(package.Install(&manager), UPR_NOT_VERIFIED);
   const std::string bytes = MakePackage(13);
-  const std::string signature = Sign(bytes, m_otherSecret);
+  const std::string signature = Sign(bytes, m_otherSecret, AFX_UPDATE_PACKAGE, 13);
   Publish("/update_dll.exe", bytes, &signature);
   EXPECT_EQ(package.Download(Url("/update_dll.exe")), UPR_BAD_SIGNATURE);
   EXPECT_EQ(package.Install(&manager), UPR_NOT_VERIFIED);
@@ -471,7 +522,7 @@ namespace {
 
 TEST(UpdatePackageResultText, EachResultSaysWhatHappened) {
   std::set<std::string> seen;
-  for (int r = UPR_OK; r <= UPR_UNREACHABLE; ++r) {
+  for (int r = UPR_OK; r < UPR_RESULT_COUNT; ++r) {
     SCOPED_TRACE(r);
     const std::string text = CUpdatePackage::DescribeResult(r).str();
     EXPECT_FALSE(text.empty());

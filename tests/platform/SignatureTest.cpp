@@ -1,5 +1,6 @@
-// Detached signatures over files: only the signature of the key over exactly the file's bytes
-// passes, whatever else is done to the file, the signature or the key.
+// Signatures over files: only the signature of the key over exactly the file's bytes passes,
+// whatever else is done to the file, the signature or the key; an update's signed statement
+// says what the file is and holds only in its exact form.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,10 @@ class SignatureTest : public qvtest::DataRootTest {
   }
   CString Sign(const std::string& bytes, const std::string& secret) const {
     return AfxSignData(bytes.data(), bytes.size(), secret);
+  }
+  // The ".sig" of an installer of the build given.
+  CString State(const std::string& bytes, const std::string& secret, long build = 1002) const {
+    return AfxSignUpdateStatement(bytes.data(), bytes.size(), AFX_UPDATE_INSTALLER, build, secret);
   }
   CString m_publicKey, m_otherPublicKey;
   std::string m_secret, m_otherSecret;
@@ -67,22 +72,119 @@ TEST_F(SignatureTest, OnlyTheKeysSignatureOverTheExactBytesPasses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(AfxVerifySignature(c.bytes.data(), c.bytes.size(), c.signature.c_str(), c.key.c_str()), c.expected);
-    // The same through a file read once.
+  }
+}
+
+// A statement holds only when it is exactly the signed form, the key signed it and it names
+// these very bytes; what it says comes back with it.
+TEST_F(SignatureTest, AStatementSaysWhatTheFileIsAndHoldsOnlyForItsBytes) {
+  const std::string file = "#!/bin/sh\necho installed\n";
+  const std::string good = State(file, m_secret).str();
+  const std::string body = good.substr(0, good.find("signature="));
+  const std::string sha = body.substr(body.find("sha256=") + 7, 64);
+  // A statement of the text given, signed with the key.
+  auto signedText = [&](const std::string& text) {
+    return text + "signature=" + Sign(text, m_secret).str() + "\n";
+  };
+  std::string flipped = file;
+  flipped[3] ^= 0x01;
+  std::string otherSignature = good;
+  otherSignature.replace(good.find("signature=") + 10, 88, Sign("another text", m_secret).str());
+  const std::string header = "quovantero-update v1\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string statement;
+    std::string key;
+    AFX_SIGNATURE_RESULT expected;
+    int kind;  // what the statement is read as, also when it then fails
+    long number;
+  } cases[] = {
+      {"good", file, good, m_publicKey.str(), SIG_VALID, AFX_UPDATE_INSTALLER, 1002},
+      {"good, with blank space after it", file, good + " \r\n\n", m_publicKey.str(), SIG_VALID, AFX_UPDATE_INSTALLER,
+       1002},
+      {"a package", file, AfxSignUpdateStatement(file.data(), file.size(), AFX_UPDATE_PACKAGE, 13, m_secret).str(),
+       m_publicKey.str(), SIG_VALID, AFX_UPDATE_PACKAGE, 13},
+      {"the largest number", file, signedText(header + "kind=installer\nbuild=2147483647\nsha256=" + sha + "\n"),
+       m_publicKey.str(), SIG_VALID, AFX_UPDATE_INSTALLER, 2147483647},
+      {"other bytes", flipped, good, m_publicKey.str(), SIG_MISMATCH, AFX_UPDATE_INSTALLER, 1002},
+      {"no bytes", "", good, m_publicKey.str(), SIG_MISMATCH, AFX_UPDATE_INSTALLER, 1002},
+      {"another key", file, State(file, m_otherSecret).str(), m_publicKey.str(), SIG_MISMATCH, AFX_UPDATE_INSTALLER,
+       1002},
+      {"the signature of another text", file, otherSignature, m_publicKey.str(), SIG_MISMATCH, AFX_UPDATE_INSTALLER,
+       1002},
+      {"the build changed after signing", file,
+       header + "kind=installer\nbuild=1003\nsha256=" + sha + "\n" + good.substr(good.find("signature=")),
+       m_publicKey.str(), SIG_MISMATCH, AFX_UPDATE_INSTALLER, 1003},
+      {"the kind changed after signing", file,
+       header + "kind=package\nversion=1002\nsha256=" + sha + "\n" + good.substr(good.find("signature=")),
+       m_publicKey.str(), SIG_MISMATCH, AFX_UPDATE_PACKAGE, 1002},
+      {"a bare signature of the bytes", file, Sign(file, m_secret).str(), m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"no statement", file, "", m_publicKey.str(), SIG_NO_SIGNATURE, 0, 0},
+      {"no key", file, good, "", SIG_NO_KEY, 0, 0},
+      {"another header", file, signedText("quovantero-update v2\nkind=installer\nbuild=5\nsha256=" + sha + "\n"),
+       m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"an unknown kind", file, signedText(header + "kind=script\nbuild=5\nsha256=" + sha + "\n"), m_publicKey.str(),
+       SIG_BAD_SIGNATURE, 0, 0},
+      {"a version for an installer", file, signedText(header + "kind=installer\nversion=5\nsha256=" + sha + "\n"),
+       m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"a build for a package", file, signedText(header + "kind=package\nbuild=5\nsha256=" + sha + "\n"),
+       m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"no number", file, signedText(header + "kind=installer\nsha256=" + sha + "\n"), m_publicKey.str(),
+       SIG_BAD_SIGNATURE, 0, 0},
+      {"number 0", file, signedText(header + "kind=installer\nbuild=0\nsha256=" + sha + "\n"), m_publicKey.str(),
+       SIG_BAD_SIGNATURE, 0, 0},
+      {"a leading zero", file, signedText(header + "kind=installer\nbuild=01002\nsha256=" + sha + "\n"),
+       m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"a sign", file, signedText(header + "kind=installer\nbuild=+1002\nsha256=" + sha + "\n"), m_publicKey.str(),
+       SIG_BAD_SIGNATURE, 0, 0},
+      {"past the int range", file, signedText(header + "kind=installer\nbuild=2147483648\nsha256=" + sha + "\n"),
+       m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"capital hex", file, signedText(header + "kind=installer\nbuild=5\nsha256=" + std::string(64, 'A') + "\n"),
+       m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"a short digest", file, signedText(header + "kind=installer\nbuild=5\nsha256=" + sha.substr(2) + "\n"),
+       m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"fields in another order", file, signedText(header + "build=5\nkind=installer\nsha256=" + sha + "\n"),
+       m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"a line more", file, signedText(header + "kind=installer\nbuild=5\nsha256=" + sha + "\nnote=x\n"),
+       m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"a line after the signature", file, good + "build=1003\n", m_publicKey.str(), SIG_BAD_SIGNATURE, 0, 0},
+      {"carriage returns", file,
+       signedText("quovantero-update v1\r\nkind=installer\r\nbuild=5\r\nsha256=" + sha + "\r\n"), m_publicKey.str(),
+       SIG_BAD_SIGNATURE, 0, 0},
+      {"over-long", file, good + std::string(AFX_SIGNATURE_TEXT_LIMIT, ' '), m_publicKey.str(), SIG_BAD_SIGNATURE, 0,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AFX_UPDATE_STATEMENT said;
+    said.nKind = 99;
+    EXPECT_EQ(AfxVerifyUpdateStatement(c.bytes.data(), c.bytes.size(), c.statement.c_str(), c.key.c_str(), &said),
+              c.expected);
+    EXPECT_EQ(said.nKind, c.kind);
+    EXPECT_EQ(said.lNumber, c.number);
+    // The same through a file read once: only a verified one can be copied, and it says so.
     const std::string path = Root() + "/signed.bin";
     qvtest::WriteFile(path, c.bytes);
     CVerifiedFile f;
-    EXPECT_EQ(f.Open(path.c_str(), c.signature.c_str(), c.key.c_str(), 1 << 20), c.expected);
+    EXPECT_EQ(f.Open(path.c_str(), c.statement.c_str(), c.key.c_str(), 1 << 20), c.expected);
     EXPECT_EQ(f.IsVerified(), c.expected == SIG_VALID ? TRUE : FALSE);
+    EXPECT_EQ(f.GetStatement().nKind, c.expected == SIG_VALID ? c.kind : AFX_UPDATE_NONE);
     EXPECT_EQ(f.WriteCopy((Root() + "/copy").c_str()), c.expected == SIG_VALID ? TRUE : FALSE);
     remove((Root() + "/copy").c_str());
   }
+  // The signer refuses what no statement may say.
+  for (long number : {0L, -1L, 2147483648L})
+    EXPECT_TRUE(AfxSignUpdateStatement(file.data(), file.size(), AFX_UPDATE_PACKAGE, number, m_secret).IsEmpty());
+  EXPECT_TRUE(AfxSignUpdateStatement(file.data(), file.size(), AFX_UPDATE_NONE, 5, m_secret).IsEmpty());
+  EXPECT_TRUE(AfxSignUpdateStatement(file.data(), file.size(), AFX_UPDATE_PACKAGE, 5, "short").IsEmpty());
 }
 
 TEST_F(SignatureTest, AFileLargerThanAllowedOrMissingIsRefused) {
   const std::string path = Root() + "/big.bin";
   const std::string bytes(4096, 'x');
   qvtest::WriteFile(path, bytes);
-  const CString signature = Sign(bytes, m_secret);
+  const CString signature = State(bytes, m_secret);
   CVerifiedFile f;
   EXPECT_EQ(f.Open(path.c_str(), signature, m_publicKey, 4095), SIG_FILE_ERROR);
   EXPECT_EQ(f.Open(path.c_str(), signature, m_publicKey, 4096), SIG_VALID);
@@ -118,7 +220,7 @@ TEST_F(SignatureTest, TheCheckedFileRunsAndAFileSwappedInAfterTheCheckDoesNot) {
     const std::string path = Root() + "/installer";
     qvtest::WriteFile(path, good);
     CVerifiedFile f;
-    ASSERT_EQ(f.Open(path.c_str(), Sign(good, m_secret), m_publicKey, 1 << 20), SIG_VALID);
+    ASSERT_EQ(f.Open(path.c_str(), State(good, m_secret), m_publicKey, 1 << 20), SIG_VALID);
     if (c.renameOver) {
       qvtest::WriteFile(path + ".evil", evil);
       ASSERT_EQ(rename((path + ".evil").c_str(), path.c_str()), 0);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "database/LiveUpdateDlg.h"
+#include "helpers/HttpTestServer.h"
 #include "helpers/UpdateServer.h"
 #include "resource.h"
 #include "testing/ModalAnswers.h"
@@ -26,6 +27,13 @@ class LiveUpdateScreenTest : public qvtest::ProgramScreenTest {
     CRect rc;
     dlg->GetWindowRect(&rc);
     return qvtest::GrabScreen().Copy(rc.left, rc.top, rc.Width(), rc.Height());
+  }
+  // The frame's window is made again for the web engine when its first page shows; without a
+  // window manager to keep a dialog over its owner, the dialog is put back in front.
+  static void ToFront(CWnd* dlg) {
+    qvtest::Pump(300);
+    dlg->BringWindowToTop();
+    qvtest::Pump(300);
   }
   static std::string Status(CWnd* dlg) {
     CString text;
@@ -52,31 +60,49 @@ TEST_F(LiveUpdateScreenTest, TheDialogBeforeDuringAndAfterAnUpdate) {
   CLiveUpdateDlg dlg(frame);
   bool saved = false;
   qvtest::ModalAnswers::RunWith([&](CWnd* pDlg) {
-    qvtest::Pump(300);
-    // The frame's window is made again for the web engine when its first page shows; without a
-    // window manager to keep a dialog over its owner, the dialog is put back in front here.
-    pDlg->BringWindowToTop();
-    qvtest::Pump(300);
+    ToFront(pDlg);
     const qvtest::Picture before = Grab(pDlg);
     saved = before.Save(Shot("live-update-before.png"));
     pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
     ASSERT_TRUE(qvtest::PumpUntil([&] { return server.Http().WaitingClients() > 0; }, 20000));
-    pDlg->BringWindowToTop();
-    qvtest::Pump(300);
+    ToFront(pDlg);
     const qvtest::Picture during = Grab(pDlg);
     saved &= during.Save(Shot("live-update-during.png"));
     EXPECT_EQ(Status(pDlg), "Updating in Progress.");
     EXPECT_FALSE(pDlg->GetDlgItem(IDOK)->IsWindowEnabled());
     server.Http().Release();
     ASSERT_TRUE(qvtest::PumpUntil([&] { return dlg.IsFinished() != FALSE; }, 60000));
-    pDlg->BringWindowToTop();
-    qvtest::Pump(300);
+    ToFront(pDlg);
     const qvtest::Picture after = Grab(pDlg);
     saved &= after.Save(Shot("live-update-after.png"));
     EXPECT_EQ(Status(pDlg), "Channels database updated. Live Update complete.");
     // The status line and the bar changed on the screen, not only in the window's text.
     EXPECT_GT(during.CountChanged(before), 0);
     EXPECT_GT(after.CountChanged(during), 0);
+    pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+  });
+  dlg.DoModal();
+  EXPECT_TRUE(saved);
+}
+
+// The update and download servers as a test run has them: a closed port, where nothing answers.
+TEST_F(LiveUpdateScreenTest, WithNothingAnsweringTheUserReadsThatTheServerCouldNotBeReached) {
+  const std::string closed = "127.0.0.1:" + std::to_string(qvtest::RefusedPort());
+  setenv("QUOVANTERO_DOWNLOAD_HOST", closed.c_str(), 1);
+  setenv("QUOVANTERO_UPDATE_HOST", closed.c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  CLiveUpdateDlg dlg(frame);
+  bool saved = false;
+  qvtest::ModalAnswers::RunWith([&](CWnd* pDlg) {
+    ToFront(pDlg);
+    const qvtest::Picture before = Grab(pDlg);
+    pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return dlg.IsFinished() != FALSE; }, 60000));
+    ToFront(pDlg);
+    const qvtest::Picture after = Grab(pDlg);
+    saved = after.Save(Shot("live-update-unreachable.png"));
+    EXPECT_EQ(Status(pDlg), "The update server could not be reached. Live Update did not complete.");
+    EXPECT_GT(after.CountChanged(before), 0);
     pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
   });
   dlg.DoModal();
