@@ -249,7 +249,7 @@ void CFlashViewer::ShowContextMenu(CPoint point) {
     case MENU_FULL_SCREEN: ToggleFlashFullScreen(TRUE); break;
     case MENU_SEND_TO_BACK: SetAlwaysOnTop(FALSE); break;
     case MENU_ALWAYS_ON_TOP: SetAlwaysOnTop(TRUE); break;
-    case MENU_DETAILS: ViewModifyDetails(); break;
+    case MENU_DETAILS: ViewModifyDetails(m_strSN); break;
     case MENU_FAVOURITES: AddToFavourites(0, m_strSN); break;
     default: break;
   }

@@ -47,7 +47,7 @@ int CPlayerHost::UpdateStationStatus(CString strSN, int nStatus) {
 
 int CPlayerHost::AddToFavourites(int nGroup, CString strSN) { return hostreach::AddToFavourites(nGroup, strSN); }
 
-void CPlayerHost::ViewModifyDetails() { hostreach::ViewModifyDetails(); }
+void CPlayerHost::ViewModifyDetails(CString strSN) { hostreach::ViewStationDetails(strSN); }
 
 int CPlayerHost::ReportChannelUnavailable(CString strSN, CString strName) {
   return hostreach::ReportChannelUnavailable(strSN, strName);
@@ -110,7 +110,7 @@ int CPlayerHost::RunPlayerMenu(CWnd* pOwner, CPoint point, const STATIONPLAYREC&
     case MENU_STOP: SendControlBarCommand(IDC_CTRL_STOP); break;
     case MENU_SEND_TO_BACK: SetAlwaysOnTop(FALSE); break;
     case MENU_ALWAYS_ON_TOP: SetAlwaysOnTop(TRUE); break;
-    case MENU_DETAILS: ViewModifyDetails(); break;
+    case MENU_DETAILS: ViewModifyDetails(station.strSN); break;
     case MENU_FAVOURITES: AddToFavourites(0, station.strSN); break;
     default: break;
   }

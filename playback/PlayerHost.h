@@ -32,7 +32,8 @@ class CPlayerHost {
   virtual BOOL IsPlayerPage();
   virtual int UpdateStationStatus(CString strSN, int nStatus);
   virtual int AddToFavourites(int nGroup, CString strSN);
-  virtual void ViewModifyDetails();
+  // Opens the editor for the station the menu names (the one this host plays).
+  virtual void ViewModifyDetails(CString strSN);
   virtual int ReportChannelUnavailable(CString strSN, CString strName);
   // The options "valueThirteen" (always on top) and "valueFifteen" (hide the pointer).
   virtual int GetAlwaysOnTopOption();

@@ -51,8 +51,8 @@ inline int AddToFavourites(int nGroup, CString strSN) {
   return page ? page->GetStationListViewer()->AddToFavourites(nGroup, strSN) : 0;
 }
 
-inline void ViewModifyDetails() {
-  if (CStationListPage* page = StationPage()) page->GetStationListViewer()->ViewModifyDetails();
+inline void ViewStationDetails(CString strSN) {
+  if (CStationListPage* page = StationPage()) page->GetStationListViewer()->ViewStationDetails(strSN);
 }
 
 inline int ReportChannelUnavailable(CString strSN, CString strName) {

@@ -279,7 +279,7 @@ TEST(RMViewerMenu, TheDialogsMenuHasNoFavouritesItemAndRunsTheChoice) {
       {"stop", 0, 1, "Now Playing: Chan|-|Stop|-|Always on Top|-|View / Modify details of Chan", "bar 12208"},
       {"always on top", 0, 5, "Now Playing: Chan|-|Stop|-|Always on Top|-|View / Modify details of Chan", "on top on"},
       {"send to back", 1, 4, "Now Playing: Chan|-|Stop|-|Send to Back|-|View / Modify details of Chan", "on top off"},
-      {"details", 0, 7, "Now Playing: Chan|-|Stop|-|Always on Top|-|View / Modify details of Chan", "details"},
+      {"details of the station that plays", 0, 7, "Now Playing: Chan|-|Stop|-|Always on Top|-|View / Modify details of Chan", "details SN1"},
       {"dismissed", 0, 0, "Now Playing: Chan|-|Stop|-|Always on Top|-|View / Modify details of Chan", ""},
   };
   for (const auto& c : cases) {

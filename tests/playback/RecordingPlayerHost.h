@@ -49,7 +49,7 @@ class CRecordingPlayerHost : public Host {
     Note(std::string("status ") + sn.GetString() + " " + std::to_string(n));
     return 1;
   }
-  void ViewModifyDetails() override { Note("details"); }
+  void ViewModifyDetails(CString sn) override { Note("details " + std::string(sn.GetString())); }
   int ReportChannelUnavailable(CString sn, CString name) override {
     Note(std::string("report ") + sn.GetString() + " " + name.GetString());
     return 1;

@@ -252,7 +252,7 @@ TEST(WMPViewerMenu, TheContextMenuOffersWhatFitsAndRunsTheChoice) {
       {"send to back", 6, 1, 4,
        "Now Playing: Chan|-|Stop|-|Send to Back|Add To Favorites|-|View / Modify details of Chan", "on top off"},
       {"favourites", 3, 0, 8, kPlaying, "favourite 0 SN1"},
-      {"details", 3, 0, 7, kPlaying, "details"},
+      {"details of the station that plays", 3, 0, 7, kPlaying, "details SN1"},
       {"dismissed", 3, 0, 0, kPlaying, ""},
       {"the home command has no item", 3, 0, 3, kPlaying, ""},
   };
