@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QImage>
 #include <QRegion>
@@ -64,6 +65,36 @@ int WakeUpsOver(int ms) {
   CWakeCounter counter;
   loop.exec();
   return std::max(0, counter.Count() - 1);
+}
+
+namespace {
+
+class CTimerTickCounter : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    // Timers only: the web engine's message pump ticks as its pages work.
+    if (e->type() == QEvent::Timer && qobject_cast<QTimer*>(o)) ++count;
+    return false;
+  }
+};
+
+}  // namespace
+
+int TimerTicksOver(int ms) {
+  QEventLoop loop;
+  QTimer end;
+  end.setSingleShot(true);
+  end.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+  CTimerTickCounter counter;
+  QCoreApplication::instance()->installEventFilter(&counter);
+  end.start(ms);
+  loop.exec();
+  QCoreApplication::instance()->removeEventFilter(&counter);
+  return std::max(0, counter.count - 1);  // the end's own tick
 }
 
 int RunBareWindowLoop(int& argc, char** argv) {

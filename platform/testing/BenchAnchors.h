@@ -45,6 +45,11 @@ class CWakeCounter {
 // returns how often it woke (its own end not counted).
 int WakeUpsOver(int ms);
 
+// Runs the user-interface thread's event loop for ms milliseconds and returns how many ticks of
+// timers it delivered: what the program's timers cost, apart from wake-ups that the window
+// system, the sound server or the web engine's own work cause.
+int TimerTicksOver(int ms);
+
 // A process's whole life as a bare Qt application with one plain window shown, its event loop run
 // until the process is ended: what an idle program costs at the least.
 int RunBareWindowLoop(int& argc, char** argv);

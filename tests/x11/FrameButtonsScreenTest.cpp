@@ -248,6 +248,9 @@ TEST_F(FrameButtonsScreen, AfterAStopNoHostWakesTheProgram) {
     const char* sn;
     int kind;
   } cases[] = {{"Windows Media", kClipSN, PLAYER_WMP}, {"RealPlayer", kRtspSN, PLAYER_REAL}};
+  // The timers of the program before any host exists: the main dialog's and the home page's.
+  qvtest::TimerTicksOver(2000);
+  const int before = qvtest::TimerTicksOver(2000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     bar->PlayStation(c.sn);
@@ -255,10 +258,11 @@ TEST_F(FrameButtonsScreen, AfterAStopNoHostWakesTheProgram) {
     bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
     ASSERT_FALSE(screen->IsAnyPlaying());
     // The home page's own work after the stop settles first.
-    qvtest::WakeUpsOver(2000);
-    const int wakes = qvtest::WakeUpsOver(2000);
-    // The main dialog's timers wake it a few times a second; a host's watch would add 7 to 15.
-    EXPECT_LT(wakes, 12) << "wake-ups in 2 s with nothing playing";
+    qvtest::TimerTicksOver(2000);
+    const int ticks = qvtest::TimerTicksOver(2000);
+    // A host's watch would add 7 to 15 ticks to what the program's timers gave before it played.
+    EXPECT_LT(ticks, before + 5) << "timer ticks in 2 s with nothing playing, against " << before
+                                 << " before the first play";
   }
 }
 
