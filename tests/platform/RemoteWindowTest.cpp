@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -26,6 +28,10 @@
 #include "core/Exceptions.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
+#include "testing/ModalAnswers.h"
+#include "ui/Menu.h"
+#include "ui/MessageBox.h"
+#include "ui/Wnd.h"
 
 namespace {
 
@@ -576,6 +582,60 @@ TEST_F(PublishedWindowTest, OtherSendersAreServedWhileAHandlerRunsAModalLoop) {
   ASSERT_EQ(m_received.size(), 2u);
   EXPECT_EQ(m_received[0].lParam, 1);
   EXPECT_EQ(m_received[1].lParam, 2);
+}
+
+TEST_F(PublishedWindowTest, ASecondInstancesMessageReachesTheWindowInsideABoxAndAMenu) {
+  struct Case {
+    const char* what;
+    std::function<void()> ask;  // runs the question for real, answered once the message came
+  } cases[] = {
+      {"a message box", [] { MessageBoxA(nullptr, "A question", "Quovantero", MB_OKCANCEL); }},
+      {"a pop-up menu",
+       [] {
+         CWnd owner;
+         owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr);
+         HMENU menu = CreatePopupMenu();
+         AppendMenuA(menu, MF_STRING, 100, "Play");
+         TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner.m_hWnd, nullptr);
+         DestroyMenu(menu);
+         owner.DestroyWindow();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_received.clear();
+    CRemoteWindowPublication window;
+    bool innerHandled = false;
+    pid_t inner = -1;
+    ASSERT_TRUE(window.Publish("Quovantero", [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      m_received.push_back({1, message, lParam});
+      if (lParam == 1) {
+        // The question's own loop is all that runs while the second message comes.
+        qvtest::ModalAnswers::RunWith([&](CWnd*) {
+          inner = qvtest::StartChild("remote_sender", {"Quovantero", SenderArg(kPlayScheduledTask, 0, 2)});
+          auto* poll = new QTimer();
+          QObject::connect(poll, &QTimer::timeout, [poll, &innerHandled] {
+            if (!innerHandled) return;
+            poll->stop();
+            poll->deleteLater();
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+          });
+          poll->start(5);
+        });
+        c.ask();
+      } else {
+        innerHandled = true;
+      }
+      return AnswerTo(message, wParam, lParam);
+    }));
+    EXPECT_EQ(RunSender({"Quovantero", SenderArg(kPlayScheduledTask, 0, 1)}), kChildOk);
+    ASSERT_GT(inner, 0);
+    EXPECT_EQ(PumpUntilChildExits(inner), kChildOk);
+    ASSERT_EQ(m_received.size(), 2u);
+    EXPECT_EQ(m_received[1].lParam, 2);
+    qvtest::ModalAnswers::Reset();
+  }
 }
 
 TEST_F(PublishedWindowTest, MalformedFramesCloseTheConnectionUnanswered) {
