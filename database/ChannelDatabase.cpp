@@ -21,6 +21,8 @@ CString PathAppend(const CString& folder, LPCSTR name) {
   return out + name;
 }
 
+CString ConnectText() { return CString(";PWD=") + GetDatabasePassword(); }
+
 // The standard system box with no owner.
 void ShowErrorNotification(const CString& text) {
   MessageBoxA(NULL, text, "Error Notification", MB_OK | MB_ICONERROR);
@@ -57,10 +59,14 @@ CChannelDatabase::~CChannelDatabase() {
   }
 }
 
+void CChannelDatabase::StartOpening() {
+  if (!IsOpen()) OpenAhead(m_strPath, FALSE, ConnectText());
+}
+
 BOOL CChannelDatabase::EnsureOpen() {
   if (IsOpen()) return TRUE;
   try {
-    Open(m_strPath, FALSE, FALSE, CString(";PWD=") + GetDatabasePassword());
+    Open(m_strPath, FALSE, FALSE, ConnectText());
     // The layer never ends the engine on its own at exit; the manager's destructor does.
     m_bRefusalShown = FALSE;
     return TRUE;

@@ -11,6 +11,8 @@ class CChannelDatabase : public CDaoDatabase {
   ~CChannelDatabase() override;
 
   BOOL EnsureOpen();
+  // Starts opening the file in the background; the first EnsureOpen takes it, with its error.
+  void StartOpening();
   BOOL OpenRecordset(CDaoRecordset* pSet, CString strSQL);
   BOOL OpenTable(CDaoRecordset* pSet, CString strTableName);
   BOOL CloseDatabase();

@@ -178,6 +178,9 @@ BOOL CMainDialog::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
 
   m_pDBManager = new CClientDBManager(this);
+  // Deriving the file's key takes longer than making the frame: it runs meanwhile, and the first
+  // lookup waits for it, so the file is still open before the frame shows.
+  if (m_pDBManager->m_pDatabase) m_pDBManager->m_pDatabase->StartOpening();
   m_pSettings->SetBannerSource(CAppSettings::BannersOf(m_pDBManager));
 
   m_pDBAutoUpdate = new CDBAutoUpdate(this);

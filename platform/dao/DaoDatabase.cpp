@@ -46,9 +46,16 @@ void CDaoDatabase::OpenFile(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect,
     m_bNewWorkspace = TRUE;
   }
   if (!m_pWorkspace->IsOpen()) m_pWorkspace->Open();
-  auto engine = std::make_unique<qvdao::Connection>();
+  const std::string path = AfxNativePath(lpszName ? lpszName : "").str();
   CString password = AfxDaoPasswordOf(lpszConnect);
-  engine->Open(AfxNativePath(lpszName ? lpszName : "").str(), bReadOnly, create, password.str());
+  std::unique_ptr<qvdao::Connection> engine;
+  if (std::unique_ptr<qvdao::PendingOpen> ahead = std::move(m_pAhead);
+      ahead && !create && ahead->Matches(path, bReadOnly, password.str()))
+    engine = ahead->Take();
+  if (!engine) {
+    engine = std::make_unique<qvdao::Connection>();
+    engine->Open(path, bReadOnly, create, password.str());
+  }
   m_pEngine = std::move(engine);
   m_strName = lpszName;
   m_bReadOnly = bReadOnly;
@@ -59,11 +66,18 @@ void CDaoDatabase::Open(LPCSTR lpszName, BOOL bExclusive, BOOL bReadOnly, LPCSTR
   OpenFile(lpszName, bReadOnly, lpszConnect, false);
 }
 
+void CDaoDatabase::OpenAhead(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect) {
+  m_pAhead.reset();
+  m_pAhead = std::make_unique<qvdao::PendingOpen>(AfxNativePath(lpszName ? lpszName : "").str(), bReadOnly,
+                                                 AfxDaoPasswordOf(lpszConnect).str());
+}
+
 void CDaoDatabase::Create(LPCSTR lpszName, LPCSTR lpszLocale, int dwOptions) {
   OpenFile(lpszName, FALSE, lpszLocale, true);
 }
 
 void CDaoDatabase::Close() {
+  m_pAhead.reset();
   while (!m_recordsets.empty()) m_recordsets.back()->Close();
   if (m_pEngine) {
     m_pEngine->Close();

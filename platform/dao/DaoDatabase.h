@@ -13,6 +13,7 @@ class CDaoWorkspace;
 class CDaoRecordset;
 namespace qvdao {
 class Connection;
+class PendingOpen;
 }
 
 class CDaoDatabase : public CObject {
@@ -24,6 +25,10 @@ class CDaoDatabase : public CObject {
   // Opens an existing file; the connect string ";PWD=" + password gives its key. A missing file,
   // a wrong password or a damaged file throws CDaoException. Nothing is created.
   virtual void Open(LPCSTR lpszName, BOOL bExclusive = FALSE, BOOL bReadOnly = FALSE, LPCSTR lpszConnect = "");
+  // Starts opening the file on a worker thread and returns at once: the next Open with the same
+  // arguments takes that connection (waiting for it) or throws what opening it threw. Close
+  // drops it.
+  void OpenAhead(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect);
   // Makes a new file; ";PWD=" + password in the locale text gives its key. An existing file throws.
   virtual void Create(LPCSTR lpszName, LPCSTR lpszLocale = dbLangGeneral, int dwOptions = 0);
   // Closes every recordset open on it, then the file.
@@ -49,6 +54,7 @@ class CDaoDatabase : public CObject {
   void OpenFile(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect, bool create);
 
   std::unique_ptr<qvdao::Connection> m_pEngine;
+  std::unique_ptr<qvdao::PendingOpen> m_pAhead;
   std::vector<CDaoRecordset*> m_recordsets;
   CString m_strName;
   BOOL m_bReadOnly = FALSE;

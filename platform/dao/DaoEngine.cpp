@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "core/String.h"
 #include "core/TextCase.h"
@@ -365,6 +366,46 @@ void Connection::KeepIndexOrder() {
       again->Delete();
     }
   }
+}
+
+PendingOpen::PendingOpen(std::string path, bool readOnly, std::string key)
+    : m_path(std::move(path)), m_readOnly(readOnly), m_key(std::move(key)), m_connection(std::make_unique<Connection>()) {
+  // SQLite is built thread-safe: a connection may change threads while no other thread uses it.
+  m_worker = std::thread([this] {
+    try {
+      m_connection->Open(m_path, m_readOnly, false, m_key);
+    } catch (...) {
+      m_error = std::current_exception();
+    }
+  });
+}
+
+PendingOpen::~PendingOpen() {
+  Wait();
+  if (m_error) {
+    try {
+      std::rethrow_exception(m_error);
+    } catch (CException* e) {
+      e->Delete();
+    } catch (...) {
+    }
+  }
+  m_connection.reset();
+  explicit_bzero(m_key.data(), m_key.size());
+}
+
+void PendingOpen::Wait() {
+  if (m_worker.joinable()) m_worker.join();
+}
+
+bool PendingOpen::Matches(const std::string& path, bool readOnly, const std::string& key) const {
+  return path == m_path && readOnly == m_readOnly && key == m_key;
+}
+
+std::unique_ptr<Connection> PendingOpen::Take() {
+  Wait();
+  if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
+  return std::move(m_connection);
 }
 
 void Connection::Close() {

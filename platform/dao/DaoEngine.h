@@ -2,8 +2,10 @@
 // the values it moves and the column facts of its tables. Used only inside platform/dao.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -93,6 +95,30 @@ class Connection {
   std::unordered_map<std::string, std::unique_ptr<TableInfo>> m_tables;
   int m_depth = 0;
   long long m_transactionEvents = 0;
+};
+
+// A connection opened on a worker thread, as Connection::Open with the same arguments opens it:
+// Take hands it to the thread that asks, which alone uses it from then on, or throws what the
+// open threw. Dropped untaken, it waits for the worker and closes what it opened.
+class PendingOpen {
+ public:
+  PendingOpen(std::string path, bool readOnly, std::string key);
+  ~PendingOpen();
+  PendingOpen(const PendingOpen&) = delete;
+  PendingOpen& operator=(const PendingOpen&) = delete;
+
+  bool Matches(const std::string& path, bool readOnly, const std::string& key) const;
+  std::unique_ptr<Connection> Take();
+
+ private:
+  void Wait();
+
+  const std::string m_path;
+  const bool m_readOnly;
+  std::string m_key;
+  std::unique_ptr<Connection> m_connection;
+  std::exception_ptr m_error;
+  std::thread m_worker;
 };
 
 }  // namespace qvdao

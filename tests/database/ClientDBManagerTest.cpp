@@ -88,6 +88,8 @@ TEST_F(ClientDBManagerTest, TheFactoryOpensTheClassOfEachTableId) {
 TEST_F(ClientDBManagerTest, LookupsAreReadOnceInTheEnginesRowOrder) {
   MakeDatabase(Lookups());
   CClientDBManager manager(nullptr);
+  // Opened ahead, as the start-up opens it.
+  manager.m_pDatabase->StartOpening();
   ASSERT_TRUE(manager.LoadAllLookups());
   IdNameArray* countries = manager.GetCountries();
   ASSERT_NE(countries, nullptr);
@@ -217,14 +219,19 @@ TEST_F(ClientDBManagerTest, ResetQualityRankTurnsEveryNewStationIntoOnline) {
 
 TEST_F(ClientDBManagerTest, NoDatabaseGivesEveryFailureValueWithoutABox) {
   SetDbPath((Root() + "/nowhere").c_str());
-  CClientDBManager manager(nullptr);
-  EXPECT_FALSE(manager.LoadAllLookups());
-  EXPECT_EQ(manager.GetCountries(), nullptr);
-  EXPECT_EQ(manager.OpenRecordset(2, "select * from station"), nullptr);
-  EXPECT_EQ(manager.GetTableVersion(2), -1);
-  EXPECT_FALSE(manager.SetTableVersion(2, 1));
-  EXPECT_FALSE(manager.ResetQualityRank());
-  EXPECT_TRUE(Boxes().empty());
+  // Also with the file's opening started ahead, as the start-up does.
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "opened ahead" : "opened on demand");
+    CClientDBManager manager(nullptr);
+    if (ahead) manager.m_pDatabase->StartOpening();
+    EXPECT_FALSE(manager.LoadAllLookups());
+    EXPECT_EQ(manager.GetCountries(), nullptr);
+    EXPECT_EQ(manager.OpenRecordset(2, "select * from station"), nullptr);
+    EXPECT_EQ(manager.GetTableVersion(2), -1);
+    EXPECT_FALSE(manager.SetTableVersion(2, 1));
+    EXPECT_FALSE(manager.ResetQualityRank());
+    EXPECT_TRUE(Boxes().empty());
+  }
 }
 
 TEST_F(ClientDBManagerTest, AFileThatIsNoDatabaseIsRefusedUntouchedWithOneBox) {
@@ -249,23 +256,26 @@ TEST_F(ClientDBManagerTest, AFileThatIsNoDatabaseIsRefusedUntouchedWithOneBox) {
   };
   const std::string path = CommonDatabasePath();
   SetDbPath("");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    qvtest::WriteFile(path, c.bytes);
-    Boxes().clear();
-    {
-      CClientDBManager manager(nullptr);
-      EXPECT_FALSE(manager.LoadAllLookups());
-      EXPECT_EQ(manager.OpenRecordset(2, "select * from station"), nullptr);
-      EXPECT_EQ(manager.GetTableVersion(2), -1);
-      EXPECT_FALSE(manager.SetTableVersion(2, 1));
-      EXPECT_FALSE(manager.ResetQualityRank());
+  for (bool ahead : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.fixture) + (ahead ? " opened ahead" : ""));
+      qvtest::WriteFile(path, c.bytes);
+      Boxes().clear();
+      {
+        CClientDBManager manager(nullptr);
+        if (ahead) manager.m_pDatabase->StartOpening();
+        EXPECT_FALSE(manager.LoadAllLookups());
+        EXPECT_EQ(manager.OpenRecordset(2, "select * from station"), nullptr);
+        EXPECT_EQ(manager.GetTableVersion(2), -1);
+        EXPECT_FALSE(manager.SetTableVersion(2, 1));
+        EXPECT_FALSE(manager.ResetQualityRank());
+      }
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].caption, "Error Notification");
+      EXPECT_NE(Boxes()[0].text.find(path), std::string::npos) << Boxes()[0].text;
+      EXPECT_EQ(qvtest::ReadFile(path), c.bytes);
+      for (const char* suffix : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(path + suffix)) << suffix;
     }
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].caption, "Error Notification");
-    EXPECT_NE(Boxes()[0].text.find(path), std::string::npos) << Boxes()[0].text;
-    EXPECT_EQ(qvtest::ReadFile(path), c.bytes);
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(path + suffix)) << suffix;
   }
 }
 

@@ -26,9 +26,11 @@ namespace {
 
 CString Connect(const char* password) { return CString(";PWD=") + password; }
 
-long OpenError(const std::string& path, const char* connect) {
+// The error code of opening the file (0 when it opens); ahead, opened first on a worker thread.
+long OpenError(const std::string& path, const char* connect, bool ahead = false) {
   CDaoDatabase db;
   try {
+    if (ahead) db.OpenAhead(path.c_str(), FALSE, connect);
     db.Open(path.c_str(), FALSE, FALSE, connect);
   } catch (CDaoException* e) {
     long code = e->m_pErrorInfo->m_lErrorCode;
@@ -77,15 +79,67 @@ TEST_F(DaoDatabaseTest, OpensOnlyWithThePasswordItWasMadeWith) {
       {Root() + "/missing.db", Connect(qvtest::kFixturePassword), AFX_DAO_ERROR_FILE_NOT_FOUND},
       {Root(), Connect(qvtest::kFixturePassword), AFX_DAO_ERROR_FILE_NOT_FOUND},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path + " " + c.connect.str().substr(0, 6));
-    EXPECT_EQ(OpenError(c.path, c.connect), c.error);
-  }
+  for (bool ahead : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path + " " + c.connect.str().substr(0, 6) + (ahead ? " ahead" : ""));
+      EXPECT_EQ(OpenError(c.path, c.connect, ahead), c.error);
+    }
   EXPECT_FALSE(std::filesystem::exists(Root() + "/missing.db"));  // a failed open creates nothing
   // and writes nothing
   EXPECT_EQ(std::filesystem::file_size(empty), 0u);
   EXPECT_EQ(qvtest::ReadFile(cut), qvtest::ReadFile(path).substr(0, 100));
   EXPECT_EQ(qvtest::ReadFile(plain), std::string(4096, 'x'));
+}
+
+TEST_F(DaoDatabaseTest, AnOpenAheadIsTakenOnlyByTheSameOpen) {
+  std::string path = Root() + "/ahead.db";
+  qvtest::MakeFixtureDatabase(path, {"INSERT INTO Station (StationSN) VALUES ('SSN1')"});
+  std::string other = Root() + "/other.db";
+  qvtest::MakeFixtureDatabase(other);
+  const CString right = Connect(qvtest::kFixturePassword);
+  // An open with other arguments opens what it asks for, never the connection made ahead.
+  const struct {
+    std::string path;
+    CString connect;
+    long error;
+    long stations;
+  } cases[] = {
+      {path, right, 0, 1},
+      {other, right, 0, 0},
+      {path, Connect("wrong password"), AFX_DAO_ERROR_BAD_PASSWORD, -1},
+      {Root() + "/missing.db", right, AFX_DAO_ERROR_FILE_NOT_FOUND, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.connect.str().substr(0, 6));
+    CDaoDatabase db;
+    db.OpenAhead(path.c_str(), FALSE, right);
+    long error = 0;
+    try {
+      db.Open(c.path.c_str(), FALSE, FALSE, c.connect);
+    } catch (CDaoException* e) {
+      error = e->m_pErrorInfo->m_lErrorCode;
+      e->Delete();
+    }
+    EXPECT_EQ(error, c.error);
+    if (!error) EXPECT_EQ(CountStations(db), c.stations);
+  }
+  // A failed open ahead that nobody takes leaves the next open as it was.
+  {
+    CDaoDatabase db;
+    db.OpenAhead(path.c_str(), FALSE, Connect("wrong password"));
+    db.Open(path.c_str(), FALSE, FALSE, right);
+    EXPECT_EQ(CountStations(db), 1);
+  }
+  // Closed before it is taken, the connection made ahead is closed too: the file can go.
+  {
+    CDaoDatabase db;
+    db.OpenAhead(path.c_str(), FALSE, right);
+    db.Close();
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(OpenError(path, right), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+  EXPECT_FALSE(std::filesystem::exists(Root() + "/missing.db"));
 }
 
 TEST_F(DaoDatabaseTest, ThePasswordIsWhatFollowsPwdInTheConnectText) {

@@ -112,8 +112,19 @@ TEST_F(MainDialogTest, AStartThatDiedIsReportedWithItsCodeAtTheNextStart) {
   }
 }
 
-TEST_F(MainDialogTest, AFailedLookupLoadEndsTheProgramOnTheFirstStartupTick) {
-  // No database file: the lookups cannot be read.
+// A channel database that cannot be opened, each way it can fail.
+enum class BadDatabase { Missing, Damaged, OtherPassword };
+
+class FailedDatabaseStartTest : public qvtest::ProgramTest, public testing::WithParamInterface<BadDatabase> {};
+
+TEST_P(FailedDatabaseStartTest, EndsTheProgramOnTheFirstStartupTick) {
+  // The lookups cannot be read.
+  std::remove(qvtest::StartupDatabasePath().c_str());
+  if (GetParam() == BadDatabase::Damaged) qvtest::WriteFile(qvtest::StartupDatabasePath(), std::string(8192, '\x5a'));
+  if (GetParam() == BadDatabase::OtherPassword) {
+    qvtest::MakeStartupDatabase();
+    setenv("QUOVANTERO_DB_PASSWORD", "another password", 1);
+  }
   auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(app.CreateMainDialog(1));
   qvtest::CRecordingMainDialog* dialog = app.last;
@@ -132,6 +143,17 @@ TEST_F(MainDialogTest, AFailedLookupLoadEndsTheProgramOnTheFirstStartupTick) {
   EXPECT_EQ(tray.Count(NIM_DELETE), 1);
   EXPECT_EQ(StoredCheckpoint(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWay, FailedDatabaseStartTest,
+                         testing::Values(BadDatabase::Missing, BadDatabase::Damaged, BadDatabase::OtherPassword),
+                         [](const testing::TestParamInfo<BadDatabase>& info) -> std::string {
+                           switch (info.param) {
+                             case BadDatabase::Missing: return "Missing";
+                             case BadDatabase::Damaged: return "Damaged";
+                             case BadDatabase::OtherPassword: return "OtherPassword";
+                           }
+                           return "";
+                         });
 
 TEST_F(MainDialogTest, TheExitTurnsEveryOffAirStationOnlineAndEndsAlsoWhenTheUpdateFails) {
   struct Case {
