@@ -63,6 +63,7 @@ BOOL CChannelDatabase::EnsureOpen() {
     Open(m_strPath, FALSE, FALSE, CString(";PWD=") + GetDatabasePassword());
     // The layer never ends the engine on its own at exit; the manager's destructor does.
     m_bRefusalShown = FALSE;
+    IndexSearchedText();
     return TRUE;
   } catch (CDaoException* e) {
     long code = e->m_pErrorInfo ? e->m_pErrorInfo->m_lErrorCode : 0;
@@ -80,6 +81,17 @@ BOOL CChannelDatabase::EnsureOpen() {
   } catch (CException* e) {
     e->Delete();
     return FALSE;
+  }
+}
+
+// The station search looks for a text in every name and comment: the folded texts are kept in
+// memory so it need not read the whole table. Without them (a file without the table) the search
+// reads the table, with the same result.
+void CChannelDatabase::IndexSearchedText() {
+  try {
+    IndexFoldedText("Station", {"StationName", "UserComments"});
+  } catch (CException* e) {
+    e->Delete();
   }
 }
 

@@ -19,6 +19,8 @@ class CChannelDatabase : public CDaoDatabase {
   const CString& GetPath() const { return m_strPath; }
 
  private:
+  void IndexSearchedText();
+
   CString m_strPath;
   CString m_strLastError;
   BOOL m_bRefusalShown = FALSE;

@@ -108,3 +108,12 @@ std::vector<qvdao::Value> ToValues(const CDaoParameters& params) {
 }
 
 }  // namespace
+
+void CDaoDatabase::IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>& columns) {
+  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
+  std::vector<std::string> names;
+  for (const CString& c : columns) names.push_back(c.str());
+  m_pEngine->IndexFoldedText(lpszTable ? lpszTable : "", names);
+}
+
+size_t CDaoDatabase::GetFoldedIndexBytes() const { return m_pEngine ? m_pEngine->FoldedMemory() : 0; }

@@ -38,6 +38,13 @@ class CDaoDatabase : public CObject {
   void Execute(LPCSTR lpszSQL, int nOptions, const CDaoParameters& params);
   long GetRecordsAffected() const { return m_lRecordsAffected; }
 
+  // Keeps the folded text of these columns of a table in memory while the file is open, so that
+  // a recordset's "column LIKE pattern" finds its rows without reading the table, with the same
+  // result. Costs the memory of the texts (and their reading once, at the first such LIKE).
+  void IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>& columns);
+  // The bytes those indexes hold.
+  size_t GetFoldedIndexBytes() const;
+
   CDaoWorkspace* m_pWorkspace;
 
   // For the layer's recordsets.

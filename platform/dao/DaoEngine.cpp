@@ -11,170 +11,12 @@
 #include "core/TextCase.h"
 #include "dao/DaoDefs.h"
 #include "dao/DaoException.h"
+#include "dao/FoldedIndex.h"
+#include "dao/LikePattern.h"
 
 namespace qvdao {
 
 namespace {
-
-// A LIKE pattern made ready once per statement: every literal already folded, so each row only
-// folds its own text. Both dialects end up here: the engine's ("*", "?", "#", "[...]") and
-// SQLite's ("%", "_", with an optional escape character).
-struct Pattern {
-  struct Item {
-    enum Kind { AnyRun, One, Digit, Literal, Class };
-    Kind kind = Literal;
-    unsigned c = 0;  // a literal, folded
-    bool negate = false;
-    std::vector<std::pair<unsigned, unsigned>> ranges;  // a class, folded; one letter is lo == hi
-  };
-  std::string source;
-  std::string escape;
-  std::vector<Item> items;
-  bool bad = false;
-
-  void Add(Item::Kind kind, unsigned c = 0) {
-    // Runs in a row are one run.
-    if (kind == Item::AnyRun && !items.empty() && items.back().kind == Item::AnyRun) return;
-    Item it;
-    it.kind = kind;
-    it.c = c;
-    items.push_back(std::move(it));
-  }
-};
-
-// The next code point of s at i, folded, with the ASCII letters done here.
-inline unsigned NextChar(std::string_view s, size_t& i) {
-  unsigned char b = (unsigned char)s[i];
-  if (b < 0x80) {
-    ++i;
-    return (b >= 'A' && b <= 'Z') ? b + 32u : b;
-  }
-  return qvtext::NextFolded(s, i);
-}
-
-// The engine's pattern rules: "*" any run, "?" one character, "#" one digit, "[...]" a class
-// ("[!...]" negated, "a-z" ranges; a "]" first in the class is itself).
-void CompileJet(std::string_view p, Pattern& out) {
-  for (size_t i = 0; i < p.size();) {
-    char c = p[i];
-    if (c == '*' || c == '?' || c == '#') {
-      ++i;
-      out.Add(c == '*' ? Pattern::Item::AnyRun : c == '?' ? Pattern::Item::One : Pattern::Item::Digit);
-      continue;
-    }
-    if (c != '[') {
-      out.Add(Pattern::Item::Literal, NextChar(p, i));
-      continue;
-    }
-    Pattern::Item cls;
-    cls.kind = Pattern::Item::Class;
-    ++i;
-    if (i < p.size() && p[i] == '!') {
-      cls.negate = true;
-      ++i;
-    }
-    bool first = true;
-    while (i < p.size() && (p[i] != ']' || first)) {
-      first = false;
-      unsigned lo = NextChar(p, i);
-      unsigned hi = lo;
-      if (i + 1 < p.size() && p[i] == '-' && p[i + 1] != ']') {
-        ++i;
-        hi = NextChar(p, i);
-      }
-      cls.ranges.emplace_back(lo, hi);
-    }
-    if (i >= p.size()) {
-      out.bad = true;
-      return;
-    }
-    ++i;  // the ']'
-    out.items.push_back(std::move(cls));
-  }
-}
-
-// SQLite's rules: "%" any run, "_" one character; the escape character makes the next one plain.
-void CompileSql(std::string_view p, std::string_view escape, Pattern& out) {
-  for (size_t i = 0; i < p.size();) {
-    size_t at = i;
-    unsigned c = NextChar(p, i);
-    if (!escape.empty() && p.substr(at, i - at) == escape) {
-      if (i >= p.size()) {
-        out.bad = true;
-        return;
-      }
-      out.Add(Pattern::Item::Literal, NextChar(p, i));
-    } else if (p[at] == '%') {
-      out.Add(Pattern::Item::AnyRun);
-    } else if (p[at] == '_') {
-      out.Add(Pattern::Item::One);
-    } else {
-      out.Add(Pattern::Item::Literal, c);
-    }
-  }
-}
-
-inline bool ItemMatches(const Pattern::Item& it, unsigned c) {
-  switch (it.kind) {
-    case Pattern::Item::Literal: return it.c == c;
-    case Pattern::Item::One: return true;
-    case Pattern::Item::Digit: return c >= '0' && c <= '9';
-    case Pattern::Item::Class: {
-      bool hit = false;
-      for (const auto& [lo, hi] : it.ranges)
-        if (c >= lo && c <= hi) {
-          hit = true;
-          break;
-        }
-      return hit != it.negate;
-    }
-    case Pattern::Item::AnyRun: break;
-  }
-  return false;
-}
-
-// Moves i to the next place where a literal ASCII character can start, passing plain ASCII
-// bytes quickly; a search spends most of its time here.
-inline size_t SkipTo(const Pattern::Item& it, std::string_view s, size_t i) {
-  if (it.kind != Pattern::Item::Literal || it.c >= 0x80) return i;
-  const unsigned char lower = (unsigned char)it.c;
-  const unsigned char upper = (lower >= 'a' && lower <= 'z') ? (unsigned char)(lower - 32) : lower;
-  while (i < s.size()) {
-    unsigned char b = (unsigned char)s[i];
-    if (b == lower || b == upper || b >= 0x80) break;
-    ++i;
-  }
-  return i;
-}
-
-// Every item but a run takes exactly one character, so the last run seen is the only one that
-// ever has to take more: on a mismatch it takes one more character and the rest starts again.
-bool Matches(const Pattern& p, std::string_view s) {
-  const size_t n = p.items.size();
-  const size_t none = (size_t)-1;
-  size_t pi = 0, si = 0, runItem = none, runText = 0;
-  for (;;) {
-    if (pi < n && p.items[pi].kind == Pattern::Item::AnyRun) {
-      if (++pi == n) return true;
-      runItem = pi;
-      runText = si = SkipTo(p.items[pi], s, si);
-      continue;
-    }
-    if (pi == n && si == s.size()) return true;
-    if (pi < n && si < s.size()) {
-      size_t next = si;
-      if (ItemMatches(p.items[pi], NextChar(s, next))) {
-        ++pi;
-        si = next;
-        continue;
-      }
-    }
-    if (runItem == none || runText >= s.size()) return false;
-    NextChar(s, runText);
-    runText = si = SkipTo(p.items[runItem], s, runText);
-    pi = runItem;
-  }
-}
 
 std::string_view TextOf(sqlite3_value* v) {
   const char* t = (const char*)sqlite3_value_text(v);
@@ -195,18 +37,9 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   std::unique_ptr<Pattern> fresh;
   if (!compiled || compiled->source != pattern || compiled->escape != escape) {
     fresh = std::make_unique<Pattern>();
-    fresh->source = pattern;
-    fresh->escape = escape;
-    if (argc == 3 && escape == "jet") {
-      CompileJet(pattern, *fresh);
-    } else {
-      size_t i = 0;
-      if (!escape.empty()) qvtext::NextFolded(escape, i);
-      if (i != escape.size()) {
-        sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
-        return;
-      }
-      CompileSql(pattern, escape, *fresh);
+    if (!CompileLike(pattern, escape, argc == 3, *fresh)) {
+      sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+      return;
     }
     compiled = fresh.get();
   }
@@ -217,6 +50,137 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, Matches(*compiled, TextOf(argv[1])) ? 1 : 0);
   // Kept for the next row while the pattern stays the same (SQLite may also drop it at once).
   if (fresh) sqlite3_set_auxdata(ctx, 0, fresh.release(), [](void* p) { delete static_cast<Pattern*>(p); });
+}
+
+// The folded indexes as a table-valued function: qv_folded(column, pattern, escape) gives the
+// rows ("hit") of the indexed column (by the connection's number) that match, in rowid order.
+// An escape "jet" takes the engine's patterns, "" SQLite's without an escape character.
+struct FoldedTable {
+  sqlite3_vtab base;
+  Connection* conn;
+};
+
+struct FoldedCursor {
+  sqlite3_vtab_cursor base;
+  std::vector<long long> rows;
+  size_t at = 0;
+};
+
+int FoldedConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**) {
+  int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(hit INTEGER, col HIDDEN, pattern HIDDEN, esc HIDDEN)");
+  if (rc != SQLITE_OK) return rc;
+  auto* t = new FoldedTable{};
+  t->conn = static_cast<Connection*>(aux);
+  *out = &t->base;
+  return SQLITE_OK;
+}
+
+int FoldedDisconnect(sqlite3_vtab* vt) {
+  delete reinterpret_cast<FoldedTable*>(vt);
+  return SQLITE_OK;
+}
+
+int FoldedBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+  int seen = 0;
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& c = info->aConstraint[i];
+    if (c.iColumn < 1 || c.iColumn > 3) continue;
+    if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ) return SQLITE_CONSTRAINT;
+    info->aConstraintUsage[i].argvIndex = c.iColumn;
+    info->aConstraintUsage[i].omit = 1;
+    seen |= 1 << c.iColumn;
+  }
+  if (seen != 0xE) return SQLITE_CONSTRAINT;
+  if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == 0 && !info->aOrderBy[0].desc) info->orderByConsumed = 1;
+  info->estimatedCost = 10;
+  info->estimatedRows = 100;
+  return SQLITE_OK;
+}
+
+int FoldedOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+  *out = &(new FoldedCursor{})->base;
+  return SQLITE_OK;
+}
+
+int FoldedClose(sqlite3_vtab_cursor* cur) {
+  delete reinterpret_cast<FoldedCursor*>(cur);
+  return SQLITE_OK;
+}
+
+int FoldedFilter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value** argv) {
+  auto* c = reinterpret_cast<FoldedCursor*>(cur);
+  auto* t = reinterpret_cast<FoldedTable*>(cur->pVtab);
+  c->rows.clear();
+  c->at = 0;
+  // LIKE with a NULL pattern finds nothing.
+  if (argc != 3 || sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+    return SQLITE_OK;
+  std::string_view escape = TextOf(argv[2]);
+  Pattern pattern;
+  auto fail = [&](const char* text) {
+    sqlite3_free(cur->pVtab->zErrMsg);
+    cur->pVtab->zErrMsg = sqlite3_mprintf("%s", text);
+    return SQLITE_ERROR;
+  };
+  if (!CompileLike(TextOf(argv[1]), escape, !escape.empty(), pattern))
+    return fail("ESCAPE expression must be a single character");
+  try {
+    c->rows = t->conn->FoldedRows(sqlite3_value_int(argv[0]), pattern);
+  } catch (CException* e) {
+    char text[256] = "";
+    e->GetErrorMessage(text, sizeof text);
+    e->Delete();
+    return fail(*text ? text : "Invalid pattern string.");
+  }
+  return SQLITE_OK;
+}
+
+int FoldedNext(sqlite3_vtab_cursor* cur) {
+  ++reinterpret_cast<FoldedCursor*>(cur)->at;
+  return SQLITE_OK;
+}
+
+int FoldedEof(sqlite3_vtab_cursor* cur) {
+  auto* c = reinterpret_cast<FoldedCursor*>(cur);
+  return c->at >= c->rows.size();
+}
+
+int FoldedColumnValue(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
+  auto* c = reinterpret_cast<FoldedCursor*>(cur);
+  if (column == 0)
+    sqlite3_result_int64(ctx, c->rows[c->at]);
+  else
+    sqlite3_result_null(ctx);
+  return SQLITE_OK;
+}
+
+int FoldedRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* out) {
+  *out = (sqlite3_int64)reinterpret_cast<FoldedCursor*>(cur)->at;
+  return SQLITE_OK;
+}
+
+sqlite3_module MakeFoldedModule() {
+  sqlite3_module m = {};
+  m.xConnect = FoldedConnect;  // no xCreate: the table exists only as the function
+  m.xBestIndex = FoldedBestIndex;
+  m.xDisconnect = FoldedDisconnect;
+  m.xOpen = FoldedOpen;
+  m.xClose = FoldedClose;
+  m.xFilter = FoldedFilter;
+  m.xNext = FoldedNext;
+  m.xEof = FoldedEof;
+  m.xColumn = FoldedColumnValue;
+  m.xRowid = FoldedRowid;
+  return m;
+}
+
+const sqlite3_module kFoldedModule = MakeFoldedModule();
+
+// qv_folded_touch(index, rowid), called by the temporary triggers on every row written.
+void FoldedTouch(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* conn = static_cast<Connection*>(sqlite3_user_data(ctx));
+  if (FoldedIndex* index = conn->Folded((size_t)sqlite3_value_int(argv[0])))
+    index->Touch(sqlite3_value_int64(argv[1]));
 }
 
 // The text order of every NOCASE column and comparison: the collation without regard to case,
@@ -270,6 +234,7 @@ int TableInfo::Find(const std::string& column) const {
   return -1;
 }
 
+Connection::Connection() = default;
 Connection::~Connection() { Close(); }
 
 void Connection::ThrowLast(int rc) const {
@@ -334,6 +299,14 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     for (int args : {2, 3})
       sqlite3_create_function(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LikeFunction, nullptr,
                               nullptr);
+    sqlite3_create_module(m_db, "qv_folded", &kFoldedModule, this);
+    sqlite3_create_function(m_db, "qv_folded_touch", 2, SQLITE_UTF8, this, FoldedTouch, nullptr, nullptr);
+    sqlite3_rollback_hook(
+        m_db,
+        [](void* self) {
+          for (auto& index : static_cast<Connection*>(self)->m_folded) index->TakeBack();
+        },
+        this);
     if (!readOnly) KeepIndexOrder();
   } catch (...) {
     Close();
@@ -371,6 +344,7 @@ void Connection::Close() {
   for (auto& [sql, stmt] : m_cache) sqlite3_finalize(stmt);
   m_cache.clear();
   m_tables.clear();
+  m_folded.clear();
   m_depth = 0;
   if (m_db) {
     sqlite3_close_v2(m_db);
@@ -528,7 +502,75 @@ void Connection::Rollback() {
   } else {
     Run("ROLLBACK TO qv_t" + std::to_string(m_depth));
     Run("RELEASE qv_t" + std::to_string(m_depth));
+    // The engine tells only of a whole transaction rolled back.
+    for (auto& index : m_folded) index->TakeBack();
   }
+}
+
+void Connection::IndexFoldedText(const std::string& table, const std::vector<std::string>& columns) {
+  const TableInfo& info = Table(table);
+  std::vector<std::string> names;
+  for (const std::string& c : columns) {
+    int at = info.Find(c);
+    if (at < 0) {
+      CString text;
+      text.Format("Item '%s' not found in table '%s'.", c.c_str(), info.name.c_str());
+      AfxThrowDaoException(AFX_DAO_ERROR_FIELD_NOT_FOUND, text);
+    }
+    names.push_back(info.columns[(size_t)at].name);
+  }
+  for (auto& index : m_folded)
+    if (AfxCompareNoCase(index->Table().c_str(), info.name.c_str()) == 0)
+      AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "The table's text is already indexed.");
+  if (names.empty() || names.size() > 32) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Invalid argument.");
+  m_folded.push_back(std::make_unique<FoldedIndex>(info.name, names));
+  WatchFoldedTable(m_folded.size() - 1);
+  // Statements prepared before asked the table itself; they stay right, only slower.
+}
+
+// Temporary triggers (the connection's own, never written into the file) tell the index of each
+// row written; with recursive triggers the rows a REPLACE removes are told too.
+void Connection::WatchFoldedTable(size_t index) {
+  const std::string n = std::to_string(index);
+  const std::string table = "main.\"" + m_folded[index]->Table() + "\"";
+  Run("PRAGMA recursive_triggers=ON");
+  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_insert_" + n + " AFTER INSERT ON " + table +
+      " BEGIN SELECT qv_folded_touch(" + n + ", new.rowid); END");
+  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_update_" + n + " AFTER UPDATE ON " + table +
+      " BEGIN SELECT qv_folded_touch(" + n + ", old.rowid), qv_folded_touch(" + n + ", new.rowid); END");
+  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_delete_" + n + " AFTER DELETE ON " + table +
+      " BEGIN SELECT qv_folded_touch(" + n + ", old.rowid); END");
+}
+
+int Connection::FoldedColumn(const std::string& table, const std::string& column) const {
+  for (size_t i = 0; i < m_folded.size(); ++i) {
+    if (AfxCompareNoCase(m_folded[i]->Table().c_str(), table.c_str()) != 0) continue;
+    int c = m_folded[i]->ColumnOf(column);
+    return c < 0 ? -1 : (int)(i * 64 + (size_t)c);
+  }
+  return -1;
+}
+
+std::vector<long long> Connection::FoldedRows(int column, const Pattern& pattern) {
+  FoldedIndex* index = column >= 0 ? Folded((size_t)column / 64) : nullptr;
+  if (!index) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Invalid argument.");
+  // A table dropped (and made again) took its triggers with it: they are made anew, and the
+  // index reads the table afresh.
+  sqlite3_stmt* stmt = Prepare("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name GLOB ?",
+                               {Value::OfText("qv_folded_*_" + std::to_string(column / 64))});
+  const long long triggers = Step(stmt) ? ColumnInt(stmt, 0) : 0;
+  Done(stmt);
+  if (triggers != 3) {
+    WatchFoldedTable((size_t)column / 64);
+    *index = FoldedIndex(index->Table(), std::vector<std::string>(index->Columns()));
+  }
+  return index->Rows(m_db, column % 64, pattern);
+}
+
+size_t Connection::FoldedMemory() const {
+  size_t bytes = 0;
+  for (const auto& index : m_folded) bytes += index->MemoryUsed();
+  return bytes;
 }
 
 }  // namespace qvdao

@@ -7,11 +7,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dao/FoldedIndex.h"
+
 class COleVariant;
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace qvdao {
+
+struct Pattern;
 
 struct Value {
   enum Kind { Null, Int, Real, Text };
@@ -46,7 +50,7 @@ struct TableInfo {
 
 class Connection {
  public:
-  Connection() = default;
+  Connection();
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -85,14 +89,27 @@ class Connection {
 
   [[noreturn]] void ThrowLast(int rc) const;
 
+  // Keeps the folded text of the columns of a table in memory, so that LIKE on them is answered
+  // without reading the table (see FoldedIndex.h); every statement prepared after this asks it.
+  void IndexFoldedText(const std::string& table, const std::vector<std::string>& columns);
+  // The number of an indexed column for the dialect's translation (ParseSelect), or -1.
+  int FoldedColumn(const std::string& table, const std::string& column) const;
+  // The rows whose column (by that number) matches a compiled pattern, in rowid order.
+  std::vector<long long> FoldedRows(int column, const Pattern& pattern);
+  FoldedIndex* Folded(size_t i) { return i < m_folded.size() ? m_folded[i].get() : nullptr; }
+  // Bytes the folded indexes hold.
+  size_t FoldedMemory() const;
+
  private:
   void KeepIndexOrder();
+  void WatchFoldedTable(size_t index);
 
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_cache;
   std::unordered_map<std::string, std::unique_ptr<TableInfo>> m_tables;
   int m_depth = 0;
   long long m_transactionEvents = 0;
+  std::vector<std::unique_ptr<FoldedIndex>> m_folded;
 };
 
 }  // namespace qvdao
