@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "core/String.h"
 #include "core/TextCase.h"
@@ -234,6 +238,94 @@ int TableInfo::Find(const std::string& column) const {
   return -1;
 }
 
+// Merges the journal into the file while the program is idle: after each commit it waits for a
+// quiet moment and then copies what the journal holds into the file on a connection of its own,
+// off the user-interface thread and without ever making the program's connection wait. So the
+// file is whole on its own soon after every write, and the close at exit finds little to merge.
+class Checkpointer {
+ public:
+  Checkpointer(std::string path, std::string key) : m_path(std::move(path)), m_key(std::move(key)) {
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~Checkpointer() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+  }
+  // A commit left pages in the journal; with many of them the merge starts without waiting.
+  void Written(int pages) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_dirty = true;
+      m_last = std::chrono::steady_clock::now() - (pages >= kUrgentPages ? kQuiet : std::chrono::milliseconds(0));
+    }
+    m_wake.notify_all();
+  }
+
+ private:
+  static constexpr auto kQuiet = std::chrono::milliseconds(300);
+  static constexpr auto kRetry = std::chrono::milliseconds(1000);
+  static constexpr int kUrgentPages = 16384;
+
+  void Run() {
+    sqlite3* db = nullptr;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stop) {
+      if (!m_dirty) {
+        m_wake.wait(lock);
+        continue;
+      }
+      const auto due = m_last + kQuiet;
+      if (std::chrono::steady_clock::now() < due) {
+        m_wake.wait_until(lock, due);
+        continue;
+      }
+      m_dirty = false;
+      lock.unlock();
+      const bool done = Checkpoint(db);
+      lock.lock();
+      if (!done && !m_dirty) {
+        // A reader still needed the journal's pages: try again a little later.
+        m_dirty = true;
+        m_last = std::chrono::steady_clock::now() + kRetry - kQuiet;
+      }
+    }
+    lock.unlock();
+    if (db) sqlite3_close_v2(db);
+  }
+
+  bool Checkpoint(sqlite3*& db) {
+    if (!db) {
+      if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+          (!m_key.empty() && sqlite3_key(db, m_key.data(), (int)m_key.size()) != SQLITE_OK)) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        return true;  // nothing to be done about it here; the close merges the journal
+      }
+      // The connection learns that the file keeps a journal when it first reads it.
+      sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    int log = 0, copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    return rc != SQLITE_OK || copied >= log;
+  }
+
+  std::string m_path, m_key;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_dirty = false, m_stop = false;
+  std::chrono::steady_clock::time_point m_last;
+  std::thread m_thread;
+};
+
+int Connection::WalWritten(void* self, sqlite3*, const char*, int pages) {
+  if (auto* c = static_cast<Connection*>(self)->m_checkpointer.get()) c->Written(pages);
+  return SQLITE_OK;
+}
+
 Connection::Connection() = default;
 Connection::~Connection() { Close(); }
 
@@ -291,6 +383,11 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
       // A journal written ahead of the file keeps it whole when the process dies mid-write.
       Run("PRAGMA journal_mode=WAL");
       Run("PRAGMA synchronous=NORMAL");
+      // The journal is merged in the background instead of at the commit that fills it; once
+      // merged, a large journal is cut back when it starts again.
+      Run("PRAGMA journal_size_limit=8388608");
+      m_checkpointer = std::make_unique<Checkpointer>(path, key);
+      sqlite3_wal_hook(m_db, WalWritten, this);
     }
     // Room for a whole catalogue of decrypted pages, so a search does not decrypt it again.
     Run("PRAGMA cache_size=-65536");
@@ -341,6 +438,8 @@ void Connection::KeepIndexOrder() {
 }
 
 void Connection::Close() {
+  // Before the close, which merges what is left of the journal and removes it.
+  m_checkpointer.reset();
   for (auto& [sql, stmt] : m_cache) sqlite3_finalize(stmt);
   m_cache.clear();
   m_tables.clear();

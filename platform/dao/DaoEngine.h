@@ -103,6 +103,7 @@ class Connection {
  private:
   void KeepIndexOrder();
   void WatchFoldedTable(size_t index);
+  static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
 
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_cache;
@@ -110,6 +111,7 @@ class Connection {
   int m_depth = 0;
   long long m_transactionEvents = 0;
   std::vector<std::unique_ptr<FoldedIndex>> m_folded;
+  std::unique_ptr<class Checkpointer> m_checkpointer;
 };
 
 }  // namespace qvdao
