@@ -1,10 +1,18 @@
 #include "database/ChannelDatabase.h"
 
+#include <atomic>
+#include <thread>
+
 #include "foundation/Constants.h"
 #include "foundation/FreeHelpers.h"
 #include "foundation/RegistryKey.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgressCtrl.h"
+#include "ui/SystemMetrics.h"
+#include "ui/WinApp.h"
+#include "ui/Static.h"
 #include "system/SpecialFolders.h"
+#include "system/Tick.h"
 
 namespace {
 
@@ -20,6 +28,8 @@ CString PathAppend(const CString& folder, LPCSTR name) {
   if (!out.IsEmpty() && out[out.GetLength() - 1] != '/' && out[out.GetLength() - 1] != '\\') out += '/';
   return out + name;
 }
+
+const char kSortingText[] = "Preparing the channel database for this version of the program (once only)...";
 
 // The standard system box with no owner.
 void ShowErrorNotification(const CString& text) {
@@ -57,10 +67,47 @@ CChannelDatabase::~CChannelDatabase() {
   }
 }
 
+// A file whose indexes were sorted in another text order is sorted again before its first open,
+// which takes seconds for a large catalogue: on a worker, while a small window shows how far it
+// has come and the user-interface thread goes on handling its events.
+void CChannelDatabase::SortIndexesShowingProgress(const CString& strConnect) {
+  if (!CDaoDatabase::NeedsIndexSort(m_strPath, strConnect)) return;
+  std::atomic<int> percent{0};
+  std::atomic<bool> done{false};
+  const CString path = m_strPath, connect = strConnect;
+  std::thread worker([&percent, &done, path, connect] {
+    CDaoDatabase::SortIndexes(path, connect, [&percent](int p) { percent = p; });
+    done = true;
+  });
+  CWnd window;
+  CStatic text;
+  CProgressCtrl bar;
+  const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+  if (window.CreateEx(0, nullptr, AfxGetAppName(), WS_POPUP | WS_CAPTION | WS_BORDER, (cx - 420) / 2, (cy - 110) / 2,
+                      420, 110, nullptr, nullptr)) {
+    text.Create(kSortingText, WS_CHILD | WS_VISIBLE, CRect(16, 14, 404, 48), &window);
+    bar.Create(WS_CHILD | WS_VISIBLE, CRect(16, 56, 404, 76), &window, 1);
+    bar.SetRange(0, 100);
+    window.ShowWindow(SW_SHOW);
+    window.UpdateWindow();
+  }
+  int shown = -1;
+  while (!done) {
+    if (bar.GetSafeHwnd() && percent != shown) bar.SetPos(shown = percent);
+    MSG msg;
+    ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    ::Sleep(30);
+  }
+  worker.join();
+  if (window.GetSafeHwnd()) window.DestroyWindow();
+}
+
 BOOL CChannelDatabase::EnsureOpen() {
   if (IsOpen()) return TRUE;
   try {
-    Open(m_strPath, FALSE, FALSE, CString(";PWD=") + GetDatabasePassword());
+    const CString connect = CString(";PWD=") + GetDatabasePassword();
+    SortIndexesShowingProgress(connect);
+    Open(m_strPath, FALSE, FALSE, connect);
     // The layer never ends the engine on its own at exit; the manager's destructor does.
     m_bRefusalShown = FALSE;
     IndexSearchedText();

@@ -20,6 +20,7 @@ class CChannelDatabase : public CDaoDatabase {
 
  private:
   void IndexSearchedText();
+  void SortIndexesShowingProgress(const CString& strConnect);
 
   CString m_strPath;
   CString m_strLastError;

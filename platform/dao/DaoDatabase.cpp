@@ -117,3 +117,26 @@ void CDaoDatabase::IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>&
 }
 
 size_t CDaoDatabase::GetFoldedIndexBytes() const { return m_pEngine ? m_pEngine->FoldedMemory() : 0; }
+
+BOOL CDaoDatabase::NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect) {
+  try {
+    qvdao::Connection engine;
+    engine.Open(AfxNativePath(lpszName ? lpszName : "").str(), true, false, AfxDaoPasswordOf(lpszConnect).str());
+    return engine.IndexOrderStale();
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+}
+
+BOOL CDaoDatabase::SortIndexes(LPCSTR lpszName, LPCSTR lpszConnect, const std::function<void(int)>& progress) {
+  try {
+    qvdao::Connection engine;
+    engine.SetSortProgress(progress);
+    engine.Open(AfxNativePath(lpszName ? lpszName : "").str(), false, false, AfxDaoPasswordOf(lpszConnect).str());
+    return TRUE;
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+}

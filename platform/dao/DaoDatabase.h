@@ -1,6 +1,7 @@
 // CDaoDatabase: one database file, opened shared and read-write with ";PWD=" + its password.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,13 @@ class CDaoDatabase : public CObject {
   virtual void Open(LPCSTR lpszName, BOOL bExclusive = FALSE, BOOL bReadOnly = FALSE, LPCSTR lpszConnect = "");
   // Makes a new file; ";PWD=" + password in the locale text gives its key. An existing file throws.
   virtual void Create(LPCSTR lpszName, LPCSTR lpszLocale = dbLangGeneral, int dwOptions = 0);
+  // Whether the first read-write open of this file sorts its text indexes again (they were sorted
+  // in another text order; seconds for a large file). FALSE when the file cannot be read.
+  static BOOL NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect);
+  // That sorting, on the calling thread (a worker may run it while the user-interface thread
+  // shows its progress), telling progress from 0 to 100 as it goes. FALSE when the file cannot
+  // be opened; a later open then tries the sorting again.
+  static BOOL SortIndexes(LPCSTR lpszName, LPCSTR lpszConnect, const std::function<void(int)>& progress);
   // Closes every recordset open on it, then the file.
   virtual void Close();
   BOOL IsOpen() const;

@@ -2,6 +2,7 @@
 // the values it moves and the column facts of its tables. Used only inside platform/dao.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -59,6 +60,11 @@ class Connection {
   // Throws CDaoException: a missing file, a wrong key, a damaged file, a file too short to be a
   // database (left untouched).
   void Open(const std::string& path, bool readOnly, bool create, const std::string& key);
+  // Whether this file's text indexes were sorted in another order than ours, so that a read-write
+  // open sorts them again.
+  bool IndexOrderStale();
+  // Progress (0 to 100) of that sorting, told from the thread that opens the file.
+  void SetSortProgress(std::function<void(int)> progress) { m_sortProgress = std::move(progress); }
   void Close();
   bool IsOpen() const { return m_db != nullptr; }
 
@@ -111,6 +117,7 @@ class Connection {
   int m_depth = 0;
   long long m_transactionEvents = 0;
   std::vector<std::unique_ptr<FoldedIndex>> m_folded;
+  std::function<void(int)> m_sortProgress;
   std::unique_ptr<class Checkpointer> m_checkpointer;
 };
 
