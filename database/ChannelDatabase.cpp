@@ -67,16 +67,14 @@ CChannelDatabase::~CChannelDatabase() {
   }
 }
 
-// A file whose indexes were sorted in another text order is sorted again before its first open,
+// A file whose indexes were sorted in another text order is sorted again at its first open,
 // which takes seconds for a large catalogue: on a worker, while a small window shows how far it
 // has come and the user-interface thread goes on handling its events.
-void CChannelDatabase::SortIndexesShowingProgress(const CString& strConnect) {
-  if (!CDaoDatabase::NeedsIndexSort(m_strPath, strConnect)) return;
+void CChannelDatabase::SortOnWorkerShowingProgress(const IndexSortWork& work) {
   std::atomic<int> percent{0};
   std::atomic<bool> done{false};
-  const CString path = m_strPath, connect = strConnect;
-  std::thread worker([&percent, &done, path, connect] {
-    CDaoDatabase::SortIndexes(path, connect, [&percent](int p) { percent = p; });
+  std::thread worker([&percent, &done, &work] {
+    work([&percent](int p) { percent = p; });
     done = true;
   });
   CWnd window;
@@ -105,9 +103,8 @@ void CChannelDatabase::SortIndexesShowingProgress(const CString& strConnect) {
 BOOL CChannelDatabase::EnsureOpen() {
   if (IsOpen()) return TRUE;
   try {
-    const CString connect = CString(";PWD=") + GetDatabasePassword();
-    SortIndexesShowingProgress(connect);
-    Open(m_strPath, FALSE, FALSE, connect);
+    SetIndexSortRunner([this](const IndexSortWork& work) { SortOnWorkerShowingProgress(work); });
+    Open(m_strPath, FALSE, FALSE, CString(";PWD=") + GetDatabasePassword());
     // The layer never ends the engine on its own at exit; the manager's destructor does.
     m_bRefusalShown = FALSE;
     IndexSearchedText();

@@ -20,7 +20,7 @@ class CChannelDatabase : public CDaoDatabase {
 
  private:
   void IndexSearchedText();
-  void SortIndexesShowingProgress(const CString& strConnect);
+  void SortOnWorkerShowingProgress(const IndexSortWork& work);
 
   CString m_strPath;
   CString m_strLastError;

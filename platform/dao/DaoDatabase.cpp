@@ -48,6 +48,7 @@ void CDaoDatabase::OpenFile(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect,
   if (!m_pWorkspace->IsOpen()) m_pWorkspace->Open();
   auto engine = std::make_unique<qvdao::Connection>();
   CString password = AfxDaoPasswordOf(lpszConnect);
+  engine->SetSortRunner(m_sortRunner);
   engine->Open(AfxNativePath(lpszName ? lpszName : "").str(), bReadOnly, create, password.str());
   m_pEngine = std::move(engine);
   m_strName = lpszName;
@@ -123,18 +124,6 @@ BOOL CDaoDatabase::NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect) {
     qvdao::Connection engine;
     engine.Open(AfxNativePath(lpszName ? lpszName : "").str(), true, false, AfxDaoPasswordOf(lpszConnect).str());
     return engine.IndexOrderStale();
-  } catch (CException* e) {
-    e->Delete();
-    return FALSE;
-  }
-}
-
-BOOL CDaoDatabase::SortIndexes(LPCSTR lpszName, LPCSTR lpszConnect, const std::function<void(int)>& progress) {
-  try {
-    qvdao::Connection engine;
-    engine.SetSortProgress(progress);
-    engine.Open(AfxNativePath(lpszName ? lpszName : "").str(), false, false, AfxDaoPasswordOf(lpszConnect).str());
-    return TRUE;
   } catch (CException* e) {
     e->Delete();
     return FALSE;

@@ -30,10 +30,11 @@ class CDaoDatabase : public CObject {
   // Whether the first read-write open of this file sorts its text indexes again (they were sorted
   // in another text order; seconds for a large file). FALSE when the file cannot be read.
   static BOOL NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect);
-  // That sorting, on the calling thread (a worker may run it while the user-interface thread
-  // shows its progress), telling progress from 0 to 100 as it goes. FALSE when the file cannot
-  // be opened; a later open then tries the sorting again.
-  static BOOL SortIndexes(LPCSTR lpszName, LPCSTR lpszConnect, const std::function<void(int)>& progress);
+  // Where the next opens run that sorting: the runner gets the work and returns once it has run
+  // it (on a worker, while the calling thread shows how far it has come); the work tells its
+  // progress from 0 to 100. Without one the sorting runs inside Open.
+  using IndexSortWork = std::function<void(const std::function<void(int)>& progress)>;
+  void SetIndexSortRunner(std::function<void(const IndexSortWork& work)> runner) { m_sortRunner = std::move(runner); }
   // Closes every recordset open on it, then the file.
   virtual void Close();
   BOOL IsOpen() const;
@@ -69,6 +70,7 @@ class CDaoDatabase : public CObject {
   BOOL m_bReadOnly = FALSE;
   BOOL m_bNewWorkspace = FALSE;
   long m_lRecordsAffected = 0;
+  std::function<void(const IndexSortWork& work)> m_sortRunner;
 };
 
 // The password in a connect string (";PWD=..."; the rest of the text after it).

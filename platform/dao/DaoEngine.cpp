@@ -433,54 +433,60 @@ bool Connection::IndexOrderStale() {
 void Connection::KeepIndexOrder() {
   if (!IndexOrderStale()) return;
   const long long stamp = OrderStamp();
-  try {
-    Begin();
-    // The indexes in our NOCASE order, one at a time (as "REINDEX NOCASE" would), each weighed by
-    // its table's rows for the progress told.
-    std::vector<std::pair<std::string, long long>> indexes;
-    long long total = 0;
-    {
-      std::vector<std::pair<std::string, std::string>> all;
-      sqlite3_stmt* list = Prepare("SELECT name, tbl_name FROM sqlite_master WHERE type='index'");
-      while (Step(list))
-        all.emplace_back((const char*)sqlite3_column_text(list, 0), (const char*)sqlite3_column_text(list, 1));
-      Done(list);
-      for (const auto& [name, table] : all) {
-        bool nocase = false;
-        sqlite3_stmt* info = nullptr;
-        if (sqlite3_prepare_v2(m_db, ("PRAGMA index_xinfo(\"" + name + "\")").c_str(), -1, &info, nullptr) == SQLITE_OK)
-          while (sqlite3_step(info) == SQLITE_ROW) {
-            const char* coll = (const char*)sqlite3_column_text(info, 4);
-            if (sqlite3_column_int(info, 5) && coll && AfxCompareNoCase(coll, "NOCASE") == 0) nocase = true;
-          }
-        sqlite3_finalize(info);
-        if (!nocase) continue;
-        sqlite3_stmt* count = Prepare("SELECT count(*) FROM \"" + table + "\"");
-        const long long rows = (Step(count) ? ColumnInt(count, 0) : 0) + 1;
-        Done(count);
-        indexes.emplace_back(name, rows);
-        total += rows;
-      }
-    }
-    long long done = 0;
-    if (m_sortProgress) m_sortProgress(0);
-    for (const auto& [name, rows] : indexes) {
-      Run("REINDEX \"" + name + "\"");
-      done += rows;
-      if (m_sortProgress) m_sortProgress((int)(done * 100 / std::max(total, 1LL)));
-    }
-    Run("PRAGMA user_version=" + std::to_string(stamp));
-    Commit();
-  } catch (CException* e) {
-    // Texts the new order finds equal in a unique index: the file stays as it was, usable, and
-    // the next open tries again.
-    e->Delete();
-    try {
-      if (m_depth) Rollback();
-    } catch (CException* again) {
-      again->Delete();
+  // The indexes in our NOCASE order, one at a time (as "REINDEX NOCASE" would), each weighed by
+  // its table's rows for the progress told.
+  std::vector<std::pair<std::string, long long>> indexes;
+  long long total = 0;
+  {
+    std::vector<std::pair<std::string, std::string>> all;
+    sqlite3_stmt* list = Prepare("SELECT name, tbl_name FROM sqlite_master WHERE type='index'");
+    while (Step(list))
+      all.emplace_back((const char*)sqlite3_column_text(list, 0), (const char*)sqlite3_column_text(list, 1));
+    Done(list);
+    for (const auto& [name, table] : all) {
+      bool nocase = false;
+      sqlite3_stmt* info = nullptr;
+      if (sqlite3_prepare_v2(m_db, ("PRAGMA index_xinfo(\"" + name + "\")").c_str(), -1, &info, nullptr) == SQLITE_OK)
+        while (sqlite3_step(info) == SQLITE_ROW) {
+          const char* coll = (const char*)sqlite3_column_text(info, 4);
+          if (sqlite3_column_int(info, 5) && coll && AfxCompareNoCase(coll, "NOCASE") == 0) nocase = true;
+        }
+      sqlite3_finalize(info);
+      if (!nocase) continue;
+      sqlite3_stmt* count = Prepare("SELECT count(*) FROM \"" + table + "\"");
+      const long long rows = (Step(count) ? ColumnInt(count, 0) : 0) + 1;
+      Done(count);
+      indexes.emplace_back(name, rows);
+      total += rows;
     }
   }
+  const SortWork work = [&](const std::function<void(int)>& progress) {
+    try {
+      Begin();
+      long long done = 0;
+      if (progress) progress(0);
+      for (const auto& [name, rows] : indexes) {
+        Run("REINDEX \"" + name + "\"");
+        done += rows;
+        if (progress) progress((int)(done * 100 / std::max(total, 1LL)));
+      }
+      Run("PRAGMA user_version=" + std::to_string(stamp));
+      Commit();
+    } catch (CException* e) {
+      // Texts the new order finds equal in a unique index: the file stays as it was, usable, and
+      // the next open tries again.
+      e->Delete();
+      try {
+        if (m_depth) Rollback();
+      } catch (CException* again) {
+        again->Delete();
+      }
+    }
+  };
+  if (m_sortRunner)
+    m_sortRunner(work);
+  else
+    work(nullptr);
 }
 
 void Connection::Close() {

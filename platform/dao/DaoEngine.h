@@ -49,6 +49,9 @@ struct TableInfo {
   int Find(const std::string& column) const;
 };
 
+using SortWork = std::function<void(const std::function<void(int)>& progress)>;
+using SortRunner = std::function<void(const SortWork& work)>;
+
 class Connection {
  public:
   Connection();
@@ -63,8 +66,10 @@ class Connection {
   // Whether this file's text indexes were sorted in another order than ours, so that a read-write
   // open sorts them again.
   bool IndexOrderStale();
-  // Progress (0 to 100) of that sorting, told from the thread that opens the file.
-  void SetSortProgress(std::function<void(int)> progress) { m_sortProgress = std::move(progress); }
+  // Where that sorting runs: the runner is handed the work and returns when it has run it (on a
+  // worker, say, while the caller's thread goes on with its events); the work tells its progress
+  // from 0 to 100. Without a runner the sorting runs inside Open.
+  void SetSortRunner(SortRunner runner) { m_sortRunner = std::move(runner); }
   void Close();
   bool IsOpen() const { return m_db != nullptr; }
 
@@ -117,7 +122,7 @@ class Connection {
   int m_depth = 0;
   long long m_transactionEvents = 0;
   std::vector<std::unique_ptr<FoldedIndex>> m_folded;
-  std::function<void(int)> m_sortProgress;
+  SortRunner m_sortRunner;
   std::unique_ptr<class Checkpointer> m_checkpointer;
 };
 
