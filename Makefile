@@ -34,7 +34,7 @@ bench: build
 
 # The catalogue's benchmarks at a million stations (QV_BENCH_STATIONS sets the size of any run).
 bench-1m: build
-	@QV_BENCH_STATIONS=1000000 bash tools/run-bench.sh $(BUILD_DIR) database browser update
+	@QV_BENCH_STATIONS=1000000 bash tools/run-bench.sh $(BUILD_DIR) database browser update memory
 
 fuzz: deps
 	@if [ ! -f build-fuzz/build.ninja ]; then \
