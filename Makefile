@@ -11,7 +11,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench bench-1m fuzz clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -31,6 +31,10 @@ test: build
 
 bench: build
 	@bash tools/run-bench.sh $(BUILD_DIR)
+
+# The catalogue's benchmarks at a million stations (QV_BENCH_STATIONS sets the size of any run).
+bench-1m: build
+	@QV_BENCH_STATIONS=1000000 bash tools/run-bench.sh $(BUILD_DIR) database browser update memory
 
 fuzz: deps
 	@if [ ! -f build-fuzz/build.ninja ]; then \

@@ -2,7 +2,12 @@
 // and the data root of the run with a copy of the bundled channel database.
 #pragma once
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +31,17 @@ inline pid_t Spawn(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   execv(argv[0], argv.data());
   _exit(127);
+}
+
+// Ends the child: asked first (the program has an exit path of its own), then its whole group.
+inline void End(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
 
 // The program's data root under scratch (its children inherit it), never the user's, holding a

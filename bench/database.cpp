@@ -1,4 +1,4 @@
-// The database layer on a generated catalogue of 100,000 stations, each figure beside the same
+// The database layer on a generated catalogue (QV_BENCH_STATIONS, 100,000 by default), each figure beside the same
 // work done directly through the SQLCipher C API in the same run (with SQLite's own NOCASE order
 // and LIKE, which fold ASCII letters only).
 #define SQLITE_HAS_CODEC 1
@@ -28,7 +28,10 @@
 
 namespace {
 
-constexpr int kStations = 100000;
+const int kStations = qvtest::BenchStations();
+
+// A figure's label with the catalogue's size.
+std::string Label(const std::string& what) { return what + " [" + qvtest::Grouped(kStations) + "]"; }
 constexpr int kPage = 40;
 constexpr int kBatch = 10000;
 
@@ -115,7 +118,7 @@ int main() {
   g_key = GetDatabasePassword().str();
   std::string folder = AfxGetDataFolder("bench").str();
   g_path = folder + "Quovantero.dll";
-  std::printf("Generating %d stations...\n", kStations);
+  std::printf("Generating %s stations...\n", qvtest::Grouped(kStations).c_str());
   qvtest::GenerateCatalogue(g_path, g_key, QV_CHANNEL_SCHEMA_FILE, kStations);
   {
     CRegistryKey key;
@@ -123,7 +126,7 @@ int main() {
     key.SetStringValue(folder.substr(0, folder.size() - 1).c_str(), "DB Path");
   }
   std::string sink;
-  std::printf("%-44s %12s %12s %8s   %s\n", "figure (best of the runs)", "our layer", "direct", "ratio", "goal");
+  std::printf("%-58s %12s %12s %8s   %s\n", "figure (best of the runs)", "our layer", "direct", "ratio", "goal");
 
   // The first open of a file SQLite sorted in its own order sorts its text indexes again, once;
   // beside it the same sorting in SQLite's order, done first so that ours is what stays.
@@ -136,7 +139,7 @@ int main() {
     CClientDBManager manager(nullptr);
     if (!manager.LoadAllLookups()) std::exit(1);
   }, 1);
-  qvtest::ReportFigure("first open of a file sorted by SQLite", ours, direct, "once per file");
+  qvtest::ReportFigure(Label("first open of a file sorted by SQLite").c_str(), ours, direct, "once per file");
 
   // Open and every lookup.
   std::tie(ours, direct) = qvtest::TimeBoth([&] {
@@ -154,7 +157,7 @@ int main() {
     }
     sqlite3_close(db);
   }, 7);
-  qvtest::ReportFigure("open + LoadAllLookups", ours, direct, "within 2x");
+  qvtest::ReportFigure(Label("open + LoadAllLookups").c_str(), ours, direct, "within 2x");
 
   CClientDBManager manager(nullptr);
   manager.LoadAllLookups();
@@ -172,7 +175,7 @@ int main() {
         DirectPage(db, where.c_str(), " ORDER BY QualityRank, StatusCode, StationName", {}, 50, sink);
       },
       21);
-  qvtest::ReportFigure("genre page of 40 (about 6,700 rows, page 51)", ours, direct, "under 10 ms, within 2x");
+  qvtest::ReportFigure(Label("genre page of 40 (about " + qvtest::Grouped(kStations / 15) + " rows, page 51)").c_str(), ours, direct, "under 10 ms, within 2x");
 
   // The anchor is SQLite's own LIKE, which folds ASCII letters only; ours folds every letter.
   auto search = [&](const std::vector<const char*>& words, const char* what) {
@@ -193,9 +196,9 @@ int main() {
                      "", {word}, 0, sink);
         },
         9);
-    qvtest::ReportFigure(what, ours, direct, "under 50 ms, within 2x");
+    qvtest::ReportFigure(Label(what).c_str(), ours, direct, "under 50 ms, within 2x");
   };
-  search({"jazz TV 1", "retro", "classic city", "weather"}, "LIKE search over 100,000 names");
+  search({"jazz TV 1", "retro", "classic city", "weather"}, "LIKE search over every name");
   search({"ärz", "École"}, "  a word beyond ASCII");
 
   // A table update: 10,000 rows found by SN and changed, in one transaction.
@@ -238,7 +241,7 @@ int main() {
         manager.m_pDatabase->m_pWorkspace->CommitTrans();
       },
       directBatch, 3);
-  qvtest::ReportFigure("10,000 row changes in one transaction", ours, direct, "within 2x");
+  qvtest::ReportFigure(Label("10,000 row changes in one transaction").c_str(), ours, direct, "within 2x");
 
   std::tie(ours, direct) = qvtest::TimeBoth(
       [&] {
@@ -251,8 +254,10 @@ int main() {
         manager.m_pDatabase->m_pWorkspace->CommitTrans();
       },
       directBatch, 3);
-  qvtest::ReportFigure("  the same as 10,000 Execute calls", ours, direct, "within 2x");
+  qvtest::ReportFigure(Label("  the same as 10,000 Execute calls").c_str(), ours, direct, "within 2x");
   sqlite3_close(db);
+  std::printf("%-58s %9.1f MB (folded index %.1f MB)\n", Label("memory of the process").c_str(),
+              qvtest::ResidentBytes() / 1048576.0, manager.m_pDatabase->GetFoldedIndexBytes() / 1048576.0);
   std::printf("(checksum %zu)\n", sink.size());
   return 0;
 }

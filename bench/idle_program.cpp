@@ -57,17 +57,6 @@ long long ContextSwitches(pid_t pid) {
   return any ? sum : -1;
 }
 
-// Ends the child: asked first (the program has an exit path of its own), then its whole group.
-void End(pid_t pid) {
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(-pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
 // Wake-ups a second of the started command over the idle stretch; -1 when it died on the way.
 double IdleWakeUps(const std::vector<std::string>& args) {
   pid_t pid = qvbench::Spawn(args);
@@ -76,7 +65,7 @@ double IdleWakeUps(const std::vector<std::string>& args) {
   const long long first = ContextSwitches(pid);
   std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
   const long long last = ContextSwitches(pid);
-  End(pid);
+  qvbench::End(pid);
   if (first < 0 || last < 0) return -1;
   return double(last - first) / kIdleSeconds;
 }

@@ -1,5 +1,5 @@
 // A table update of 10,000 stations (half new, half changed in every field) fetched over
-// loopback, read and merged into a catalogue of 100,000 through the program's own classes,
+// loopback, read and merged into the generated catalogue (QV_BENCH_STATIONS, 100,000 by default) through the program's own classes,
 // beside SQLCipher inserting the same rows in one transaction with one prepared statement, each
 // on a fresh copy of the same catalogue in the same run.
 #define SQLITE_HAS_CODEC 1
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kStations = 100000;
+const int kStations = qvtest::BenchStations();
 constexpr int kRows = 10000;
 constexpr int kRuns = 5;
 
@@ -112,10 +113,20 @@ double RawInsert(const std::string& path, const std::string& key, const std::vec
   return ms;
 }
 
-double ProgramMerge(const std::string& url) {
-  CClientDBManager manager(nullptr);
-  if (!manager.OpenDatabase()) std::exit(1);  // the file is open before the clock starts
-  CDatabaseUpdater updater(&manager);
+double g_closeMs = 1e18;
+long long g_journalBeforeClose = 0, g_journalAfterClose = -1;
+
+long long FileSize(const std::string& path) {
+  std::error_code ec;
+  const auto n = std::filesystem::file_size(path, ec);
+  return ec ? -1 : (long long)n;
+}
+
+double ProgramMerge(const std::string& url, const std::string& path) {
+  auto manager = std::make_unique<CClientDBManager>(nullptr);
+  if (!manager->OpenDatabase()) std::exit(1);  // the file is open before the clock starts
+  auto owned = std::make_unique<CDatabaseUpdater>(manager.get());
+  CDatabaseUpdater& updater = *owned;
   const auto start = std::chrono::steady_clock::now();
   updater.Reset();
   updater.ResetDocument();
@@ -129,7 +140,15 @@ double ProgramMerge(const std::string& url) {
     std::fprintf(stderr, "the merge failed\n");
     std::exit(1);
   }
-  return Ms(std::chrono::steady_clock::now() - start);
+  const double ms = Ms(std::chrono::steady_clock::now() - start);
+  // The exit's part: the manager closes the file, and its journal is merged into it.
+  g_journalBeforeClose = std::max(g_journalBeforeClose, FileSize(path + "-wal"));
+  owned.reset();
+  const auto closing = std::chrono::steady_clock::now();
+  manager.reset();
+  g_closeMs = std::min(g_closeMs, Ms(std::chrono::steady_clock::now() - closing));
+  g_journalAfterClose = std::max(g_journalAfterClose, FileSize(path + "-wal"));
+  return ms;
 }
 
 }  // namespace
@@ -138,7 +157,7 @@ int main() {
   const std::string key = GetDatabasePassword().str();
   const std::string folder = AfxGetDataFolder("bench-update").str();
   const std::string pristine = folder + "catalogue.db", path = folder + "Quovantero.dll";
-  std::printf("Generating %d stations...\n", kStations);
+  std::printf("Generating %s stations...\n", qvtest::Grouped(kStations).c_str());
   qvtest::GenerateCatalogue(pristine, key, QV_CHANNEL_SCHEMA_FILE, kStations);
   {
     CRegistryKey reg;
@@ -166,15 +185,18 @@ int main() {
   double ours = 1e18, anchor = 1e18;
   for (int run = 0; run < kRuns; ++run) {
     fresh();
-    ours = std::min(ours, ProgramMerge(url));
+    ours = std::min(ours, ProgramMerge(url, path));
     fresh();
     anchor = std::min(anchor, RawInsert(path, key, rows));
   }
-  std::printf("%-44s %12s %12s %8s   %s\n", "figure (best of the runs)", "our layer", "direct", "ratio", "goal");
-  qvtest::ReportFigure("10,000-row update into 100,000 stations", ours, anchor,
-                       "under 1 s, at most 2x (50% of the raw speed)");
+  std::printf("%-58s %12s %12s %8s   %s\n", "figure (best of the runs)", "our layer", "direct", "ratio", "goal");
+  qvtest::ReportFigure(("10,000-row update [" + qvtest::Grouped(kStations) + "]").c_str(), ours, anchor,
+                       "under 2 s, at most 1x (the raw speed)");
   std::printf("  of which the fetch and the reading of the answer: %.2f ms\n", g_fetchMs);
   std::printf("speed against the raw insert: %.0f%%\n", 100.0 * anchor / ours);
+  std::printf("closing the file after the merge: %.2f ms; journal %.1f MB before, %s after (goal: merged, well within the "
+              "5 s exit grace)\n",
+              g_closeMs, g_journalBeforeClose / 1048576.0, g_journalAfterClose < 0 ? "none" : "left");
   for (const char* suffix : {"", "-wal", "-shm"}) {
     std::filesystem::remove(path + suffix);
     std::filesystem::remove(pristine + suffix);

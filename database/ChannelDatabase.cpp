@@ -1,10 +1,18 @@
 #include "database/ChannelDatabase.h"
 
+#include <atomic>
+#include <thread>
+
 #include "foundation/Constants.h"
 #include "foundation/FreeHelpers.h"
 #include "foundation/RegistryKey.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgressCtrl.h"
+#include "ui/SystemMetrics.h"
+#include "ui/WinApp.h"
+#include "ui/Static.h"
 #include "system/SpecialFolders.h"
+#include "system/Tick.h"
 
 namespace {
 
@@ -22,6 +30,8 @@ CString PathAppend(const CString& folder, LPCSTR name) {
 }
 
 CString ConnectText() { return CString(";PWD=") + GetDatabasePassword(); }
+
+const char kSortingText[] = "Preparing the channel database for this version of the program (once only)...";
 
 // The standard system box with no owner.
 void ShowErrorNotification(const CString& text) {
@@ -63,12 +73,47 @@ void CChannelDatabase::StartOpening() {
   if (!IsOpen()) OpenAhead(m_strPath, FALSE, ConnectText());
 }
 
+// A file whose indexes were sorted in another text order is sorted again at its first open,
+// which takes seconds for a large catalogue: on a worker, while a small window shows how far it
+// has come and the user-interface thread goes on handling its events.
+void CChannelDatabase::SortOnWorkerShowingProgress(const IndexSortWork& work) {
+  std::atomic<int> percent{0};
+  std::atomic<bool> done{false};
+  std::thread worker([&percent, &done, &work] {
+    work([&percent](int p) { percent = p; });
+    done = true;
+  });
+  CWnd window;
+  CStatic text;
+  CProgressCtrl bar;
+  const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+  if (window.CreateEx(0, nullptr, AfxGetAppName(), WS_POPUP | WS_CAPTION | WS_BORDER, (cx - 420) / 2, (cy - 110) / 2,
+                      420, 110, nullptr, nullptr)) {
+    text.Create(kSortingText, WS_CHILD | WS_VISIBLE, CRect(16, 14, 404, 48), &window);
+    bar.Create(WS_CHILD | WS_VISIBLE, CRect(16, 56, 404, 76), &window, 1);
+    bar.SetRange(0, 100);
+    window.ShowWindow(SW_SHOW);
+    window.UpdateWindow();
+  }
+  int shown = -1;
+  while (!done) {
+    if (bar.GetSafeHwnd() && percent != shown) bar.SetPos(shown = percent);
+    MSG msg;
+    ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    ::Sleep(30);
+  }
+  worker.join();
+  if (window.GetSafeHwnd()) window.DestroyWindow();
+}
+
 BOOL CChannelDatabase::EnsureOpen() {
   if (IsOpen()) return TRUE;
   try {
+    SetIndexSortRunner([this](const IndexSortWork& work) { SortOnWorkerShowingProgress(work); });
     Open(m_strPath, FALSE, FALSE, ConnectText());
     // The layer never ends the engine on its own at exit; the manager's destructor does.
     m_bRefusalShown = FALSE;
+    IndexSearchedText();
     return TRUE;
   } catch (CDaoException* e) {
     long code = e->m_pErrorInfo ? e->m_pErrorInfo->m_lErrorCode : 0;
@@ -86,6 +131,17 @@ BOOL CChannelDatabase::EnsureOpen() {
   } catch (CException* e) {
     e->Delete();
     return FALSE;
+  }
+}
+
+// The station search looks for a text in every name and comment: the folded texts are kept in
+// memory so it need not read the whole table. Without them (a file without the table) the search
+// reads the table, with the same result.
+void CChannelDatabase::IndexSearchedText() {
+  try {
+    IndexFoldedText("Station", {"StationName", "UserComments"});
+  } catch (CException* e) {
+    e->Delete();
   }
 }
 

@@ -21,6 +21,9 @@ class CChannelDatabase : public CDaoDatabase {
   const CString& GetPath() const { return m_strPath; }
 
  private:
+  void IndexSearchedText();
+  void SortOnWorkerShowingProgress(const IndexSortWork& work);
+
   CString m_strPath;
   CString m_strLastError;
   BOOL m_bRefusalShown = FALSE;

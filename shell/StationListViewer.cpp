@@ -466,6 +466,9 @@ void CStationListViewer::ShowFirstPage(BOOL bStatusCode) {
   redraw.Restore();
   m_pLeftList->Invalidate();
   m_pRightList->Invalidate();
+  // The pager's label repaints its parent at once when its text changes; with the browser not
+  // drawing meanwhile, the page is painted once, with the lists.
+  RedrawGuard viewer(this, TRUE);
   UpdatePager();
 }
 

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Runs every benchmark in bench/; each prints our figure beside its anchor measured in the same run.
-# The playback, start-up and idle-program benchmarks show windows, so they run on a private Xvfb that ends with
+# Runs every benchmark in bench/, or only those named after the build folder (e.g. "database");
+# each prints our figure beside its anchor measured in the same run. QV_BENCH_STATIONS sets the
+# size of the catalogue the database, browser and update benchmarks generate (100,000 by default).
+# The playback, start-up, idle-program and memory benchmarks show windows, so they run on a private Xvfb that ends with
 # this script.
 set -uo pipefail
 BUILD_DIR=${1:-build}
+shift || true
+ONLY=("$@")
 SCRATCH=$(mktemp -d /tmp/quovantero-bench.XXXXXX)
 PIDS=()
 cleanup() {
@@ -17,8 +21,13 @@ status=0
 shopt -s nullglob
 display=""
 for b in "$BUILD_DIR"/bench/bench_*; do
+  if [ ${#ONLY[@]} -gt 0 ]; then
+    wanted=0
+    for name in "${ONLY[@]}"; do [ "$(basename "$b")" == "bench_$name" ] && wanted=1; done
+    [ $wanted == 1 ] || continue
+  fi
   echo "== $(basename "$b")"
-  if [[ $(basename "$b") == bench_playback* || $(basename "$b") == bench_startup* || $(basename "$b") == bench_idle_program* ]]; then
+  if [[ $(basename "$b") == bench_playback* || $(basename "$b") == bench_startup* || $(basename "$b") == bench_idle_program* || $(basename "$b") == bench_memory* ]]; then
     if [ -z "$display" ] && command -v Xvfb >/dev/null; then
       display=$(( 500 + RANDOM % 400 ))
       Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$SCRATCH/xvfb.log" 2>&1 &

@@ -52,8 +52,13 @@ void CDaoDatabase::OpenFile(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect,
   if (std::unique_ptr<qvdao::PendingOpen> ahead = std::move(m_pAhead);
       ahead && !create && ahead->Matches(path, bReadOnly, password.str()))
     engine = ahead->Take();
-  if (!engine) {
+  if (engine) {
+    // Opened ahead without its index sort, which runs here with the runner it was given.
+    engine->SetSortRunner(m_sortRunner);
+    if (!bReadOnly) engine->KeepIndexOrder();
+  } else {
     engine = std::make_unique<qvdao::Connection>();
+    engine->SetSortRunner(m_sortRunner);
     engine->Open(path, bReadOnly, create, password.str());
   }
   m_pEngine = std::move(engine);
@@ -122,3 +127,23 @@ std::vector<qvdao::Value> ToValues(const CDaoParameters& params) {
 }
 
 }  // namespace
+
+void CDaoDatabase::IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>& columns) {
+  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
+  std::vector<std::string> names;
+  for (const CString& c : columns) names.push_back(c.str());
+  m_pEngine->IndexFoldedText(lpszTable ? lpszTable : "", names);
+}
+
+size_t CDaoDatabase::GetFoldedIndexBytes() const { return m_pEngine ? m_pEngine->FoldedMemory() : 0; }
+
+BOOL CDaoDatabase::NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect) {
+  try {
+    qvdao::Connection engine;
+    engine.Open(AfxNativePath(lpszName ? lpszName : "").str(), true, false, AfxDaoPasswordOf(lpszConnect).str());
+    return engine.IndexOrderStale();
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+}

@@ -1,6 +1,7 @@
 // CDaoDatabase: one database file, opened shared and read-write with ";PWD=" + its password.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,14 @@ class CDaoDatabase : public CObject {
   void OpenAhead(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect);
   // Makes a new file; ";PWD=" + password in the locale text gives its key. An existing file throws.
   virtual void Create(LPCSTR lpszName, LPCSTR lpszLocale = dbLangGeneral, int dwOptions = 0);
+  // Whether the first read-write open of this file sorts its text indexes again (they were sorted
+  // in another text order; seconds for a large file). FALSE when the file cannot be read.
+  static BOOL NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect);
+  // Where the next opens run that sorting: the runner gets the work and returns once it has run
+  // it (on a worker, while the calling thread shows how far it has come); the work tells its
+  // progress from 0 to 100. Without one the sorting runs inside Open.
+  using IndexSortWork = std::function<void(const std::function<void(int)>& progress)>;
+  void SetIndexSortRunner(std::function<void(const IndexSortWork& work)> runner) { m_sortRunner = std::move(runner); }
   // Closes every recordset open on it, then the file.
   virtual void Close();
   BOOL IsOpen() const;
@@ -42,6 +51,13 @@ class CDaoDatabase : public CObject {
   void Execute(LPCSTR lpszSQL, int nOptions = dbFailOnError);
   void Execute(LPCSTR lpszSQL, int nOptions, const CDaoParameters& params);
   long GetRecordsAffected() const { return m_lRecordsAffected; }
+
+  // Keeps the folded text of these columns of a table in memory while the file is open, so that
+  // a recordset's "column LIKE pattern" finds its rows without reading the table, with the same
+  // result. Costs the memory of the texts (and their reading once, at the first such LIKE).
+  void IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>& columns);
+  // The bytes those indexes hold.
+  size_t GetFoldedIndexBytes() const;
 
   CDaoWorkspace* m_pWorkspace;
 
@@ -60,6 +76,7 @@ class CDaoDatabase : public CObject {
   BOOL m_bReadOnly = FALSE;
   BOOL m_bNewWorkspace = FALSE;
   long m_lRecordsAffected = 0;
+  std::function<void(const IndexSortWork& work)> m_sortRunner;
 };
 
 // The password in a connect string (";PWD=..."; the rest of the text after it).

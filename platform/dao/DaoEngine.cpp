@@ -4,178 +4,25 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "core/String.h"
 #include "core/TextCase.h"
 #include "dao/DaoDefs.h"
 #include "dao/DaoException.h"
+#include "dao/FoldedIndex.h"
+#include "dao/LikePattern.h"
 
 namespace qvdao {
 
 namespace {
-
-// A LIKE pattern made ready once per statement: every literal already folded, so each row only
-// folds its own text. Both dialects end up here: the engine's ("*", "?", "#", "[...]") and
-// SQLite's ("%", "_", with an optional escape character).
-struct Pattern {
-  struct Item {
-    enum Kind { AnyRun, One, Digit, Literal, Class };
-    Kind kind = Literal;
-    unsigned c = 0;  // a literal, folded
-    bool negate = false;
-    std::vector<std::pair<unsigned, unsigned>> ranges;  // a class, folded; one letter is lo == hi
-  };
-  std::string source;
-  std::string escape;
-  std::vector<Item> items;
-  bool bad = false;
-
-  void Add(Item::Kind kind, unsigned c = 0) {
-    // Runs in a row are one run.
-    if (kind == Item::AnyRun && !items.empty() && items.back().kind == Item::AnyRun) return;
-    Item it;
-    it.kind = kind;
-    it.c = c;
-    items.push_back(std::move(it));
-  }
-};
-
-// The next code point of s at i, folded, with the ASCII letters done here.
-inline unsigned NextChar(std::string_view s, size_t& i) {
-  unsigned char b = (unsigned char)s[i];
-  if (b < 0x80) {
-    ++i;
-    return (b >= 'A' && b <= 'Z') ? b + 32u : b;
-  }
-  return qvtext::NextFolded(s, i);
-}
-
-// The engine's pattern rules: "*" any run, "?" one character, "#" one digit, "[...]" a class
-// ("[!...]" negated, "a-z" ranges; a "]" first in the class is itself).
-void CompileJet(std::string_view p, Pattern& out) {
-  for (size_t i = 0; i < p.size();) {
-    char c = p[i];
-    if (c == '*' || c == '?' || c == '#') {
-      ++i;
-      out.Add(c == '*' ? Pattern::Item::AnyRun : c == '?' ? Pattern::Item::One : Pattern::Item::Digit);
-      continue;
-    }
-    if (c != '[') {
-      out.Add(Pattern::Item::Literal, NextChar(p, i));
-      continue;
-    }
-    Pattern::Item cls;
-    cls.kind = Pattern::Item::Class;
-    ++i;
-    if (i < p.size() && p[i] == '!') {
-      cls.negate = true;
-      ++i;
-    }
-    bool first = true;
-    while (i < p.size() && (p[i] != ']' || first)) {
-      first = false;
-      unsigned lo = NextChar(p, i);
-      unsigned hi = lo;
-      if (i + 1 < p.size() && p[i] == '-' && p[i + 1] != ']') {
-        ++i;
-        hi = NextChar(p, i);
-      }
-      cls.ranges.emplace_back(lo, hi);
-    }
-    if (i >= p.size()) {
-      out.bad = true;
-      return;
-    }
-    ++i;  // the ']'
-    out.items.push_back(std::move(cls));
-  }
-}
-
-// SQLite's rules: "%" any run, "_" one character; the escape character makes the next one plain.
-void CompileSql(std::string_view p, std::string_view escape, Pattern& out) {
-  for (size_t i = 0; i < p.size();) {
-    size_t at = i;
-    unsigned c = NextChar(p, i);
-    if (!escape.empty() && p.substr(at, i - at) == escape) {
-      if (i >= p.size()) {
-        out.bad = true;
-        return;
-      }
-      out.Add(Pattern::Item::Literal, NextChar(p, i));
-    } else if (p[at] == '%') {
-      out.Add(Pattern::Item::AnyRun);
-    } else if (p[at] == '_') {
-      out.Add(Pattern::Item::One);
-    } else {
-      out.Add(Pattern::Item::Literal, c);
-    }
-  }
-}
-
-inline bool ItemMatches(const Pattern::Item& it, unsigned c) {
-  switch (it.kind) {
-    case Pattern::Item::Literal: return it.c == c;
-    case Pattern::Item::One: return true;
-    case Pattern::Item::Digit: return c >= '0' && c <= '9';
-    case Pattern::Item::Class: {
-      bool hit = false;
-      for (const auto& [lo, hi] : it.ranges)
-        if (c >= lo && c <= hi) {
-          hit = true;
-          break;
-        }
-      return hit != it.negate;
-    }
-    case Pattern::Item::AnyRun: break;
-  }
-  return false;
-}
-
-// Moves i to the next place where a literal ASCII character can start, passing plain ASCII
-// bytes quickly; a search spends most of its time here.
-inline size_t SkipTo(const Pattern::Item& it, std::string_view s, size_t i) {
-  if (it.kind != Pattern::Item::Literal || it.c >= 0x80) return i;
-  const unsigned char lower = (unsigned char)it.c;
-  const unsigned char upper = (lower >= 'a' && lower <= 'z') ? (unsigned char)(lower - 32) : lower;
-  while (i < s.size()) {
-    unsigned char b = (unsigned char)s[i];
-    if (b == lower || b == upper || b >= 0x80) break;
-    ++i;
-  }
-  return i;
-}
-
-// Every item but a run takes exactly one character, so the last run seen is the only one that
-// ever has to take more: on a mismatch it takes one more character and the rest starts again.
-bool Matches(const Pattern& p, std::string_view s) {
-  const size_t n = p.items.size();
-  const size_t none = (size_t)-1;
-  size_t pi = 0, si = 0, runItem = none, runText = 0;
-  for (;;) {
-    if (pi < n && p.items[pi].kind == Pattern::Item::AnyRun) {
-      if (++pi == n) return true;
-      runItem = pi;
-      runText = si = SkipTo(p.items[pi], s, si);
-      continue;
-    }
-    if (pi == n && si == s.size()) return true;
-    if (pi < n && si < s.size()) {
-      size_t next = si;
-      if (ItemMatches(p.items[pi], NextChar(s, next))) {
-        ++pi;
-        si = next;
-        continue;
-      }
-    }
-    if (runItem == none || runText >= s.size()) return false;
-    NextChar(s, runText);
-    runText = si = SkipTo(p.items[runItem], s, runText);
-    pi = runItem;
-  }
-}
 
 std::string_view TextOf(sqlite3_value* v) {
   const char* t = (const char*)sqlite3_value_text(v);
@@ -196,18 +43,9 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   std::unique_ptr<Pattern> fresh;
   if (!compiled || compiled->source != pattern || compiled->escape != escape) {
     fresh = std::make_unique<Pattern>();
-    fresh->source = pattern;
-    fresh->escape = escape;
-    if (argc == 3 && escape == "jet") {
-      CompileJet(pattern, *fresh);
-    } else {
-      size_t i = 0;
-      if (!escape.empty()) qvtext::NextFolded(escape, i);
-      if (i != escape.size()) {
-        sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
-        return;
-      }
-      CompileSql(pattern, escape, *fresh);
+    if (!CompileLike(pattern, escape, argc == 3, *fresh)) {
+      sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+      return;
     }
     compiled = fresh.get();
   }
@@ -218,6 +56,137 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, Matches(*compiled, TextOf(argv[1])) ? 1 : 0);
   // Kept for the next row while the pattern stays the same (SQLite may also drop it at once).
   if (fresh) sqlite3_set_auxdata(ctx, 0, fresh.release(), [](void* p) { delete static_cast<Pattern*>(p); });
+}
+
+// The folded indexes as a table-valued function: qv_folded(column, pattern, escape) gives the
+// rows ("hit") of the indexed column (by the connection's number) that match, in rowid order.
+// An escape "jet" takes the engine's patterns, "" SQLite's without an escape character.
+struct FoldedTable {
+  sqlite3_vtab base;
+  Connection* conn;
+};
+
+struct FoldedCursor {
+  sqlite3_vtab_cursor base;
+  std::vector<long long> rows;
+  size_t at = 0;
+};
+
+int FoldedConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**) {
+  int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(hit INTEGER, col HIDDEN, pattern HIDDEN, esc HIDDEN)");
+  if (rc != SQLITE_OK) return rc;
+  auto* t = new FoldedTable{};
+  t->conn = static_cast<Connection*>(aux);
+  *out = &t->base;
+  return SQLITE_OK;
+}
+
+int FoldedDisconnect(sqlite3_vtab* vt) {
+  delete reinterpret_cast<FoldedTable*>(vt);
+  return SQLITE_OK;
+}
+
+int FoldedBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+  int seen = 0;
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& c = info->aConstraint[i];
+    if (c.iColumn < 1 || c.iColumn > 3) continue;
+    if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ) return SQLITE_CONSTRAINT;
+    info->aConstraintUsage[i].argvIndex = c.iColumn;
+    info->aConstraintUsage[i].omit = 1;
+    seen |= 1 << c.iColumn;
+  }
+  if (seen != 0xE) return SQLITE_CONSTRAINT;
+  if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == 0 && !info->aOrderBy[0].desc) info->orderByConsumed = 1;
+  info->estimatedCost = 10;
+  info->estimatedRows = 100;
+  return SQLITE_OK;
+}
+
+int FoldedOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+  *out = &(new FoldedCursor{})->base;
+  return SQLITE_OK;
+}
+
+int FoldedClose(sqlite3_vtab_cursor* cur) {
+  delete reinterpret_cast<FoldedCursor*>(cur);
+  return SQLITE_OK;
+}
+
+int FoldedFilter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value** argv) {
+  auto* c = reinterpret_cast<FoldedCursor*>(cur);
+  auto* t = reinterpret_cast<FoldedTable*>(cur->pVtab);
+  c->rows.clear();
+  c->at = 0;
+  // LIKE with a NULL pattern finds nothing.
+  if (argc != 3 || sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+    return SQLITE_OK;
+  std::string_view escape = TextOf(argv[2]);
+  Pattern pattern;
+  auto fail = [&](const char* text) {
+    sqlite3_free(cur->pVtab->zErrMsg);
+    cur->pVtab->zErrMsg = sqlite3_mprintf("%s", text);
+    return SQLITE_ERROR;
+  };
+  if (!CompileLike(TextOf(argv[1]), escape, !escape.empty(), pattern))
+    return fail("ESCAPE expression must be a single character");
+  try {
+    c->rows = t->conn->FoldedRows(sqlite3_value_int(argv[0]), pattern);
+  } catch (CException* e) {
+    char text[256] = "";
+    e->GetErrorMessage(text, sizeof text);
+    e->Delete();
+    return fail(*text ? text : "Invalid pattern string.");
+  }
+  return SQLITE_OK;
+}
+
+int FoldedNext(sqlite3_vtab_cursor* cur) {
+  ++reinterpret_cast<FoldedCursor*>(cur)->at;
+  return SQLITE_OK;
+}
+
+int FoldedEof(sqlite3_vtab_cursor* cur) {
+  auto* c = reinterpret_cast<FoldedCursor*>(cur);
+  return c->at >= c->rows.size();
+}
+
+int FoldedColumnValue(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
+  auto* c = reinterpret_cast<FoldedCursor*>(cur);
+  if (column == 0)
+    sqlite3_result_int64(ctx, c->rows[c->at]);
+  else
+    sqlite3_result_null(ctx);
+  return SQLITE_OK;
+}
+
+int FoldedRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* out) {
+  *out = (sqlite3_int64)reinterpret_cast<FoldedCursor*>(cur)->at;
+  return SQLITE_OK;
+}
+
+sqlite3_module MakeFoldedModule() {
+  sqlite3_module m = {};
+  m.xConnect = FoldedConnect;  // no xCreate: the table exists only as the function
+  m.xBestIndex = FoldedBestIndex;
+  m.xDisconnect = FoldedDisconnect;
+  m.xOpen = FoldedOpen;
+  m.xClose = FoldedClose;
+  m.xFilter = FoldedFilter;
+  m.xNext = FoldedNext;
+  m.xEof = FoldedEof;
+  m.xColumn = FoldedColumnValue;
+  m.xRowid = FoldedRowid;
+  return m;
+}
+
+const sqlite3_module kFoldedModule = MakeFoldedModule();
+
+// qv_folded_touch(index, rowid), called by the temporary triggers on every row written.
+void FoldedTouch(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* conn = static_cast<Connection*>(sqlite3_user_data(ctx));
+  if (FoldedIndex* index = conn->Folded((size_t)sqlite3_value_int(argv[0])))
+    index->Touch(sqlite3_value_int64(argv[1]));
 }
 
 // The text order of every NOCASE column and comparison: the collation without regard to case,
@@ -271,6 +240,95 @@ int TableInfo::Find(const std::string& column) const {
   return -1;
 }
 
+// Merges the journal into the file while the program is idle: after each commit it waits for a
+// quiet moment and then copies what the journal holds into the file on a connection of its own,
+// off the user-interface thread and without ever making the program's connection wait. So the
+// file is whole on its own soon after every write, and the close at exit finds little to merge.
+class Checkpointer {
+ public:
+  Checkpointer(std::string path, std::string key) : m_path(std::move(path)), m_key(std::move(key)) {
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~Checkpointer() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+  }
+  // A commit left pages in the journal; with many of them the merge starts without waiting.
+  void Written(int pages) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_dirty = true;
+      m_last = std::chrono::steady_clock::now() - (pages >= kUrgentPages ? kQuiet : std::chrono::milliseconds(0));
+    }
+    m_wake.notify_all();
+  }
+
+ private:
+  static constexpr auto kQuiet = std::chrono::milliseconds(300);
+  static constexpr auto kRetry = std::chrono::milliseconds(1000);
+  static constexpr int kUrgentPages = 16384;
+
+  void Run() {
+    sqlite3* db = nullptr;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stop) {
+      if (!m_dirty) {
+        m_wake.wait(lock);
+        continue;
+      }
+      const auto due = m_last + kQuiet;
+      if (std::chrono::steady_clock::now() < due) {
+        m_wake.wait_until(lock, due);
+        continue;
+      }
+      m_dirty = false;
+      lock.unlock();
+      const bool done = Checkpoint(db);
+      lock.lock();
+      if (!done && !m_dirty) {
+        // A reader still needed the journal's pages: try again a little later.
+        m_dirty = true;
+        m_last = std::chrono::steady_clock::now() + kRetry - kQuiet;
+      }
+    }
+    lock.unlock();
+    if (db) sqlite3_close_v2(db);
+  }
+
+  bool Checkpoint(sqlite3*& db) {
+    if (!db) {
+      if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+          (!m_key.empty() && sqlite3_key(db, m_key.data(), (int)m_key.size()) != SQLITE_OK)) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        return true;  // nothing to be done about it here; the close merges the journal
+      }
+      // The connection learns that the file keeps a journal when it first reads it.
+      sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    int log = 0, copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    return rc != SQLITE_OK || copied >= log;
+  }
+
+  std::string m_path, m_key;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_dirty = false, m_stop = false;
+  std::chrono::steady_clock::time_point m_last;
+  std::thread m_thread;
+};
+
+int Connection::WalWritten(void* self, sqlite3*, const char*, int pages) {
+  if (auto* c = static_cast<Connection*>(self)->m_checkpointer.get()) c->Written(pages);
+  return SQLITE_OK;
+}
+
+Connection::Connection() = default;
 Connection::~Connection() { Close(); }
 
 void Connection::ThrowLast(int rc) const {
@@ -327,6 +385,11 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
       // A journal written ahead of the file keeps it whole when the process dies mid-write.
       Run("PRAGMA journal_mode=WAL");
       Run("PRAGMA synchronous=NORMAL");
+      // The journal is merged in the background instead of at the commit that fills it; once
+      // merged, a large journal is cut back when it starts again.
+      Run("PRAGMA journal_size_limit=8388608");
+      m_checkpointer = std::make_unique<Checkpointer>(path, key);
+      sqlite3_wal_hook(m_db, WalWritten, this);
     }
     // Room for a whole catalogue of decrypted pages, so a search does not decrypt it again.
     Run("PRAGMA cache_size=-65536");
@@ -335,6 +398,14 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     for (int args : {2, 3})
       sqlite3_create_function(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LikeFunction, nullptr,
                               nullptr);
+    sqlite3_create_module(m_db, "qv_folded", &kFoldedModule, this);
+    sqlite3_create_function(m_db, "qv_folded_touch", 2, SQLITE_UTF8, this, FoldedTouch, nullptr, nullptr);
+    sqlite3_rollback_hook(
+        m_db,
+        [](void* self) {
+          for (auto& index : static_cast<Connection*>(self)->m_folded) index->TakeBack();
+        },
+        this);
     if (!readOnly) KeepIndexOrder();
   } catch (...) {
     Close();
@@ -344,33 +415,87 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
 
 // The file's user version records the text order its indexes were sorted in. A file sorted in
 // another (SQLite's own NOCASE, or an older collation) has its text indexes sorted again, once.
-void Connection::KeepIndexOrder() {
+namespace {
+
+long long OrderStamp() {
   long long stamp = qvtext::CollationVersion() & 0x7fffffff;
-  if (stamp == 0) stamp = 1;
+  return stamp == 0 ? 1 : stamp;
+}
+
+}  // namespace
+
+bool Connection::IndexOrderStale() {
   sqlite3_stmt* stmt = Prepare("PRAGMA user_version");
   long long have = Step(stmt) ? ColumnInt(stmt, 0) : 0;
   Done(stmt);
-  if (have == stamp) return;
-  try {
-    Begin();
-    Run("REINDEX NOCASE");
-    Run("PRAGMA user_version=" + std::to_string(stamp));
-    Commit();
-  } catch (CException* e) {
-    // Texts the new order finds equal in a unique index: the file stays as it was, usable, and
-    // the next open tries again.
-    e->Delete();
-    try {
-      if (m_depth) Rollback();
-    } catch (CException* again) {
-      again->Delete();
+  return have != OrderStamp();
+}
+
+void Connection::KeepIndexOrder() {
+  if (!IndexOrderStale()) return;
+  const long long stamp = OrderStamp();
+  // The indexes in our NOCASE order, one at a time (as "REINDEX NOCASE" would), each weighed by
+  // its table's rows for the progress told.
+  std::vector<std::pair<std::string, long long>> indexes;
+  long long total = 0;
+  {
+    std::vector<std::pair<std::string, std::string>> all;
+    sqlite3_stmt* list = Prepare("SELECT name, tbl_name FROM sqlite_master WHERE type='index'");
+    while (Step(list))
+      all.emplace_back((const char*)sqlite3_column_text(list, 0), (const char*)sqlite3_column_text(list, 1));
+    Done(list);
+    for (const auto& [name, table] : all) {
+      bool nocase = false;
+      sqlite3_stmt* info = nullptr;
+      if (sqlite3_prepare_v2(m_db, ("PRAGMA index_xinfo(\"" + name + "\")").c_str(), -1, &info, nullptr) == SQLITE_OK)
+        while (sqlite3_step(info) == SQLITE_ROW) {
+          const char* coll = (const char*)sqlite3_column_text(info, 4);
+          if (sqlite3_column_int(info, 5) && coll && AfxCompareNoCase(coll, "NOCASE") == 0) nocase = true;
+        }
+      sqlite3_finalize(info);
+      if (!nocase) continue;
+      sqlite3_stmt* count = Prepare("SELECT count(*) FROM \"" + table + "\"");
+      const long long rows = (Step(count) ? ColumnInt(count, 0) : 0) + 1;
+      Done(count);
+      indexes.emplace_back(name, rows);
+      total += rows;
     }
   }
+  const SortWork work = [&](const std::function<void(int)>& progress) {
+    try {
+      Begin();
+      long long done = 0;
+      if (progress) progress(0);
+      for (const auto& [name, rows] : indexes) {
+        Run("REINDEX \"" + name + "\"");
+        done += rows;
+        if (progress) progress((int)(done * 100 / std::max(total, 1LL)));
+      }
+      Run("PRAGMA user_version=" + std::to_string(stamp));
+      Commit();
+    } catch (CException* e) {
+      // Texts the new order finds equal in a unique index: the file stays as it was, usable, and
+      // the next open tries again.
+      e->Delete();
+      try {
+        if (m_depth) Rollback();
+      } catch (CException* again) {
+        again->Delete();
+      }
+    }
+  };
+  if (m_sortRunner)
+    m_sortRunner(work);
+  else
+    work(nullptr);
 }
 
 PendingOpen::PendingOpen(std::string path, bool readOnly, std::string key)
     : m_path(std::move(path)), m_readOnly(readOnly), m_key(std::move(key)), m_connection(std::make_unique<Connection>()) {
   // SQLite is built thread-safe: a connection may change threads while no other thread uses it.
+  // A sort of the indexes is not done here: the thread that takes the connection runs it, with
+  // its runner's window.
+  m_connection->SetSortRunner([](const SortWork&) {});
   m_worker = std::thread([this] {
     try {
       m_connection->Open(m_path, m_readOnly, false, m_key);
@@ -409,9 +534,12 @@ std::unique_ptr<Connection> PendingOpen::Take() {
 }
 
 void Connection::Close() {
+  // Before the close, which merges what is left of the journal and removes it.
+  m_checkpointer.reset();
   for (auto& [sql, stmt] : m_cache) sqlite3_finalize(stmt);
   m_cache.clear();
   m_tables.clear();
+  m_folded.clear();
   m_depth = 0;
   if (m_db) {
     sqlite3_close_v2(m_db);
@@ -569,7 +697,75 @@ void Connection::Rollback() {
   } else {
     Run("ROLLBACK TO qv_t" + std::to_string(m_depth));
     Run("RELEASE qv_t" + std::to_string(m_depth));
+    // The engine tells only of a whole transaction rolled back.
+    for (auto& index : m_folded) index->TakeBack();
   }
+}
+
+void Connection::IndexFoldedText(const std::string& table, const std::vector<std::string>& columns) {
+  const TableInfo& info = Table(table);
+  std::vector<std::string> names;
+  for (const std::string& c : columns) {
+    int at = info.Find(c);
+    if (at < 0) {
+      CString text;
+      text.Format("Item '%s' not found in table '%s'.", c.c_str(), info.name.c_str());
+      AfxThrowDaoException(AFX_DAO_ERROR_FIELD_NOT_FOUND, text);
+    }
+    names.push_back(info.columns[(size_t)at].name);
+  }
+  for (auto& index : m_folded)
+    if (AfxCompareNoCase(index->Table().c_str(), info.name.c_str()) == 0)
+      AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "The table's text is already indexed.");
+  if (names.empty() || names.size() > 32) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Invalid argument.");
+  m_folded.push_back(std::make_unique<FoldedIndex>(info.name, names));
+  WatchFoldedTable(m_folded.size() - 1);
+  // Statements prepared before asked the table itself; they stay right, only slower.
+}
+
+// Temporary triggers (the connection's own, never written into the file) tell the index of each
+// row written; with recursive triggers the rows a REPLACE removes are told too.
+void Connection::WatchFoldedTable(size_t index) {
+  const std::string n = std::to_string(index);
+  const std::string table = "main.\"" + m_folded[index]->Table() + "\"";
+  Run("PRAGMA recursive_triggers=ON");
+  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_insert_" + n + " AFTER INSERT ON " + table +
+      " BEGIN SELECT qv_folded_touch(" + n + ", new.rowid); END");
+  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_update_" + n + " AFTER UPDATE ON " + table +
+      " BEGIN SELECT qv_folded_touch(" + n + ", old.rowid), qv_folded_touch(" + n + ", new.rowid); END");
+  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_delete_" + n + " AFTER DELETE ON " + table +
+      " BEGIN SELECT qv_folded_touch(" + n + ", old.rowid); END");
+}
+
+int Connection::FoldedColumn(const std::string& table, const std::string& column) const {
+  for (size_t i = 0; i < m_folded.size(); ++i) {
+    if (AfxCompareNoCase(m_folded[i]->Table().c_str(), table.c_str()) != 0) continue;
+    int c = m_folded[i]->ColumnOf(column);
+    return c < 0 ? -1 : (int)(i * 64 + (size_t)c);
+  }
+  return -1;
+}
+
+std::vector<long long> Connection::FoldedRows(int column, const Pattern& pattern) {
+  FoldedIndex* index = column >= 0 ? Folded((size_t)column / 64) : nullptr;
+  if (!index) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Invalid argument.");
+  // A table dropped (and made again) took its triggers with it: they are made anew, and the
+  // index reads the table afresh.
+  sqlite3_stmt* stmt = Prepare("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name GLOB ?",
+                               {Value::OfText("qv_folded_*_" + std::to_string(column / 64))});
+  const long long triggers = Step(stmt) ? ColumnInt(stmt, 0) : 0;
+  Done(stmt);
+  if (triggers != 3) {
+    WatchFoldedTable((size_t)column / 64);
+    *index = FoldedIndex(index->Table(), std::vector<std::string>(index->Columns()));
+  }
+  return index->Rows(m_db, column % 64, pattern);
+}
+
+size_t Connection::FoldedMemory() const {
+  size_t bytes = 0;
+  for (const auto& index : m_folded) bytes += index->MemoryUsed();
+  return bytes;
 }
 
 }  // namespace qvdao

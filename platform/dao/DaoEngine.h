@@ -3,17 +3,22 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "dao/FoldedIndex.h"
+
 class COleVariant;
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace qvdao {
+
+struct Pattern;
 
 struct Value {
   enum Kind { Null, Int, Real, Text };
@@ -46,9 +51,12 @@ struct TableInfo {
   int Find(const std::string& column) const;
 };
 
+using SortWork = std::function<void(const std::function<void(int)>& progress)>;
+using SortRunner = std::function<void(const SortWork& work)>;
+
 class Connection {
  public:
-  Connection() = default;
+  Connection();
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -57,6 +65,13 @@ class Connection {
   // Throws CDaoException: a missing file, a wrong key, a damaged file, a file too short to be a
   // database (left untouched).
   void Open(const std::string& path, bool readOnly, bool create, const std::string& key);
+  // Whether this file's text indexes were sorted in another order than ours, so that a read-write
+  // open sorts them again.
+  bool IndexOrderStale();
+  // Where that sorting runs: the runner is handed the work and returns when it has run it (on a
+  // worker, say, while the caller's thread goes on with its events); the work tells its progress
+  // from 0 to 100. Without a runner the sorting runs inside Open.
+  void SetSortRunner(SortRunner runner) { m_sortRunner = std::move(runner); }
   void Close();
   bool IsOpen() const { return m_db != nullptr; }
 
@@ -87,14 +102,33 @@ class Connection {
 
   [[noreturn]] void ThrowLast(int rc) const;
 
- private:
+  // Keeps the folded text of the columns of a table in memory, so that LIKE on them is answered
+  // without reading the table (see FoldedIndex.h); every statement prepared after this asks it.
+  void IndexFoldedText(const std::string& table, const std::vector<std::string>& columns);
+  // The number of an indexed column for the dialect's translation (ParseSelect), or -1.
+  int FoldedColumn(const std::string& table, const std::string& column) const;
+  // The rows whose column (by that number) matches a compiled pattern, in rowid order.
+  std::vector<long long> FoldedRows(int column, const Pattern& pattern);
+  FoldedIndex* Folded(size_t i) { return i < m_folded.size() ? m_folded[i].get() : nullptr; }
+  // Bytes the folded indexes hold.
+  size_t FoldedMemory() const;
+
+ // Sorts the indexes again when the file's text order is not ours (the open does it; an open on
+  // a worker leaves it to the thread that takes the connection, through its runner).
   void KeepIndexOrder();
+
+ private:
+  void WatchFoldedTable(size_t index);
+  static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
 
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_cache;
   std::unordered_map<std::string, std::unique_ptr<TableInfo>> m_tables;
   int m_depth = 0;
   long long m_transactionEvents = 0;
+  std::vector<std::unique_ptr<FoldedIndex>> m_folded;
+  SortRunner m_sortRunner;
+  std::unique_ptr<class Checkpointer> m_checkpointer;
 };
 
 // A connection opened on a worker thread, as Connection::Open with the same arguments opens it:

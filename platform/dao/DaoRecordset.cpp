@@ -155,7 +155,11 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   st->readOnly = type == dbOpenSnapshot || (nOptions & dbReadOnly) || !m_pDatabase->CanUpdate();
 
   qvdao::SelectQuery q;
-  if (!qvdao::ParseSelect(sql.str(), st->callerParams, q))
+  qvdao::Connection* conn = st->conn;
+  const qvdao::FoldedColumns folded = [conn](const std::string& table, const std::string& column) {
+    return conn->FoldedColumn(table, column);
+  };
+  if (!qvdao::ParseSelect(sql.str(), st->callerParams, q, &folded))
     AfxThrowDaoException(AFX_DAO_ERROR_UNSUPPORTED, "Operation is not supported for this type of object.");
   const qvdao::TableInfo& ti = st->conn->Table(q.table);
   st->table = ti.name;

@@ -36,24 +36,76 @@ std::string Quote(const std::string& s) {
 
 // A pattern with only "*" and "?" becomes the engine's own LIKE pattern; any other pattern keeps
 // the Jet form and goes to the connection's Jet matcher (LIKE with an ESCAPE argument).
+bool IsJetPattern(const Value& pattern) {
+  return pattern.kind == Value::Text && pattern.s.find_first_of("%_#[") != std::string::npos;
+}
+
+Value SqlPattern(const Value& pattern) {
+  if (pattern.kind != Value::Text || IsJetPattern(pattern)) return pattern;
+  std::string p = pattern.s;
+  for (char& c : p) {
+    if (c == '*') c = '%';
+    else if (c == '?') c = '_';
+  }
+  return Value::OfText(p);
+}
+
 void AddPattern(Sql& out, const Value& pattern) {
-  if (pattern.kind != Value::Text) {
-    out.text += '?';
-    out.params.push_back(pattern);
-    return;
+  out.text += IsJetPattern(pattern) ? "? ESCAPE 'jet'" : "?";
+  out.params.push_back(SqlPattern(pattern));
+}
+
+bool IsOp(const std::vector<Token>& t, size_t i, const char* op) {
+  return i < t.size() && t[i].type == Token::Op && t[i].text == op;
+}
+
+// Whether the term starting at token i stands where only AND, OR and grouping surround it: there
+// a row the term finds NULL (a NULL text) is left out just as one it finds false.
+bool JoinedPlainly(const std::vector<Token>& t, size_t i) {
+  return i > 0 && (Is(t[i - 1], "WHERE") || Is(t[i - 1], "AND") || Is(t[i - 1], "OR") || IsOp(t, i - 1, "("));
+}
+
+// Whether what follows a term (from token i on) joins it only by AND or OR, or ends it.
+bool EndsPlainly(const std::vector<Token>& t, size_t i) {
+  return i >= t.size() || Is(t[i], "AND") || Is(t[i], "OR") || Is(t[i], "ORDER") || IsOp(t, i, ")");
+}
+
+// The column tokens of the tail (from first on) whose "column LIKE pattern" the folded index
+// answers, with the index's number for each.
+std::vector<std::pair<size_t, int>> FoldedTerms(const std::vector<Token>& t, size_t first, const std::string& table,
+                                                const FoldedColumns& folded) {
+  std::vector<std::pair<size_t, int>> terms;
+  for (size_t i = first; i < t.size(); ++i)
+    if (Is(t[i], "SELECT")) return terms;  // a subquery's columns are not the table's
+  // Per bracket: whether it stands where a plain term may, inside brackets that do too.
+  std::vector<char> plainAt(t.size(), 0);
+  std::vector<size_t> open;
+  for (size_t i = first; i < t.size(); ++i) {
+    if (IsOp(t, i, "(")) open.push_back(i);
+    if (!IsOp(t, i, ")") || open.empty()) continue;
+    const size_t o = open.back();
+    open.pop_back();
+    plainAt[o] = JoinedPlainly(t, o) && EndsPlainly(t, i + 1);
   }
-  if (pattern.s.find_first_of("%_#[") == std::string::npos) {
-    std::string p = pattern.s;
-    for (char& c : p) {
-      if (c == '*') c = '%';
-      else if (c == '?') c = '_';
+  std::vector<bool> plain;
+  for (size_t i = first; i < t.size(); ++i) {
+    if (IsOp(t, i, "(")) {
+      plain.push_back(plainAt[i] && (plain.empty() || plain.back()));
+      continue;
     }
-    out.text += '?';
-    out.params.push_back(Value::OfText(p));
-    return;
+    if (IsOp(t, i, ")")) {
+      if (!plain.empty()) plain.pop_back();
+      continue;
+    }
+    if ((t[i].type != Token::Ident && t[i].type != Token::Bracket) || i + 2 >= t.size() || !Is(t[i + 1], "LIKE"))
+      continue;
+    if (t[i + 2].type != Token::String && t[i + 2].type != Token::Param) continue;
+    if (!JoinedPlainly(t, i) || (!plain.empty() && !plain.back())) continue;
+    if (!EndsPlainly(t, i + 3)) continue;
+    const int column = folded(table, t[i].text);
+    if (column >= 0) terms.emplace_back(i, column);
   }
-  out.text += "? ESCAPE 'jet'";
-  out.params.push_back(pattern);
+  return terms;
 }
 
 struct Renderer {
@@ -320,7 +372,8 @@ Sql Translate(const std::string& jet, const std::vector<Value>& callerParams, st
   return out;
 }
 
-bool ParseSelect(const std::string& jet, const std::vector<Value>& callerParams, SelectQuery& out) {
+bool ParseSelect(const std::string& jet, const std::vector<Value>& callerParams, SelectQuery& out,
+                 const FoldedColumns* folded) {
   std::vector<Token> t = Tokenize(jet);
   CheckSemicolons(t, jet);
   if (!Is(t[0], "SELECT")) return false;
@@ -366,12 +419,30 @@ bool ParseSelect(const std::string& jet, const std::vector<Value>& callerParams,
     }
   }
   Renderer r{callerParams, 0, false, jet};
+  std::vector<std::pair<size_t, int>> terms;
+  if (folded && *folded) terms = FoldedTerms(t, i, out.table, *folded);
+  size_t term = 0;
   int depth = 0;
   for (; i < t.size(); ++i) {
     if (Is(t[i], "GROUP") || Is(t[i], "HAVING") || Is(t[i], "UNION")) return false;
     if (t[i].type == Token::Op && t[i].text == "(") ++depth;
     if (t[i].type == Token::Op && t[i].text == ")") --depth;
     if (depth == 0 && Is(t[i], "ORDER")) out.ordered = true;
+    if (term < terms.size() && terms[term].first == i) {
+      Value pattern;
+      if (t[i + 2].type == Token::Param) {
+        if (r.next >= callerParams.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too few parameters.");
+        pattern = callerParams[r.next++];
+      } else {
+        pattern = Value::OfText(t[i + 2].text);
+      }
+      out.tail.text += " rowid IN (SELECT hit FROM qv_folded(" + std::to_string(terms[term].second) + ", ?, ?))";
+      out.tail.params.push_back(SqlPattern(pattern));
+      out.tail.params.push_back(Value::OfText(IsJetPattern(pattern) ? "jet" : ""));
+      ++term;
+      i += 2;
+      continue;
+    }
     r.Add(out.tail, t[i]);
   }
   if (r.next != callerParams.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too many parameters.");

@@ -6,6 +6,7 @@
 // the connection's order without regard to case. Used only inside platform/dao.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,15 @@ struct SelectQuery {
   long long limit = -1;
   bool ordered = false;  // the statement has its own ORDER BY
 };
-// FALSE when the statement is not a plain SELECT over one table.
-bool ParseSelect(const std::string& jet, const std::vector<Value>& callerParams, SelectQuery& out);
+// The number a connection gives a column of a table whose folded text it keeps (FoldedIndex),
+// or -1.
+using FoldedColumns = std::function<int(const std::string& table, const std::string& column)>;
+// FALSE when the statement is not a plain SELECT over one table. With folded, a "column LIKE
+// pattern" on a column of the index that decides the WHERE on its own (joined only by AND and
+// OR, never negated or compared) is asked of the index: "rowid IN (SELECT hit FROM qv_folded(n,
+// pattern, escape))".
+bool ParseSelect(const std::string& jet, const std::vector<Value>& callerParams, SelectQuery& out,
+                 const FoldedColumns* folded = nullptr);
 
 // The first word of a statement, in capitals ("SELECT", "UPDATE", ...).
 std::string FirstWord(const std::string& jet);

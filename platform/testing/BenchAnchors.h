@@ -66,6 +66,15 @@ std::pair<double, double> TimeBoth(const std::function<void()>& ours, const std:
 // One line of a benchmark's table: our figure, the anchor's, their ratio and the goal.
 void ReportFigure(const char* what, double ours, double anchor, const char* goal);
 
+// The size of the benchmarks' generated catalogue: QV_BENCH_STATIONS when it is a number from
+// 1,000 to 10,000,000, else 100,000.
+int BenchStations();
+// A count as the figures' labels print it, with thousands separated: "1,000,000".
+std::string Grouped(long long n);
+
+// The resident memory of a process (this one by default), in bytes; 0 when it cannot be read.
+long long ResidentBytes(int pid = 0);
+
 // The benchmarks' channel database: the schema in schemaFile and a catalogue of nStations
 // stations (SN "SSN" and eight digits, 15 genres, 100 countries, names and comments of random
 // words, a seeded order), written into a new encrypted file at path. Ends the process on failure.

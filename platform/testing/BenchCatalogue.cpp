@@ -39,6 +39,35 @@ void Exec(sqlite3* db, const std::string& sql) {
 
 }  // namespace
 
+int BenchStations() {
+  const char* text = std::getenv("QV_BENCH_STATIONS");
+  if (!text || !*text) return 100000;
+  char* end = nullptr;
+  long n = std::strtol(text, &end, 10);
+  if (*end || n < 1000 || n > 10000000) {
+    std::fprintf(stderr, "QV_BENCH_STATIONS=%s is not a count from 1000 to 10000000; using 100000\n", text);
+    return 100000;
+  }
+  return (int)n;
+}
+
+long long ResidentBytes(int pid) {
+  std::ifstream status(pid ? "/proc/" + std::to_string(pid) + "/status" : std::string("/proc/self/status"));
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+  return 0;
+}
+
+std::string Grouped(long long n) {
+  std::string digits = std::to_string(n < 0 ? -n : n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
+}
+
 double TimeMedian(const std::function<void()>& work, int runs) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
@@ -60,7 +89,7 @@ std::pair<double, double> TimeBoth(const std::function<void()>& ours, const std:
 }
 
 void ReportFigure(const char* what, double ours, double anchor, const char* goal) {
-  std::printf("%-44s %9.2f ms %9.2f ms %7.2fx   %s\n", what, ours, anchor, ours / anchor, goal);
+  std::printf("%-58s %9.2f ms %9.2f ms %7.2fx   %s\n", what, ours, anchor, ours / anchor, goal);
 }
 
 void GenerateCatalogue(const std::string& path, const std::string& key, const std::string& schemaFile, int nStations) {

@@ -7,6 +7,9 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/StationRecordset.h"
 #include "helpers/FixtureDatabase.h"
+#include "foundation/Constants.h"
+#include "ui/WinApp.h"
+#include "ui/Wnd.h"
 
 namespace {
 
@@ -117,6 +120,55 @@ TEST_F(ChannelDatabaseTest, OpenRecordsetShowsEngineErrorsAndReopensObjects) {
   EXPECT_EQ(Boxes().size(), 1u);
   EXPECT_FALSE(db.OpenTable(&set, "NoSuchTable"));
   EXPECT_EQ(Boxes().size(), 2u);
+}
+
+// A file whose indexes were sorted in another order is sorted again at its first open; meanwhile
+// the user-interface thread goes on (a timer ticks) and a window shows how far the sort has come.
+int g_ticks = 0;
+bool g_windowSeen = false;
+
+// Also when the start opened the file ahead on a worker: the sort waits for the thread that
+// takes the connection, and runs there with its window.
+TEST_F(ChannelDatabaseTest, AFileSortedInAnotherOrderIsSortedWhileAWindowShowsIt) {
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "opened ahead" : "opened at once");
+    const std::string folder = Root() + (ahead ? "/ahead" : "/data");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/Quovantero.dll";
+    qvtest::MakeFixtureDatabase(
+        path, {"INSERT INTO Station (StationSN, StationName, GenreID, CountryID, IsDeleted, QualityRank, StatusCode) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80000) "
+               "SELECT 'SSN' || i, 'Name ' || i, i MOD 15, i MOD 100, 0, 1, 0 FROM n",
+               "PRAGMA user_version=0"});
+    SetDbPath(folder.c_str());
+    const CString connect = CString(";PWD=") + GetDatabasePassword();
+    ASSERT_TRUE(CDaoDatabase::NeedsIndexSort(path.c_str(), connect));
+
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "timer host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    g_ticks = 0;
+    g_windowSeen = false;
+    CChannelDatabase db;
+    if (ahead) db.StartOpening();
+    host.SetTimer(1, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      ++g_ticks;
+      if (::FindWindowA(nullptr, AfxGetAppName())) g_windowSeen = true;
+    });
+    EXPECT_TRUE(db.EnsureOpen());
+    host.KillTimer(1);
+    EXPECT_GT(g_ticks, 0) << "the user-interface thread went on while the file was sorted";
+    EXPECT_TRUE(g_windowSeen) << "a window showed the sort";
+    EXPECT_EQ(::FindWindowA(nullptr, AfxGetAppName()), nullptr) << "and went with it";
+
+    // Sorted once: found through its indexes, and not sorted again.
+    CStationRecordset set(&db);
+    ASSERT_TRUE(db.OpenRecordset(&set, "select * from station where StationSN='ssn40000'"));
+    EXPECT_EQ(set.GetStationSN(), "SSN40000");
+    set.Close();
+    db.CloseDatabase();
+    EXPECT_FALSE(CDaoDatabase::NeedsIndexSort(path.c_str(), connect));
+    host.DestroyWindow();
+  }
 }
 
 }  // namespace

@@ -280,4 +280,34 @@ TEST_F(DaoDatabaseTest, AWriterKilledMidTransactionLeavesTheFileWhole) {
   db.Execute("INSERT INTO Station (StationSN) VALUES ('after')", dbFailOnError);
 }
 
+// The journal is merged into the file soon after a write, while the connection stays open and
+// idle: the file alone (as a process killed then, or a copy, leaves it) holds the rows. The close
+// then leaves no journal.
+TEST_F(DaoDatabaseTest, AnIdleConnectionMergesItsJournalIntoTheFile) {
+  const std::string path = Root() + "/idle.db", copy = Root() + "/copy.db";
+  qvtest::MakeFixtureDatabase(path);
+  CDaoDatabase db;
+  db.Open(path.c_str(), FALSE, FALSE, Connect(qvtest::kFixturePassword));
+  db.m_pWorkspace->BeginTrans();
+  for (int i = 0; i < 3000; ++i)
+    db.Execute(("INSERT INTO Station (StationSN, StationName) VALUES ('S" + std::to_string(i) +
+                "', 'a name long enough to fill some pages " + std::to_string(i) + "')")
+                   .c_str());
+  db.m_pWorkspace->CommitTrans();
+  ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+  long copied = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (copied != 3000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::filesystem::remove(copy);
+    std::filesystem::copy_file(path, copy);
+    CDaoDatabase alone;
+    alone.Open(copy.c_str(), FALSE, TRUE, Connect(qvtest::kFixturePassword));
+    copied = CountStations(alone);
+  }
+  EXPECT_EQ(copied, 3000) << "the file alone holds what was written";
+  db.Close();
+  for (const char* suffix : {"-wal", "-shm"}) EXPECT_FALSE(std::filesystem::exists(path + suffix)) << suffix;
+}
+
 }  // namespace

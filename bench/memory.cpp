@@ -1,0 +1,86 @@
+// What the real program holds once it is up: started over a generated catalogue of
+// QV_BENCH_STATIONS stations (100,000 by default), beside the same program over the bundled
+// catalogue (a handful of stations) in the same run. Resident memory of the main process, and
+// apart from it the web engine's helper processes summed (their shared pages counted in each).
+// The station search's folded index is read at the first search, which this run does not make;
+// the browser benchmark prints its size. Needs an X server (make bench starts Xvfb).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "BuildPaths.h"
+#include "ProgramBench.h"
+#include "foundation/Constants.h"
+#include "testing/BenchAnchors.h"
+#include "testing/ProcessTree.h"
+
+namespace {
+
+constexpr int kSettleSeconds = 10;  // after the web engine's processes are there
+constexpr int kStartLimitSeconds = 120;
+
+struct Held {
+  double mainMb = -1, webMb = -1;
+  int webProcesses = 0;
+};
+
+// The program started over the catalogue now in the data root, measured once it has settled.
+Held Measure() {
+  Held held;
+  pid_t pid = qvbench::Spawn({QV_BINARY_DIR "/quovantero"});
+  if (pid < 0) return held;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kStartLimitSeconds);
+  while (qvtest::Descendants(pid).empty() && std::chrono::steady_clock::now() < limit) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return held;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
+  held.mainMb = qvtest::ResidentBytes(pid) / 1048576.0;
+  long long web = 0;
+  for (pid_t child : qvtest::Descendants(pid)) {
+    web += qvtest::ResidentBytes(child);
+    ++held.webProcesses;
+  }
+  held.webMb = web / 1048576.0;
+  qvbench::End(pid);
+  return held;
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/qvbench-memory.XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const std::string scratch = pattern;
+  std::error_code ec;
+  if (!qvbench::PrepareProgramRoot(scratch, ec)) {
+    std::fprintf(stderr, "no bundled database: %s\n", ec.message().c_str());
+    return 1;
+  }
+  const int stations = qvtest::BenchStations();
+  const Held bundled = Measure();
+  const std::string db = scratch + "/data/common/Quovantero.dll";
+  std::printf("Generating %s stations...\n", qvtest::Grouped(stations).c_str());
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db + suffix, ec);
+  qvtest::GenerateCatalogue(db, GetDatabasePassword().str(), QV_CHANNEL_SCHEMA_FILE, stations);
+  // The generated file is sorted in SQLite's order: the program sorts it at its first start.
+  Measure();
+  const Held generated = Measure();
+  std::printf("%-58s %12s %12s\n", "memory held once up (resident)", "main", "web engine");
+  std::printf("%-58s %9.1f MB %9.1f MB  (%d processes)\n", "  over the bundled catalogue", bundled.mainMb, bundled.webMb,
+              bundled.webProcesses);
+  std::printf("%-58s %9.1f MB %9.1f MB  (%d processes)\n",
+              ("  over " + qvtest::Grouped(stations) + " stations").c_str(), generated.mainMb, generated.webMb,
+              generated.webProcesses);
+  std::printf("  grown with the catalogue: main %.1f MB (the engine's page cache is at most 64 MB; the search's folded "
+              "index, about 60 bytes a station, comes at the first search)\n",
+              generated.mainMb - bundled.mainMb);
+  std::filesystem::remove_all(scratch, ec);
+  return generated.mainMb < 0 || bundled.mainMb < 0 ? 1 : 0;
+}

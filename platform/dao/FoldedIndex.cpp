@@ -1,0 +1,222 @@
+#include "dao/FoldedIndex.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/String.h"
+#include "core/TextCase.h"
+#include "dao/DaoDefs.h"
+#include "dao/DaoException.h"
+#include "dao/LikePattern.h"
+
+namespace qvdao {
+
+namespace {
+
+// Rowids above this are not kept by place; a table with such rows is searched by the matcher.
+constexpr long long kLargestRowid = 1LL << 26;
+
+[[noreturn]] void ThrowEngine(sqlite3* db) {
+  AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, CString(sqlite3_errmsg(db)));
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// The texts of a row's columns 1 to n (NULL stays a null pointer).
+void ReadTexts(sqlite3_stmt* stmt, std::vector<const unsigned char*>& texts, std::vector<int>& lengths) {
+  for (size_t c = 0; c < texts.size(); ++c) {
+    const bool isNull = sqlite3_column_type(stmt, (int)c + 1) == SQLITE_NULL;
+    texts[c] = isNull ? nullptr : sqlite3_column_text(stmt, (int)c + 1);
+    lengths[c] = isNull ? 0 : sqlite3_column_bytes(stmt, (int)c + 1);
+    if (!isNull && !texts[c]) texts[c] = (const unsigned char*)"";
+  }
+}
+
+}  // namespace
+
+FoldedIndex::FoldedIndex(std::string table, std::vector<std::string> columns)
+    : m_table(std::move(table)), m_columns(std::move(columns)) {}
+
+int FoldedIndex::ColumnOf(const std::string& column) const {
+  for (size_t i = 0; i < m_columns.size(); ++i)
+    if (AfxCompareNoCase(m_columns[i].c_str(), column.c_str()) == 0) return (int)i;
+  return -1;
+}
+
+void FoldedIndex::Touch(long long rowid) {
+  m_pending.push_back(rowid);
+  m_touched.push_back(rowid);
+}
+
+void FoldedIndex::TakeBack() { m_pending.insert(m_pending.end(), m_touched.begin(), m_touched.end()); }
+
+bool FoldedIndex::Live(uint32_t entry) const {
+  const long long rowid = m_rowOf[entry];
+  return rowid >= 0 && rowid < (long long)m_latest.size() && m_latest[(size_t)rowid] == entry + 1;
+}
+
+void FoldedIndex::Append(long long rowid, const unsigned char* const* texts, const int* lengths) {
+  const uint32_t entry = (uint32_t)m_rowOf.size();
+  m_rowOf.push_back(rowid);
+  for (size_t c = 0; c < m_columns.size(); ++c) {
+    m_start[c].push_back((uint32_t)m_text[c].size());
+    m_null[c].push_back(texts[c] == nullptr);
+    if (texts[c]) m_text[c] += qvtext::FoldCase(std::string_view((const char*)texts[c], (size_t)lengths[c]));
+    m_text[c] += '\0';
+  }
+  if ((size_t)rowid >= m_latest.size()) m_latest.resize((size_t)rowid + 1 + m_latest.size() / 8, 0);
+  if (m_latest[(size_t)rowid]) ++m_superseded;
+  m_latest[(size_t)rowid] = entry + 1;
+}
+
+void FoldedIndex::Rebuild(sqlite3* db) {
+  m_built = false;
+  m_rowOf.clear();
+  m_latest.clear();
+  m_superseded = 0;
+  m_text.assign(m_columns.size(), std::string());
+  m_start.assign(m_columns.size(), {});
+  m_null.assign(m_columns.size(), {});
+  // Whatever is written from here on is read again before the next answer.
+  m_pending.clear();
+  std::string sql = "SELECT rowid";
+  for (const std::string& c : m_columns) sql += ", " + Quoted(c);
+  sql += " FROM " + Quoted(m_table) + " ORDER BY rowid";
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) ThrowEngine(db);
+  std::vector<const unsigned char*> texts(m_columns.size());
+  std::vector<int> lengths(m_columns.size());
+  int rc;
+  bool fits = true;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const long long rowid = sqlite3_column_int64(stmt, 0);
+    if (rowid < 0 || rowid > kLargestRowid) {
+      fits = false;
+      break;
+    }
+    ReadTexts(stmt, texts, lengths);
+    Append(rowid, texts.data(), lengths.data());
+  }
+  sqlite3_finalize(stmt);
+  if (fits && rc != SQLITE_DONE) ThrowEngine(db);
+  m_built = fits;
+  if (!fits) {
+    m_rowOf.clear();
+    m_latest.clear();
+    m_text.assign(m_columns.size(), std::string());
+    m_start.assign(m_columns.size(), {});
+    m_null.assign(m_columns.size(), {});
+  }
+  m_rowOf.shrink_to_fit();
+  for (std::string& t : m_text) t.shrink_to_fit();
+}
+
+void FoldedIndex::Refresh(sqlite3* db) {
+  std::sort(m_pending.begin(), m_pending.end());
+  m_pending.erase(std::unique(m_pending.begin(), m_pending.end()), m_pending.end());
+  std::string sql = "SELECT 1";
+  for (const std::string& c : m_columns) sql += ", " + Quoted(c);
+  sql += " FROM " + Quoted(m_table) + " WHERE rowid = ?";
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) ThrowEngine(db);
+  std::vector<const unsigned char*> texts(m_columns.size());
+  std::vector<int> lengths(m_columns.size());
+  for (long long rowid : m_pending) {
+    if (rowid < 0 || rowid > kLargestRowid) {
+      sqlite3_finalize(stmt);
+      m_built = false;
+      return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_bind_int64(stmt, 1, rowid);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      ReadTexts(stmt, texts, lengths);
+      Append(rowid, texts.data(), lengths.data());
+    } else if (rc == SQLITE_DONE) {
+      if ((size_t)rowid < m_latest.size() && m_latest[(size_t)rowid]) {
+        m_latest[(size_t)rowid] = 0;
+        ++m_superseded;
+      }
+    } else {
+      sqlite3_finalize(stmt);
+      ThrowEngine(db);
+    }
+  }
+  sqlite3_finalize(stmt);
+  m_pending.clear();
+}
+
+std::vector<long long> FoldedIndex::Rows(sqlite3* db, int column, const Pattern& pattern) {
+  std::vector<long long> out;
+  if (pattern.bad) AfxThrowDaoException(AFX_DAO_ERROR_SYNTAX, "Invalid pattern string.");
+  // Another connection that wrote the file leaves no trace in the triggers: read it afresh.
+  long long version = -1;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    version = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  if (!m_built || version != m_dataVersion || m_superseded > m_rowOf.size() / 2 + 1024) {
+    m_dataVersion = version;
+    Rebuild(db);
+  }
+  if (m_built && !m_pending.empty()) Refresh(db);
+  if (sqlite3_get_autocommit(db)) m_touched.clear();
+  if (!m_built) {
+    // Rows the index cannot hold by place: the matcher reads the table.
+    std::string sql = "SELECT rowid FROM " + Quoted(m_table) + " WHERE " + Quoted(m_columns[(size_t)column]) +
+                      " LIKE ?1 ESCAPE ?2 ORDER BY rowid";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) ThrowEngine(db);
+    sqlite3_bind_text(stmt, 1, pattern.source.data(), (int)pattern.source.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, pattern.escape.data(), (int)pattern.escape.size(), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) out.push_back(sqlite3_column_int64(stmt, 0));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) ThrowEngine(db);
+    return out;
+  }
+  const std::string& text = m_text[(size_t)column];
+  const std::vector<uint32_t>& start = m_start[(size_t)column];
+  const std::vector<char>& isNull = m_null[(size_t)column];
+  const uint32_t n = (uint32_t)m_rowOf.size();
+  bool sorted = true;
+  auto take = [&](uint32_t e) {
+    if (!out.empty() && m_rowOf[e] < out.back()) sorted = false;
+    out.push_back(m_rowOf[e]);
+  };
+  std::string needle;
+  if (PlainInfix(pattern, needle)) {
+    // The texts end to end: one pass of the byte search over all of them.
+    const char* base = text.data();
+    size_t at = 0;
+    while (at < text.size()) {
+      const void* hit = memmem(base + at, text.size() - at, needle.data(), needle.size());
+      if (!hit) break;
+      const size_t pos = (size_t)((const char*)hit - base);
+      const uint32_t e = (uint32_t)(std::upper_bound(start.begin(), start.end(), (uint32_t)pos) - start.begin() - 1);
+      if (Live(e)) take(e);
+      at = e + 1 < n ? start[e + 1] : text.size();
+    }
+  } else {
+    for (uint32_t e = 0; e < n; ++e) {
+      if (isNull[e] || !Live(e)) continue;
+      const size_t end = (e + 1 < n ? start[e + 1] : text.size()) - 1;
+      if (Matches(pattern, std::string_view(text.data() + start[e], end - start[e]))) take(e);
+    }
+  }
+  if (!sorted) std::sort(out.begin(), out.end());
+  return out;
+}
+
+size_t FoldedIndex::MemoryUsed() const {
+  size_t bytes = m_rowOf.capacity() * sizeof(long long) + m_latest.capacity() * sizeof(uint32_t) +
+                 (m_pending.capacity() + m_touched.capacity()) * sizeof(long long);
+  for (size_t c = 0; c < m_text.size(); ++c)
+    bytes += m_text[c].capacity() + m_start[c].capacity() * sizeof(uint32_t) + m_null[c].capacity();
+  return bytes;
+}
+
+}  // namespace qvdao

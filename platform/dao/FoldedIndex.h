@@ -1,0 +1,65 @@
+// The folded text of a few columns of one table, held in memory beside the connection, so that
+// "column LIKE pattern" finds its rows without reading the table. It answers exactly what the
+// connection's LIKE answers: each row's current text, folded as the matcher folds it. It learns
+// of every row this connection writes through temporary triggers (never stored in the file),
+// re-reads those rows before it answers, takes them back again when a transaction is rolled
+// back, and reads the table afresh when another connection has written the file. Used only
+// inside platform/dao.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace qvdao {
+
+struct Pattern;
+
+class FoldedIndex {
+ public:
+  FoldedIndex(std::string table, std::vector<std::string> columns);
+
+  const std::string& Table() const { return m_table; }
+  const std::vector<std::string>& Columns() const { return m_columns; }
+  // The place of a column in the index, without regard to case; -1 when it is not indexed.
+  int ColumnOf(const std::string& column) const;
+
+  // A row of the table was written (added, changed, removed) by this connection.
+  void Touch(long long rowid);
+  // A transaction was rolled back: every row written since the last commit is read again.
+  void TakeBack();
+
+  // The rows, in rowid order, whose column matches pattern (NULL texts never match). Brings the
+  // index up to date first; throws CDaoException when the table cannot be read.
+  std::vector<long long> Rows(sqlite3* db, int column, const Pattern& pattern);
+
+  // What the index holds, in bytes.
+  size_t MemoryUsed() const;
+
+ private:
+  void Rebuild(sqlite3* db);
+  void Refresh(sqlite3* db);
+  void Append(long long rowid, const unsigned char* const* texts, const int* lengths);
+  bool Live(uint32_t entry) const;
+
+  std::string m_table;
+  std::vector<std::string> m_columns;
+  bool m_built = false;
+  long long m_dataVersion = -1;
+
+  // Entries in the order they were added; a row's latest entry is its current text. Each column
+  // keeps its folded texts end to end, each followed by a NUL.
+  std::vector<long long> m_rowOf;
+  std::vector<std::string> m_text;
+  std::vector<std::vector<uint32_t>> m_start;
+  std::vector<std::vector<char>> m_null;
+  std::vector<uint32_t> m_latest;  // by rowid: the entry + 1, 0 when the row is gone
+  size_t m_superseded = 0;
+
+  std::vector<long long> m_pending;  // written since the index last read them
+  std::vector<long long> m_touched;  // written since the last commit
+};
+
+}  // namespace qvdao
