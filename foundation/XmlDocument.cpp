@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/TextCase.h"
 #include "system/Paths.h"
 
 namespace {
@@ -137,21 +138,7 @@ int ClassifyNode(const char* s, int n, int& pos) {
 // Appends the UTF-8 form of a code point; FALSE for values that are no character.
 BOOL AppendUtf8(std::string& out, long cp) {
   if (cp <= 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return FALSE;
-  if (cp < 0x80) {
-    out += (char)cp;
-  } else if (cp < 0x800) {
-    out += (char)(0xC0 | (cp >> 6));
-    out += (char)(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += (char)(0xE0 | (cp >> 12));
-    out += (char)(0x80 | ((cp >> 6) & 0x3F));
-    out += (char)(0x80 | (cp & 0x3F));
-  } else {
-    out += (char)(0xF0 | (cp >> 18));
-    out += (char)(0x80 | ((cp >> 12) & 0x3F));
-    out += (char)(0x80 | ((cp >> 6) & 0x3F));
-    out += (char)(0x80 | (cp & 0x3F));
-  }
+  qvtext::AppendUtf8(out, (unsigned long)cp);
   return TRUE;
 }
 

@@ -24,6 +24,9 @@ inline bool EqualNoCase(std::string_view a, std::string_view b) { return Compare
 // Callers that search folded text (a LIKE pattern) walk both sides with this.
 unsigned NextFolded(std::string_view s, size_t& i);
 
+// Appends the UTF-8 form of a code point (up to 0x10FFFF; the caller has checked that it is one).
+void AppendUtf8(std::string& out, unsigned long cp);
+
 // The order a reader expects (the Unicode collation of the root locale): accented letters beside
 // their base letter, "Ärzte" beside "Arzt" and "école" beside "ecole", all before "zebra".
 // CollateNoCase ignores case; texts it would find alike yet that differ without regard to case

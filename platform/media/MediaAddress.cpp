@@ -6,6 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/TextCase.h"
+
 namespace qvmedia {
 
 namespace {
@@ -39,23 +41,6 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-void AppendUtf8(std::string& out, unsigned long c) {
-  if (c < 0x80) {
-    out += (char)c;
-  } else if (c < 0x800) {
-    out += (char)(0xC0 | (c >> 6));
-    out += (char)(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += (char)(0xE0 | (c >> 12));
-    out += (char)(0x80 | ((c >> 6) & 0x3F));
-    out += (char)(0x80 | (c & 0x3F));
-  } else {
-    out += (char)(0xF0 | (c >> 18));
-    out += (char)(0x80 | ((c >> 12) & 0x3F));
-    out += (char)(0x80 | ((c >> 6) & 0x3F));
-    out += (char)(0x80 | (c & 0x3F));
-  }
-}
 
 // Decodes the five XML entities and character references of an attribute value.
 std::string Unescape(const std::string& s) {
@@ -76,7 +61,7 @@ std::string Unescape(const std::string& s) {
         c = c * (hex ? 16 : 10) + (unsigned long)(std::isdigit((unsigned char)s[j]) ? s[j] - '0' : (std::tolower((unsigned char)s[j]) - 'a' + 10));
       }
       if (digits && j < s.size() && s[j] == ';' && c > 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) {
-        AppendUtf8(out, c);
+        qvtext::AppendUtf8(out, c);
         i = j + 1;
         continue;
       }
@@ -380,12 +365,12 @@ std::string DecodePlaylistText(const std::string& bytes) {
     if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
       unsigned long low = little ? at(i + 2) | (at(i + 3) << 8) : (at(i + 2) << 8) | at(i + 3);
       if (low >= 0xDC00 && low < 0xE000) {
-        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        qvtext::AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         i += 2;
         continue;
       }
     }
-    AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
+    qvtext::AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
   }
   return out;
 }
