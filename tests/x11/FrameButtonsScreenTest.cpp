@@ -45,9 +45,7 @@ class FrameButtonsScreen : public qvtest::ProgramScreenTest {
   void SetUp() override {
     DataRootTest::SetUp();
     ASSERT_GT(rtsp.Port(), 0) << "the RTSP test server did not start";
-    ASSERT_NO_FATAL_FAILURE(StartProgram({"INSERT INTO Station VALUES ('" + std::string(kRtspSN) +
-                                          "', 'CSN0000', 0, 'ST3', 'PT1', 1, 99, 'Loopback RTSP', '', '" +
-                                          rtsp.Url() + "', '', '', 500, 1, '', 0, 0, '', '', 0, 0)"}));
+    ASSERT_NO_FATAL_FAILURE(StartProgram({RtspStationRow(kRtspSN, rtsp.Url())}));
     bar = frame->GetControlBar();
     screen = frame->m_pPlayerScreen;
     ASSERT_NE(bar, nullptr);

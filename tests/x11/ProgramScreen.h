@@ -24,6 +24,11 @@ class ProgramScreenTest : public DataRootTest {
   // Stops what plays and ends the program.
   void TearDown() override;
   static std::string DatabasePath();
+  // The statement that adds a RealPlayer station named "Loopback RTSP" playing the address.
+  static std::string RtspStationRow(const std::string& sn, const std::string& url) {
+    return "INSERT INTO Station VALUES ('" + sn + "', 'CSN0000', 0, 'ST3', 'PT1', 1, 99, 'Loopback RTSP', '', '" +
+           url + "', '', '', 500, 1, '', 0, 0, '', '', 0, 0)";
+  }
   static std::string Shot(const std::string& file) { return QV_BINARY_DIR "/screenshots/" + file; }
   // The frame with a margin, as it is on the screen now, saved under build/screenshots.
   static bool SaveFrame(const std::string& file);
