@@ -205,14 +205,16 @@ std::vector<long long> FoldedIndex::Rows(sqlite3* db, int column, const Pattern&
   };
   std::string needle;
   if (PlainInfix(pattern, needle)) {
-    // The texts end to end: one pass of the byte search over all of them.
+    // The texts end to end: one pass of the byte search over all of them. The hits come in the
+    // texts' order, so their entries are found by walking on, reading the starts once.
     const char* base = text.data();
     size_t at = 0;
+    uint32_t e = 0;
     while (at < text.size()) {
       const void* hit = memmem(base + at, text.size() - at, needle.data(), needle.size());
       if (!hit) break;
       const size_t pos = (size_t)((const char*)hit - base);
-      const uint32_t e = (uint32_t)(std::upper_bound(start.begin(), start.end(), (uint32_t)pos) - start.begin() - 1);
+      while (e + 1 < n && start[e + 1] <= pos) ++e;
       if (Live(e)) take(e);
       at = e + 1 < n ? start[e + 1] : text.size();
     }
