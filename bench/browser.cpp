@@ -182,6 +182,8 @@ int main(int argc, char** argv) {
   CDaoDatabase raw;
   raw.Open(manager.m_pDatabase->GetName(), FALSE, TRUE, CString(";PWD=") + key.c_str());
   std::printf("  %-56s %12s %12s %12s\n", "word", "browser", "database", "raw engine");
+  double common = 0, commonBare = 0;
+  long commonPages = -1;
   for (const char* word : words) {
     std::tie(ours, anchor) = qvtest::TimeBoth(
         [&] {
@@ -198,8 +200,14 @@ int main(int argc, char** argv) {
       g_sink += (char)found.GetRecordCount();
     }, 1);
     std::printf("  %-56s %9.2f ms %9.2f ms %9.2f ms   %ld pages\n", ("\"" + std::string(word) + "\"").c_str(), ours,
-                anchor, bare, (long)viewer.m_nPageCount);
+                anchor, bare, (long)viewer.m_nPageCount);    if (viewer.m_nPageCount > commonPages) {
+      commonPages = viewer.m_nPageCount;
+      common = ours;
+      commonBare = bare;
+    }
   }
+  // The word with the most hits (one in about a sixth of the names) beside the raw engine's search.
+  qvtest::ReportFigure(Label("a common word's search, beside the raw engine").c_str(), common, commonBare, "under 100 ms");
   raw.Close();
 
   const size_t folded = manager.m_pDatabase->GetFoldedIndexBytes();
