@@ -177,7 +177,13 @@ int main(int argc, char** argv) {
       },
       9);
   qvtest::ReportFigure(Label("station search to the results painted").c_str(), ours, anchor, "under 100 ms");
-  // Each word alone: a word in many names costs its rows' reading.
+  // Each word alone, beside the raw engine: the same statement on a connection of the file
+  // without the folded index, whose LIKE reads every row.
+  CDaoDatabase raw;
+  raw.Open(manager.m_pDatabase->GetName(), FALSE, TRUE, CString(";PWD=") + key.c_str());
+  std::printf("  %-56s %12s %12s %12s\n", "word", "browser", "database", "raw engine");
+  double common = 0, commonBare = 0;
+  long commonPages = -1;
   for (const char* word : words) {
     std::tie(ours, anchor) = qvtest::TimeBoth(
         [&] {
@@ -187,12 +193,26 @@ int main(int argc, char** argv) {
         },
         [&] { std::unique_ptr<CStationRecordset> found(OpenAndCount(manager, CTabPagesViewer::BuildStationSearch(word))); },
         3);
-    std::printf("  %-56s %9.2f ms %9.2f ms   %ld pages\n", ("\"" + std::string(word) + "\"").c_str(), ours, anchor,
-                (long)viewer.m_nPageCount);
+    const double bare = qvtest::TimeMedian([&] {
+      CDaoRecordset found(&raw);
+      found.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch(word), dbReadOnly);
+      if (!found.IsEOF()) found.MoveLast();
+      g_sink += (char)found.GetRecordCount();
+    }, 1);
+    std::printf("  %-56s %9.2f ms %9.2f ms %9.2f ms   %ld pages\n", ("\"" + std::string(word) + "\"").c_str(), ours,
+                anchor, bare, (long)viewer.m_nPageCount);    if (viewer.m_nPageCount > commonPages) {
+      commonPages = viewer.m_nPageCount;
+      common = ours;
+      commonBare = bare;
+    }
   }
+  // The word with the most hits (one in about a sixth of the names) beside the raw engine's search.
+  qvtest::ReportFigure(Label("a common word's search, beside the raw engine").c_str(), common, commonBare, "under 100 ms");
+  raw.Close();
 
-  std::printf("%-58s %9.1f MB (folded index %.1f MB)\n", Label("memory of the process").c_str(),
-              qvtest::ResidentBytes() / 1048576.0, manager.m_pDatabase->GetFoldedIndexBytes() / 1048576.0);
+  const size_t folded = manager.m_pDatabase->GetFoldedIndexBytes();
+  std::printf("%-58s %9.1f MB (folded index %.1f MB, %.0f bytes a station)\n", Label("memory of the process").c_str(),
+              qvtest::ResidentBytes() / 1048576.0, folded / 1048576.0, (double)folded / kStations);
   viewer.DestroyWindow();
   host.DestroyWindow();
   std::printf("(checksum %zu)\n", g_sink.size());

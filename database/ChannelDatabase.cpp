@@ -135,11 +135,12 @@ BOOL CChannelDatabase::EnsureOpen() {
 }
 
 // The station search looks for a text in every name and comment: the folded texts are kept in
-// memory so it need not read the whole table. Without them (a file without the table) the search
+// memory with the genre and the deleted flag it also filters on, so it need not read the whole
+// table, nor the rows it finds beyond the page shown. Without them (a file without the table) the search
 // reads the table, with the same result.
 void CChannelDatabase::IndexSearchedText() {
   try {
-    IndexFoldedText("Station", {"StationName", "UserComments"});
+    IndexFoldedText("Station", {"StationName", "UserComments"}, {"GenreID", "IsDeleted"});
   } catch (CException* e) {
     e->Delete();
   }

@@ -128,11 +128,13 @@ std::vector<qvdao::Value> ToValues(const CDaoParameters& params) {
 
 }  // namespace
 
-void CDaoDatabase::IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>& columns) {
+void CDaoDatabase::IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>& columns,
+                                   const std::vector<CString>& kept) {
   if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
-  std::vector<std::string> names;
+  std::vector<std::string> names, keptNames;
   for (const CString& c : columns) names.push_back(c.str());
-  m_pEngine->IndexFoldedText(lpszTable ? lpszTable : "", names);
+  for (const CString& c : kept) keptNames.push_back(c.str());
+  m_pEngine->IndexFoldedText(lpszTable ? lpszTable : "", names, keptNames);
 }
 
 size_t CDaoDatabase::GetFoldedIndexBytes() const { return m_pEngine ? m_pEngine->FoldedMemory() : 0; }

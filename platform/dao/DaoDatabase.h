@@ -55,7 +55,9 @@ class CDaoDatabase : public CObject {
   // Keeps the folded text of these columns of a table in memory while the file is open, so that
   // a recordset's "column LIKE pattern" finds its rows without reading the table, with the same
   // result. Costs the memory of the texts (and their reading once, at the first such LIKE).
-  void IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>& columns);
+  // kept: whole-number columns held beside them, so that a WHERE over those and the LIKE terms
+  // reads only the rows of the result that are asked for.
+  void IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>& columns, const std::vector<CString>& kept = {});
   // The bytes those indexes hold.
   size_t GetFoldedIndexBytes() const;
 

@@ -103,13 +103,16 @@ int FoldedBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
   return SQLITE_OK;
 }
 
-int FoldedOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-  *out = &(new FoldedCursor{})->base;
+// A cursor of either table over the folded indexes.
+template <class Cursor>
+int OpenCursor(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+  *out = &(new Cursor{})->base;
   return SQLITE_OK;
 }
 
-int FoldedClose(sqlite3_vtab_cursor* cur) {
-  delete reinterpret_cast<FoldedCursor*>(cur);
+template <class Cursor>
+int CloseCursor(sqlite3_vtab_cursor* cur) {
+  delete reinterpret_cast<Cursor*>(cur);
   return SQLITE_OK;
 }
 
@@ -170,8 +173,8 @@ sqlite3_module MakeFoldedModule() {
   m.xConnect = FoldedConnect;  // no xCreate: the table exists only as the function
   m.xBestIndex = FoldedBestIndex;
   m.xDisconnect = FoldedDisconnect;
-  m.xOpen = FoldedOpen;
-  m.xClose = FoldedClose;
+  m.xOpen = OpenCursor<FoldedCursor>;
+  m.xClose = CloseCursor<FoldedCursor>;
   m.xFilter = FoldedFilter;
   m.xNext = FoldedNext;
   m.xEof = FoldedEof;
@@ -181,6 +184,158 @@ sqlite3_module MakeFoldedModule() {
 }
 
 const sqlite3_module kFoldedModule = MakeFoldedModule();
+
+// The kept columns of folded index n as the table qv_kept_<n>, one row per row of the indexed
+// table with its rowid: a WHERE over only those columns and the folded LIKE terms is decided in
+// memory by the engine itself, with the table's declared types, so it answers as the table does.
+struct KeptTable {
+  sqlite3_vtab base;
+  Connection* conn;
+  size_t index;
+};
+
+struct KeptCursor {
+  sqlite3_vtab_cursor base;
+  FoldedIndex* index = nullptr;
+  long long at = 0;
+  long long end = 0;
+};
+
+int KeptConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
+  auto* conn = static_cast<Connection*>(aux);
+  const char* name = argc > 0 ? argv[0] : "";
+  const size_t n = (size_t)std::strtoul(name + std::strlen("qv_kept_"), nullptr, 10);
+  FoldedIndex* index = conn->Folded(n);
+  if (!index || index->Kept().empty()) {
+    *error = sqlite3_mprintf("no such table: %s", name);
+    return SQLITE_ERROR;
+  }
+  std::string schema = "CREATE TABLE x(";
+  for (size_t k = 0; k < index->Kept().size(); ++k)
+    schema += (k ? ", \"" : "\"") + index->Kept()[k] + "\" " + index->KeptTypes()[k];
+  schema += ")";
+  const int rc = sqlite3_declare_vtab(db, schema.c_str());
+  if (rc != SQLITE_OK) return rc;
+  auto* t = new KeptTable{};
+  t->conn = conn;
+  t->index = n;
+  *out = &t->base;
+  return SQLITE_OK;
+}
+
+int KeptDisconnect(sqlite3_vtab* vt) {
+  delete reinterpret_cast<KeptTable*>(vt);
+  return SQLITE_OK;
+}
+
+// One row by its rowid, or every row in rowid order.
+int KeptBestIndex(sqlite3_vtab* vt, sqlite3_index_info* info) {
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& c = info->aConstraint[i];
+    if (c.usable && c.iColumn == -1 && c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+      info->aConstraintUsage[i].argvIndex = 1;
+      info->aConstraintUsage[i].omit = 1;
+      info->idxNum = 1;
+      info->estimatedCost = 1;
+      info->estimatedRows = 1;
+      info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
+      return SQLITE_OK;
+    }
+  }
+  if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1 && !info->aOrderBy[0].desc) info->orderByConsumed = 1;
+  auto* t = reinterpret_cast<KeptTable*>(vt);
+  FoldedIndex* index = t->conn->Folded(t->index);
+  const double rows = index ? (double)index->RowidEnd() + 1 : 1e6;
+  info->estimatedCost = rows;
+  info->estimatedRows = (sqlite3_int64)rows;
+  return SQLITE_OK;
+}
+
+int KeptFilter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv) {
+  auto* c = reinterpret_cast<KeptCursor*>(cur);
+  auto* t = reinterpret_cast<KeptTable*>(cur->pVtab);
+  c->at = c->end = 0;
+  try {
+    // Once a run: the rows of an IN list come one filter each, and nothing is written meanwhile.
+    if (!c->index) c->index = t->conn->FreshKept(t->index);
+  } catch (CException* e) {
+    char text[256] = "";
+    e->GetErrorMessage(text, sizeof text);
+    e->Delete();
+    sqlite3_free(cur->pVtab->zErrMsg);
+    cur->pVtab->zErrMsg = sqlite3_mprintf("%s", text);
+    return SQLITE_ERROR;
+  }
+  if (!c->index) {
+    // Checked before the statement was made: only a change since then comes here.
+    sqlite3_free(cur->pVtab->zErrMsg);
+    cur->pVtab->zErrMsg = sqlite3_mprintf("%s", "The table's kept columns cannot be held in memory.");
+    return SQLITE_ERROR;
+  }
+  if (idxNum == 1 && argc == 1) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER) {
+      // The rowid of a text or real that is a whole number is still found, as the table finds it.
+      sqlite3_value* v = argv[0];
+      const double d = sqlite3_value_numeric_type(v) == SQLITE_INTEGER || sqlite3_value_numeric_type(v) == SQLITE_FLOAT
+                           ? sqlite3_value_double(v)
+                           : 0.5;
+      if (d != (double)(long long)d) return SQLITE_OK;
+      c->at = (long long)d;
+    } else {
+      c->at = sqlite3_value_int64(argv[0]);
+    }
+    c->end = c->index->HasRow(c->at) ? c->at + 1 : c->at;
+    return SQLITE_OK;
+  }
+  c->end = c->index->RowidEnd();
+  while (c->at < c->end && !c->index->HasRow(c->at)) ++c->at;
+  return SQLITE_OK;
+}
+
+int KeptNext(sqlite3_vtab_cursor* cur) {
+  auto* c = reinterpret_cast<KeptCursor*>(cur);
+  ++c->at;
+  while (c->at < c->end && !c->index->HasRow(c->at)) ++c->at;
+  return SQLITE_OK;
+}
+
+int KeptEof(sqlite3_vtab_cursor* cur) {
+  auto* c = reinterpret_cast<KeptCursor*>(cur);
+  return c->at >= c->end;
+}
+
+int KeptColumnValue(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) {
+  auto* c = reinterpret_cast<KeptCursor*>(cur);
+  bool null = false;
+  const long long v = c->index->KeptValue(c->at, (size_t)column, null);
+  if (null)
+    sqlite3_result_null(ctx);
+  else
+    sqlite3_result_int64(ctx, v);
+  return SQLITE_OK;
+}
+
+int KeptRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* out) {
+  *out = (sqlite3_int64)reinterpret_cast<KeptCursor*>(cur)->at;
+  return SQLITE_OK;
+}
+
+sqlite3_module MakeKeptModule() {
+  sqlite3_module m = {};
+  m.xConnect = KeptConnect;  // no xCreate: the table exists only by its module's name
+  m.xBestIndex = KeptBestIndex;
+  m.xDisconnect = KeptDisconnect;
+  m.xOpen = OpenCursor<KeptCursor>;
+  m.xClose = CloseCursor<KeptCursor>;
+  m.xFilter = KeptFilter;
+  m.xNext = KeptNext;
+  m.xEof = KeptEof;
+  m.xColumn = KeptColumnValue;
+  m.xRowid = KeptRowid;
+  return m;
+}
+
+const sqlite3_module kKeptModule = MakeKeptModule();
 
 // qv_folded_touch(index, rowid), called by the temporary triggers on every row written.
 void FoldedTouch(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -702,10 +857,13 @@ void Connection::Rollback() {
   }
 }
 
-void Connection::IndexFoldedText(const std::string& table, const std::vector<std::string>& columns) {
+void Connection::IndexFoldedText(const std::string& table, const std::vector<std::string>& columns,
+                                 const std::vector<std::string>& kept) {
   const TableInfo& info = Table(table);
   std::vector<std::string> names;
-  for (const std::string& c : columns) {
+  std::vector<std::string> all(columns);
+  all.insert(all.end(), kept.begin(), kept.end());
+  for (const std::string& c : all) {
     int at = info.Find(c);
     if (at < 0) {
       CString text;
@@ -717,9 +875,25 @@ void Connection::IndexFoldedText(const std::string& table, const std::vector<std
   for (auto& index : m_folded)
     if (AfxCompareNoCase(index->Table().c_str(), info.name.c_str()) == 0)
       AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "The table's text is already indexed.");
-  if (names.empty() || names.size() > 32) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Invalid argument.");
-  m_folded.push_back(std::make_unique<FoldedIndex>(info.name, names));
+  if (columns.empty() || columns.size() > 32) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Invalid argument.");
+  std::vector<std::string> keptNames(names.begin() + (long)columns.size(), names.end());
+  names.resize(columns.size());
+  std::vector<std::string> keptTypes(keptNames.size());
+  sqlite3_stmt* stmt = nullptr;
+  if (!keptNames.empty() &&
+      sqlite3_prepare_v2(m_db, ("PRAGMA table_info(\"" + info.name + "\")").c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const char* name = (const char*)sqlite3_column_text(stmt, 1);
+      const char* type = (const char*)sqlite3_column_text(stmt, 2);
+      for (size_t k = 0; k < keptNames.size(); ++k)
+        if (name && AfxCompareNoCase(name, keptNames[k].c_str()) == 0) keptTypes[k] = type ? type : "";
+    }
+  }
+  sqlite3_finalize(stmt);
+  m_folded.push_back(std::make_unique<FoldedIndex>(info.name, names, keptNames, keptTypes));
   WatchFoldedTable(m_folded.size() - 1);
+  if (!keptNames.empty())
+    sqlite3_create_module(m_db, ("qv_kept_" + std::to_string(m_folded.size() - 1)).c_str(), &kKeptModule, this);
   // Statements prepared before asked the table itself; they stay right, only slower.
 }
 
@@ -747,19 +921,39 @@ int Connection::FoldedColumn(const std::string& table, const std::string& column
 }
 
 std::vector<long long> Connection::FoldedRows(int column, const Pattern& pattern) {
-  FoldedIndex* index = column >= 0 ? Folded((size_t)column / 64) : nullptr;
+  FoldedIndex* index = column >= 0 ? FreshFolded((size_t)column / 64) : nullptr;
   if (!index) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Invalid argument.");
+  return index->Rows(m_db, column % 64, pattern);
+}
+
+FoldedIndex* Connection::FreshFolded(size_t i) {
+  FoldedIndex* index = Folded(i);
+  if (!index) return nullptr;
   // A table dropped (and made again) took its triggers with it: they are made anew, and the
   // index reads the table afresh.
   sqlite3_stmt* stmt = Prepare("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name GLOB ?",
-                               {Value::OfText("qv_folded_*_" + std::to_string(column / 64))});
+                               {Value::OfText("qv_folded_*_" + std::to_string(i))});
   const long long triggers = Step(stmt) ? ColumnInt(stmt, 0) : 0;
   Done(stmt);
   if (triggers != 3) {
-    WatchFoldedTable((size_t)column / 64);
-    *index = FoldedIndex(index->Table(), std::vector<std::string>(index->Columns()));
+    WatchFoldedTable(i);
+    *index = FoldedIndex(index->Table(), std::vector<std::string>(index->Columns()),
+                         std::vector<std::string>(index->Kept()), std::vector<std::string>(index->KeptTypes()));
   }
-  return index->Rows(m_db, column % 64, pattern);
+  return index;
+}
+
+FoldedIndex* Connection::FreshKept(size_t i) {
+  FoldedIndex* index = FreshFolded(i);
+  return index && !index->Kept().empty() && index->Update(m_db) ? index : nullptr;
+}
+
+std::string Connection::KeptTable(const std::string& table) {
+  for (size_t i = 0; i < m_folded.size(); ++i) {
+    if (AfxCompareNoCase(m_folded[i]->Table().c_str(), table.c_str()) != 0) continue;
+    return FreshKept(i) ? "qv_kept_" + std::to_string(i) : std::string();
+  }
+  return std::string();
 }
 
 size_t Connection::FoldedMemory() const {

@@ -104,12 +104,20 @@ class Connection {
 
   // Keeps the folded text of the columns of a table in memory, so that LIKE on them is answered
   // without reading the table (see FoldedIndex.h); every statement prepared after this asks it.
-  void IndexFoldedText(const std::string& table, const std::vector<std::string>& columns);
+  // kept: whole-number columns held too, so that a WHERE over them and the folded LIKE terms
+  // reads no row (KeptTable).
+  void IndexFoldedText(const std::string& table, const std::vector<std::string>& columns,
+                       const std::vector<std::string>& kept = {});
   // The number of an indexed column for the dialect's translation (ParseSelect), or -1.
   int FoldedColumn(const std::string& table, const std::string& column) const;
   // The rows whose column (by that number) matches a compiled pattern, in rowid order.
   std::vector<long long> FoldedRows(int column, const Pattern& pattern);
   FoldedIndex* Folded(size_t i) { return i < m_folded.size() ? m_folded[i].get() : nullptr; }
+  // The name of the in-memory table of a table's kept columns ("qv_kept_<n>"), or "" when there is
+  // none or it cannot answer for the table now.
+  std::string KeptTable(const std::string& table);
+  // Folded index i brought up to date, when its kept columns can answer; otherwise null.
+  FoldedIndex* FreshKept(size_t i);
   // Bytes the folded indexes hold.
   size_t FoldedMemory() const;
 
@@ -119,6 +127,7 @@ class Connection {
 
  private:
   void WatchFoldedTable(size_t index);
+  FoldedIndex* FreshFolded(size_t index);
   static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
 
   sqlite3* m_db = nullptr;

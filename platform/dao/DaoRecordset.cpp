@@ -186,8 +186,28 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   // Without an order of its own, a result comes in the order the rows were added.
   if (!q.ordered) keyset += " ORDER BY rowid";
   if (q.limit >= 0) keyset += " LIMIT " + std::to_string(q.limit);
-  sqlite3_stmt* stmt = st->conn->Prepare(keyset, q.tail.params);
-  st->conn->StepAllInts(stmt, st->keys);
+  sqlite3_stmt* stmt = nullptr;
+  // A WHERE over only the columns the folded index keeps is decided in memory, reading no row;
+  // any other (a column it does not keep, a subquery over the table) fails to prepare there and
+  // asks the table. Only for a result in rowid order (rows an order of its own leaves tied come as
+  // the table has them), which is sorted here, quicker than by the engine's sorter.
+  if (!q.ordered && q.limit < 0 && q.tail.text.find("qv_folded(") != std::string::npos) {
+    const std::string kept = st->conn->KeptTable(st->table);
+    if (!kept.empty()) {
+      try {
+        stmt = st->conn->Prepare("SELECT rowid FROM " + kept + " " + q.tail.text, q.tail.params);
+      } catch (CDaoException* e) {
+        e->Delete();
+        stmt = nullptr;
+      }
+    }
+  }
+  if (stmt) {
+    st->conn->StepAllInts(stmt, st->keys);
+    std::sort(st->keys.begin(), st->keys.end());
+  } else {
+    st->conn->StepAllInts(st->conn->Prepare(keyset, q.tail.params), st->keys);
+  }
   st->hole.assign(st->keys.size(), 0);
 
   m_strSQL = sql;

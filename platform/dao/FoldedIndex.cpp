@@ -25,20 +25,16 @@ constexpr long long kLargestRowid = 1LL << 26;
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// The texts of a row's columns 1 to n (NULL stays a null pointer).
-void ReadTexts(sqlite3_stmt* stmt, std::vector<const unsigned char*>& texts, std::vector<int>& lengths) {
-  for (size_t c = 0; c < texts.size(); ++c) {
-    const bool isNull = sqlite3_column_type(stmt, (int)c + 1) == SQLITE_NULL;
-    texts[c] = isNull ? nullptr : sqlite3_column_text(stmt, (int)c + 1);
-    lengths[c] = isNull ? 0 : sqlite3_column_bytes(stmt, (int)c + 1);
-    if (!isNull && !texts[c]) texts[c] = (const unsigned char*)"";
-  }
-}
-
 }  // namespace
 
-FoldedIndex::FoldedIndex(std::string table, std::vector<std::string> columns)
-    : m_table(std::move(table)), m_columns(std::move(columns)) {}
+FoldedIndex::FoldedIndex(std::string table, std::vector<std::string> columns, std::vector<std::string> kept,
+                         std::vector<std::string> keptTypes)
+    : m_table(std::move(table)),
+      m_columns(std::move(columns)),
+      m_kept(std::move(kept)),
+      m_keptTypes(std::move(keptTypes)) {
+  m_keptTypes.resize(m_kept.size());
+}
 
 int FoldedIndex::ColumnOf(const std::string& column) const {
   for (size_t i = 0; i < m_columns.size(); ++i)
@@ -58,14 +54,27 @@ bool FoldedIndex::Live(uint32_t entry) const {
   return rowid >= 0 && rowid < (long long)m_latest.size() && m_latest[(size_t)rowid] == entry + 1;
 }
 
-void FoldedIndex::Append(long long rowid, const unsigned char* const* texts, const int* lengths) {
+// The row's columns follow its rowid (or a 1) in the statement: the texts, then the kept values.
+void FoldedIndex::Append(long long rowid, sqlite3_stmt* stmt) {
   const uint32_t entry = (uint32_t)m_rowOf.size();
   m_rowOf.push_back(rowid);
   for (size_t c = 0; c < m_columns.size(); ++c) {
+    const int at = (int)c + 1;
+    const bool isNull = sqlite3_column_type(stmt, at) == SQLITE_NULL;
     m_start[c].push_back((uint32_t)m_text[c].size());
-    m_null[c].push_back(texts[c] == nullptr);
-    if (texts[c]) m_text[c] += qvtext::FoldCase(std::string_view((const char*)texts[c], (size_t)lengths[c]));
+    m_null[c].push_back(isNull);
+    if (!isNull) {
+      const char* text = (const char*)sqlite3_column_text(stmt, at);
+      m_text[c] += qvtext::FoldCase(std::string_view(text ? text : "", (size_t)sqlite3_column_bytes(stmt, at)));
+    }
     m_text[c] += '\0';
+  }
+  for (size_t k = 0; k < m_kept.size(); ++k) {
+    const int at = (int)(m_columns.size() + k) + 1;
+    const int type = sqlite3_column_type(stmt, at);
+    if (type != SQLITE_INTEGER && type != SQLITE_NULL) m_keptWhole = false;
+    m_keptNull[k].push_back(type == SQLITE_NULL);
+    m_keptValue[k].push_back(type == SQLITE_INTEGER ? sqlite3_column_int64(stmt, at) : 0);
   }
   if ((size_t)rowid >= m_latest.size()) m_latest.resize((size_t)rowid + 1 + m_latest.size() / 8, 0);
   if (m_latest[(size_t)rowid]) ++m_superseded;
@@ -80,15 +89,17 @@ void FoldedIndex::Rebuild(sqlite3* db) {
   m_text.assign(m_columns.size(), std::string());
   m_start.assign(m_columns.size(), {});
   m_null.assign(m_columns.size(), {});
+  m_keptValue.assign(m_kept.size(), {});
+  m_keptNull.assign(m_kept.size(), {});
+  m_keptWhole = true;
   // Whatever is written from here on is read again before the next answer.
   m_pending.clear();
   std::string sql = "SELECT rowid";
   for (const std::string& c : m_columns) sql += ", " + Quoted(c);
+  for (const std::string& c : m_kept) sql += ", " + Quoted(c);
   sql += " FROM " + Quoted(m_table) + " ORDER BY rowid";
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) ThrowEngine(db);
-  std::vector<const unsigned char*> texts(m_columns.size());
-  std::vector<int> lengths(m_columns.size());
   int rc;
   bool fits = true;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -97,8 +108,7 @@ void FoldedIndex::Rebuild(sqlite3* db) {
       fits = false;
       break;
     }
-    ReadTexts(stmt, texts, lengths);
-    Append(rowid, texts.data(), lengths.data());
+    Append(rowid, stmt);
   }
   sqlite3_finalize(stmt);
   if (fits && rc != SQLITE_DONE) ThrowEngine(db);
@@ -109,6 +119,8 @@ void FoldedIndex::Rebuild(sqlite3* db) {
     m_text.assign(m_columns.size(), std::string());
     m_start.assign(m_columns.size(), {});
     m_null.assign(m_columns.size(), {});
+    m_keptValue.assign(m_kept.size(), {});
+    m_keptNull.assign(m_kept.size(), {});
   }
   m_rowOf.shrink_to_fit();
   for (std::string& t : m_text) t.shrink_to_fit();
@@ -119,11 +131,10 @@ void FoldedIndex::Refresh(sqlite3* db) {
   m_pending.erase(std::unique(m_pending.begin(), m_pending.end()), m_pending.end());
   std::string sql = "SELECT 1";
   for (const std::string& c : m_columns) sql += ", " + Quoted(c);
+  for (const std::string& c : m_kept) sql += ", " + Quoted(c);
   sql += " FROM " + Quoted(m_table) + " WHERE rowid = ?";
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) ThrowEngine(db);
-  std::vector<const unsigned char*> texts(m_columns.size());
-  std::vector<int> lengths(m_columns.size());
   for (long long rowid : m_pending) {
     if (rowid < 0 || rowid > kLargestRowid) {
       sqlite3_finalize(stmt);
@@ -134,8 +145,7 @@ void FoldedIndex::Refresh(sqlite3* db) {
     sqlite3_bind_int64(stmt, 1, rowid);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
-      ReadTexts(stmt, texts, lengths);
-      Append(rowid, texts.data(), lengths.data());
+      Append(rowid, stmt);
     } else if (rc == SQLITE_DONE) {
       if ((size_t)rowid < m_latest.size() && m_latest[(size_t)rowid]) {
         m_latest[(size_t)rowid] = 0;
@@ -150,9 +160,7 @@ void FoldedIndex::Refresh(sqlite3* db) {
   m_pending.clear();
 }
 
-std::vector<long long> FoldedIndex::Rows(sqlite3* db, int column, const Pattern& pattern) {
-  std::vector<long long> out;
-  if (pattern.bad) AfxThrowDaoException(AFX_DAO_ERROR_SYNTAX, "Invalid pattern string.");
+bool FoldedIndex::Update(sqlite3* db) {
   // Another connection that wrote the file leaves no trace in the triggers: read it afresh.
   long long version = -1;
   sqlite3_stmt* stmt = nullptr;
@@ -165,6 +173,14 @@ std::vector<long long> FoldedIndex::Rows(sqlite3* db, int column, const Pattern&
   }
   if (m_built && !m_pending.empty()) Refresh(db);
   if (sqlite3_get_autocommit(db)) m_touched.clear();
+  return m_built && m_keptWhole;
+}
+
+std::vector<long long> FoldedIndex::Rows(sqlite3* db, int column, const Pattern& pattern) {
+  std::vector<long long> out;
+  if (pattern.bad) AfxThrowDaoException(AFX_DAO_ERROR_SYNTAX, "Invalid pattern string.");
+  Update(db);
+  sqlite3_stmt* stmt = nullptr;
   if (!m_built) {
     // Rows the index cannot hold by place: the matcher reads the table.
     std::string sql = "SELECT rowid FROM " + Quoted(m_table) + " WHERE " + Quoted(m_columns[(size_t)column]) +
@@ -189,14 +205,16 @@ std::vector<long long> FoldedIndex::Rows(sqlite3* db, int column, const Pattern&
   };
   std::string needle;
   if (PlainInfix(pattern, needle)) {
-    // The texts end to end: one pass of the byte search over all of them.
+    // The texts end to end: one pass of the byte search over all of them. The hits come in the
+    // texts' order, so their entries are found by walking on, reading the starts once.
     const char* base = text.data();
     size_t at = 0;
+    uint32_t e = 0;
     while (at < text.size()) {
       const void* hit = memmem(base + at, text.size() - at, needle.data(), needle.size());
       if (!hit) break;
       const size_t pos = (size_t)((const char*)hit - base);
-      const uint32_t e = (uint32_t)(std::upper_bound(start.begin(), start.end(), (uint32_t)pos) - start.begin() - 1);
+      while (e + 1 < n && start[e + 1] <= pos) ++e;
       if (Live(e)) take(e);
       at = e + 1 < n ? start[e + 1] : text.size();
     }
@@ -216,6 +234,8 @@ size_t FoldedIndex::MemoryUsed() const {
                  (m_pending.capacity() + m_touched.capacity()) * sizeof(long long);
   for (size_t c = 0; c < m_text.size(); ++c)
     bytes += m_text[c].capacity() + m_start[c].capacity() * sizeof(uint32_t) + m_null[c].capacity();
+  for (size_t k = 0; k < m_keptValue.size(); ++k)
+    bytes += m_keptValue[k].capacity() * sizeof(long long) + m_keptNull[k].capacity();
   return bytes;
 }
 

@@ -3,8 +3,10 @@
 // connection's LIKE answers: each row's current text, folded as the matcher folds it. It learns
 // of every row this connection writes through temporary triggers (never stored in the file),
 // re-reads those rows before it answers, takes them back again when a transaction is rolled
-// back, and reads the table afresh when another connection has written the file. Used only
-// inside platform/dao.
+// back, and reads the table afresh when another connection has written the file. It may also keep
+// a few whole-number columns as they stand (a deleted flag, a genre), so that the rest of a WHERE
+// over them is decided in memory too (the engine's qv_kept_<n> table). Used only inside
+// platform/dao.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace qvdao {
 
@@ -19,12 +22,16 @@ struct Pattern;
 
 class FoldedIndex {
  public:
-  FoldedIndex(std::string table, std::vector<std::string> columns);
+  // kept: the columns held as they stand, with their declared types.
+  FoldedIndex(std::string table, std::vector<std::string> columns, std::vector<std::string> kept = {},
+              std::vector<std::string> keptTypes = {});
 
   const std::string& Table() const { return m_table; }
   const std::vector<std::string>& Columns() const { return m_columns; }
   // The place of a column in the index, without regard to case; -1 when it is not indexed.
   int ColumnOf(const std::string& column) const;
+  const std::vector<std::string>& Kept() const { return m_kept; }
+  const std::vector<std::string>& KeptTypes() const { return m_keptTypes; }
 
   // A row of the table was written (added, changed, removed) by this connection.
   void Touch(long long rowid);
@@ -35,17 +42,33 @@ class FoldedIndex {
   // index up to date first; throws CDaoException when the table cannot be read.
   std::vector<long long> Rows(sqlite3* db, int column, const Pattern& pattern);
 
+  // Brings the index up to date; FALSE when it cannot answer for the table (rows it cannot hold
+  // by place, or a kept column with a value other than a whole number or NULL).
+  bool Update(sqlite3* db);
+  // For the kept columns, by rowid: one past the largest rowid, whether the row is there, and its
+  // value (NULL when null is set).
+  long long RowidEnd() const { return (long long)m_latest.size(); }
+  bool HasRow(long long rowid) const { return rowid >= 0 && rowid < RowidEnd() && m_latest[(size_t)rowid]; }
+  long long KeptValue(long long rowid, size_t kept, bool& null) const {
+    const uint32_t e = m_latest[(size_t)rowid] - 1;
+    null = m_keptNull[kept][e];
+    return m_keptValue[kept][e];
+  }
+
   // What the index holds, in bytes.
   size_t MemoryUsed() const;
 
  private:
   void Rebuild(sqlite3* db);
   void Refresh(sqlite3* db);
-  void Append(long long rowid, const unsigned char* const* texts, const int* lengths);
+  void Append(long long rowid, sqlite3_stmt* stmt);
   bool Live(uint32_t entry) const;
 
   std::string m_table;
   std::vector<std::string> m_columns;
+  std::vector<std::string> m_kept;
+  std::vector<std::string> m_keptTypes;
+  bool m_keptWhole = true;
   bool m_built = false;
   long long m_dataVersion = -1;
 
@@ -55,6 +78,8 @@ class FoldedIndex {
   std::vector<std::string> m_text;
   std::vector<std::vector<uint32_t>> m_start;
   std::vector<std::vector<char>> m_null;
+  std::vector<std::vector<long long>> m_keptValue;
+  std::vector<std::vector<char>> m_keptNull;
   std::vector<uint32_t> m_latest;  // by rowid: the entry + 1, 0 when the row is gone
   size_t m_superseded = 0;
 

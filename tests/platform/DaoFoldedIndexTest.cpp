@@ -41,8 +41,9 @@ std::vector<std::string> Catalogue(int n) {
     char sql[512];
     std::snprintf(sql, sizeof sql,
                   "INSERT INTO Station (StationSN, GenreID, StationName, UserComments, QualityRank, IsDeleted) "
-                  "VALUES ('SSN%05d', %d, %s, %s, 1, 0)",
-                  i, i % 15, i % 97 == 0 ? "NULL" : Quote(name).c_str(), comments.c_str());
+                  "VALUES ('SSN%05d', %s, %s, %s, 1, %d)",
+                  i, i % 31 == 0 ? "NULL" : std::to_string(i % 15).c_str(), i % 97 == 0 ? "NULL" : Quote(name).c_str(),
+                  comments.c_str(), i % 7 == 0 ? -1 : 0);
     rows.push_back(sql);
   }
   return rows;
@@ -56,7 +57,8 @@ class DaoFoldedIndexTest : public qvtest::DataRootTest {
     qvtest::MakeFixtureDatabase(m_path, Catalogue(1500));
     const CString connect = CString(";PWD=") + qvtest::kFixturePassword;
     m_indexed.Open(m_path.c_str(), FALSE, FALSE, connect);
-    m_indexed.IndexFoldedText("Station", {"StationName", "UserComments"});
+    // As the program keeps it: the searched texts, and the genre and deleted flag beside them.
+    m_indexed.IndexFoldedText("Station", {"StationName", "UserComments"}, {"GenreID", "IsDeleted"});
     m_plain.Open(m_path.c_str(), FALSE, FALSE, connect);
   }
   void TearDown() override {
@@ -132,6 +134,21 @@ TEST_F(DaoFoldedIndexTest, NegatedAndComparedTermsKeepTheirNullRows) {
   }
 }
 
+// Conditions on the genre and the deleted flag beside the LIKE terms are decided in memory; any
+// other column, a qualified name or an order by a text sends the query to the table. Both give
+// the table's rows in the table's order.
+TEST_F(DaoFoldedIndexTest, ConditionsOnKeptColumnsAnswerAsTheTable) {
+  for (const char* where :
+       {"GenreID = '3' AND StationName LIKE '*e*'", "GenreID IS NULL AND StationName LIKE '*a*'",
+        "GenreID > 12 OR UserComments LIKE '*channel*' AND NOT IsDeleted = 0",
+        "StationName LIKE '*e*' AND GenreID IN (SELECT GenreID FROM Station WHERE StationSN = 'SSN00004')",
+        "StationName LIKE '*e*' AND rowid = 5", "StationName LIKE '*e*' AND rowid = '6'",
+        "StationName LIKE '*e*' ORDER BY GenreID DESC, StationSN", "StationName LIKE '*ss*' ORDER BY StationName",
+        "QualityRank = 1 AND StationName LIKE '*e*'", "Station.GenreID = 3 AND StationName LIKE '*e*'",
+        "UserComments LIKE '*jazz*' AND IsDeleted = FALSE AND GenreID BETWEEN 2 AND 9"})
+    EXPECT_EQ(Found(m_indexed, where), Found(m_plain, where)) << where;
+}
+
 TEST_F(DaoFoldedIndexTest, StaysInStepWithEveryWrite) {
   ExpectSameSearches("before the writes");
   struct Step {
@@ -148,6 +165,12 @@ TEST_F(DaoFoldedIndexTest, StaysInStepWithEveryWrite) {
       {"a row replaced", {"INSERT OR REPLACE INTO Station (StationSN, StationName, IsDeleted) VALUES "
                           "('SSN00200', 'replaced kelvin', 0)"}},
       {"rows marked deleted", {"UPDATE Station SET IsDeleted = -1 WHERE GenreID = 4"}},
+      {"rows restored", {"UPDATE Station SET IsDeleted = 0 WHERE IsDeleted = -1 AND GenreID = 1"}},
+      {"genres changed", {"UPDATE Station SET GenreID = 11 WHERE GenreID = 3", "UPDATE Station SET GenreID = NULL WHERE GenreID = 2",
+                          "UPDATE Station SET GenreID = 12, IsDeleted = -1 WHERE StationSN = 'SSN00500'"}},
+      // A kept value that is no whole number: the table answers until it is one again.
+      {"a genre written as text", {"UPDATE Station SET GenreID = 'eleven' WHERE GenreID = 13"}},
+      {"the genre a number again", {"UPDATE Station SET GenreID = 11 WHERE GenreID = 'eleven'"}},
   };
   for (const Step& step : steps) {
     for (const std::string& sql : step.sql) m_indexed.Execute(sql.c_str());
@@ -161,6 +184,7 @@ TEST_F(DaoFoldedIndexTest, StaysInStepWithEveryWrite) {
   ExpectSameSearch("*transient*", "inside the transaction");
   m_indexed.m_pWorkspace->BeginTrans();
   m_indexed.Execute("UPDATE Station SET StationName = 'Inner jazz' WHERE GenreID = 7");
+  m_indexed.Execute("UPDATE Station SET IsDeleted = 1 - IsDeleted, GenreID = 11 WHERE GenreID = 7 AND StationSN LIKE '*[02468]'");
   ExpectSameSearch("*inner*", "inside the savepoint");
   m_indexed.m_pWorkspace->Rollback();
   ExpectSameSearch("*inner*", "after the savepoint");
