@@ -111,24 +111,6 @@ inline size_t SkipTo(const Pattern::Item& it, std::string_view s, size_t i) {
   return i;
 }
 
-void AppendUtf8(std::string& out, unsigned c) {
-  if (c < 0x80) {
-    out += (char)c;
-  } else if (c < 0x800) {
-    out += (char)(0xC0 | (c >> 6));
-    out += (char)(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += (char)(0xE0 | (c >> 12));
-    out += (char)(0x80 | ((c >> 6) & 0x3F));
-    out += (char)(0x80 | (c & 0x3F));
-  } else {
-    out += (char)(0xF0 | (c >> 18));
-    out += (char)(0x80 | ((c >> 12) & 0x3F));
-    out += (char)(0x80 | ((c >> 6) & 0x3F));
-    out += (char)(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 bool CompileLike(std::string_view pattern, std::string_view escape, bool hasEscape, Pattern& out) {
@@ -154,7 +136,7 @@ bool PlainInfix(const Pattern& p, std::string& needle) {
     const Pattern::Item& it = p.items[k];
     // An invalid byte stands for itself in the text; a NUL would cross the index's separators.
     if (it.kind != Pattern::Item::Literal || it.c == 0 || it.c >= 0x110000) return false;
-    AppendUtf8(needle, it.c);
+    qvtext::AppendUtf8(needle, it.c);
   }
   return true;
 }
