@@ -9,11 +9,15 @@
 #include <chrono>
 #include <thread>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "BuildPaths.h"
 #include "foundation/AppSettings.h"
@@ -57,6 +61,29 @@ inline bool PrepareProgramRoot(const std::string& scratch, std::error_code& ec) 
   if (ec) return false;
   CAppSettings().SetFirstRun(FALSE);
   return true;
+}
+
+// Runs the registered benchmarks with the program's data root in a scratch folder of its own
+// ("/tmp/qvbench-NAME.XXXXXX"), then report() with their figures; the folder goes afterwards.
+// The bench's exit status.
+inline int RunInProgramRoot(int& argc, char** argv, const char* name, const std::function<void()>& report) {
+  std::string pattern = std::string("/tmp/qvbench-") + name + ".XXXXXX";
+  if (!mkdtemp(pattern.data())) return 1;
+  const std::string scratch = pattern;
+  std::error_code ec;
+  int rc = 0;
+  if (!PrepareProgramRoot(scratch, ec)) {
+    std::fprintf(stderr, "no bundled database: %s\n", ec.message().c_str());
+    rc = 1;
+  } else {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
+    else benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (rc == 0) report();
+  }
+  std::filesystem::remove_all(scratch, ec);
+  return rc;
 }
 
 }  // namespace qvbench

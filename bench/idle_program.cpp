@@ -94,26 +94,11 @@ BENCHMARK(BM_AnchorBareQtLoop)->Iterations(1)->UseManualTime()->Unit(benchmark::
 int main(int argc, char** argv) {
   g_self = std::filesystem::canonical("/proc/self/exe").string();
   if (argc >= 2 && std::strcmp(argv[1], "--qv-bare-loop") == 0) return qvtest::RunBareWindowLoop(argc, argv);
-  char pattern[] = "/tmp/qvbench-idle.XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const std::string scratch = pattern;
-  std::error_code ec;
-  qvbench::PrepareProgramRoot(scratch, ec);
-  int rc = 0;
-  if (ec) {
-    std::fprintf(stderr, "no bundled database: %s\n", ec.message().c_str());
-    rc = 1;
-  } else {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
-    else benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+  return qvbench::RunInProgramRoot(argc, argv, "idle", [] {
     auto ours = g_figures.find("program"), bare = g_figures.find("bare");
     if (ours != g_figures.end() && bare != g_figures.end())
       std::printf("\nidle wake-ups per second over %d s, all threads: program %.2f  bare Qt loop %.2f"
                   "  (goal <= %.0f)\n",
                   kIdleSeconds, ours->second, bare->second, kGoal);
-  }
-  std::filesystem::remove_all(scratch, ec);
-  return rc;
+  });
 }

@@ -61,6 +61,7 @@ int main() {
   std::error_code ec;
   if (!qvbench::PrepareProgramRoot(scratch, ec)) {
     std::fprintf(stderr, "no bundled database: %s\n", ec.message().c_str());
+    std::filesystem::remove_all(scratch, ec);
     return 1;
   }
   const int stations = qvtest::BenchStations();
@@ -79,7 +80,7 @@ int main() {
               ("  over " + qvtest::Grouped(stations) + " stations").c_str(), generated.mainMb, generated.webMb,
               generated.webProcesses);
   std::printf("  grown with the catalogue: main %.1f MB (the engine's page cache is at most 64 MB; the search's folded "
-              "index, about 60 bytes a station, comes at the first search)\n",
+              "index, about 80 bytes a station, comes at the first search)\n",
               generated.mainMb - bundled.mainMb);
   std::filesystem::remove_all(scratch, ec);
   return generated.mainMb < 0 || bundled.mainMb < 0 ? 1 : 0;

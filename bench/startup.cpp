@@ -180,20 +180,7 @@ int main(int argc, char** argv) {
     // Where the player screen's page is when the frame is centred does not matter: the same size.
     return qvtest::RunBareWebView(argv[2], 100, 100, kPageWidth, kPageHeight);
   }
-  char pattern[] = "/tmp/qvbench-start.XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const std::string scratch = pattern;
-  std::error_code ec;
-  qvbench::PrepareProgramRoot(scratch, ec);
-  int rc = 0;
-  if (ec) {
-    std::fprintf(stderr, "no bundled database: %s\n", ec.message().c_str());
-    rc = 1;
-  } else {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) rc = 1;
-    else benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+  const int rc = qvbench::RunInProgramRoot(argc, argv, "start", [] {
     std::printf("\nstart-up in ms, medians (goals: frame < 250 ms, home page < 1500 ms and within 1.3x), memory in MB:\n");
     auto frame = g_figures.find("frame_program"), window = g_figures.find("frame_window");
     if (frame != g_figures.end() && window != g_figures.end())
@@ -201,8 +188,7 @@ int main(int argc, char** argv) {
                   window->second);
     PrintRatio("home page painted", "page_program", "page_bare", "goal < 1500 ms and 1.3x");
     PrintRatio("memory with the engine", "pss_program", "pss_bare", "no goal");
-  }
-  std::filesystem::remove_all(scratch, ec);
+  });
   qvtest::DestroyApplication();
   return rc;
 }

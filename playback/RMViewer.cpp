@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "media/MediaAddress.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerHostReach.h"
 #include "playback/PlayerScreenViewer.h"
@@ -150,7 +151,7 @@ CString CRMViewer::FilterAddressLines(const CString& strText) {
   const std::string& text = strText.str();
   if (text.find('\n') == std::string::npos) {
     std::string address = Trimmed(text);
-    return tempplaylist::IsNetworkAddress(address) || address.empty() ? CString(address) : CString();
+    return qvmedia::IsNetworkAddress(address) || address.empty() ? CString(address) : CString();
   }
   std::string result;
   size_t start = 0;
@@ -165,7 +166,7 @@ CString CRMViewer::FilterAddressLines(const CString& strText) {
                   !EndsWithNoCase(address, ".gif") && !EndsWithNoCase(address, ".jpg");
     // The page's text before its first address is no address, and an address from the network
     // never names a local file.
-    if (!tempplaylist::IsNetworkAddress(address)) usable = false;
+    if (!qvmedia::IsNetworkAddress(address)) usable = false;
     if (!usable) continue;
     result += address;
     result += '\n';

@@ -50,13 +50,6 @@ CString NetworkReferences(const CString& strAsx, const CString& strPageURL, size
   return CString(qvmedia::KeepNetworkReferences(strAsx.str(), strPageURL.str(), pnEntries));
 }
 
-BOOL IsNetworkAddress(const std::string& strLine) {
-  size_t i = 0;
-  while (i < strLine.size() && std::isalpha((unsigned char)strLine[i])) ++i;
-  if (i == 0 || strLine.compare(i, 3, "://") != 0) return FALSE;
-  return !qvmedia::IsLocalAddress(strLine);
-}
-
 CString PathOf(const char* pszFileName) {
   char buffer[256] = {};
   DWORD n = GetTempPathA(255, buffer);

@@ -40,8 +40,6 @@ BOOL IsAsxPage(const CString& strText, const CString& strPageURL);
 // its BASE elements, references to local files dropped with their tags; *pnEntries is the number
 // of playable references left.
 CString NetworkReferences(const CString& strAsx, const CString& strPageURL, size_t* pnEntries);
-// Whether a line of a stream page is a network address (a scheme other than "file", then "://").
-BOOL IsNetworkAddress(const std::string& strLine);
 // Replaces the file at the path with one that holds the text (nothing when it is empty), through
 // *ppFile while it is open. FALSE when it cannot be created or written.
 BOOL Write(CStdioFile** ppFile, const CString& strPath, const CString& strText);

@@ -116,6 +116,13 @@ int CloseCursor(sqlite3_vtab_cursor* cur) {
   return SQLITE_OK;
 }
 
+// A cursor's rowid is the row it stands on.
+template <class Cursor>
+int CursorRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* out) {
+  *out = (sqlite3_int64)reinterpret_cast<Cursor*>(cur)->at;
+  return SQLITE_OK;
+}
+
 int FoldedFilter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value** argv) {
   auto* c = reinterpret_cast<FoldedCursor*>(cur);
   auto* t = reinterpret_cast<FoldedTable*>(cur->pVtab);
@@ -163,11 +170,6 @@ int FoldedColumnValue(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column
   return SQLITE_OK;
 }
 
-int FoldedRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* out) {
-  *out = (sqlite3_int64)reinterpret_cast<FoldedCursor*>(cur)->at;
-  return SQLITE_OK;
-}
-
 sqlite3_module MakeFoldedModule() {
   sqlite3_module m = {};
   m.xConnect = FoldedConnect;  // no xCreate: the table exists only as the function
@@ -179,7 +181,7 @@ sqlite3_module MakeFoldedModule() {
   m.xNext = FoldedNext;
   m.xEof = FoldedEof;
   m.xColumn = FoldedColumnValue;
-  m.xRowid = FoldedRowid;
+  m.xRowid = CursorRowid<FoldedCursor>;
   return m;
 }
 
@@ -315,11 +317,6 @@ int KeptColumnValue(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column) 
   return SQLITE_OK;
 }
 
-int KeptRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* out) {
-  *out = (sqlite3_int64)reinterpret_cast<KeptCursor*>(cur)->at;
-  return SQLITE_OK;
-}
-
 sqlite3_module MakeKeptModule() {
   sqlite3_module m = {};
   m.xConnect = KeptConnect;  // no xCreate: the table exists only by its module's name
@@ -331,7 +328,7 @@ sqlite3_module MakeKeptModule() {
   m.xNext = KeptNext;
   m.xEof = KeptEof;
   m.xColumn = KeptColumnValue;
-  m.xRowid = KeptRowid;
+  m.xRowid = CursorRowid<KeptCursor>;
   return m;
 }
 

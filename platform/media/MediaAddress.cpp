@@ -352,6 +352,13 @@ bool IsLocalAddress(const std::string& address) {
   return k == AddressKind::kLocalFile || k == AddressKind::kLocalPlaylist;
 }
 
+bool IsNetworkAddress(const std::string& address) {
+  size_t i = 0;
+  while (i < address.size() && std::isalpha((unsigned char)address[i])) ++i;
+  if (i == 0 || address.compare(i, 3, "://") != 0) return false;
+  return !IsLocalAddress(address);
+}
+
 std::string DecodePlaylistText(const std::string& bytes) {
   auto at = [&](size_t i) { return (unsigned char)bytes[i]; };
   if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) return bytes.substr(3);

@@ -37,6 +37,9 @@ MediaAddress ClassifyAddress(const CString& address);
 std::string ResolveAddress(const std::string& base, const std::string& reference);
 // Whether the address names something on this machine (a path, "file:").
 bool IsLocalAddress(const std::string& address);
+// Whether the address is one read from the network: a scheme of letters, then "://", naming
+// nothing on this machine.
+bool IsNetworkAddress(const std::string& address);
 
 // The text of a playlist file as UTF-8: a UTF-8 byte-order mark goes, UTF-16 with its mark (either
 // byte order) is converted. A line reader that dropped every zero byte leaves the mark before

@@ -1,5 +1,6 @@
 #include "media/MpvEngine.h"
 
+#include "media/MediaAddress.h"
 #include "media/PlaylistFetch.h"
 
 #include <mpv/client.h>
@@ -30,12 +31,6 @@ constexpr double kLengthDriftSeconds = 0.1;
 // A length that changed this often while playing is a live stream's (a file's estimate may be
 // corrected once).
 constexpr int kLiveLengthChanges = 2;
-
-// An address the engine reads from the network (not a file of this machine).
-bool IsNetworkAddress(const std::string& url) {
-  size_t scheme = url.find("://");
-  return scheme != std::string::npos && scheme > 0 && url.compare(0, scheme, "file") != 0;
-}
 
 }  // namespace
 

@@ -21,14 +21,7 @@ const char* const kWords[] = {"Ärzte",  "ärzte",       "École", "ECOLE",  "St
                               "\uFB01ne", "Москва",    "МОСКВА", "jazz",  "Jazz TV", "100%",  "a_b",  "[x]", "Ω\xC3z"};
 const int kWordCount = sizeof kWords / sizeof kWords[0];
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
-}
+std::string Quote(const std::string& s) { return AfxDaoTextLiteral(s.c_str()).str(); }
 
 std::vector<std::string> Catalogue(int n) {
   std::mt19937 rng(5);

@@ -54,6 +54,16 @@ class FrameButtonsScreen : public qvtest::ProgramScreenTest {
   }
 
   // Plays the clip until its picture shows in the Windows Media host.
+  // Right-clicks at the place ("mousemove X Y") with the menu answered by nothing: the menu asked
+  // for, or NULL (a failure) when none came.
+  static const qvtest::ModalQuestion* RightClickMenu(const std::string& at) {
+    qvtest::ModalAnswers::Reset();
+    qvtest::ModalAnswers::Answer(0);
+    EXPECT_EQ(Xdotool(at + " click 3"), 0);
+    EXPECT_TRUE(qvtest::PumpUntil([] { return !qvtest::ModalAnswers::Asked().empty(); }, 3000))
+        << "the context menu is asked for";
+    return qvtest::ModalAnswers::Asked().empty() ? nullptr : &qvtest::ModalAnswers::Asked()[0];
+  }
   void PlayClip() {
     bar->PlayStation(kClipSN);
     ASSERT_TRUE(screen->IsHostCreated(PLAYER_WMP));
@@ -136,13 +146,8 @@ TEST_F(FrameButtonsScreen, FullScreenTakesADoubleClickARightClickAndEscape) {
   ASSERT_NO_FATAL_FAILURE(EnterFullScreen());
   EXPECT_TRUE(qvtest::GrabScreen().Save(Shot("full-screen.png")));
   // A right click over the picture opens the player menu.
-  qvtest::ModalAnswers::Reset();
-  qvtest::ModalAnswers::Answer(0);
-  ASSERT_EQ(Xdotool(middle + " click 3"), 0);
-  EXPECT_TRUE(qvtest::PumpUntil([] { return !qvtest::ModalAnswers::Asked().empty(); }, 3000))
-      << "the context menu is asked for";
-  if (!qvtest::ModalAnswers::Asked().empty()) {
-    const auto& menu = qvtest::ModalAnswers::Asked()[0];
+  if (const qvtest::ModalQuestion* asked = RightClickMenu(middle)) {
+    const auto& menu = *asked;
     EXPECT_EQ(menu.kind, AfxModalMenu);
     ASSERT_FALSE(menu.items.empty());
     EXPECT_EQ(menu.items[0].strText.Left(13), "Now Playing: ");
@@ -222,13 +227,8 @@ TEST_F(FrameButtonsScreen, RealPlayerFullScreenTakesARightClickAndADoubleClick) 
   const std::string middle = "mousemove " + std::to_string(size.cx / 2) + " " + std::to_string(size.cy / 2);
 
   // A right click opens the menu of the picture.
-  qvtest::ModalAnswers::Reset();
-  qvtest::ModalAnswers::Answer(0);
-  ASSERT_EQ(Xdotool(middle + " click 3"), 0);
-  EXPECT_TRUE(qvtest::PumpUntil([] { return !qvtest::ModalAnswers::Asked().empty(); }, 3000))
-      << "the context menu is asked for";
-  if (!qvtest::ModalAnswers::Asked().empty()) {
-    const auto& menu = qvtest::ModalAnswers::Asked()[0];
+  if (const qvtest::ModalQuestion* asked = RightClickMenu(middle)) {
+    const auto& menu = *asked;
     ASSERT_FALSE(menu.items.empty());
     EXPECT_EQ(menu.items[0].strText, "Now Playing: Loopback RTSP");
   }
