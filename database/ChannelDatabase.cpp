@@ -75,12 +75,16 @@ void CChannelDatabase::StartOpening() {
 
 // A file whose indexes were sorted in another text order is sorted again at its first open,
 // which takes seconds for a large catalogue: on a worker, while a small window shows how far it
-// has come and the user-interface thread goes on handling its events.
+// has come and the user-interface thread goes on handling its events. An exit asked meanwhile
+// stops it; the file keeps its old order until the next start.
 void CChannelDatabase::SortOnWorkerShowingProgress(const IndexSortWork& work) {
   std::atomic<int> percent{0};
-  std::atomic<bool> done{false};
-  std::thread worker([&percent, &done, &work] {
-    work([&percent](int p) { percent = p; });
+  std::atomic<bool> done{false}, stop{false};
+  std::thread worker([&percent, &done, &stop, &work] {
+    work([&percent, &stop](int p) {
+      percent = p;
+      return !stop;
+    });
     done = true;
   });
   CWnd window;
@@ -99,7 +103,7 @@ void CChannelDatabase::SortOnWorkerShowingProgress(const IndexSortWork& work) {
   while (!done) {
     if (bar.GetSafeHwnd() && percent != shown) bar.SetPos(shown = percent);
     MSG msg;
-    ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    if (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT) stop = true;
     ::Sleep(30);
   }
   worker.join();

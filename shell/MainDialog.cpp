@@ -1,5 +1,6 @@
 #include "shell/MainDialog.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -31,6 +32,7 @@
 #include "system/Tick.h"
 #include "ui/Menu.h"
 #include "ui/MessageBox.h"
+#include "ui/Signals.h"
 #include "ui/Ui.h"
 
 namespace {
@@ -426,13 +428,25 @@ void CMainDialog::OnSysCommand(UINT nID, LPARAM lParam) {
 
 void CMainDialog::OnClose() { ExitProgram(); }
 
+// Every off-air station becomes online again at the exit. In a large catalogue that is many
+// rows (a quarter of a million takes seconds), so the statement goes in parts of kExitRankBatch
+// rows, each its own transaction, and stops once the exit has had its share of the grace (the
+// exit runs this more than once: the Close, then the window's own close): the exit, and the
+// merge of the journal after it, end in time, and what is left is done at the next exit.
+constexpr long kExitRankBatch = 4096;
+
 void CMainDialog::ExitProgram() {
+  const auto now = std::chrono::steady_clock::now();
+  if (m_exitRankEnd == std::chrono::steady_clock::time_point{})
+    m_exitRankEnd = now + std::chrono::milliseconds(AfxGetExitSignalGrace() * 2 / 5);
   CChannelDatabase* db = m_pDBManager ? m_pDBManager->m_pDatabase : nullptr;
   if (db && db->IsOpen()) {
-    CString sql = CString("UPDATE Station SET QualityRank=") + "3" + " WHERE QualityRank=" + "4";
+    CString sql = CString("UPDATE Station SET QualityRank=") + "3" + " WHERE StationSN IN (SELECT TOP " +
+                  std::to_string(kExitRankBatch).c_str() + " StationSN FROM Station WHERE QualityRank=" + "4)";
     // The end comes also when the statement fails (a locked or read-only file).
     try {
-      db->Execute(sql, dbFailOnError);
+      do db->Execute(sql, dbFailOnError);
+      while (db->GetRecordsAffected() == kExitRankBatch && std::chrono::steady_clock::now() < m_exitRankEnd);
     } catch (CException* e) {
       e->Delete();
     } catch (...) {

@@ -3,6 +3,7 @@
 // creation of its window, and it offers the services the other parts share.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "core/Afx.h"
@@ -120,6 +121,8 @@ class CMainDialog : public CSkinableDialog {
   std::unique_ptr<CStationReportSender> m_pReportSender;
   // The ticks of IDT_STARTUP so far.
   int m_nStartupTicks = 0;
+  // Until when the exit turns off-air stations online; set by the exit's first call.
+  std::chrono::steady_clock::time_point m_exitRankEnd{};
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -37,8 +37,9 @@ class CDaoDatabase : public CObject {
   static BOOL NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect);
   // Where the next opens run that sorting: the runner gets the work and returns once it has run
   // it (on a worker, while the calling thread shows how far it has come); the work tells its
-  // progress from 0 to 100. Without one the sorting runs inside Open.
-  using IndexSortWork = std::function<void(const std::function<void(int)>& progress)>;
+  // progress from 0 to 100, now and then, and stops when the answer is FALSE: the file stays in
+  // its old order, usable, and the next open sorts it. Without one the sorting runs inside Open.
+  using IndexSortWork = std::function<void(const std::function<bool(int)>& progress)>;
   void SetIndexSortRunner(std::function<void(const IndexSortWork& work)> runner) { m_sortRunner = std::move(runner); }
   // Closes every recordset open on it, then the file.
   virtual void Close();

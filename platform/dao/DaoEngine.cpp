@@ -613,21 +613,33 @@ void Connection::KeepIndexOrder() {
       total += rows;
     }
   }
-  const SortWork work = [&](const std::function<void(int)>& progress) {
+  const SortWork work = [&](const std::function<bool(int)>& progress) {
+    // Between two answers the engine asks again every few thousand steps, so a stop comes soon
+    // also inside the sort of a large index.
+    struct Asking {
+      const std::function<bool(int)>* progress;
+      int percent = 0;
+    } asking{progress ? &progress : nullptr};
+    auto ask = [](void* p) {
+      auto* a = static_cast<Asking*>(p);
+      return (a->progress && !(*a->progress)(a->percent)) ? 1 : 0;
+    };
+    sqlite3_progress_handler(m_db, 100000, ask, &asking);
     try {
       Begin();
       long long done = 0;
-      if (progress) progress(0);
+      if (ask(&asking)) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Operation canceled by the user.");
       for (const auto& [name, rows] : indexes) {
         Run("REINDEX \"" + name + "\"");
         done += rows;
-        if (progress) progress((int)(done * 100 / std::max(total, 1LL)));
+        asking.percent = (int)(done * 100 / std::max(total, 1LL));
+        if (ask(&asking)) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Operation canceled by the user.");
       }
       Run("PRAGMA user_version=" + std::to_string(stamp));
       Commit();
     } catch (CException* e) {
-      // Texts the new order finds equal in a unique index: the file stays as it was, usable, and
-      // the next open tries again.
+      // Stopped, or texts the new order finds equal in a unique index: the file stays as it was,
+      // usable, and the next open tries again.
       e->Delete();
       try {
         if (m_depth) Rollback();
@@ -635,6 +647,7 @@ void Connection::KeepIndexOrder() {
         again->Delete();
       }
     }
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
   };
   if (m_sortRunner)
     m_sortRunner(work);

@@ -51,7 +51,9 @@ struct TableInfo {
   int Find(const std::string& column) const;
 };
 
-using SortWork = std::function<void(const std::function<void(int)>& progress)>;
+// The sort of a file's indexes: tells its progress (0 to 100), also now and then in between, and
+// stops when the answer is false, leaving the file as it was.
+using SortWork = std::function<void(const std::function<bool(int)>& progress)>;
 using SortRunner = std::function<void(const SortWork& work)>;
 
 class Connection {

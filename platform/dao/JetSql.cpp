@@ -1,5 +1,6 @@
 #include "dao/JetSql.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -177,10 +178,10 @@ void CheckSemicolons(std::vector<Token>& tokens, const std::string& jet) {
   if (tokens.empty()) SyntaxError(jet);
 }
 
-// Position of "TOP n" after SELECT [DISTINCT]; npos when absent.
-size_t FindTop(const std::vector<Token>& t) {
-  if (t.empty() || !Is(t[0], "SELECT")) return std::string::npos;
-  size_t i = 1;
+// Position of "TOP n" after the SELECT [DISTINCT] at t[select]; npos when absent.
+size_t FindTop(const std::vector<Token>& t, size_t select = 0) {
+  if (select >= t.size() || !Is(t[select], "SELECT")) return std::string::npos;
+  size_t i = select + 1;
   if (i < t.size() && (Is(t[i], "DISTINCT") || Is(t[i], "DISTINCTROW") || Is(t[i], "ALL"))) ++i;
   if (i + 1 < t.size() && Is(t[i], "TOP") && t[i + 1].type == Token::Number) return i;
   return std::string::npos;
@@ -193,6 +194,39 @@ long long TopCount(const std::vector<Token>& t, size_t top, const std::string& j
   if (n.find_first_not_of("0123456789") != std::string::npos) SyntaxError(jet);
   return std::atoll(n.c_str());
 }
+
+// The place of the ")" that closes the "(" at t[open]; t.size() when it is not closed.
+size_t ClosingParen(const std::vector<Token>& t, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < t.size(); ++i) {
+    if (IsOp(t, i, "(")) ++depth;
+    else if (IsOp(t, i, ")") && --depth == 0) return i;
+  }
+  return t.size();
+}
+
+// "TOP n" of the statement's SELECT (from 0) and of every "(SELECT TOP n ...)" from first on:
+// its two tokens are left out and " LIMIT n" is written at the end of its own query.
+struct Tops {
+  std::vector<size_t> at;
+  std::vector<std::pair<size_t, long long>> limits;  // before which token, how many
+
+  Tops(const std::vector<Token>& t, const std::string& jet, size_t first) {
+    for (size_t i = first; i < t.size(); ++i) {
+      if (i != 0 && !(Is(t[i], "SELECT") && IsOp(t, i - 1, "("))) continue;
+      const size_t top = FindTop(t, i);
+      if (top == std::string::npos) continue;
+      at.push_back(top);
+      limits.emplace_back(i == 0 ? t.size() : ClosingParen(t, i - 1), TopCount(t, top, jet));
+    }
+  }
+  // Writes the limits that end before token i; TRUE when token i is a TOP, left out with its count.
+  bool Before(size_t i, std::string& text) const {
+    for (const auto& [end, n] : limits)
+      if (end == i) text += " LIMIT " + std::to_string(n);
+    return std::find(at.begin(), at.end(), i) != at.end();
+  }
+};
 
 bool IsTextType(const Token& t) {
   for (const char* type : {"TEXT", "CHAR", "VARCHAR", "CHARACTER", "MEMO", "LONGTEXT", "STRING"})
@@ -354,20 +388,18 @@ Sql Translate(const std::string& jet, const std::vector<Value>& callerParams, st
   Renderer r{callerParams, 0, false, jet};
   r.slots = callerSlots;
   r.inlineLiterals = Is(t[0], "CREATE") || Is(t[0], "ALTER") || Is(t[0], "DROP");
-  size_t top = FindTop(t);
-  long long limit = -1;
-  if (top != std::string::npos) limit = TopCount(t, top, jet);
+  const Tops tops(t, jet, 0);
   std::vector<bool> collate = TextColumnsWithoutOrder(t);
   Sql out;
   for (size_t i = 0; i < t.size(); ++i) {
-    if (i == top) {
+    if (tops.Before(i, out.text)) {
       ++i;
       continue;
     }
     r.Add(out, t[i]);
     if (collate[i]) out.text += " COLLATE NOCASE";
   }
-  if (limit >= 0) out.text += " LIMIT " + std::to_string(limit);
+  tops.Before(t.size(), out.text);
   if (r.next != callerParams.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too many parameters.");
   return out;
 }
@@ -423,7 +455,12 @@ bool ParseSelect(const std::string& jet, const std::vector<Value>& callerParams,
   if (folded && *folded) terms = FoldedTerms(t, i, out.table, *folded);
   size_t term = 0;
   int depth = 0;
+  const Tops tops(t, jet, i);
   for (; i < t.size(); ++i) {
+    if (tops.Before(i, out.tail.text)) {
+      ++i;
+      continue;
+    }
     if (Is(t[i], "GROUP") || Is(t[i], "HAVING") || Is(t[i], "UNION")) return false;
     if (t[i].type == Token::Op && t[i].text == "(") ++depth;
     if (t[i].type == Token::Op && t[i].text == ")") --depth;
@@ -445,6 +482,7 @@ bool ParseSelect(const std::string& jet, const std::vector<Value>& callerParams,
     }
     r.Add(out.tail, t[i]);
   }
+  tops.Before(t.size(), out.tail.text);
   if (r.next != callerParams.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too many parameters.");
   return true;
 }

@@ -1,9 +1,9 @@
 // The engine's SQL dialect as the program writes it, turned into SQLite statements: literals in
 // apostrophes or double quotes become bound values, "?" marks a value the caller binds, TRUE and
-// FALSE are -1 and 0, "&" joins texts, "TOP n" becomes a LIMIT. LIKE keeps the engine's own
-// patterns ("*", "?", "#", "[...]"): plain ones become SQLite patterns, the others go to the
-// connection's own matcher. A text column defined without an order of its own is given NOCASE,
-// the connection's order without regard to case. Used only inside platform/dao.
+// FALSE are -1 and 0, "&" joins texts, "TOP n" becomes a LIMIT (also in a subquery). LIKE keeps
+// the engine's own patterns ("*", "?", "#", "[...]"): plain ones become SQLite patterns, the
+// others go to the connection's own matcher. A text column defined without an order of its own
+// is given NOCASE, the connection's order without regard to case. Used only inside platform/dao.
 #pragma once
 
 #include <functional>

@@ -95,6 +95,8 @@ void AfxEnableExitSignals(DWORD dwGraceMs) {
 
 int AfxGetExitSignal() { return g_signal.load(); }
 
+DWORD AfxGetExitSignalGrace() { return g_graceMs; }
+
 int AfxExitCodeAfterSignal(int nCode) {
   int sig = g_signal.load();
   return sig ? 128 + sig : nCode;

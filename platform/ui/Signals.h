@@ -15,6 +15,8 @@ constexpr DWORD AFX_EXIT_SIGNAL_GRACE_MS = 5000;
 void AfxEnableExitSignals(DWORD dwGraceMs = AFX_EXIT_SIGNAL_GRACE_MS);
 // The signal that asked the program to end, or 0.
 int AfxGetExitSignal();
+// How long the exit path may run after a signal before the process ends at once.
+DWORD AfxGetExitSignalGrace();
 // The process's exit code once AfxWinMain returned nCode: 128 + the signal when a signal ended
 // the program (as a shell reports a process the signal killed), else nCode.
 int AfxExitCodeAfterSignal(int nCode);

@@ -1,6 +1,7 @@
 // Where the channel database file is looked for, opening it, and the engine-error box.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "database/ChannelDatabase.h"
@@ -13,7 +14,23 @@
 
 namespace {
 
-using ChannelDatabaseTest = qvtest::DatabasePartsTest;
+class ChannelDatabaseTest : public qvtest::DatabasePartsTest {
+ protected:
+  // A catalogue of the given size in a folder under the root, its indexes in another order, made
+  // the one DbPath names; its path.
+  std::string MakeFileInAnotherOrder(const std::string& folderUnderRoot, int stations) {
+    const std::string folder = Root() + folderUnderRoot;
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/Quovantero.dll";
+    qvtest::MakeFixtureDatabase(
+        path, {"INSERT INTO Station (StationSN, StationName, GenreID, CountryID, IsDeleted, QualityRank, StatusCode) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                   std::to_string(stations) + ") SELECT 'SSN' || i, 'Name ' || i, i MOD 15, i MOD 100, 0, 1, 0 FROM n",
+               "PRAGMA user_version=0"});
+    SetDbPath(folder.c_str());
+    return path;
+  }
+};
 
 CDaoException* EngineError(const char* description) {
   try {
@@ -132,15 +149,7 @@ bool g_windowSeen = false;
 TEST_F(ChannelDatabaseTest, AFileSortedInAnotherOrderIsSortedWhileAWindowShowsIt) {
   for (bool ahead : {false, true}) {
     SCOPED_TRACE(ahead ? "opened ahead" : "opened at once");
-    const std::string folder = Root() + (ahead ? "/ahead" : "/data");
-    std::filesystem::create_directories(folder);
-    const std::string path = folder + "/Quovantero.dll";
-    qvtest::MakeFixtureDatabase(
-        path, {"INSERT INTO Station (StationSN, StationName, GenreID, CountryID, IsDeleted, QualityRank, StatusCode) "
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80000) "
-               "SELECT 'SSN' || i, 'Name ' || i, i MOD 15, i MOD 100, 0, 1, 0 FROM n",
-               "PRAGMA user_version=0"});
-    SetDbPath(folder.c_str());
+    const std::string path = MakeFileInAnotherOrder(ahead ? "/ahead" : "/data", 80000);
     const CString connect = CString(";PWD=") + GetDatabasePassword();
     ASSERT_TRUE(CDaoDatabase::NeedsIndexSort(path.c_str(), connect));
 
@@ -169,6 +178,33 @@ TEST_F(ChannelDatabaseTest, AFileSortedInAnotherOrderIsSortedWhileAWindowShowsIt
     EXPECT_FALSE(CDaoDatabase::NeedsIndexSort(path.c_str(), connect));
     host.DestroyWindow();
   }
+}
+
+// The user ends the program while the file is sorted: the sort stops at once and leaves the file
+// in its old order, usable, with no journal once closed; the next start sorts it.
+TEST_F(ChannelDatabaseTest, AnExitAskedDuringTheSortStopsItAndTheNextOpenSortsTheFile) {
+  const std::string path = MakeFileInAnotherOrder("/data", 200000);
+  const CString connect = CString(";PWD=") + GetDatabasePassword();
+  {
+    CChannelDatabase db;
+    PostQuitMessage(0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(db.EnsureOpen()) << "the file opens in its old order";
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    MSG msg;
+    EXPECT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_QUIT) << "the quit stays for the loop";
+    CStationRecordset set(&db);
+    ASSERT_TRUE(db.OpenRecordset(&set, "select * from station where StationSN='ssn40000'"));
+    EXPECT_EQ(set.GetStationSN(), "SSN40000");
+    set.Close();
+    db.CloseDatabase();
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_TRUE(CDaoDatabase::NeedsIndexSort(path.c_str(), connect)) << "stopped after " << ms << " ms";
+  }
+  CChannelDatabase db;
+  EXPECT_TRUE(db.EnsureOpen());
+  db.CloseDatabase();
+  EXPECT_FALSE(CDaoDatabase::NeedsIndexSort(path.c_str(), connect));
 }
 
 }  // namespace

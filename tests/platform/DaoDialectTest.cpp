@@ -79,6 +79,14 @@ TEST_F(DaoDialectTest, StatementsAsTheProgramWritesThem) {
        "IsDeleted=FALSE ) or ( UserComments like \"*news*\"  and IsDeleted=FALSE )",
        "SSN001,SSN002,SSN003"},
       {"TOP 1", "select top 1 * from station where countryid=5  and isdeleted=0", "SSN001"},
+      {"TOP in a subquery limits the subquery",
+       "select * from station where StationSN in (select top 2 StationSN from station where GenreID=4 order by "
+       "StationSN)",
+       "SSN006,SSN007"},
+      {"TOP of the statement and of its subquery",
+       "select top 1 * from station where StationSN in (select top 2 StationSN from station where (GenreID=4) order "
+       "by StationSN desc) and IsDeleted=0",
+       "SSN007"},
       {"genre page order: rank, null status first, name without case",
        "select * from station where ( GenreID=3 and IsDeleted=0  ) ORDER BY QualityRank Asc, StatusCode Asc, "
        "StationName Asc",

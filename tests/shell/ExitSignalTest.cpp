@@ -133,9 +133,9 @@ class ExitSignalTest : public qvtest::ChildProgramTest {
     CDaoDatabase db;
     db.Open(qvtest::StartupDatabasePath().c_str(), FALSE, TRUE, CString(";PWD=") + qvtest::kFixturePassword);
     CDaoRecordset rs(&db);
-    rs.Open(dbOpenDynaset, "SELECT QualityRank FROM Station", 0);
+    rs.Open(dbOpenDynaset, ("SELECT QualityRank FROM Station WHERE QualityRank=" + std::to_string(rank)).c_str(), 0);
     long n = 0;
-    for (; !rs.IsEOF(); rs.MoveNext()) n += rs.GetFieldValue("QualityRank").AsLong() == rank;
+    for (; !rs.IsEOF(); rs.MoveNext()) ++n;
     rs.Close();
     db.Close();
     return n;
@@ -160,6 +160,26 @@ TEST_F(ExitSignalTest, EachSignalRunsTheProgramsOwnExitPath) {
     EXPECT_EQ(StationsOfRank(4), 0) << "the exit statement ran";
     EXPECT_EQ(StationsOfRank(3), 3);
   }
+}
+
+// In a large catalogue with many stations off air, turning them all online takes longer than
+// the grace: the exit does what its share of the grace allows and still ends in order.
+TEST_F(ExitSignalTest, ManyStationsOffAirStillLetTheExitEndInOrderWithinTheGrace) {
+  constexpr long kOffAir = 400000;
+  qvtest::MakeStartupDatabase(
+      {"INSERT INTO Station (StationSN, StationName, GenreID, CountryID, IsDeleted, QualityRank, StatusCode) "
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+       std::to_string(kOffAir) + ") SELECT 'SSX' || i, 'Name ' || i, i MOD 15, i MOD 100, 0, 4, 0 FROM n"});
+  const std::string db = qvtest::StartupDatabasePath();
+  const long before = StationsOfRank(4);
+  ASSERT_GT(before, kOffAir);
+  Start("2000", "Pending off air");
+  kill(m_program, SIGTERM);
+  EXPECT_EQ(WaitProgram(), 128 + SIGTERM);
+  EXPECT_TRUE(Written("Pending off air")) << "the exit path ran to its end";
+  EXPECT_FALSE(Exists(db + "-wal")) << "the journal was merged and removed";
+  const long after = StationsOfRank(4);
+  EXPECT_LT(after, before) << "the stations turned online so far stay online";
 }
 
 TEST_F(ExitSignalTest, ASignalWhileTheStartUpShowsItsBoxEndsTheProgramInOrder) {
