@@ -74,6 +74,8 @@ int main() {
   }
   const int stations = qvtest::BenchStations();
   const std::string db = scratch + "/data/common/Quovantero.dll";
+  // The first start of all makes the caches every later start finds (fonts, the web profile).
+  Measure(db);
   const Held bundled = Measure(db);
   std::printf("Generating %s stations...\n", qvtest::Grouped(stations).c_str());
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db + suffix, ec);
