@@ -82,6 +82,13 @@ void FoldedIndex::Append(long long rowid, sqlite3_stmt* stmt) {
 }
 
 void FoldedIndex::Rebuild(sqlite3* db) {
+  // Whatever is written from here on is read again before the next answer.
+  m_pending.clear();
+  ++m_tablesRead;
+  Read(db);
+}
+
+bool FoldedIndex::Read(sqlite3* db, const std::atomic<bool>* stop, std::atomic<long long>* progress) {
   m_built = false;
   m_rowOf.clear();
   m_latest.clear();
@@ -92,8 +99,6 @@ void FoldedIndex::Rebuild(sqlite3* db) {
   m_keptValue.assign(m_kept.size(), {});
   m_keptNull.assign(m_kept.size(), {});
   m_keptWhole = true;
-  // Whatever is written from here on is read again before the next answer.
-  m_pending.clear();
   std::string sql = "SELECT rowid";
   for (const std::string& c : m_columns) sql += ", " + Quoted(c);
   for (const std::string& c : m_kept) sql += ", " + Quoted(c);
@@ -101,7 +106,8 @@ void FoldedIndex::Rebuild(sqlite3* db) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) ThrowEngine(db);
   int rc;
-  bool fits = true;
+  bool fits = true, stopped = false;
+  long long rows = 0;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     const long long rowid = sqlite3_column_int64(stmt, 0);
     if (rowid < 0 || rowid > kLargestRowid) {
@@ -109,11 +115,18 @@ void FoldedIndex::Rebuild(sqlite3* db) {
       break;
     }
     Append(rowid, stmt);
+    if (++rows % 4096 == 0) {
+      if (progress) progress->store(rows, std::memory_order_relaxed);
+      if (stop && stop->load(std::memory_order_relaxed)) {
+        stopped = true;
+        break;
+      }
+    }
   }
   sqlite3_finalize(stmt);
-  if (fits && rc != SQLITE_DONE) ThrowEngine(db);
-  m_built = fits;
-  if (!fits) {
+  if (fits && !stopped && rc != SQLITE_DONE) ThrowEngine(db);
+  m_built = fits && !stopped;
+  if (!m_built) {
     m_rowOf.clear();
     m_latest.clear();
     m_text.assign(m_columns.size(), std::string());
@@ -124,6 +137,27 @@ void FoldedIndex::Rebuild(sqlite3* db) {
   }
   m_rowOf.shrink_to_fit();
   for (std::string& t : m_text) t.shrink_to_fit();
+  return !stopped;
+}
+
+void FoldedIndex::ReadingElsewhere(bool inTransaction) {
+  if (inTransaction) return;
+  m_pending.clear();
+  m_touched.clear();
+}
+
+void FoldedIndex::Adopt(FoldedIndex&& read, long long dataVersion) {
+  m_rowOf = std::move(read.m_rowOf);
+  m_text = std::move(read.m_text);
+  m_start = std::move(read.m_start);
+  m_null = std::move(read.m_null);
+  m_keptValue = std::move(read.m_keptValue);
+  m_keptNull = std::move(read.m_keptNull);
+  m_latest = std::move(read.m_latest);
+  m_superseded = read.m_superseded;
+  m_keptWhole = read.m_keptWhole;
+  m_built = read.m_built;
+  m_dataVersion = dataVersion;
 }
 
 void FoldedIndex::Refresh(sqlite3* db) {

@@ -5,10 +5,12 @@
 // re-reads those rows before it answers, takes them back again when a transaction is rolled
 // back, and reads the table afresh when another connection has written the file. It may also keep
 // a few whole-number columns as they stand (a deleted flag, a genre), so that the rest of a WHERE
-// over them is decided in memory too (the engine's qv_kept_<n> table). Used only inside
-// platform/dao.
+// over them is decided in memory too (the engine's qv_kept_<n> table). The table may also be read
+// by another connection of the file (on a worker, FoldedReadAhead) and the texts handed to this
+// one, which then reads again the rows it wrote meanwhile. Used only inside platform/dao.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +39,21 @@ class FoldedIndex {
   void Touch(long long rowid);
   // A transaction was rolled back: every row written since the last commit is read again.
   void TakeBack();
+
+  // Another connection of the file starts reading the table now (Read), for Adopt: the rows this
+  // one wrote and committed are in what it reads; those of an open transaction are read again.
+  void ReadingElsewhere(bool inTransaction);
+  // Reads the whole table, on any connection of the file, into an index of the same columns
+  // that has read nothing yet. False when stop was set meanwhile; throws CDaoException when the
+  // table cannot be read. progress moves every few thousand rows.
+  bool Read(sqlite3* db, const std::atomic<bool>* stop = nullptr, std::atomic<long long>* progress = nullptr);
+  // Takes the texts another connection read (same table and columns), begun when this one saw
+  // the file at dataVersion: the rows written here since are read again at the next answer, and a
+  // write by any other connection since makes it read the table afresh.
+  void Adopt(FoldedIndex&& read, long long dataVersion);
+  bool Built() const { return m_built; }
+  // How often it read the whole table on its own connection (what it adopted not counted).
+  int TablesRead() const { return m_tablesRead; }
 
   // The rows, in rowid order, whose column matches pattern (NULL texts never match). Brings the
   // index up to date first; throws CDaoException when the table cannot be read.
@@ -71,6 +88,7 @@ class FoldedIndex {
   bool m_keptWhole = true;
   bool m_built = false;
   long long m_dataVersion = -1;
+  int m_tablesRead = 0;
 
   // Entries in the order they were added; a row's latest entry is its current text. Each column
   // keeps its folded texts end to end, each followed by a NUL.
