@@ -43,10 +43,13 @@ class FoldedIndex {
   // Another connection of the file starts reading the table now (Read), for Adopt: the rows this
   // one wrote and committed are in what it reads; those of an open transaction are read again.
   void ReadingElsewhere(bool inTransaction);
-  // Reads the whole table, on any connection of the file, into an index of the same columns
-  // that has read nothing yet. False when stop was set meanwhile; throws CDaoException when the
-  // table cannot be read. progress moves every few thousand rows.
-  bool Read(sqlite3* db, const std::atomic<bool>* stop = nullptr, std::atomic<long long>* progress = nullptr);
+  // Reads the whole table (or its rows from rowid first to last), on any connection of the file.
+  // False when stop was set meanwhile; throws CDaoException when the table cannot be read.
+  // progress grows by the rows read, every few thousand rows.
+  bool Read(sqlite3* db, const std::atomic<bool>* stop = nullptr, std::atomic<long long>* progress = nullptr,
+            long long first = INT64_MIN, long long last = INT64_MAX);
+  // One index of the parts of a table read by rowid ranges, in rowid order (same columns each).
+  static FoldedIndex Join(std::vector<FoldedIndex>&& parts);
   // Takes the texts another connection read (same table and columns), begun when this one saw
   // the file at dataVersion: the rows written here since are read again at the next answer, and a
   // write by any other connection since makes it read the table afresh.
@@ -79,6 +82,7 @@ class FoldedIndex {
   void Rebuild(sqlite3* db);
   void Refresh(sqlite3* db);
   void Append(long long rowid, sqlite3_stmt* stmt);
+  void AppendPart(FoldedIndex&& part);
   bool Live(uint32_t entry) const;
 
   std::string m_table;

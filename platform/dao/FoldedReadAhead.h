@@ -1,8 +1,9 @@
 // The tables of a connection's folded indexes read on a worker, on a read-only connection of the
 // file of its own (its own snapshot, its own key derivation), so that the connection that asked
-// need not read them at its first LIKE. The worker first waits a moment, so that a file opened
-// only briefly costs nothing; it stops within a few thousand rows when told. Used only inside
-// platform/dao.
+// need not read them at its first LIKE. A large table is read in rowid ranges by up to three
+// workers at once, each on a connection of its own, and the parts joined. The worker first waits
+// a moment, so that a file opened only briefly costs nothing; it stops within a few thousand rows
+// when told. Used only inside platform/dao.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,8 @@
 #include "dao/FoldedIndex.h"
 
 namespace qvdao {
+
+class Connection;
 
 class FoldedReadAhead {
  public:
@@ -36,15 +39,21 @@ class FoldedReadAhead {
   double Milliseconds() const { return m_ms; }
   double CpuMilliseconds() const { return m_cpuMs; }
 
-  // For tests: called on the worker when its connection is open (before the first row) and again
-  // once it has read its first rows (its snapshot of the file taken), each time with the flag that
-  // tells it to stop.
+  // For tests: called on the first worker when its connection is open (before the first row) and
+  // again once its snapshot of the file is taken (the other parts' workers are started then), each
+  // time with the flag that tells it to stop. parts, when above 0, is the number of rowid ranges
+  // each table is read in, whatever its size.
   enum class Stage { Opened, Reading };
   using Hook = void (*)(Stage stage, const std::atomic<bool>& stop);
-  static void SetTestHook(Hook hook);
+  static void SetTestHook(Hook hook, int parts = 0);
 
  private:
   void Run();
+  bool ReadAll(double& helpersCpuMs);
+  // Opens a connection of its own and reads part of every table (the rowids in bounds[k][part]
+  // to bounds[k][part + 1] - 1); throws what the engine threw.
+  bool ReadPart(Connection* open, const std::vector<std::vector<long long>>& bounds, size_t part,
+                std::vector<FoldedIndex>& out);
   bool WaitDone(bool untilStalled);
 
   const std::string m_path;

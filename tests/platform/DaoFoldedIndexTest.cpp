@@ -57,9 +57,10 @@ std::vector<std::string> Catalogue(int n, unsigned seed = 5) {
 class ReadAheadGate {
  public:
   using Stage = qvdao::FoldedReadAhead::Stage;
-  explicit ReadAheadGate(Stage at, bool hold = true) : m_at(at), m_hold(hold) {
+  // parts: the rowid ranges each table is read in (by that many workers).
+  explicit ReadAheadGate(Stage at, bool hold = true, int parts = 1) : m_at(at), m_hold(hold) {
     s_gate = this;
-    qvdao::FoldedReadAhead::SetTestHook(&Hook);
+    qvdao::FoldedReadAhead::SetTestHook(&Hook, parts);
   }
   ~ReadAheadGate() {
     Release();
@@ -308,15 +309,16 @@ TEST_F(DaoFoldedIndexTest, WritesMadeWhileTheTextsAreReadAheadAreSeen) {
       {"a transaction open when the reading began, rolled back after", Stage::Reading, OpenBeforeRolledBack, 0},
       {"written by another connection", Stage::Reading, ByAnother, 1},
   };
+  for (int parts : {1, 3})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.what) + ", in " + std::to_string(parts) + " parts");
     qvtest::MakeFixtureDatabase(m_path + ".new", Catalogue(1500));
     m_indexed.Close();
     m_plain.Close();
     std::filesystem::rename(m_path + ".new", m_path);
     OpenIndexed();
     m_plain.Open(m_path.c_str(), FALSE, FALSE, Connect());
-    ReadAheadGate gate(c.at);
+    ReadAheadGate gate(c.at, true, parts);
     auto run = [&](CDaoDatabase& db, size_t from, size_t to) {
       for (size_t k = from; k < to; ++k) db.Execute(writes[k].c_str());
     };
@@ -356,11 +358,12 @@ TEST_F(DaoFoldedIndexTest, WritesMadeWhileTheTextsAreReadAheadAreSeen) {
 // worker began reads the table itself, and so does one whose worker stopped moving. Same rows.
 TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
   using Stage = qvdao::FoldedReadAhead::Stage;
-  {
-    ReadAheadGate gate(Stage::Opened, false);
+  for (int parts : {1, 3}) {
+    ReadAheadGate gate(Stage::Opened, false, parts);
+    OpenIndexed();
     m_indexed.ReadFoldedTextAhead();
     ASSERT_TRUE(gate.Reached());
-    ExpectSameSearches("while the worker reads");
+    ExpectSameSearches(parts == 1 ? "while the worker reads" : "while the workers read");
     EXPECT_EQ(TablesReadHere(), 0);
   }
   OpenIndexed();
