@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   }
   CClientDBManager manager(nullptr);
   if (!manager.LoadAllLookups()) return 1;
+  qvtest::ResetPeakResident();
   const long long residentBefore = qvtest::ResidentBytes();
   const auto opening = std::chrono::steady_clock::now();
   // The open starts reading the folded names in the background; the figures below wait for it,
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
   double readMs = 0, readCpuMs = 0;
   const bool readAhead = qvtest::WaitForFoldedTextAhead(*manager.m_pDatabase, readMs, readCpuMs);
   const double readyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening).count();
-  const long long residentRead = qvtest::ResidentBytes();
+  const long long residentRead = qvtest::ResidentBytes(), residentPeak = qvtest::PeakResidentBytes();
 
   CHost host;
   if (!host.Create(IDD_POPUP, nullptr)) return 1;
@@ -120,9 +121,10 @@ int main(int argc, char** argv) {
     std::printf("the folded names were not read in the background\n");
     return 1;
   }
-  std::printf("%-58s %9.2f ms after the open (worker: %.2f ms, processor %.2f ms; resident memory %+.1f MB)\n",
+  std::printf("%-58s %9.2f ms after the open (workers: %.2f ms, processor %.2f ms; resident memory %+.1f MB, at the "
+              "most %+.1f MB)\n",
               Label("the folded names read in the background").c_str(), readyMs, readMs, readCpuMs,
-              (residentRead - residentBefore) / 1048576.0);
+              (residentRead - residentBefore) / 1048576.0, (residentPeak - residentBefore) / 1048576.0);
   std::printf("%-58s %12s %12s %8s   %s\n", "figure (best of the runs)", "browser", "database", "ratio", "goal");
   double ours = 0, anchor = 0;
 
