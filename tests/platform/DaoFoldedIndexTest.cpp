@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,8 +58,10 @@ std::vector<std::string> Catalogue(int n, unsigned seed = 5) {
 class ReadAheadGate {
  public:
   using Stage = qvdao::FoldedReadAhead::Stage;
-  // parts: the rowid ranges each table is read in (by that many workers).
-  explicit ReadAheadGate(Stage at, bool hold = true, int parts = 1) : m_at(at), m_hold(hold) {
+  // parts: the rowid ranges each table is read in (by that many workers). fail: the worker meets
+  // an error there instead.
+  explicit ReadAheadGate(Stage at, bool hold = true, int parts = 1, bool fail = false)
+      : m_at(at), m_hold(hold), m_fail(fail) {
     s_gate = this;
     qvdao::FoldedReadAhead::SetTestHook(&Hook, parts);
   }
@@ -87,6 +90,7 @@ class ReadAheadGate {
     std::unique_lock<std::mutex> lock(gate->m_mutex);
     gate->m_reached = true;
     gate->m_changed.notify_all();
+    if (gate->m_fail) throw std::runtime_error("the worker failed");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (gate->m_hold && !gate->m_released && std::chrono::steady_clock::now() < until) {
       if (stop) {
@@ -100,6 +104,7 @@ class ReadAheadGate {
   static inline std::atomic<ReadAheadGate*> s_gate{nullptr};
   const Stage m_at;
   const bool m_hold;
+  const bool m_fail;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   bool m_reached = false, m_released = false;
@@ -355,7 +360,8 @@ TEST_F(DaoFoldedIndexTest, WritesMadeWhileTheTextsAreReadAheadAreSeen) {
 }
 
 // A search asked while the worker reads waits for it and takes what it read; one asked before the
-// worker began reads the table itself, and so does one whose worker stopped moving. Same rows.
+// worker began reads the table itself, and so does one whose worker failed or stopped moving.
+// Same rows.
 TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
   using Stage = qvdao::FoldedReadAhead::Stage;
   for (int parts : {1, 3}) {
@@ -370,6 +376,14 @@ TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
   m_indexed.ReadFoldedTextAhead();
   ExpectSameSearches("before the worker began");
   EXPECT_EQ(TablesReadHere(), 1);
+  for (Stage at : {Stage::Opened, Stage::Reading}) {
+    ReadAheadGate gate(at, false, 3, true);
+    OpenIndexed();
+    m_indexed.ReadFoldedTextAhead();
+    ASSERT_TRUE(gate.Reached());
+    ExpectSameSearches("after the worker failed");
+    EXPECT_EQ(TablesReadHere(), 1);
+  }
   {
     ReadAheadGate gate(Stage::Reading);
     OpenIndexed();
