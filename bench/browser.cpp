@@ -1,6 +1,7 @@
 // The station browser on the generated catalogue (QV_BENCH_STATIONS, 100,000 by default), through its real windows
 // offscreen: each figure is the query or the page move, both lists filled and both painted into
 // a picture in memory, beside the same query and page read through the database layer alone.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "shell/TabPagesViewer.h"
 #include "system/DataRoot.h"
 #include "testing/BenchAnchors.h"
+#include "testing/DatabaseCheck.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "testing/TestSupport.h"
@@ -95,6 +97,15 @@ int main(int argc, char** argv) {
   }
   CClientDBManager manager(nullptr);
   if (!manager.LoadAllLookups()) return 1;
+  qvtest::ResetPeakResident();
+  const long long residentBefore = qvtest::ResidentBytes();
+  const auto opening = std::chrono::steady_clock::now();
+  // The open starts reading the folded names in the background; the figures below wait for it,
+  // as a user who first types a moment after the start.
+  double readMs = 0, readCpuMs = 0;
+  const bool readAhead = qvtest::WaitForFoldedTextAhead(*manager.m_pDatabase, readMs, readCpuMs);
+  const double readyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening).count();
+  const long long residentRead = qvtest::ResidentBytes(), residentPeak = qvtest::PeakResidentBytes();
 
   CHost host;
   if (!host.Create(IDD_POPUP, nullptr)) return 1;
@@ -106,6 +117,14 @@ int main(int argc, char** argv) {
   qvtest::Pump();
   auto press = [&](UINT id) { viewer.SendMessage(WM_COMMAND, id, 0); };
 
+  if (!readAhead) {
+    std::printf("the folded names were not read in the background\n");
+    return 1;
+  }
+  std::printf("%-58s %9.2f ms after the open (workers: %.2f ms, processor %.2f ms; resident memory %+.1f MB, at the "
+              "most %+.1f MB)\n",
+              Label("the folded names read in the background").c_str(), readyMs, readMs, readCpuMs,
+              (residentRead - residentBefore) / 1048576.0, (residentPeak - residentBefore) / 1048576.0);
   std::printf("%-58s %12s %12s %8s   %s\n", "figure (best of the runs)", "browser", "database", "ratio", "goal");
   double ours = 0, anchor = 0;
 
@@ -156,14 +175,26 @@ int main(int argc, char** argv) {
   qvtest::ReportFigure(Label("first page, then the last page").c_str(), ours, anchor, "under 30 ms");
   set.reset();
 
-  // A station search, shown as the browser's search result. The first one reads the names into
-  // the layer's folded index.
-  const char* const words[] = {"jazz TV 1", "retro", "classic city", "weather"};
+  // A station search, shown as the browser's search result. The first one takes the folded names
+  // read in the background; beside it the raw engine: the same statement on a connection of the
+  // file without the folded index, whose LIKE reads every row.
+  CDaoDatabase raw;
+  raw.Open(manager.m_pDatabase->GetName(), FALSE, TRUE, CString(";PWD=") + key.c_str());
+  auto rawSearch = [&](const char* word) {
+    return qvtest::TimeMedian([&] {
+      CDaoRecordset found(&raw);
+      found.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch(word), dbReadOnly);
+      if (!found.IsEOF()) found.MoveLast();
+      g_sink += (char)found.GetRecordCount();
+    }, 1);
+  };
   ours = qvtest::TimeMedian([&] {
-    if (!viewer.LoadStations(7, CTabPagesViewer::BuildStationSearch("first"), "Search Result", 1, 0, "")) return;
+    if (!viewer.LoadStations(7, CTabPagesViewer::BuildStationSearch("retro"), "Search Result", 1, 0, "")) std::exit(1);
     Paint(viewer);
   }, 1);
-  std::printf("%-58s %9.2f ms\n", Label("the first search (reads the folded names)").c_str(), ours);
+  qvtest::ReportFigure(Label("the first search (names read in the background)").c_str(), ours, rawSearch("retro"),
+                       "under 100 ms");
+  const char* const words[] = {"jazz TV 1", "retro", "classic city", "weather"};
   size_t w = 0, wAnchor = 0;
   std::tie(ours, anchor) = qvtest::TimeBoth(
       [&] {
@@ -177,10 +208,7 @@ int main(int argc, char** argv) {
       },
       9);
   qvtest::ReportFigure(Label("station search to the results painted").c_str(), ours, anchor, "under 100 ms");
-  // Each word alone, beside the raw engine: the same statement on a connection of the file
-  // without the folded index, whose LIKE reads every row.
-  CDaoDatabase raw;
-  raw.Open(manager.m_pDatabase->GetName(), FALSE, TRUE, CString(";PWD=") + key.c_str());
+  // Each word alone, beside the raw engine.
   std::printf("  %-56s %12s %12s %12s\n", "word", "browser", "database", "raw engine");
   double common = 0, commonBare = 0;
   long commonPages = -1;
@@ -193,12 +221,7 @@ int main(int argc, char** argv) {
         },
         [&] { std::unique_ptr<CStationRecordset> found(OpenAndCount(manager, CTabPagesViewer::BuildStationSearch(word))); },
         3);
-    const double bare = qvtest::TimeMedian([&] {
-      CDaoRecordset found(&raw);
-      found.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch(word), dbReadOnly);
-      if (!found.IsEOF()) found.MoveLast();
-      g_sink += (char)found.GetRecordCount();
-    }, 1);
+    const double bare = rawSearch(word);
     std::printf("  %-56s %9.2f ms %9.2f ms %9.2f ms   %ld pages\n", ("\"" + std::string(word) + "\"").c_str(), ours,
                 anchor, bare, (long)viewer.m_nPageCount);    if (viewer.m_nPageCount > commonPages) {
       commonPages = viewer.m_nPageCount;

@@ -21,6 +21,7 @@
 #include "helpers/HttpTestServer.h"
 #include "system/DataRoot.h"
 #include "testing/BenchAnchors.h"
+#include "testing/DatabaseCheck.h"
 
 namespace {
 
@@ -124,7 +125,10 @@ long long FileSize(const std::string& path) {
 
 double ProgramMerge(const std::string& url, const std::string& path) {
   auto manager = std::make_unique<CClientDBManager>(nullptr);
-  if (!manager->OpenDatabase()) std::exit(1);  // the file is open before the clock starts
+  if (!manager->OpenDatabase()) std::exit(1);  // the file is open before the clock starts,
+  // its names read in the background (the program's first update comes minutes after its start)
+  double readMs = 0, readCpuMs = 0;
+  qvtest::WaitForFoldedTextAhead(*manager->m_pDatabase, readMs, readCpuMs);
   auto owned = std::make_unique<CDatabaseUpdater>(manager.get());
   CDatabaseUpdater& updater = *owned;
   const auto start = std::chrono::steady_clock::now();

@@ -141,10 +141,12 @@ BOOL CChannelDatabase::EnsureOpen() {
 // The station search looks for a text in every name and comment: the folded texts are kept in
 // memory with the genre and the deleted flag it also filters on, so it need not read the whole
 // table, nor the rows it finds beyond the page shown. Without them (a file without the table) the search
-// reads the table, with the same result.
+// reads the table, with the same result. They are read in the background from the start, so that
+// the first search need not read them either.
 void CChannelDatabase::IndexSearchedText() {
   try {
     IndexFoldedText("Station", {"StationName", "UserComments"}, {"GenreID", "IsDeleted"});
+    ReadFoldedTextAhead();
   } catch (CException* e) {
     e->Delete();
   }

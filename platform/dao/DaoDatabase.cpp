@@ -137,6 +137,10 @@ void CDaoDatabase::IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>&
   m_pEngine->IndexFoldedText(lpszTable ? lpszTable : "", names, keptNames);
 }
 
+void CDaoDatabase::ReadFoldedTextAhead() {
+  if (m_pEngine) m_pEngine->ReadFoldedTextAhead();
+}
+
 size_t CDaoDatabase::GetFoldedIndexBytes() const { return m_pEngine ? m_pEngine->FoldedMemory() : 0; }
 
 BOOL CDaoDatabase::NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect) {

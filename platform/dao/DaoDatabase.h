@@ -59,6 +59,11 @@ class CDaoDatabase : public CObject {
   // kept: whole-number columns held beside them, so that a WHERE over those and the LIKE terms
   // reads only the rows of the result that are asked for.
   void IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>& columns, const std::vector<CString>& kept = {});
+  // Reads the texts of those indexes now, on a worker with a connection of its own, rather than
+  // at the first LIKE that needs them (a second for a million rows); that LIKE takes what was read,
+  // waiting for the rest, and the rows written meanwhile, with the same result. The worker starts
+  // after a moment and costs a second key derivation; Close stops it.
+  void ReadFoldedTextAhead();
   // The bytes those indexes hold.
   size_t GetFoldedIndexBytes() const;
 

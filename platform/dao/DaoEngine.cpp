@@ -18,6 +18,7 @@
 #include "dao/DaoDefs.h"
 #include "dao/DaoException.h"
 #include "dao/FoldedIndex.h"
+#include "dao/FoldedReadAhead.h"
 #include "dao/LikePattern.h"
 
 namespace qvdao {
@@ -559,6 +560,8 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
         },
         this);
     if (!readOnly) KeepIndexOrder();
+    m_path = path;
+    m_key = key;
   } catch (...) {
     Close();
     throw;
@@ -699,6 +702,8 @@ std::unique_ptr<Connection> PendingOpen::Take() {
 }
 
 void Connection::Close() {
+  // Its worker reads the file: stopped before anything here goes.
+  m_readAhead.reset();
   // Before the close, which merges what is left of the journal and removes it.
   m_checkpointer.reset();
   for (auto& [sql, stmt] : m_cache) sqlite3_finalize(stmt);
@@ -706,6 +711,9 @@ void Connection::Close() {
   m_tables.clear();
   m_folded.clear();
   m_depth = 0;
+  explicit_bzero(m_key.data(), m_key.size());
+  m_key.clear();
+  m_path.clear();
   if (m_db) {
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -900,6 +908,8 @@ void Connection::IndexFoldedText(const std::string& table, const std::vector<std
     }
   }
   sqlite3_finalize(stmt);
+  // A reading ahead of the indexes there were would not hand over a new one's.
+  m_readAhead.reset();
   m_folded.push_back(std::make_unique<FoldedIndex>(info.name, names, keptNames, keptTypes));
   WatchFoldedTable(m_folded.size() - 1);
   if (!keptNames.empty())
@@ -939,6 +949,8 @@ std::vector<long long> Connection::FoldedRows(int column, const Pattern& pattern
 FoldedIndex* Connection::FreshFolded(size_t i) {
   FoldedIndex* index = Folded(i);
   if (!index) return nullptr;
+  // Before the check of the triggers, which drops what was read of a table made again.
+  TakeFoldedTextAhead();
   // A table dropped (and made again) took its triggers with it: they are made anew, and the
   // index reads the table afresh.
   sqlite3_stmt* stmt = Prepare("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name GLOB ?",
@@ -964,6 +976,50 @@ std::string Connection::KeptTable(const std::string& table) {
     return FreshKept(i) ? "qv_kept_" + std::to_string(i) : std::string();
   }
   return std::string();
+}
+
+long long Connection::DataVersion() {
+  sqlite3_stmt* stmt = Prepare("PRAGMA data_version");
+  const long long version = Step(stmt) ? ColumnInt(stmt, 0) : -1;
+  Done(stmt);
+  return version;
+}
+
+void Connection::ReadFoldedTextAhead() {
+  if (!m_db || m_path.empty() || m_folded.empty() || m_readAhead) return;
+  for (const auto& index : m_folded)
+    if (index->Built()) return;
+  // From here on every row written here is read again after the hand-over; the worker's snapshot
+  // of the file is taken later, so it holds everything committed before. What another connection
+  // writes from here on changes the data version, and the index then reads the table afresh.
+  m_readAheadVersion = DataVersion();
+  const bool inTransaction = !sqlite3_get_autocommit(m_db);
+  std::vector<FoldedIndex> empty;
+  for (const auto& index : m_folded) {
+    index->ReadingElsewhere(inTransaction);
+    empty.emplace_back(index->Table(), index->Columns(), index->Kept(), index->KeptTypes());
+  }
+  m_readAhead = std::make_unique<FoldedReadAhead>(m_path, m_key, std::move(empty));
+}
+
+void Connection::TakeFoldedTextAhead() {
+  if (!m_readAhead) return;
+  std::unique_ptr<FoldedReadAhead> ahead = std::move(m_readAhead);
+  // Not begun yet: reading here is quicker than the worker's key derivation and reading.
+  std::vector<FoldedIndex> read;
+  if (ahead->Begun()) read = ahead->Take();
+  ahead.reset();
+  if (read.size() != m_folded.size()) return;  // the index reads the table itself
+  for (size_t k = 0; k < read.size(); ++k) m_folded[k]->Adopt(std::move(read[k]), m_readAheadVersion);
+}
+
+bool Connection::WaitFoldedTextAhead(double& ms, double& cpuMs) {
+  ms = cpuMs = 0;
+  if (!m_readAhead) return false;
+  const bool ok = m_readAhead->Wait();
+  ms = m_readAhead->Milliseconds();
+  cpuMs = m_readAhead->CpuMilliseconds();
+  return ok;
 }
 
 size_t Connection::FoldedMemory() const {

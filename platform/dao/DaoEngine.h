@@ -19,6 +19,7 @@ struct sqlite3_stmt;
 namespace qvdao {
 
 struct Pattern;
+class FoldedReadAhead;
 
 struct Value {
   enum Kind { Null, Int, Real, Text };
@@ -122,6 +123,15 @@ class Connection {
   FoldedIndex* FreshKept(size_t i);
   // Bytes the folded indexes hold.
   size_t FoldedMemory() const;
+  // Reads the tables of the folded indexes on a worker, on a connection of its own, rather than
+  // at the first LIKE that asks: that LIKE takes what the worker read (waiting while it reads on)
+  // and reads again the rows written here meanwhile; a write by another connection meanwhile makes
+  // it read the table itself. Nothing happens when an index was read already or none is kept.
+  void ReadFoldedTextAhead();
+  // For the benchmarks: waits for that reading to end (without taking it); false when none ran or
+  // it failed. ms and cpuMs: how long it read and the processor time it used.
+  bool WaitFoldedTextAhead(double& ms, double& cpuMs);
+  sqlite3* Handle() const { return m_db; }
 
  // Sorts the indexes again when the file's text order is not ours (the open does it; an open on
   // a worker leaves it to the thread that takes the connection, through its runner).
@@ -130,6 +140,8 @@ class Connection {
  private:
   void WatchFoldedTable(size_t index);
   FoldedIndex* FreshFolded(size_t index);
+  void TakeFoldedTextAhead();
+  long long DataVersion();
   static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
 
   sqlite3* m_db = nullptr;
@@ -138,6 +150,10 @@ class Connection {
   int m_depth = 0;
   long long m_transactionEvents = 0;
   std::vector<std::unique_ptr<FoldedIndex>> m_folded;
+  std::unique_ptr<FoldedReadAhead> m_readAhead;
+  long long m_readAheadVersion = -1;
+  std::string m_path;
+  std::string m_key;
   SortRunner m_sortRunner;
   std::unique_ptr<class Checkpointer> m_checkpointer;
 };

@@ -82,6 +82,14 @@ void FoldedIndex::Append(long long rowid, sqlite3_stmt* stmt) {
 }
 
 void FoldedIndex::Rebuild(sqlite3* db) {
+  // Whatever is written from here on is read again before the next answer.
+  m_pending.clear();
+  ++m_tablesRead;
+  Read(db);
+}
+
+bool FoldedIndex::Read(sqlite3* db, const std::atomic<bool>* stop, std::atomic<long long>* progress, long long first,
+                       long long last) {
   m_built = false;
   m_rowOf.clear();
   m_latest.clear();
@@ -92,16 +100,17 @@ void FoldedIndex::Rebuild(sqlite3* db) {
   m_keptValue.assign(m_kept.size(), {});
   m_keptNull.assign(m_kept.size(), {});
   m_keptWhole = true;
-  // Whatever is written from here on is read again before the next answer.
-  m_pending.clear();
   std::string sql = "SELECT rowid";
   for (const std::string& c : m_columns) sql += ", " + Quoted(c);
   for (const std::string& c : m_kept) sql += ", " + Quoted(c);
-  sql += " FROM " + Quoted(m_table) + " ORDER BY rowid";
+  sql += " FROM " + Quoted(m_table) + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) ThrowEngine(db);
+  sqlite3_bind_int64(stmt, 1, first);
+  sqlite3_bind_int64(stmt, 2, last);
   int rc;
-  bool fits = true;
+  bool fits = true, stopped = false;
+  long long rows = 0;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     const long long rowid = sqlite3_column_int64(stmt, 0);
     if (rowid < 0 || rowid > kLargestRowid) {
@@ -109,11 +118,18 @@ void FoldedIndex::Rebuild(sqlite3* db) {
       break;
     }
     Append(rowid, stmt);
+    if (++rows % 4096 == 0) {
+      if (progress) progress->fetch_add(4096, std::memory_order_relaxed);
+      if (stop && stop->load(std::memory_order_relaxed)) {
+        stopped = true;
+        break;
+      }
+    }
   }
   sqlite3_finalize(stmt);
-  if (fits && rc != SQLITE_DONE) ThrowEngine(db);
-  m_built = fits;
-  if (!fits) {
+  if (fits && !stopped && rc != SQLITE_DONE) ThrowEngine(db);
+  m_built = fits && !stopped;
+  if (!m_built) {
     m_rowOf.clear();
     m_latest.clear();
     m_text.assign(m_columns.size(), std::string());
@@ -124,6 +140,74 @@ void FoldedIndex::Rebuild(sqlite3* db) {
   }
   m_rowOf.shrink_to_fit();
   for (std::string& t : m_text) t.shrink_to_fit();
+  return !stopped;
+}
+
+FoldedIndex FoldedIndex::Join(std::vector<FoldedIndex>&& parts) {
+  FoldedIndex whole = std::move(parts.front());
+  size_t entries = whole.m_rowOf.size();
+  std::vector<size_t> bytes;
+  for (const std::string& t : whole.m_text) bytes.push_back(t.size());
+  for (size_t p = 1; p < parts.size(); ++p) {
+    entries += parts[p].m_rowOf.size();
+    for (size_t c = 0; c < bytes.size() && c < parts[p].m_text.size(); ++c) bytes[c] += parts[p].m_text[c].size();
+  }
+  // Room for all at once: each column's texts are copied only once more.
+  whole.m_rowOf.reserve(entries);
+  for (size_t c = 0; c < bytes.size(); ++c) {
+    whole.m_text[c].reserve(bytes[c]);
+    whole.m_start[c].reserve(entries);
+    whole.m_null[c].reserve(entries);
+  }
+  for (size_t k = 0; k < whole.m_kept.size(); ++k) {
+    whole.m_keptValue[k].reserve(entries);
+    whole.m_keptNull[k].reserve(entries);
+  }
+  for (size_t p = 1; p < parts.size(); ++p) whole.AppendPart(std::move(parts[p]));
+  return whole;
+}
+
+void FoldedIndex::AppendPart(FoldedIndex&& part) {
+  const uint32_t base = (uint32_t)m_rowOf.size();
+  m_rowOf.insert(m_rowOf.end(), part.m_rowOf.begin(), part.m_rowOf.end());
+  for (size_t c = 0; c < m_columns.size(); ++c) {
+    const uint32_t offset = (uint32_t)m_text[c].size();
+    m_text[c] += part.m_text[c];
+    std::string().swap(part.m_text[c]);
+    m_start[c].reserve(m_start[c].size() + part.m_start[c].size());
+    for (uint32_t at : part.m_start[c]) m_start[c].push_back(at + offset);
+    m_null[c].insert(m_null[c].end(), part.m_null[c].begin(), part.m_null[c].end());
+  }
+  for (size_t k = 0; k < m_kept.size(); ++k) {
+    m_keptValue[k].insert(m_keptValue[k].end(), part.m_keptValue[k].begin(), part.m_keptValue[k].end());
+    m_keptNull[k].insert(m_keptNull[k].end(), part.m_keptNull[k].begin(), part.m_keptNull[k].end());
+  }
+  if (part.m_latest.size() > m_latest.size()) m_latest.resize(part.m_latest.size(), 0);
+  for (size_t rowid = 0; rowid < part.m_latest.size(); ++rowid)
+    if (part.m_latest[rowid]) m_latest[rowid] = part.m_latest[rowid] + base;
+  m_superseded += part.m_superseded;
+  m_keptWhole = m_keptWhole && part.m_keptWhole;
+  m_built = m_built && part.m_built;
+}
+
+void FoldedIndex::ReadingElsewhere(bool inTransaction) {
+  if (inTransaction) return;
+  m_pending.clear();
+  m_touched.clear();
+}
+
+void FoldedIndex::Adopt(FoldedIndex&& read, long long dataVersion) {
+  m_rowOf = std::move(read.m_rowOf);
+  m_text = std::move(read.m_text);
+  m_start = std::move(read.m_start);
+  m_null = std::move(read.m_null);
+  m_keptValue = std::move(read.m_keptValue);
+  m_keptNull = std::move(read.m_keptNull);
+  m_latest = std::move(read.m_latest);
+  m_superseded = read.m_superseded;
+  m_keptWhole = read.m_keptWhole;
+  m_built = read.m_built;
+  m_dataVersion = dataVersion;
 }
 
 void FoldedIndex::Refresh(sqlite3* db) {

@@ -5,10 +5,12 @@
 // re-reads those rows before it answers, takes them back again when a transaction is rolled
 // back, and reads the table afresh when another connection has written the file. It may also keep
 // a few whole-number columns as they stand (a deleted flag, a genre), so that the rest of a WHERE
-// over them is decided in memory too (the engine's qv_kept_<n> table). Used only inside
-// platform/dao.
+// over them is decided in memory too (the engine's qv_kept_<n> table). The table may also be read
+// by another connection of the file (on a worker, FoldedReadAhead) and the texts handed to this
+// one, which then reads again the rows it wrote meanwhile. Used only inside platform/dao.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +40,24 @@ class FoldedIndex {
   // A transaction was rolled back: every row written since the last commit is read again.
   void TakeBack();
 
+  // Another connection of the file starts reading the table now (Read), for Adopt: the rows this
+  // one wrote and committed are in what it reads; those of an open transaction are read again.
+  void ReadingElsewhere(bool inTransaction);
+  // Reads the whole table (or its rows from rowid first to last), on any connection of the file.
+  // False when stop was set meanwhile; throws CDaoException when the table cannot be read.
+  // progress grows by the rows read, every few thousand rows.
+  bool Read(sqlite3* db, const std::atomic<bool>* stop = nullptr, std::atomic<long long>* progress = nullptr,
+            long long first = INT64_MIN, long long last = INT64_MAX);
+  // One index of the parts of a table read by rowid ranges, in rowid order (same columns each).
+  static FoldedIndex Join(std::vector<FoldedIndex>&& parts);
+  // Takes the texts another connection read (same table and columns), begun when this one saw
+  // the file at dataVersion: the rows written here since are read again at the next answer, and a
+  // write by any other connection since makes it read the table afresh.
+  void Adopt(FoldedIndex&& read, long long dataVersion);
+  bool Built() const { return m_built; }
+  // How often it read the whole table on its own connection (what it adopted not counted).
+  int TablesRead() const { return m_tablesRead; }
+
   // The rows, in rowid order, whose column matches pattern (NULL texts never match). Brings the
   // index up to date first; throws CDaoException when the table cannot be read.
   std::vector<long long> Rows(sqlite3* db, int column, const Pattern& pattern);
@@ -62,6 +82,7 @@ class FoldedIndex {
   void Rebuild(sqlite3* db);
   void Refresh(sqlite3* db);
   void Append(long long rowid, sqlite3_stmt* stmt);
+  void AppendPart(FoldedIndex&& part);
   bool Live(uint32_t entry) const;
 
   std::string m_table;
@@ -71,6 +92,7 @@ class FoldedIndex {
   bool m_keptWhole = true;
   bool m_built = false;
   long long m_dataVersion = -1;
+  int m_tablesRead = 0;
 
   // Entries in the order they were added; a row's latest entry is its current text. Each column
   // keeps its folded texts end to end, each followed by a NUL.

@@ -74,6 +74,9 @@ std::string Grouped(long long n);
 
 // The resident memory of a process (this one by default), in bytes; 0 when it cannot be read.
 long long ResidentBytes(int pid = 0);
+// This process's peak resident memory since it started or since ResetPeakResident, in bytes.
+long long PeakResidentBytes();
+void ResetPeakResident();
 
 // The benchmarks' channel database: the schema in schemaFile and a catalogue of nStations
 // stations (SN "SSN" and eight digits, 15 genres, 100 countries, names and comments of random

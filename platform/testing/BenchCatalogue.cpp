@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -51,13 +52,24 @@ int BenchStations() {
   return (int)n;
 }
 
-long long ResidentBytes(int pid) {
+namespace {
+
+long long StatusBytes(int pid, const char* field) {
   std::ifstream status(pid ? "/proc/" + std::to_string(pid) + "/status" : std::string("/proc/self/status"));
   std::string line;
+  const size_t n = std::strlen(field);
   while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+    if (line.compare(0, n, field) == 0) return std::atoll(line.c_str() + n) * 1024;
   return 0;
 }
+
+}  // namespace
+
+long long ResidentBytes(int pid) { return StatusBytes(pid, "VmRSS:"); }
+
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+long long PeakResidentBytes() { return StatusBytes(0, "VmHWM:"); }
 
 std::string Grouped(long long n) {
   std::string digits = std::to_string(n < 0 ? -n : n), out;

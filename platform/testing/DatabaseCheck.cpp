@@ -5,7 +5,15 @@
 
 #include <cstring>
 
+#include "dao/DaoDatabase.h"
+#include "dao/DaoEngine.h"
+
 namespace qvtest {
+
+bool WaitForFoldedTextAhead(CDaoDatabase& db, double& ms, double& cpuMs) {
+  ms = cpuMs = 0;
+  return db.GetEngine() && db.GetEngine()->WaitFoldedTextAhead(ms, cpuMs);
+}
 
 std::string DatabaseIntegrity(const std::string& path, const std::string& password) {
   sqlite3* db = nullptr;

@@ -20,6 +20,7 @@
 #include "database/TableVersionsRecordset.h"
 #include "database/UpdateDBRecordSet.h"
 #include "helpers/FixtureDatabase.h"
+#include "testing/DatabaseCheck.h"
 
 namespace {
 
@@ -289,6 +290,46 @@ TEST_F(ClientDBManagerTest, ReportErrorShowsEachDistinctTextOnce) {
   ASSERT_EQ(Boxes().size(), 3u);
   EXPECT_EQ(Boxes()[0].text, " Disk full.");
   EXPECT_EQ(Boxes()[1].text, " Locked.");
+}
+
+// The station names are read in the background as soon as the database is open, for the first
+// search; a file swapped in meanwhile (closed for the replacement while they are read, opened
+// again) is searched as it is, and read ahead afresh.
+TEST_F(ClientDBManagerTest, TheSearchedTextIsReadAheadAndASwappedFileAfresh) {
+  auto catalogue = [](const char* name, int n) {
+    std::vector<std::string> rows = Lookups();
+    for (int i = 0; i < n; ++i)
+      rows.push_back("INSERT INTO Station (StationSN, GenreID, StationName, IsDeleted) VALUES ('SSN" + std::to_string(i) +
+                     "', 3, '" + name + " " + std::to_string(i) + "', 0)");
+    return rows;
+  };
+  auto found = [](CClientDBManager& manager, const char* word) {
+    const std::string sql = std::string("select * from station where (NOT GenreID=11 and NOT GenreID=12) and ( ") +
+                            "stationname like \"*" + word + "*\"  and IsDeleted=FALSE ) or ( UserComments like \"*" +
+                            word + "*\"  and IsDeleted=FALSE )";
+    std::unique_ptr<CDaoRecordset> set(manager.OpenRecordset(DBT_STATION, sql.c_str()));
+    if (!set) return -1L;
+    if (!set->IsEOF()) set->MoveLast();
+    return set->GetRecordCount();
+  };
+  MakeDatabase(catalogue("Ärzte TV", 300));
+  CClientDBManager manager(nullptr);
+  manager.m_pDatabase->StartOpening();
+  ASSERT_TRUE(manager.LoadAllLookups());
+  double ms = 0, cpuMs = 0;
+  EXPECT_TRUE(qvtest::WaitForFoldedTextAhead(*manager.m_pDatabase, ms, cpuMs));
+  EXPECT_EQ(found(manager, "ärzte"), 300);
+
+  ASSERT_TRUE(manager.CloseForReplace());
+  qvtest::MakeFixtureDatabase(CommonDatabasePath() + ".new", catalogue("Straße", 120));
+  std::filesystem::rename(CommonDatabasePath() + ".new", CommonDatabasePath());
+  ASSERT_TRUE(manager.ReopenAfterReplace());
+  // Closed again for a second swap before its names were read.
+  ASSERT_TRUE(manager.CloseForReplace());
+  ASSERT_TRUE(manager.ReopenAfterReplace());
+  EXPECT_TRUE(qvtest::WaitForFoldedTextAhead(*manager.m_pDatabase, ms, cpuMs));
+  EXPECT_EQ(found(manager, "ärzte"), 0);
+  EXPECT_EQ(found(manager, "STRAẞE"), 120);
 }
 
 }  // namespace

@@ -1,15 +1,26 @@
 // LIKE answered from the folded text kept in memory finds exactly the rows the matcher finds by
 // reading the table, on a catalogue with letters beyond ASCII, and stays so through every kind
-// of write: this connection's, a rolled-back one's, another connection's.
+// of write: this connection's, a rolled-back one's, another connection's; also when the texts
+// were read on a worker's connection while those writes were made.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dao/Dao.h"
+#include "dao/DaoEngine.h"
+#include "dao/FoldedReadAhead.h"
 #include "helpers/DataRoot.h"
 #include "helpers/FixtureDatabase.h"
+#include "testing/DatabaseCheck.h"
 
 namespace {
 
@@ -23,8 +34,8 @@ const int kWordCount = sizeof kWords / sizeof kWords[0];
 
 std::string Quote(const std::string& s) { return AfxDaoTextLiteral(s.c_str()).str(); }
 
-std::vector<std::string> Catalogue(int n) {
-  std::mt19937 rng(5);
+std::vector<std::string> Catalogue(int n, unsigned seed = 5) {
+  std::mt19937 rng(seed);
   std::vector<std::string> rows;
   for (int i = 0; i < n; ++i) {
     std::string name = std::string(kWords[rng() % kWordCount]) + " " + kWords[rng() % kWordCount] + " " +
@@ -42,23 +53,88 @@ std::vector<std::string> Catalogue(int n) {
   return rows;
 }
 
+// Holds the worker that reads the folded texts ahead at one of its stages until the test lets it
+// go on, or until it is told to stop.
+class ReadAheadGate {
+ public:
+  using Stage = qvdao::FoldedReadAhead::Stage;
+  // parts: the rowid ranges each table is read in (by that many workers). fail: the worker meets
+  // an error there instead.
+  explicit ReadAheadGate(Stage at, bool hold = true, int parts = 1, bool fail = false)
+      : m_at(at), m_hold(hold), m_fail(fail) {
+    s_gate = this;
+    qvdao::FoldedReadAhead::SetTestHook(&Hook, parts);
+  }
+  ~ReadAheadGate() {
+    Release();
+    qvdao::FoldedReadAhead::SetTestHook(nullptr);
+    s_gate = nullptr;
+  }
+  // Waits until the worker has reached the stage (false after 20 s).
+  bool Reached() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_reached; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
+  }
+  // Whether the worker, held, was told to stop.
+  bool Stopped() const { return m_stopped; }
+
+ private:
+  static void Hook(Stage stage, const std::atomic<bool>& stop) {
+    ReadAheadGate* gate = s_gate.load();
+    if (!gate || stage != gate->m_at) return;
+    std::unique_lock<std::mutex> lock(gate->m_mutex);
+    gate->m_reached = true;
+    gate->m_changed.notify_all();
+    if (gate->m_fail) throw std::runtime_error("the worker failed");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gate->m_hold && !gate->m_released && std::chrono::steady_clock::now() < until) {
+      if (stop) {
+        gate->m_stopped = true;
+        return;
+      }
+      gate->m_changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+  }
+
+  static inline std::atomic<ReadAheadGate*> s_gate{nullptr};
+  const Stage m_at;
+  const bool m_hold;
+  const bool m_fail;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_reached = false, m_released = false;
+  std::atomic<bool> m_stopped{false};
+};
+
 class DaoFoldedIndexTest : public qvtest::DataRootTest {
  protected:
   void SetUp() override {
     qvtest::DataRootTest::SetUp();
     m_path = Root() + "/folded.db";
     qvtest::MakeFixtureDatabase(m_path, Catalogue(1500));
-    const CString connect = CString(";PWD=") + qvtest::kFixturePassword;
-    m_indexed.Open(m_path.c_str(), FALSE, FALSE, connect);
-    // As the program keeps it: the searched texts, and the genre and deleted flag beside them.
-    m_indexed.IndexFoldedText("Station", {"StationName", "UserComments"}, {"GenreID", "IsDeleted"});
-    m_plain.Open(m_path.c_str(), FALSE, FALSE, connect);
+    OpenIndexed();
+    m_plain.Open(m_path.c_str(), FALSE, FALSE, Connect());
   }
   void TearDown() override {
     m_indexed.Close();
     m_plain.Close();
     qvtest::DataRootTest::TearDown();
   }
+
+  static CString Connect() { return CString(";PWD=") + qvtest::kFixturePassword; }
+  void OpenIndexed() {
+    m_indexed.Close();
+    m_indexed.Open(m_path.c_str(), FALSE, FALSE, Connect());
+    // As the program keeps it: the searched texts, and the genre and deleted flag beside them.
+    m_indexed.IndexFoldedText("Station", {"StationName", "UserComments"}, {"GenreID", "IsDeleted"});
+  }
+  // How often the index read the whole table on its own connection.
+  int TablesReadHere() { return m_indexed.GetEngine()->Folded(0)->TablesRead(); }
 
   static std::vector<std::string> Found(CDaoDatabase& db, const std::string& where) {
     CDaoRecordset rs(&db);
@@ -208,6 +284,152 @@ TEST_F(DaoFoldedIndexTest, ATableMadeAgainIsReadAfresh) {
   m_indexed.Execute("UPDATE Station SET StationName = 'gone' WHERE StationSN = 'A'");
   EXPECT_EQ(Found(m_indexed, "StationName LIKE '*jazz*' OR UserComments LIKE '*jazz*'"),
             (std::vector<std::string>{"B", "count 1"}));
+}
+
+// The texts read on a worker's connection while this one writes: the first search after the
+// hand-over sees every write, whether made before the worker's snapshot or after it, committed or
+// rolled back, and does not read the table itself; a write by another connection meanwhile makes
+// it read the table afresh.
+TEST_F(DaoFoldedIndexTest, WritesMadeWhileTheTextsAreReadAheadAreSeen) {
+  using Stage = qvdao::FoldedReadAhead::Stage;
+  const std::vector<std::string> writes = {
+      "INSERT INTO Station (StationSN, StationName, UserComments, IsDeleted) VALUES ('NEW1', 'Neue ÄRZTE', 'STRASSE', 0)",
+      "UPDATE Station SET StationName = 'ΣΟΦΊΑΣ neu', GenreID = 3 WHERE StationSN = 'SSN00003'",
+      "UPDATE Station SET UserComments = 'jazz tv' WHERE StationSN LIKE 'SSN000*'",
+      "DELETE FROM Station WHERE StationSN LIKE 'SSN001*'",
+      "INSERT OR REPLACE INTO Station (StationSN, StationName, IsDeleted) VALUES ('SSN00200', 'replaced kelvin', 0)",
+      "UPDATE Station SET IsDeleted = -1 WHERE GenreID = 4",
+      "UPDATE Station SET GenreID = 11 WHERE GenreID = 5"};
+  enum Around { Plain, RolledBack, OpenBefore, OpenBeforeRolledBack, ByAnother };
+  const struct {
+    const char* what;
+    Stage at;
+    Around around;
+    int tablesRead;
+  } cases[] = {
+      {"written after the worker's snapshot", Stage::Reading, Plain, 0},
+      {"written before the worker's snapshot", Stage::Opened, Plain, 0},
+      {"written and rolled back after the snapshot", Stage::Reading, RolledBack, 0},
+      {"a transaction open when the reading began, committed after", Stage::Reading, OpenBefore, 0},
+      {"a transaction open when the reading began, rolled back after", Stage::Reading, OpenBeforeRolledBack, 0},
+      {"written by another connection", Stage::Reading, ByAnother, 1},
+  };
+  for (int parts : {1, 3})
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", in " + std::to_string(parts) + " parts");
+    qvtest::MakeFixtureDatabase(m_path + ".new", Catalogue(1500));
+    m_indexed.Close();
+    m_plain.Close();
+    std::filesystem::rename(m_path + ".new", m_path);
+    OpenIndexed();
+    m_plain.Open(m_path.c_str(), FALSE, FALSE, Connect());
+    ReadAheadGate gate(c.at, true, parts);
+    auto run = [&](CDaoDatabase& db, size_t from, size_t to) {
+      for (size_t k = from; k < to; ++k) db.Execute(writes[k].c_str());
+    };
+    if (c.around == OpenBefore || c.around == OpenBeforeRolledBack) {
+      m_indexed.m_pWorkspace->BeginTrans();
+      run(m_indexed, 0, 3);
+    }
+    m_indexed.ReadFoldedTextAhead();
+    ASSERT_TRUE(gate.Reached());
+    switch (c.around) {
+      case Plain: run(m_indexed, 0, writes.size()); break;
+      case RolledBack:
+        m_indexed.m_pWorkspace->BeginTrans();
+        run(m_indexed, 0, writes.size());
+        m_indexed.m_pWorkspace->Rollback();
+        break;
+      case OpenBefore:
+      case OpenBeforeRolledBack:
+        run(m_indexed, 3, writes.size());
+        if (c.around == OpenBefore)
+          m_indexed.m_pWorkspace->CommitTrans();
+        else
+          m_indexed.m_pWorkspace->Rollback();
+        break;
+      case ByAnother: run(m_plain, 0, writes.size()); break;
+    }
+    gate.Release();
+    ExpectSameSearches("after the hand-over");
+    EXPECT_EQ(TablesReadHere(), c.tablesRead);
+    // And the writes after it.
+    m_indexed.Execute("UPDATE Station SET StationName = 'later ärzte' WHERE GenreID = 6");
+    ExpectSameSearch("*ärzte*", "after a later write");
+  }
+}
+
+// A search asked while the worker reads waits for it and takes what it read; one asked before the
+// worker began reads the table itself, and so does one whose worker failed or stopped moving.
+// Same rows.
+TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
+  using Stage = qvdao::FoldedReadAhead::Stage;
+  for (int parts : {1, 3}) {
+    ReadAheadGate gate(Stage::Opened, false, parts);
+    OpenIndexed();
+    m_indexed.ReadFoldedTextAhead();
+    ASSERT_TRUE(gate.Reached());
+    ExpectSameSearches(parts == 1 ? "while the worker reads" : "while the workers read");
+    EXPECT_EQ(TablesReadHere(), 0);
+  }
+  OpenIndexed();
+  m_indexed.ReadFoldedTextAhead();
+  ExpectSameSearches("before the worker began");
+  EXPECT_EQ(TablesReadHere(), 1);
+  for (Stage at : {Stage::Opened, Stage::Reading}) {
+    ReadAheadGate gate(at, false, 3, true);
+    OpenIndexed();
+    m_indexed.ReadFoldedTextAhead();
+    ASSERT_TRUE(gate.Reached());
+    ExpectSameSearches("after the worker failed");
+    EXPECT_EQ(TablesReadHere(), 1);
+  }
+  {
+    ReadAheadGate gate(Stage::Reading);
+    OpenIndexed();
+    m_indexed.ReadFoldedTextAhead();
+    ASSERT_TRUE(gate.Reached());
+    ExpectSameSearch("*ärzte*", "with the worker stuck");
+    EXPECT_EQ(TablesReadHere(), 1);
+    EXPECT_TRUE(gate.Stopped());
+  }
+}
+
+// Closing the file while its texts are read ahead stops the worker (held at either stage, it is
+// told to stop); a file put in its place and opened again is read afresh, never from the old one.
+TEST_F(DaoFoldedIndexTest, ClosingWhileTheTextsAreReadAheadStopsTheReading) {
+  using Stage = qvdao::FoldedReadAhead::Stage;
+  for (Stage at : {Stage::Opened, Stage::Reading}) {
+    ReadAheadGate gate(at);
+    OpenIndexed();
+    m_indexed.ReadFoldedTextAhead();
+    ASSERT_TRUE(gate.Reached());
+    m_indexed.Close();
+    EXPECT_TRUE(gate.Stopped());
+    EXPECT_FALSE(m_indexed.IsOpen());
+  }
+  // Swapped while it read: another catalogue in the file's place.
+  const auto count = [&](CDaoDatabase& db) { return Found(db, "StationName LIKE '*jazz*'").back(); };
+  const std::string before = count(m_plain);
+  {
+    ReadAheadGate gate(Stage::Reading);
+    OpenIndexed();
+    m_indexed.ReadFoldedTextAhead();
+    ASSERT_TRUE(gate.Reached());
+    m_indexed.Close();
+    m_plain.Close();
+    qvtest::MakeFixtureDatabase(m_path + ".new", Catalogue(900, 11));
+    std::filesystem::rename(m_path + ".new", m_path);
+  }
+  OpenIndexed();
+  m_indexed.ReadFoldedTextAhead();
+  double ms = 0, cpuMs = 0;
+  EXPECT_TRUE(qvtest::WaitForFoldedTextAhead(m_indexed, ms, cpuMs));
+  m_plain.Open(m_path.c_str(), FALSE, FALSE, Connect());
+  EXPECT_NE(count(m_plain), before);
+  EXPECT_EQ(count(m_indexed), count(m_plain));
+  ExpectSameSearches("in the new file");
+  EXPECT_EQ(TablesReadHere(), 0);
 }
 
 }  // namespace
