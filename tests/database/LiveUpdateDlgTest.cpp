@@ -85,10 +85,10 @@ TEST(LiveUpdatePageTest, MarkersAreReadUpToTheirClosingQuoteAndNeverPastTheText)
     EXPECT_EQ(page.nBuild, c.build);
     EXPECT_EQ(!!page.bSkipBuildCheck, c.skipBuild);
     EXPECT_EQ(!!page.bHasExeFile, c.exe != nullptr);
-    if (c.exe) EXPECT_EQ(page.strExeFile, c.exe);
+    if (c.exe) { EXPECT_EQ(page.strExeFile, c.exe); }
     EXPECT_EQ(page.nDatabaseVersion, c.version);
     EXPECT_EQ(!!page.bHasDllFile, c.dll != nullptr);
-    if (c.dll) EXPECT_EQ(page.strDllFile, c.dll);
+    if (c.dll) { EXPECT_EQ(page.strDllFile, c.dll); }
   }
 }
 
@@ -783,7 +783,7 @@ TEST_F(LiveUpdateDlgTest, CancelClosingAndTheDialogsEndStopAPageOrTableFetchThat
       }
       EXPECT_TRUE(watch.Finish()) << "the end waited for the server";
     }
-    if (c.way == Way::CancelButton) EXPECT_TRUE(workerEnded);
+    if (c.way == Way::CancelButton) { EXPECT_TRUE(workerEnded); }
     EXPECT_EQ(nResult, c.way == Way::ForcedEnd ? IDABORT : IDCANCEL);
     const std::vector<qvtest::HttpRequest> asked = server.ConnectorRequests();
     EXPECT_EQ(asked.size() - connectorBefore, c.pageHeld ? 0u : 1u) << "no fetch follows the cancelled one";

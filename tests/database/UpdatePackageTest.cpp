@@ -223,7 +223,7 @@ TEST_F(UpdatePackageTest, AFileSwappedAfterTheDownloadNeverRuns) {
     const std::string ran = qvtest::ReadFile(m_marker);
     EXPECT_EQ(ran.find("evil"), std::string::npos);
     EXPECT_EQ(ran.rfind("good", 0) == 0, c.expected == UPR_OK);
-    if (c.expected != UPR_OK) EXPECT_FALSE(std::filesystem::exists(file));
+    if (c.expected != UPR_OK) { EXPECT_FALSE(std::filesystem::exists(file)); }
   }
 }
 

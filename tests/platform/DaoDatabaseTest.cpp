@@ -121,7 +121,7 @@ TEST_F(DaoDatabaseTest, AnOpenAheadIsTakenOnlyByTheSameOpen) {
       e->Delete();
     }
     EXPECT_EQ(error, c.error);
-    if (!error) EXPECT_EQ(CountStations(db), c.stations);
+    if (!error) { EXPECT_EQ(CountStations(db), c.stations); }
   }
   // A failed open ahead that nobody takes leaves the next open as it was.
   {

@@ -90,7 +90,7 @@ TEST(StationDetailDlgStatic, TheUserSNSearchProbesPairsAndEndsOnAFreeNumber) {
       for (size_t i = 0; i + 1 < probed.size(); i += 2) pairs.push_back({probed[i], probed[i + 1]});
       EXPECT_EQ(pairs, c.pairs);
     }
-    if (c.found >= 0) EXPECT_EQ(found, c.found);
+    if (c.found >= 0) { EXPECT_EQ(found, c.found); }
     ASSERT_GE(found, 0);
     EXPECT_FALSE(c.taken(found)) << found;
   }
@@ -163,7 +163,7 @@ TEST_F(StationDetailDlgTest, ANewChannelOpensCompactWithTheListsPreselectedByThe
     EXPECT_TRUE(maxShown);
     EXPECT_FALSE(miniShown);
     EXPECT_FALSE(genreShown);
-    if (*c.genre) EXPECT_EQ(genre, c.genre);
+    if (*c.genre) { EXPECT_EQ(genre, c.genre); }
     EXPECT_EQ(country, c.country);
     EXPECT_EQ(language, c.language);
     EXPECT_EQ(player, "WMPPlayer") << "every new channel starts on the Windows Media player";
