@@ -261,8 +261,12 @@ TEST_F(DaoFoldedIndexTest, StaysInStepWithEveryWrite) {
   ExpectSameSearches("after the rollback");
 
   // A statement that fails half-way changes nothing.
-  EXPECT_THROW(m_indexed.Execute("UPDATE Station SET StationSN = 'SSN00500', StationName = 'clash' WHERE GenreID = 8"),
-               CDaoException*);
+  try {
+    m_indexed.Execute("UPDATE Station SET StationSN = 'SSN00500', StationName = 'clash' WHERE GenreID = 8");
+    ADD_FAILURE() << "the statement clashes with a key";
+  } catch (CDaoException* e) {
+    e->Delete();
+  }
   ExpectSameSearch("*clash*", "after a failed statement");
 
   // Another connection's writes.
