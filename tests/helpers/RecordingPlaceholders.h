@@ -76,8 +76,13 @@ class CRecordingPlayerScreen : public CPlayerScreenViewer {
   CString noticeName;
   BOOL infoPageShown = FALSE;
   BOOL compact = FALSE;
+  int hides = 0;  // the times this page was hidden
 
  protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SHOWWINDOW && !wParam) ++hides;
+    return CPlayerScreenViewer::WindowProc(message, wParam, lParam);
+  }
   CHTMLViewer* NewHTMLViewer() override { return new CRecordingHTMLViewer(); }
   // The frame's tests see the frame's own calls only: this screen reaches back neither into the
   // frame nor into its control bar.
