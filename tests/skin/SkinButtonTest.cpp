@@ -58,6 +58,15 @@ class SkinButtonTest : public ::testing::Test {
     b.ShowWindow(SW_SHOW);
     qvtest::Pump();
   }
+  // The tab "Player" from the six pictures, placed.
+  bool MakeTab(CSkinCheckButton& tab) {
+    if (!tab.CreateCheckButton("Player", WS_CHILD | WS_VISIBLE | WS_TABSTOP, IDB_BTN_NORMAL, IDB_BTN_HOVER,
+                               IDB_BTN_CHECKED, IDB_BTN_FOURTH, IDB_BTN_DISABLED, SKIN_TRANSPARENT_COLOR, &parent,
+                               IDC_CHECK_BUTTON))
+      return false;
+    Place(tab);
+    return true;
+  }
   // Button coordinates in the parent's client area.
   void MoveOver(CWnd& b, int x, int y) { qvtest::MouseMove(&parent, 50 + x, 30 + y); }
 
@@ -172,10 +181,7 @@ TEST_F(SkinButtonTest, MissingNormalPictureGivesASixteenPixelSquareAndToolTipKee
 
 TEST_F(SkinButtonTest, CheckButtonStates) {
   CSkinCheckButton tab;
-  ASSERT_TRUE(tab.CreateCheckButton("Player", WS_CHILD | WS_VISIBLE | WS_TABSTOP, IDB_BTN_NORMAL, IDB_BTN_HOVER,
-                                    IDB_BTN_CHECKED, IDB_BTN_FOURTH, IDB_BTN_DISABLED, SKIN_TRANSPARENT_COLOR,
-                                    &parent, IDC_CHECK_BUTTON));
-  Place(tab);
+  ASSERT_TRUE(MakeTab(tab));
   CString caption;
   tab.GetWindowText(caption);
   EXPECT_EQ(caption, "Player");
@@ -254,10 +260,7 @@ class CCountingCheckButton : public CSkinCheckButton {
 // next paint; what leaves the picture as it is paints nothing.
 TEST_F(SkinButtonTest, AButtonRepaintsOnlyWhenItsPictureChanges) {
   CCountingCheckButton tab;
-  ASSERT_TRUE(tab.CreateCheckButton("Player", WS_CHILD | WS_VISIBLE | WS_TABSTOP, IDB_BTN_NORMAL, IDB_BTN_HOVER,
-                                    IDB_BTN_CHECKED, IDB_BTN_FOURTH, IDB_BTN_DISABLED, SKIN_TRANSPARENT_COLOR,
-                                    &parent, IDC_CHECK_BUTTON));
-  Place(tab);
+  ASSERT_TRUE(MakeTab(tab));
   enum Action { kMoveAway, kClearPress, kUncheck, kCheck, kMoveOver };
   struct Step {
     const char* what;
