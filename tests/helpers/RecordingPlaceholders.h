@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "database/LiveUpdateDlg.h"
+#include "helpers/CountingWindow.h"
 #include "playback/HTMLViewer.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
@@ -50,7 +51,7 @@ class CRecordingControlBar : public CPlayerControlViewer {
   BOOL alwaysOnTopShown = FALSE;
 };
 
-class CRecordingPlayerScreen : public CPlayerScreenViewer {
+class CRecordingPlayerScreen : public CCountingWindow<CPlayerScreenViewer> {
  public:
   void ShowPlayer(int nKind) override {
     CPlayerScreenViewer::ShowPlayer(nKind);
@@ -76,13 +77,8 @@ class CRecordingPlayerScreen : public CPlayerScreenViewer {
   CString noticeName;
   BOOL infoPageShown = FALSE;
   BOOL compact = FALSE;
-  int hides = 0;  // the times this page was hidden
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_SHOWWINDOW && !wParam) ++hides;
-    return CPlayerScreenViewer::WindowProc(message, wParam, lParam);
-  }
   CHTMLViewer* NewHTMLViewer() override { return new CRecordingHTMLViewer(); }
   // The frame's tests see the frame's own calls only: this screen reaches back neither into the
   // frame nor into its control bar.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/CountingWindow.h"
 #include "helpers/DataRoot.h"
 #include "playback/PlayerScreenViewer.h"
 #include "resource.h"
@@ -14,18 +15,7 @@ namespace {
 
 bool Visible(CWnd* w) { return w && w->GetSafeHwnd() && w->IsWindowVisible(); }
 
-// Counts its paints.
-class CCountingInfoPage : public CInfoPage {
- public:
-  using CInfoPage::CInfoPage;
-  int paints = 0;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_PAINT) ++paints;
-    return CInfoPage::WindowProc(message, wParam, lParam);
-  }
-};
+using CCountingInfoPage = qvtest::CCountingWindow<CInfoPage>;
 
 class CDetachedScreen : public CPlayerScreenViewer {
  protected:

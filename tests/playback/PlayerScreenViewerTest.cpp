@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/CountingWindow.h"
 #include "helpers/DataRoot.h"
 #include "playback/FlashViewer.h"
 #include "playback/HTMLViewer.h"
@@ -33,21 +34,7 @@ struct Log {
   }
 };
 
-// Counts the times its window is hidden.
-template <class Host>
-class CHideCounted : public Host {
- public:
-  using Host::Host;
-  int hides = 0;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_SHOWWINDOW && !wParam) ++hides;
-    return Host::WindowProc(message, wParam, lParam);
-  }
-};
-
-class CRecHTML : public CHideCounted<CHTMLViewer> {
+class CRecHTML : public qvtest::CCountingWindow<CHTMLViewer> {
  public:
   explicit CRecHTML(Log* log) : m_log(log) {}
   void NavigatePage(int nKind, CString strText, CString strName) override {
@@ -61,7 +48,7 @@ class CRecHTML : public CHideCounted<CHTMLViewer> {
   Log* m_log;
 };
 
-class CRecRM : public CHideCounted<CRMViewer> {
+class CRecRM : public qvtest::CCountingWindow<CRMViewer> {
  public:
   explicit CRecRM(Log* log) : m_log(log) {}
   void StopPlaying() override { m_log->Add("rm.stop"); }
@@ -80,17 +67,17 @@ class CRecRM : public CHideCounted<CRMViewer> {
   Log* m_log;
 };
 
-class CRecFlash : public CHideCounted<CFlashViewer> {
+class CRecFlash : public qvtest::CCountingWindow<CFlashViewer> {
  public:
   CRecFlash(Log* log, CWnd* pParent, int* pFailures)
-      : CHideCounted<CFlashViewer>(pParent), m_log(log), m_pFailures(pFailures) {}
+      : qvtest::CCountingWindow<CFlashViewer>(pParent), m_log(log), m_pFailures(pFailures) {}
   BOOL Create(UINT nIDTemplate, CWnd* pParentWnd) override {
     m_log->Add("flash.create");
     if (m_pFailures && *m_pFailures > 0) {
       --*m_pFailures;
       return FALSE;
     }
-    return CHideCounted<CFlashViewer>::Create(nIDTemplate, pParentWnd);
+    return qvtest::CCountingWindow<CFlashViewer>::Create(nIDTemplate, pParentWnd);
   }
   void StopPlaying() override { m_log->Add("flash.stop"); }
   void Play() override { m_log->Add("flash.play"); }
