@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "testing/TestSupport.h"
 #include "ui/Ui.h"
@@ -34,22 +36,30 @@ inline void Record(benchmark::State& state, const std::string& name, double tota
   Figures()[name] = ms;
 }
 
+// The median of the figures (0 for none).
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 // The benchmark's timed rounds: measure gives a round's figure in ms (below 0 when it failed),
-// reset puts things back between rounds, untimed; the mean of the rounds that gave a figure is
-// recorded under name.
+// reset puts things back between rounds, untimed; the median of the rounds that gave a figure
+// is recorded under name (one slow round on a busy machine does not move it).
 template <class Measure, class Reset>
 void TimeRounds(benchmark::State& state, const std::string& name, Measure measure, Reset reset) {
-  double total = 0;
-  int n = 0;
+  std::vector<double> rounds;
   for (auto _ : state) {
     double ms = measure();
-    if (ms >= 0) total += ms, ++n;
+    if (ms >= 0) rounds.push_back(ms);
     state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
     state.PauseTiming();
     reset();
     state.ResumeTiming();
   }
-  Record(state, name, total, n);
+  const int n = (int)rounds.size();
+  Record(state, name, Median(rounds) * n, n);
 }
 
 // The figures ours and anchor, when both were measured and the anchor's is above zero.

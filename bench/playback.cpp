@@ -165,7 +165,7 @@ void BM_HostFirstFrame(benchmark::State& state) {
         qvtest::Pump(50);
       });
 }
-BENCHMARK(BM_HostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostFirstFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_AnchorFirstFrame(benchmark::State& state) {
   qvtest::CBareMediaPlayer bare(991, 429);
@@ -178,7 +178,7 @@ void BM_AnchorFirstFrame(benchmark::State& state) {
         bare.Play(50);
       });
 }
-BENCHMARK(BM_AnchorFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorFirstFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // From one playing station to the next: the play request stops the playing one and starts the next.
 void BM_HostZap(benchmark::State& state) {
@@ -193,7 +193,7 @@ void BM_HostZap(benchmark::State& state) {
       },
       [&] { qvtest::Pump(300); });
 }
-BENCHMARK(BM_HostZap)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostZap)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_AnchorZap(benchmark::State& state) {
   qvtest::CBareMediaPlayer bare(991, 429);
@@ -208,7 +208,7 @@ void BM_AnchorZap(benchmark::State& state) {
       },
       [&] { bare.Play(300); });
 }
-BENCHMARK(BM_AnchorZap)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorZap)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // CPU and memory are measured in a process of their own for each player, so that neither sees
 // what the other left behind: this program again, with --qv-play=host|bare URL.

@@ -402,20 +402,35 @@ BOOL CPlayerScreenViewer::IsFlashFullScreen() const {
   return IsHostCreated(kKindFlash) && m_pFlashViewer->m_bFullScreen;
 }
 
-void CPlayerScreenViewer::HideHosts() {
-  if (IsHostCreated(kKindReal)) ShowHost(m_pRMViewer, SW_HIDE);
-  if (IsHostCreated(kKindWMP)) ShowHost(m_pWMPViewer, SW_HIDE);
+void CPlayerScreenViewer::HideHosts(CWnd* pNext) {
+  // The host shown next stays up: hidden and shown again, it would be painted afresh (a page
+  // host's web engine draws its page again).
+  auto hide = [&](CWnd* pHost) {
+    if (pHost != pNext) ShowHost(pHost, SW_HIDE);
+  };
+  if (IsHostCreated(kKindReal)) hide(m_pRMViewer);
+  if (IsHostCreated(kKindWMP)) hide(m_pWMPViewer);
   // A full-screen Flash host is its own window and stays.
   if (!IsFlashFullScreen()) {
-    if (IsHostCreated(kKindHTML)) ShowHost(m_pHTMLViewer, SW_HIDE);
-    if (IsHostCreated(kKindFlash)) ShowHost(m_pFlashViewer, SW_HIDE);
+    if (IsHostCreated(kKindHTML)) hide(m_pHTMLViewer);
+    if (IsHostCreated(kKindFlash)) hide(m_pFlashViewer);
   }
 }
 
 void CPlayerScreenViewer::ShowPlayer(int nKind) {
   if ((nKind == kKindHTML || nKind == kKindTransfer || nKind == kKindHome) && !IsHostCreated(kKindHTML)) return;
   if ((nKind == kKindWMP || nKind == kKindReal || nKind == kKindFlash) && !IsHostCreated(nKind)) return;
-  HideHosts();
+  CWnd* pNext = nullptr;
+  switch (nKind) {
+    case kKindWMP: pNext = m_pWMPViewer; break;
+    case kKindReal: pNext = m_pRMViewer; break;
+    case kKindFlash: pNext = m_pFlashViewer; break;
+    case kKindHTML:
+    case kKindTransfer:
+    case kKindHome: pNext = m_pHTMLViewer; break;
+    default: break;
+  }
+  HideHosts(pNext);
   m_nShownKind = nKind;
   if (nKind != kKindTransfer) ShowHost(m_pInfoPage, SW_HIDE);
   switch (nKind) {

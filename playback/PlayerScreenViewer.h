@@ -113,8 +113,9 @@ class CPlayerScreenViewer : public CSkinableDialog {
   BOOL m_bMuteChanged = FALSE;
 
  private:
-  // Hides every host but a full-screen Flash host, which is a window of its own.
-  void HideHosts();
+  // Hides every host but pNext, the one about to be shown, and a full-screen Flash host, which
+  // is a window of its own.
+  void HideHosts(CWnd* pNext = nullptr);
   BOOL IsFlashFullScreen() const;
   CAppSettings* GetSettings() const;
   DECLARE_MESSAGE_MAP()

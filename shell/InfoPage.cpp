@@ -108,7 +108,9 @@ void CInfoPage::SetStatus(CString strTitle, CString strText) {
     m_unavailableLabel.ShowWindow(SW_HIDE);
   }
   UpdateData(FALSE);
-  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // Painted with the event loop's next pass, before anything else is seen: a play request that
+  // shows the loading face goes on to the player first, which opens its stream meanwhile.
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CInfoPage::OnShowWindow(BOOL bShow, UINT nStatus) {

@@ -362,14 +362,15 @@ void CTabPagesViewer::MovePages() {
   }
 }
 
-void CTabPagesViewer::HideAllPages() {
+void CTabPagesViewer::HideAllPages(CWnd* pNext) {
   for (int i = 0; i < m_nPageCount; ++i) {
     CSkinCheckButton* tab = GetTabButton(i);
     if (tab && tab->GetSafeHwnd()) {
       tab->SetCheck(FALSE);
       tab->ClearPressState();
     }
-    Show(GetPageWindow(i), SW_HIDE);
+    // The page shown next stays up: hidden and shown again, it would be painted afresh.
+    if (GetPageWindow(i) != pNext) Show(GetPageWindow(i), SW_HIDE);
   }
 }
 
@@ -440,8 +441,7 @@ void CTabPagesViewer::ShowPlayerTabOrHome(BOOL bPlayerTab) {
 void CTabPagesViewer::OnPlayerTab() {
   m_bPlayerPage = TRUE;
   m_nCurrentPage = FRAME_PAGE_PLAYER;
-  HideAllPages();
-  Show(m_pHomeButton, SW_HIDE);
+  HideAllPages(m_pPlayerScreen);
   Check(m_pStationTab, FALSE);
   Check(m_pGameTab, FALSE);
   Show(m_pPlayerScreen, SW_SHOW);
@@ -461,14 +461,13 @@ void CTabPagesViewer::OnPlayerTab() {
   Show(m_pHomeButton, SW_SHOWNORMAL);
   Show(m_pPlayerTab, SW_HIDE);
   Enable(m_pPlayerTab, FALSE);
-  Sleep(10);
 }
 
 void CTabPagesViewer::OnListTab(int nPage, CSkinCheckButton* pTab, CWnd* pPage, BOOL bRepaint, int nListPage) {
   m_bPlayerPage = FALSE;
   if (m_nCurrentPage == nPage) return;
   m_nCurrentPage = nPage;
-  HideAllPages();
+  HideAllPages(pPage);
   Check(pTab, TRUE);
   Show(pPage, SW_SHOW);
   if (bRepaint && pPage && pPage->GetSafeHwnd()) pPage->RedrawWindow();
@@ -485,7 +484,7 @@ void CTabPagesViewer::OnHome() {
   BOOL playing = IsPlayerPlaying();
   if ((m_pPlayerScreen && m_pPlayerScreen->GetShownKind() != -1) || playing || m_nCurrentPage != FRAME_PAGE_PLAYER) {
     m_nCurrentPage = FRAME_PAGE_PLAYER;
-    HideAllPages();
+    HideAllPages(m_pPlayerScreen);
     Show(m_pPlayerScreen, SW_SHOW);
   }
   if (m_pPlayerScreen) m_pPlayerScreen->ShowPlayer(-1);
@@ -498,7 +497,6 @@ void CTabPagesViewer::OnHome() {
     Enable(m_pPlayerTab, FALSE);
     Show(m_pPlayerTab, SW_HIDE);
   }
-  Sleep(10);
 }
 
 void CTabPagesViewer::OnMinimise() {

@@ -131,7 +131,8 @@ class CTabPagesViewer : public CSkinableDialog {
   void InitTabPages();
   void MoveTabButtons();
   void MovePages();
-  void HideAllPages();
+  // Every tab unchecked and every page hidden but pNext, the page about to be shown.
+  void HideAllPages(CWnd* pNext = nullptr);
   void HideTabRow();
   void PlaceTitleButtons(BOOL bCompact);
   BOOL IsPlayerPlaying() const;

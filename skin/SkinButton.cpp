@@ -139,6 +139,9 @@ void CSkinButton::TrackHover(int x, int y) {
   } else {
     if (m_bCaptured && CWnd::GetCapture() == this) ::ReleaseCapture();
     m_bCaptured = FALSE;
+    // Not hovered before either: the picture shown is already the right one, and painting at
+    // once would paint everything else the window has pending too.
+    if (!m_bHover) return;
     m_bHover = FALSE;
   }
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

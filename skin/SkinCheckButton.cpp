@@ -84,12 +84,14 @@ void CSkinCheckButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
 }
 
 void CSkinCheckButton::SetCheck(BOOL bCheck) {
+  // The picture follows the checked state alone: an unchanged one needs no repaint.
+  const BOOL bChanged = m_bChecked != bCheck;
   m_bChecked = bCheck;
   m_bReleasedInside = bCheck;
   m_bPressed = bCheck;
   // A checked tab shows the arrow.
   m_bHandCursor = !bCheck;
-  if (m_hWnd) Invalidate(FALSE);
+  if (m_hWnd && bChanged) Invalidate(FALSE);
 }
 
 void CSkinCheckButton::SimulateClick(UINT nFlags, int x, int y) {

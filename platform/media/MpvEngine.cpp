@@ -190,8 +190,13 @@ int64_t MpvEngine::Load(const std::vector<std::string>& urls) { return Load(urls
 
 int64_t MpvEngine::Load(const std::vector<std::string>& urls, const std::vector<std::string>& options) {
   if (!m_handle || urls.empty()) return 0;
-  // The video output stays up between plays, so the next station needs no new one.
-  if (m_keepWindow) SetOption(m_handle, "force-window", "yes");
+  // The video output stays up between plays, so the next station needs no new one. Set only
+  // when it changes: the call waits for the engine's own thread, which may still be ending
+  // the play stopped a moment ago.
+  if (m_keepWindow && !m_forceWindow) {
+    SetOption(m_handle, "force-window", "yes");
+    m_forceWindow = true;
+  }
   m_networkEntries.clear();
   int64_t first = 0;
   for (size_t i = 0; i < urls.size(); ++i) {
@@ -319,6 +324,7 @@ void MpvEngine::ReopenVideo() {
   if (!m_handle) return;
   // A kept output would survive the track switch and stay on the old window.
   SetOption(m_handle, "force-window", "no");
+  m_forceWindow = false;
   const char* off[] = {"set", "vid", "no", nullptr};
   const char* on[] = {"set", "vid", "auto", nullptr};
   mpv_command(m_handle, off);

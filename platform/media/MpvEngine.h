@@ -90,6 +90,7 @@ class MpvEngine {
   std::function<void(const EngineEvent&)> m_sink;
   mpv_handle* m_handle = nullptr;
   bool m_keepWindow = false;  // a window to draw in: its video output is kept between plays
+  bool m_forceWindow = false;  // the engine's force-window option as last set
   std::unique_ptr<QObject> m_context;  // lives on the user-interface thread; drains go through it
   std::mutex m_wakeLock;
   bool m_alive = true;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "database/LiveUpdateDlg.h"
+#include "helpers/CountingWindow.h"
 #include "playback/HTMLViewer.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
@@ -50,7 +51,7 @@ class CRecordingControlBar : public CPlayerControlViewer {
   BOOL alwaysOnTopShown = FALSE;
 };
 
-class CRecordingPlayerScreen : public CPlayerScreenViewer {
+class CRecordingPlayerScreen : public CCountingWindow<CPlayerScreenViewer> {
  public:
   void ShowPlayer(int nKind) override {
     CPlayerScreenViewer::ShowPlayer(nKind);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/CountingWindow.h"
 #include "helpers/DataRoot.h"
 #include "playback/PlayerScreenViewer.h"
 #include "resource.h"
@@ -14,9 +15,12 @@ namespace {
 
 bool Visible(CWnd* w) { return w && w->GetSafeHwnd() && w->IsWindowVisible(); }
 
+using CCountingInfoPage = qvtest::CCountingWindow<CInfoPage>;
+
 class CDetachedScreen : public CPlayerScreenViewer {
  protected:
   CTabPagesViewer* GetFrame() const override { return nullptr; }
+  CInfoPage* NewInfoPage() override { return new CCountingInfoPage(this); }
 };
 
 class InfoPageTest : public qvtest::DataRootTest {
@@ -103,6 +107,23 @@ TEST_F(InfoPageTest, TheLoadingPictureIsTheAnimatedGifAndStopsWhileThePageIsHidd
   page->ShowWindow(SW_HIDE);
   page->ShowWindow(SW_SHOW);
   EXPECT_FALSE(page->m_loadingPicture.IsAnimating()) << "no other face starts it";
+}
+
+// A new face on the same skin is painted by the event loop's next pass, not inside the call: a
+// play request that shows the loading face goes on to its player at once, and the face is on the
+// screen before anything that follows is. (A change of skin repaints as the skin is set.)
+TEST_F(InfoPageTest, ANewFaceIsPaintedByTheNextPassOfTheEventLoop) {
+  auto* counting = static_cast<CCountingInfoPage*>(page);
+  page->SetStatus("Loading: Radio A", "");
+  qvtest::Pump();
+  for (const char* title : {"Loading: Radio B", "Offline", ""}) {
+    SCOPED_TRACE(title);
+    const int before = counting->paints;
+    page->SetStatus(title, "Radio A");
+    EXPECT_EQ(counting->paints, before) << "nothing painted inside the call";
+    qvtest::Pump();
+    EXPECT_GT(counting->paints, before) << "painted once the event loop ran";
+  }
 }
 
 }  // namespace

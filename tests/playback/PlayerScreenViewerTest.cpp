@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/CountingWindow.h"
 #include "helpers/DataRoot.h"
 #include "playback/FlashViewer.h"
 #include "playback/HTMLViewer.h"
@@ -33,7 +34,7 @@ struct Log {
   }
 };
 
-class CRecHTML : public CHTMLViewer {
+class CRecHTML : public qvtest::CCountingWindow<CHTMLViewer> {
  public:
   explicit CRecHTML(Log* log) : m_log(log) {}
   void NavigatePage(int nKind, CString strText, CString strName) override {
@@ -47,7 +48,7 @@ class CRecHTML : public CHTMLViewer {
   Log* m_log;
 };
 
-class CRecRM : public CRMViewer {
+class CRecRM : public qvtest::CCountingWindow<CRMViewer> {
  public:
   explicit CRecRM(Log* log) : m_log(log) {}
   void StopPlaying() override { m_log->Add("rm.stop"); }
@@ -66,16 +67,17 @@ class CRecRM : public CRMViewer {
   Log* m_log;
 };
 
-class CRecFlash : public CFlashViewer {
+class CRecFlash : public qvtest::CCountingWindow<CFlashViewer> {
  public:
-  CRecFlash(Log* log, CWnd* pParent, int* pFailures) : CFlashViewer(pParent), m_log(log), m_pFailures(pFailures) {}
+  CRecFlash(Log* log, CWnd* pParent, int* pFailures)
+      : qvtest::CCountingWindow<CFlashViewer>(pParent), m_log(log), m_pFailures(pFailures) {}
   BOOL Create(UINT nIDTemplate, CWnd* pParentWnd) override {
     m_log->Add("flash.create");
     if (m_pFailures && *m_pFailures > 0) {
       --*m_pFailures;
       return FALSE;
     }
-    return CFlashViewer::Create(nIDTemplate, pParentWnd);
+    return qvtest::CCountingWindow<CFlashViewer>::Create(nIDTemplate, pParentWnd);
   }
   void StopPlaying() override { m_log->Add("flash.stop"); }
   void Play() override { m_log->Add("flash.play"); }
@@ -199,6 +201,36 @@ TEST_F(PlayerScreenViewerTest, ShowPlayerShowsOneHostAndMovesTheBarsKindOnlyForI
   EXPECT_EQ(screen.GetShownKind(), PLAYER_LOADING);
   EXPECT_TRUE(Visible(screen.m_pInfoPage));
   EXPECT_FALSE(Visible(screen.m_pHTMLViewer) || Visible(screen.m_pRMViewer) || Visible(screen.m_pFlashViewer));
+}
+
+// Hidden and shown again, a host would be painted afresh (the page host's web engine draws its
+// page again); a play request shows the home page twice on its way to the loading notice.
+TEST_F(PlayerScreenViewerTest, ShowingAHostThatIsShownNeverHidesIt) {
+  CreateHosts();
+  struct Case {
+    int first, then;
+  } cases[] = {
+      {PLAYER_HOME, PLAYER_HOME}, {PLAYER_HTML, PLAYER_HOME}, {PLAYER_HOME, PLAYER_HTML_INFO},
+      {PLAYER_REAL, PLAYER_REAL}, {PLAYER_FLASH, PLAYER_FLASH},
+  };
+  auto hostOf = [&](int kind) -> CWnd* {
+    if (kind == PLAYER_REAL) return screen.RM();
+    if (kind == PLAYER_FLASH) return screen.Flash();
+    return screen.HTML();
+  };
+  auto hidesOf = [&](int kind) {
+    if (kind == PLAYER_REAL) return screen.RM()->hides;
+    if (kind == PLAYER_FLASH) return screen.Flash()->hides;
+    return screen.HTML()->hides;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.then));
+    screen.ShowPlayer(c.first);
+    screen.HTML()->hides = screen.RM()->hides = screen.Flash()->hides = 0;
+    screen.ShowPlayer(c.then);
+    EXPECT_TRUE(Visible(hostOf(c.then)));
+    EXPECT_EQ(hidesOf(c.then), 0);
+  }
 }
 
 TEST_F(PlayerScreenViewerTest, CommandsReachTheHostOfTheirKind) {

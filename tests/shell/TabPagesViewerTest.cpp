@@ -128,6 +128,32 @@ TEST_F(TabPagesViewerTest, EachTabCommandShowsOnePageAndEitherThePlayerTabOrHome
   }
 }
 
+// Hidden and shown again within the command, the page would be painted afresh for nothing (a
+// play request selects the Player tab while the player screen is up already).
+TEST_F(TabPagesViewerTest, ATabCommandNeverHidesThePlayerScreenItShows) {
+  struct Case {
+    const char* what;
+    UINT before, command;
+  };
+  const Case cases[] = {
+      {"Player tab on the player page", 3001, 3001},
+      {"Home on the player page", 3001, 3010},
+      {"Player tab from the station page", 3002, 3001},
+      {"Home from the game page", 3003, 3010},
+  };
+  for (bool playing : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (playing ? ", a station plays" : ""));
+      SetPlaying(playing);
+      frame->SelectTab(c.before);
+      frame->Screen()->hides = 0;
+      frame->SelectTab(c.command);
+      EXPECT_TRUE(Visible(frame->m_pPlayerScreen));
+      EXPECT_EQ(frame->Screen()->hides, 0);
+    }
+  }
+}
+
 TEST_F(TabPagesViewerTest, ThePlayerTabShowsTheHostOfWhatPlaysOrTheInfoPage) {
   struct Case {
     BOOL hasMedia;

@@ -58,6 +58,15 @@ class SkinButtonTest : public ::testing::Test {
     b.ShowWindow(SW_SHOW);
     qvtest::Pump();
   }
+  // The tab "Player" from the six pictures, placed.
+  bool MakeTab(CSkinCheckButton& tab) {
+    if (!tab.CreateCheckButton("Player", WS_CHILD | WS_VISIBLE | WS_TABSTOP, IDB_BTN_NORMAL, IDB_BTN_HOVER,
+                               IDB_BTN_CHECKED, IDB_BTN_FOURTH, IDB_BTN_DISABLED, SKIN_TRANSPARENT_COLOR, &parent,
+                               IDC_CHECK_BUTTON))
+      return false;
+    Place(tab);
+    return true;
+  }
   // Button coordinates in the parent's client area.
   void MoveOver(CWnd& b, int x, int y) { qvtest::MouseMove(&parent, 50 + x, 30 + y); }
 
@@ -172,10 +181,7 @@ TEST_F(SkinButtonTest, MissingNormalPictureGivesASixteenPixelSquareAndToolTipKee
 
 TEST_F(SkinButtonTest, CheckButtonStates) {
   CSkinCheckButton tab;
-  ASSERT_TRUE(tab.CreateCheckButton("Player", WS_CHILD | WS_VISIBLE | WS_TABSTOP, IDB_BTN_NORMAL, IDB_BTN_HOVER,
-                                    IDB_BTN_CHECKED, IDB_BTN_FOURTH, IDB_BTN_DISABLED, SKIN_TRANSPARENT_COLOR,
-                                    &parent, IDC_CHECK_BUTTON));
-  Place(tab);
+  ASSERT_TRUE(MakeTab(tab));
   CString caption;
   tab.GetWindowText(caption);
   EXPECT_EQ(caption, "Player");
@@ -235,6 +241,56 @@ TEST_F(SkinButtonTest, CheckButtonStates) {
       EXPECT_FALSE(tab.IsReleasedInside());
       EXPECT_NE(CWnd::GetCapture(), &tab);
     }
+  }
+  tab.DestroyWindow();
+}
+
+// Counts its paints.
+class CCountingCheckButton : public CSkinCheckButton {
+ public:
+  int draws = 0;
+  void DrawItem(LPDRAWITEMSTRUCT lpDIS) override {
+    ++draws;
+    CSkinCheckButton::DrawItem(lpDIS);
+  }
+};
+
+// A repaint at once paints everything the window has pending besides the button, so a button
+// repaints only when its picture changes: a hover gained or lost at once, a check state with the
+// next paint; what leaves the picture as it is paints nothing.
+TEST_F(SkinButtonTest, AButtonRepaintsOnlyWhenItsPictureChanges) {
+  CCountingCheckButton tab;
+  ASSERT_TRUE(MakeTab(tab));
+  enum Action { kMoveAway, kClearPress, kUncheck, kCheck, kMoveOver };
+  struct Step {
+    const char* what;
+    Action action;
+    int atOnce;  // paints before the call returns
+    int later;   // paints once the event loop has run
+    COLORREF picture;
+  } steps[] = {
+      {"a move away from a button never hovered", kMoveAway, 0, 0, kNormal},
+      {"the press cleared while not hovered", kClearPress, 0, 0, kNormal},
+      {"an unchecked tab unchecked", kUncheck, 0, 0, kNormal},
+      {"the mouse comes over it", kMoveOver, 1, 0, kHover},
+      {"the mouse leaves it", kMoveAway, 1, 0, kNormal},
+      {"checked", kCheck, 0, 1, kChecked},
+      {"checked again", kCheck, 0, 0, kChecked},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const int before = tab.draws;
+    switch (s.action) {
+      case kMoveAway: tab.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 200)); break;
+      case kClearPress: tab.ClearPressState(); break;
+      case kUncheck: tab.SetCheck(FALSE); break;
+      case kCheck: tab.SetCheck(TRUE); break;
+      case kMoveOver: MoveOver(tab, 20, 10); break;
+    }
+    EXPECT_EQ(tab.draws - before, s.atOnce);
+    qvtest::Pump();
+    EXPECT_EQ(tab.draws - before, s.atOnce + s.later);
+    EXPECT_EQ(qvtest::GrabPixel(&tab, 20, 10), s.picture);
   }
   tab.DestroyWindow();
 }
