@@ -18,10 +18,11 @@ target_include_directories(qv_platform PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMA
 # tools/check-layer-boundary.sh covers those on the default include path).
 set(QV_BACKEND_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebEngineCore Qt6::WebEngineWidgets
   Qt6::QuickWidgets
-  PkgConfig::SQLCIPHER PkgConfig::CURL PkgConfig::SODIUM PkgConfig::ICU PkgConfig::XSS PkgConfig::ALSA PkgConfig::ZLIB PkgConfig::LZMA
+  PkgConfig::SQLCIPHER PkgConfig::SODIUM PkgConfig::ICU PkgConfig::XSS PkgConfig::ALSA PkgConfig::ZLIB PkgConfig::LZMA
   ${CMAKE_DL_LIBS})
-# libmpv is not linked: the layer opens it at its first player (platform/media/MpvLibrary.cpp), so
-# that its libraries are not loaded at every start. Only its header is used at build time.
+# libmpv and libcurl are not linked: the layer opens them at their first player and transfer
+# (platform/media/MpvLibrary.cpp, platform/inet/CurlLibrary.cpp), so that their libraries are not
+# loaded at every start. Only their headers are used at build time.
 target_link_libraries(qv_platform PUBLIC Threads::Threads PRIVATE ${QV_BACKEND_LIBRARIES})
 target_compile_definitions(qv_platform PUBLIC
   QV_VERSION_STRING="${PROJECT_VERSION}"

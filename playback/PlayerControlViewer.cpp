@@ -32,7 +32,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT IDB_CONTROL_BAR = 214;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr int kButtonWidth = 40, kButtonHeight = 27;
 constexpr int kRowY = 7;

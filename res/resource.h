@@ -299,6 +299,7 @@
 // The Windows Media host: its template with the control, its skins and its texts.
 #define IDD_WMP_VIEWER 114
 #define IDC_WMP_PLAYER 1011
+#define IDB_CONTROL_BAR 214
 #define IDB_WMP_SKIN 402
 #define IDB_WMP_SKIN_COMPACT 704
 #define IDS_WMP_MENU_FULL_SCREEN 361

@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "database/ClientDBManager.h"
 #include "database/DBAutoUpdate.h"
@@ -15,6 +16,7 @@
 #include "foundation/ScreenHelpers.h"
 #include "inet/WinInet.h"
 #include "media/MediaPreload.h"
+#include "mixer/Mixer.h"
 #include "playback/HTMLViewer.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
@@ -34,6 +36,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Signals.h"
 #include "ui/Ui.h"
+#include "web/HtmlView.h"
 
 namespace {
 
@@ -163,9 +166,12 @@ CTrayIconWnd* CMainDialog::NewTrayIconWnd() { return new CTrayIconWnd(this); }
 BOOL CMainDialog::OnInitDialog() {
   CSkinableDialog::OnInitDialog();
   m_bStartupFinished = FALSE;
+  // The player screen sets the volume while the frame is made: the sound device opens meanwhile.
+  AfxOpenMixerAhead();
 
   m_pSettings = new CAppSettings();
   m_pSettings->LoadAll();
+  PrepareSkinsAhead();
 
   int previous = m_pSettings->load_program_steps;
   if (previous != STARTUP_CLEAN_CODE_A && previous != STARTUP_CLEAN_CODE_B) {
@@ -183,6 +189,10 @@ BOOL CMainDialog::OnInitDialog() {
   // Deriving the file's key takes longer than making the frame: it runs meanwhile, and the first
   // lookup waits for it, so the file is still open before the frame shows.
   if (m_pDBManager->m_pDatabase) m_pDBManager->m_pDatabase->StartOpening();
+  // The home page needs the web engine, whose start mostly waits for its helper processes: it
+  // starts now, while the file's key and the sound device are worked on beside it, and the home
+  // page loads as soon as the frame is made.
+  AfxWebStartEngine();
   m_pSettings->SetBannerSource(CAppSettings::BannersOf(m_pDBManager));
 
   m_pDBAutoUpdate = new CDBAutoUpdate(this);
@@ -218,11 +228,7 @@ BOOL CMainDialog::OnInitDialog() {
   }
   SetCheckpoint(STARTUP_SYSTEM_MENU_DONE);
 
-  // The frame goes on the screen before the web engine starts: the page views wait for its
-  // first paint, or at the latest for the first start-up tick.
-  m_pFrame->HoldPageViewsUntilPainted();
   m_bStartupFailed = !StartProgram();
-  if (m_bStartupFailed) AfxWebHoldPageViews(FALSE);
 
   CreateTrayIcon();
 
@@ -249,6 +255,19 @@ BOOL CMainDialog::OnInitDialog() {
   m_bHandOverReady = TRUE;
   if (m_bActivatePending || m_arrPendingTasks.GetSize() > 0) PostMessage(WM_RUN_QUEUED_HANDOVERS, 0, 0);
   return TRUE;
+}
+
+void CMainDialog::PrepareSkinsAhead() {
+  // The skins of the frame and its pages, in the order they are set: the control bar, the
+  // player screen with its info page, the station page and its browser, the genre selector, the
+  // game page and its browser, the search box; then the stored display mode's frame and player
+  // screen, and the page host.
+  std::vector<UINT> ids = {IDB_CONTROL_BAR, IDB_LIST_PAGE,   IDB_BROWSER_SKIN, IDB_LIST_PAGE,  IDB_BROWSER_SKIN,
+                           IDB_GENRE_SEL,   IDB_LIST_PAGE,   IDB_BROWSER_SKIN, IDB_SEARCH_AREA};
+  if (m_pSettings->valueThree == DISPLAY_MODE_NORMAL) ids.insert(ids.end(), {IDB_FRAME_NORMAL, IDB_LIST_PAGE});
+  if (m_pSettings->valueThree == DISPLAY_MODE_COMPACT) ids.insert(ids.end(), {IDB_FRAME_COMPACT, IDB_WMP_SKIN_COMPACT});
+  ids.push_back(IDB_WMP_SKIN);
+  CSkinableDialog::PrepareSkinsAhead(ids.data(), (int)ids.size(), SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
 }
 
 BOOL CMainDialog::StartProgram() {
@@ -460,7 +479,6 @@ void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == IDT_STARTUP) {
     if (!m_bFirstTick) {
       m_bFirstTick = TRUE;
-      AfxWebHoldPageViews(FALSE);
       if (m_lTaskId > 0) ShowMainWindow(TRUE, TRUE);
     }
     if (++m_nStartupTicks == kMediaPreloadTick && !m_bStartupFailed) AfxPreloadMediaLibrary();

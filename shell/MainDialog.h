@@ -154,6 +154,8 @@ class CMainDialog : public CSkinableDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The frame's skins are loaded and cut beside the start-up's other work.
+  void PrepareSkinsAhead();
   // Hand-overs of a second start that arrived before the start-up was over.
   BOOL m_bHandOverReady = FALSE;
   BOOL m_bActivatePending = FALSE;

@@ -68,7 +68,18 @@ HBITMAP CSkinBitmap::LoadFromResource(UINT nID) {
   DWORD size = 0;
   if (!qvgdi::FindBitmapResource(hInst, nID, &data, &size)) return nullptr;
   HBITMAP hbm = (HBITMAP)::LoadImageA(hInst, MAKEINTRESOURCE(nID), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  return AdoptResourceBitmap(nID, hbm);
+}
+
+HBITMAP CSkinBitmap::AdoptResourceBitmap(UINT nID, HBITMAP hbm) {
+  ResetLoad();
   if (!hbm) return nullptr;
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!qvgdi::FindBitmapResource(AfxGetInstanceHandle(), nID, &data, &size)) {
+    ::DeleteObject(hbm);
+    return nullptr;
+  }
   Attach(hbm);
   BITMAPINFOHEADER header{};
   std::vector<RGBQUAD> colors;

@@ -18,6 +18,9 @@ class CSkinBitmap : public CBitmap {
   ~CSkinBitmap() override;
 
   HBITMAP LoadFromResource(UINT nID);
+  // Takes a bitmap already loaded from resource nID (LoadImage with LR_CREATEDIBSECTION) as if
+  // LoadFromResource had loaded it; the object owns it from now on.
+  HBITMAP AdoptResourceBitmap(UINT nID, HBITMAP hbm);
   HBITMAP LoadFromFile(LPCTSTR lpszPath);
 
   void Draw(CDC* pDC, int cx, int cy);

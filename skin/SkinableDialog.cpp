@@ -1,10 +1,96 @@
 #include "skin/SkinableDialog.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include "skin/SkinBitmap.h"
+#include "system/Module.h"
 #include "ui/Cursor.h"
 #include "ui/PaintDC.h"
 
 IMPLEMENT_DYNAMIC(CSkinableDialog, CDialog)
+
+namespace {
+
+// Skins loaded and cut on a thread of their own, each handed to one dialog.
+struct CPreparedSkin {
+  UINT nID = 0;
+  COLORREF crKey = 0;
+  COLORREF crTolerance = 0;
+  HBITMAP hBitmap = nullptr;
+  HRGN hRgn = nullptr;
+  bool bPrepared = false;
+  bool bTaken = false;
+};
+
+struct CSkinsAhead {
+  std::mutex mutex;
+  std::condition_variable prepared;
+  std::deque<CPreparedSkin> skins;  // in the order they are prepared
+  size_t nNext = 0;                 // the next one the thread prepares
+  bool bRunning = false;
+  std::thread thread;
+  // What nobody took is left to the end of the process: the objects' table may be gone by now.
+  ~CSkinsAhead() {
+    if (thread.joinable()) thread.join();
+  }
+} g_skinsAhead;
+
+void PrepareSkins() {
+  CSkinsAhead& ahead = g_skinsAhead;
+  HINSTANCE hInst = AfxGetInstanceHandle();
+  std::unique_lock<std::mutex> lock(ahead.mutex);
+  while (ahead.nNext < ahead.skins.size()) {
+    CPreparedSkin& skin = ahead.skins[ahead.nNext++];  // a deque keeps its elements where they are
+    const UINT nID = skin.nID;
+    const COLORREF crKey = skin.crKey, crTolerance = skin.crTolerance;
+    lock.unlock();
+    HBITMAP hbm = (HBITMAP)::LoadImageA(hInst, MAKEINTRESOURCE(nID), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    HRGN hRgn = hbm ? BitmapToRegion(hbm, crKey, crTolerance) : nullptr;
+    lock.lock();
+    skin.hBitmap = hbm;
+    skin.hRgn = hRgn;
+    skin.bPrepared = true;
+    ahead.prepared.notify_all();
+  }
+  ahead.bRunning = false;
+}
+
+}  // namespace
+
+void CSkinableDialog::PrepareSkinsAhead(const UINT* pBitmapIDs, int nCount, COLORREF crKey, COLORREF crTolerance) {
+  CSkinsAhead& ahead = g_skinsAhead;
+  std::unique_lock<std::mutex> lock(ahead.mutex);
+  for (int i = 0; i < nCount; ++i) ahead.skins.push_back({pBitmapIDs[i], crKey, crTolerance});
+  if (ahead.bRunning) return;  // the running thread goes on with these
+  ahead.bRunning = true;
+  // A thread that has ended is joined before the next one starts; it no longer needs the lock.
+  std::thread ended = std::move(ahead.thread);
+  ahead.thread = std::thread(PrepareSkins);
+  lock.unlock();
+  if (ended.joinable()) ended.join();
+}
+
+BOOL CSkinableDialog::TakePreparedSkin(UINT nBitmapID, COLORREF crKey, COLORREF crTolerance, HBITMAP* phBitmap,
+                                       HRGN* phRgn) {
+  CSkinsAhead& ahead = g_skinsAhead;
+  std::unique_lock<std::mutex> lock(ahead.mutex);
+  for (CPreparedSkin& skin : ahead.skins) {
+    if (skin.bTaken || skin.nID != nBitmapID || skin.crKey != crKey || skin.crTolerance != crTolerance) continue;
+    ahead.prepared.wait(lock, [&] { return skin.bPrepared; });
+    skin.bTaken = true;
+    *phBitmap = skin.hBitmap;
+    *phRgn = skin.hRgn;
+    // A picture the thread could not load is loaded here, and fails here, as without it.
+    if (skin.hBitmap && skin.hRgn) return TRUE;
+    if (skin.hBitmap) ::DeleteObject(skin.hBitmap);
+    if (skin.hRgn) ::DeleteObject(skin.hRgn);
+    return FALSE;
+  }
+  return FALSE;
+}
 
 BEGIN_MESSAGE_MAP(CSkinableDialog, CDialog)
   ON_WM_PAINT()
@@ -41,9 +127,15 @@ BOOL CSkinableDialog::OnInitDialog() {
 }
 
 BOOL CSkinableDialog::ApplySkin(HBITMAP hBitmap, COLORREF crKey, COLORREF crTolerance, int cx, int cy) {
+  return ApplySkinRegion(hBitmap, hBitmap ? BitmapToRegion(hBitmap, crKey, crTolerance) : nullptr, cx, cy);
+}
+
+BOOL CSkinableDialog::ApplySkinRegion(HBITMAP hBitmap, HRGN hRgn, int cx, int cy) {
   m_hSkinBitmap = hBitmap;
-  if (!hBitmap) return FALSE;
-  HRGN hRgn = BitmapToRegion(hBitmap, crKey, crTolerance);
+  if (!hBitmap) {
+    if (hRgn) ::DeleteObject(hRgn);
+    return FALSE;
+  }
   if (!hRgn) return FALSE;
   m_hWindowRgn = hRgn;
   if (cx < 0) {
@@ -58,17 +150,22 @@ BOOL CSkinableDialog::ApplySkin(HBITMAP hBitmap, COLORREF crKey, COLORREF crTole
 }
 
 BOOL CSkinableDialog::SetSkin(const UINT& nBitmapID, COLORREF crKey, COLORREF crTolerance) {
-  delete m_pSkinBitmap;
-  m_pSkinBitmap = new CSkinBitmap;
-  m_hSkinBitmap = nullptr;
-  return ApplySkin(m_pSkinBitmap->LoadFromResource(nBitmapID), crKey, crTolerance, -1, -1);
+  return SetResourceSkin(nBitmapID, crKey, crTolerance, -1, -1);
 }
 
 BOOL CSkinableDialog::SetSkinSized(int cx, int cy, const UINT& nBitmapID, COLORREF crKey) {
+  return SetResourceSkin(nBitmapID, crKey, SKIN_COLOR_TOLERANCE, cx, cy);
+}
+
+BOOL CSkinableDialog::SetResourceSkin(UINT nBitmapID, COLORREF crKey, COLORREF crTolerance, int cx, int cy) {
   delete m_pSkinBitmap;
   m_pSkinBitmap = new CSkinBitmap;
   m_hSkinBitmap = nullptr;
-  return ApplySkin(m_pSkinBitmap->LoadFromResource(nBitmapID), crKey, SKIN_COLOR_TOLERANCE, cx, cy);
+  HBITMAP hbm = nullptr;
+  HRGN hRgn = nullptr;
+  if (TakePreparedSkin(nBitmapID, crKey, crTolerance, &hbm, &hRgn))
+    return ApplySkinRegion(m_pSkinBitmap->AdoptResourceBitmap(nBitmapID, hbm), hRgn, cx, cy);
+  return ApplySkin(m_pSkinBitmap->LoadFromResource(nBitmapID), crKey, crTolerance, cx, cy);
 }
 
 BOOL CSkinableDialog::SetSkinFromFile(LPCTSTR lpszPath, COLORREF crKey, COLORREF crTolerance) {

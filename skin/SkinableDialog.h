@@ -17,6 +17,11 @@ class CSkinableDialog : public CDialog {
 
   BOOL SetSkin(const UINT& nBitmapID, COLORREF crKey, COLORREF crTolerance);
   BOOL SetSkinSized(int cx, int cy, const UINT& nBitmapID, COLORREF crKey);
+  // Loads these skin pictures and cuts their regions on a thread of its own while the caller goes
+  // on (a picture listed twice is prepared twice, for two dialogs); SetSkin and SetSkinSized take
+  // a prepared one of the same picture, key colour and tolerance instead of doing the work, and
+  // wait while it is still being prepared. What nobody takes stays until the process ends.
+  static void PrepareSkinsAhead(const UINT* pBitmapIDs, int nCount, COLORREF crKey, COLORREF crTolerance);
   BOOL SetSkinFromFile(LPCTSTR lpszPath, COLORREF crKey, COLORREF crTolerance);
   void SetSkinCursor(HCURSOR hCursor);
   void DrawRegionOutline(int x, int y);
@@ -48,6 +53,10 @@ class CSkinableDialog : public CDialog {
   // Steps shared by the skin setters: the skin object holds the new bitmap; the window is cut
   // to its shape and sized cx x cy, or to the shape's box when cx is negative.
   BOOL ApplySkin(HBITMAP hBitmap, COLORREF crKey, COLORREF crTolerance, int cx, int cy);
+  BOOL ApplySkinRegion(HBITMAP hBitmap, HRGN hRgn, int cx, int cy);
+  // The skin from resource nBitmapID: prepared ahead when it was, else loaded and cut now.
+  BOOL SetResourceSkin(UINT nBitmapID, COLORREF crKey, COLORREF crTolerance, int cx, int cy);
+  static BOOL TakePreparedSkin(UINT nBitmapID, COLORREF crKey, COLORREF crTolerance, HBITMAP* phBitmap, HRGN* phRgn);
 
   DECLARE_MESSAGE_MAP()
 };

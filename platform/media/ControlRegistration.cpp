@@ -24,7 +24,23 @@ const Value kValues[] = {
     {"SOFTWARE\\RealNetworks\\RealPlayer", "version", "12.0.0.1", 0},
 };
 
+// Whether the value already holds what registration writes: then the hive is not written again
+// (each write goes to disk at once, at every start of the program).
+BOOL IsRegistered(const Value& v) {
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, v.key, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return FALSE;
+  BYTE data[64] = {};
+  DWORD type = 0, size = sizeof data;
+  const LONG rc = RegQueryValueExA(hKey, v.name, nullptr, &type, data, &size);
+  RegCloseKey(hKey);
+  if (rc != ERROR_SUCCESS) return FALSE;
+  if (!v.text) return type == REG_DWORD && size == sizeof(DWORD) && std::memcmp(data, &v.number, sizeof(DWORD)) == 0;
+  const DWORD length = (DWORD)std::strlen(v.text) + 1;
+  return type == REG_SZ && size == length && std::memcmp(data, v.text, length) == 0;
+}
+
 BOOL Write(const Value& v) {
+  if (IsRegistered(v)) return TRUE;
   HKEY hKey = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, v.key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &hKey,
                       nullptr) != ERROR_SUCCESS)

@@ -3,7 +3,6 @@
 // more than a fifth of a second before the first window. The functions the layer calls are
 // defined here and forward to the library's own, found once with dlopen and dlsym. Without the
 // library mpv_create gives NULL, as libmpv itself does when it cannot make a player.
-#include <dlfcn.h>
 #include <mpv/client.h>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "media/MediaPreload.h"
+#include "system/LibrarySymbols.h"
 
 namespace {
 
@@ -32,11 +32,7 @@ struct CMpvFunctions {
   bool complete = false;
 };
 
-template <typename F>
-bool Find(void* lib, const char* name, F* fn) {
-  *fn = reinterpret_cast<F>(dlsym(lib, name));
-  return *fn != nullptr;
-}
+using qvsys::FindSymbol;
 
 // The library of the client interface this layer was built against: its major version is the
 // library's.
@@ -48,17 +44,17 @@ const CMpvFunctions& Functions() {
     void* lib = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) return;
     CMpvFunctions f;
-    f.complete = Find(lib, "mpv_create", &f.create) && Find(lib, "mpv_initialize", &f.initialize) &&
-                 Find(lib, "mpv_terminate_destroy", &f.terminate_destroy) &&
-                 Find(lib, "mpv_set_option", &f.set_option) &&
-                 Find(lib, "mpv_set_option_string", &f.set_option_string) && Find(lib, "mpv_command", &f.command) &&
-                 Find(lib, "mpv_set_property", &f.set_property) &&
-                 Find(lib, "mpv_set_property_string", &f.set_property_string) &&
-                 Find(lib, "mpv_get_property", &f.get_property) &&
-                 Find(lib, "mpv_observe_property", &f.observe_property) &&
-                 Find(lib, "mpv_wait_event", &f.wait_event) &&
-                 Find(lib, "mpv_set_wakeup_callback", &f.set_wakeup_callback) &&
-                 Find(lib, "mpv_error_string", &f.error_string);
+    f.complete = FindSymbol(lib, "mpv_create", &f.create) && FindSymbol(lib, "mpv_initialize", &f.initialize) &&
+                 FindSymbol(lib, "mpv_terminate_destroy", &f.terminate_destroy) &&
+                 FindSymbol(lib, "mpv_set_option", &f.set_option) &&
+                 FindSymbol(lib, "mpv_set_option_string", &f.set_option_string) && FindSymbol(lib, "mpv_command", &f.command) &&
+                 FindSymbol(lib, "mpv_set_property", &f.set_property) &&
+                 FindSymbol(lib, "mpv_set_property_string", &f.set_property_string) &&
+                 FindSymbol(lib, "mpv_get_property", &f.get_property) &&
+                 FindSymbol(lib, "mpv_observe_property", &f.observe_property) &&
+                 FindSymbol(lib, "mpv_wait_event", &f.wait_event) &&
+                 FindSymbol(lib, "mpv_set_wakeup_callback", &f.set_wakeup_callback) &&
+                 FindSymbol(lib, "mpv_error_string", &f.error_string);
     // The library stays loaded for the life of the process: its threads may outlive any player.
     if (f.complete) fns = f;
   });

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 struct HMIXER__ {
@@ -249,6 +250,29 @@ MMRESULT BeginDetails(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDe
 }
 
 }  // namespace
+
+namespace {
+
+// The opening ahead ends before the lock goes.
+struct COpenAhead {
+  std::thread thread;
+  ~COpenAhead() {
+    if (thread.joinable()) thread.join();
+  }
+} g_openAhead;
+
+}  // namespace
+
+void AfxOpenMixerAhead() {
+  static std::once_flag once;
+  // A call that comes first opens the device itself, and the thread finds it open.
+  std::call_once(once, [] {
+    g_openAhead.thread = std::thread([] {
+      std::lock_guard<std::mutex> guard(g_lock);
+      SharedDevice();
+    });
+  });
+}
 
 UINT mixerGetNumDevs() {
   std::lock_guard<std::mutex> guard(g_lock);

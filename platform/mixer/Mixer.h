@@ -178,3 +178,7 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, D
 #define mixerGetLineInfo mixerGetLineInfoA
 #define mixerGetLineControls mixerGetLineControlsA
 #define mixerGetControlDetails mixerGetControlDetailsA
+
+// Opens the device that calls naming mixer 0 share on a thread of its own, so that the first of
+// them (the start-up's) finds it open; a call made meanwhile waits for it. Once per process.
+void AfxOpenMixerAhead();

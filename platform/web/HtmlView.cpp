@@ -540,6 +540,8 @@ void CHtmlView::ReleaseBrowser() {
   }
 }
 
+void AfxWebStartEngine() { qvweb::Profile(); }
+
 void AfxWebHoldPageViews(BOOL bHold) { qvweb::CBrowserControl::Hold(bHold != FALSE); }
 
 void CHtmlView::SetNavigationSources(CHtmlView* pView, const CStringArray& sources) {

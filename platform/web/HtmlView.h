@@ -99,9 +99,15 @@ class CHtmlView : public CWnd {
 // with the first page, the web engine) only at the release, which makes the page of every view
 // waiting, in the order the views were made. What a waiting view is asked to do is done then: its
 // navigations load in turn; a question about its page, other than its address while it has no
-// navigation asked, makes its page at once. The program holds them while it starts, so that its
-// frame is on the screen before the engine starts.
+// navigation asked, makes its page at once. So a window can go on the screen before the engine
+// starts.
 void AfxWebHoldPageViews(BOOL bHold);
+
+// Starts the web engine now: its helper processes and the profile every page view uses. The
+// start holds the calling thread while the engine's first processes come up (some 40 ms), so a
+// program that starts it early has other threads work meanwhile; the first page view finds it
+// ready. Later calls do nothing.
+void AfxWebStartEngine();
 
 // Folders whose files pages may open and load (file addresses); any other local file is refused
 // by the engine, also as a picture or script of a page. Canonical paths, links resolved.

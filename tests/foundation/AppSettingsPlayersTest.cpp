@@ -1,5 +1,9 @@
 // Media player detection: the version rules, and the answers from real registry keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "foundation/AppSettings.h"
 #include "helpers/DataRoot.h"
@@ -135,6 +139,30 @@ TEST_F(PlayerDetectionTest, TheLayersControlsRegisterAsUsablePlayers) {
   AfxSetRegistryReadOnly(TRUE);
   EXPECT_TRUE(CAppSettings().IsWmpInstalled()) << "detection only reads";
   AfxSetRegistryReadOnly(FALSE);
+}
+
+// The program registers its controls at every start; a registration that finds them registered
+// writes nothing (each write of the hive goes to the disk at once).
+TEST_F(PlayerDetectionTest, RegisteringAgainLeavesTheHiveFileAlone) {
+  ASSERT_TRUE(AfxRegisterMediaControls());
+  // A second name for the file as it is: a hive written again is a new file under the first name.
+  const std::string hive = Root() + "/registry/machine.hive", kept = hive + ".kept";
+  ASSERT_EQ(link(hive.c_str(), kept.c_str()), 0);
+  ASSERT_TRUE(AfxRegisterMediaControls());
+  struct stat after {};
+  ASSERT_EQ(stat(hive.c_str(), &after), 0);
+  EXPECT_EQ(after.st_nlink, 2u) << "the hive was written again";
+  unlink(kept.c_str());
+
+  // A value that no longer holds what registration writes is written again.
+  SetString(kReal, "version", "6.0.9.584");
+  EXPECT_FALSE(CAppSettings().IsRealPlayerInstalled());
+  ASSERT_TRUE(AfxRegisterMediaControls());
+  EXPECT_TRUE(CAppSettings().IsRealPlayerInstalled());
+  SetDword(kWmpSetup, "IsInstalled", 0);
+  EXPECT_FALSE(CAppSettings().IsWmpInstalled());
+  ASSERT_TRUE(AfxRegisterMediaControls());
+  EXPECT_TRUE(CAppSettings().IsWmpInstalled());
 }
 
 TEST_F(PlayerDetectionTest, TheQuickTimeVersionIsItsMajorNumber) {

@@ -17,6 +17,13 @@ class MixerWithoutSoundDevice : public testing::Test {
   qvtest::NoSoundServer m_noServer;
 };
 
+TEST_F(MixerWithoutSoundDevice, OpeningAheadFindsNoDeviceAndChangesNothing) {
+  AfxOpenMixerAhead();
+  EXPECT_EQ(mixerGetNumDevs(), 0u);
+  HMIXER hmx = nullptr;
+  EXPECT_EQ(mixerOpen(&hmx, 0, 0, 0, MIXER_OBJECTF_MIXER), MMSYSERR_BADDEVICEID);
+}
+
 TEST_F(MixerWithoutSoundDevice, EveryCallFailsWithoutAMixer) {
   MIXERLINE line = {};
   line.cbStruct = sizeof line;

@@ -1,6 +1,7 @@
 // The media library is no library of the program's start: the program does not load it (nor
 // does any library it loads), and a player opens it when the first one is made, or the
-// background opening does beforehand.
+// background opening does beforehand. Nor is the network library: the first transfer opens it
+// (the transfers' own tests go through it with every kind of option).
 #include <gtest/gtest.h>
 #include <mpv/client.h>
 
@@ -29,6 +30,14 @@ TEST(MpvLibrary, TheProgramsStartLoadsNoMediaLibrary) {
   ASSERT_NE(libraries.find("libQt6Core"), std::string::npos) << libraries;
   EXPECT_EQ(libraries.find("libmpv"), std::string::npos);
   EXPECT_EQ(libraries.find("libavcodec"), std::string::npos);
+}
+
+TEST(CurlLibrary, TheProgramsStartLoadsNoNetworkLibrary) {
+  std::string libraries = LibrariesOfTheProgram();
+  ASSERT_NE(libraries.find("libQt6Core"), std::string::npos) << libraries;
+  EXPECT_EQ(libraries.find("libcurl"), std::string::npos);
+  EXPECT_EQ(libraries.find("librtmp"), std::string::npos);
+  EXPECT_EQ(libraries.find("libssh2"), std::string::npos);
 }
 
 TEST(MpvLibrary, APlayerMadeWhileTheBackgroundOpeningRunsGetsTheLibrary) {

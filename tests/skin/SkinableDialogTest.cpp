@@ -104,6 +104,52 @@ TEST_F(SkinableDialogTest, TakesTheSizeOfTheSkinsVisibleBoxAndItsShape) {
   dlg.DestroyWindow();
 }
 
+// Skins prepared on a thread serve dialogs as skins loaded at once do: the same shape, size and
+// background, a picture listed twice for two dialogs, a missing one failing as without.
+TEST_F(SkinableDialogTest, SkinsPreparedAheadServeAsSkinsLoadedAtOnce) {
+  CTestSkinDialog loaded(tmpl);
+  ASSERT_TRUE(loaded.Make());
+  ASSERT_TRUE(loaded.SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
+  CRgn expected;
+  expected.CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(loaded.GetWindowRgn((HRGN)expected.GetSafeHandle()), ERROR);
+
+  const UINT ids[] = {IDB_TEST_SKIN, IDB_TEST_SKIN, 59999, IDB_TEST_SKIN_OTHER};
+  CSkinableDialog::PrepareSkinsAhead(ids, 4, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+  for (int i = 0; i < 3; ++i) {  // the third is loaded at once: two were prepared
+    SCOPED_TRACE(i);
+    CTestSkinDialog dlg(tmpl);
+    ASSERT_TRUE(dlg.Make());
+    ASSERT_TRUE(dlg.SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
+    CRect rc;
+    dlg.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Size(), CSize(110, 90));
+    CRgn rgn;
+    rgn.CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(dlg.GetWindowRgn((HRGN)rgn.GetSafeHandle()), ERROR);
+    EXPECT_TRUE(rgn.EqualRgn(&expected));
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    qvtest::Pump();
+    EXPECT_EQ(qvtest::GrabPixel(&dlg, 30, 30), kSkinColour);
+    dlg.DestroyWindow();
+  }
+  CTestSkinDialog missing(tmpl);
+  ASSERT_TRUE(missing.Make());
+  EXPECT_FALSE(missing.SetSkin(59999, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
+  // Prepared for another key colour: not taken, loaded at once all the same.
+  CTestSkinDialog other(tmpl);
+  ASSERT_TRUE(other.Make());
+  EXPECT_TRUE(other.SetSkinSized(64, 48, IDB_TEST_SKIN_OTHER, RGB(1, 2, 3)));
+  EXPECT_TRUE(other.SetSkinSized(64, 48, IDB_TEST_SKIN_OTHER, SKIN_TRANSPARENT_COLOR));
+  CRect rc;
+  other.GetWindowRect(&rc);
+  EXPECT_EQ(rc.Size(), CSize(64, 48));
+  missing.DestroyWindow();
+  other.DestroyWindow();
+  loaded.DestroyWindow();
+}
+
 TEST_F(SkinableDialogTest, SizedSkinTakesTheGivenSize) {
   CTestSkinDialog dlg(tmpl);
   ASSERT_TRUE(dlg.Make());

@@ -178,6 +178,15 @@ TEST_F(NullSinkMixer, CallsByIdSeeWhatAnotherProgramChangedAfterTheFirstCall) {
   }
 }
 
+// The device opened ahead on its own thread is the one the calls by id use, whichever comes first.
+TEST_F(NullSinkMixer, TheDeviceOpenedAheadServesTheCallsById) {
+  AfxOpenMixerAhead();
+  AfxOpenMixerAhead();  // once per process
+  ASSERT_TRUE(m_volume.SetMasterVolume(0, 0, 0x7FFF));
+  EXPECT_EQ(SinkVolumes(), "32767,32767");
+  EXPECT_EQ(mixerGetNumDevs(), 1u);
+}
+
 TEST_F(NullSinkMixer, MalformedRequestsFailAndChangeNothing) {
   MIXERLINE line;
   DWORD dwVolumeId, dwMuteId;
