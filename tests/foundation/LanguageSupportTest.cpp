@@ -482,8 +482,9 @@ TEST(ShippedSatelliteTest, TheGermanFileTranslatesEveryMenuAndDialogThatShowsATe
         EXPECT_EQ(de->pItems[i].nFlags, en->pItems[i].nFlags);
         EXPECT_EQ(de->pItems[i].nLevel, en->pItems[i].nLevel);
         // The top pop-up's own name is never shown.
-        if (needs(en->pItems[i].pszText) && en->pItems[i].nLevel > 0)
+        if (needs(en->pItems[i].pszText) && en->pItems[i].nLevel > 0) {
           EXPECT_STRNE(de->pItems[i].pszText, en->pItems[i].pszText) << "not translated";
+        }
       }
     }
     if (const AFX_RESOURCE_ENTRY* e = Entry(own, id, RT_DIALOG)) {
@@ -499,7 +500,7 @@ TEST(ShippedSatelliteTest, TheGermanFileTranslatesEveryMenuAndDialogThatShowsATe
       EXPECT_EQ(de->dwStyle, en->dwStyle);
       EXPECT_EQ(de->cx, en->cx);
       EXPECT_EQ(de->cy, en->cy);
-      if (needs(en->pszCaption)) EXPECT_STRNE(de->pszCaption, en->pszCaption);
+      if (needs(en->pszCaption)) { EXPECT_STRNE(de->pszCaption, en->pszCaption); }
       ASSERT_EQ(de->nItems, en->nItems);
       for (UINT i = 0; i < en->nItems; ++i) {
         const AFX_DIALOG_ITEM &a = en->pItems[i], &b = de->pItems[i];
@@ -508,7 +509,7 @@ TEST(ShippedSatelliteTest, TheGermanFileTranslatesEveryMenuAndDialogThatShowsATe
         EXPECT_EQ(b.dwStyle, a.dwStyle);
         EXPECT_EQ(b.nTextResID, a.nTextResID);
         EXPECT_EQ(std::vector<int>({b.x, b.y, b.cx, b.cy}), std::vector<int>({a.x, a.y, a.cx, a.cy}));
-        if (needs(a.pszText)) EXPECT_STRNE(b.pszText, a.pszText) << "control " << a.nID << " not translated";
+        if (needs(a.pszText)) { EXPECT_STRNE(b.pszText, a.pszText) << "control " << a.nID << " not translated"; }
       }
     }
   }
@@ -528,7 +529,7 @@ TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheTrayMenuIsGerman) {
     std::string all;
     if (!menu.LoadMenu(IDR_TRAY_MENU)) return all;
     CMenu* tray = menu.GetSubMenu(0);
-    for (int i = 0; tray && i < tray->GetMenuItemCount(); ++i) {
+    for (int i = 0; tray && i < (int)tray->GetMenuItemCount(); ++i) {
       CString text;
       tray->GetMenuString(i, text, MF_BYPOSITION);
       all += std::string(text.str()) + "|";

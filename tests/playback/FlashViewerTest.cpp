@@ -203,7 +203,7 @@ TEST(FlashViewerTest, EscapeAndTheRightButtonInAndOutOfFullScreen) {
       EXPECT_TRUE(host.calls.empty());
     }
     EXPECT_EQ(msg.message, c.messageAfter);
-    if (c.call && c.message == WM_KEYDOWN) EXPECT_EQ(msg.wParam, 0u);  // the key is used up
+    if (c.call && c.message == WM_KEYDOWN) { EXPECT_EQ(msg.wParam, 0u); }  // the key is used up
   }
 }
 

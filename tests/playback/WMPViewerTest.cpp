@@ -274,7 +274,7 @@ TEST(WMPViewerMenu, TheContextMenuOffersWhatFitsAndRunsTheChoice) {
     for (const AFX_MODAL_MENU_ITEM& item : qvtest::ModalAnswers::Asked()[0].items) {
       if (!items.empty()) items += "|";
       items += (item.nFlags & MF_SEPARATOR) ? "-" : item.strText.GetString();
-      if (item.nID == 0 && !(item.nFlags & MF_SEPARATOR)) EXPECT_TRUE(item.nFlags & MF_GRAYED);
+      if (item.nID == 0 && !(item.nFlags & MF_SEPARATOR)) { EXPECT_TRUE(item.nFlags & MF_GRAYED); }
     }
     EXPECT_EQ(items, c.items);
     EXPECT_EQ(host.Log(), c.log);
@@ -642,7 +642,8 @@ TEST_F(WMPViewerPlayback, AListingSitesPlaylistOfAnyFormPlaysWhatTheNetworkNamed
   int n = 0;
   for (const ListingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string listing = "/list" + std::to_string(++n) + ".php?id=" + std::to_string(n) + "&f=a.asx?s=.asx";
+    ++n;
+    const std::string listing = "/list" + std::to_string(n) + ".php?id=" + std::to_string(n) + "&f=a.asx?s=.asx";
     const bool media = c.body.empty();
     const std::string played = media ? listing.substr(0, listing.find('?')) : c.played;
     if (media) server.ServeFile(listing.substr(0, listing.find('?')), clip, c.contentType);

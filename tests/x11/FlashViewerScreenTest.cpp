@@ -340,8 +340,9 @@ TEST_F(FlashViewerOnScreen, CompressedMoviesPlayAndMoviesBrokenInTheirTagsAreRef
     EXPECT_EQ(host.PercentLoaded(), 100);
     ASSERT_TRUE(qvtest::PumpUntil(
         [&] { return Movie().At(onBackground.x, onBackground.y) == RGB(0x33, 0x66, 0xCC); }, 5000));
-    if (std::string(c.path) == "/square-zws.swf")
+    if (std::string(c.path) == "/square-zws.swf") {
       EXPECT_TRUE(Movie().Save(QV_BINARY_DIR "/screenshots/flash-host-lzma-movie.png"));
+    }
   }
   host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
 }
