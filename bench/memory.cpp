@@ -2,8 +2,8 @@
 // QV_BENCH_STATIONS stations (100,000 by default), beside the same program over the bundled
 // catalogue (a handful of stations) in the same run. Resident memory of the main process, and
 // apart from it the web engine's helper processes summed (their shared pages counted in each).
-// The station search's folded index is read at the first search, which this run does not make;
-// the browser benchmark prints its size. And how long each exit by a signal takes beside the
+// The station search's folded index is read in the background once the database is open, so it
+// is held here too; the browser benchmark prints its size. And how long each exit by a signal takes beside the
 // grace it has, and whether it left the database's journal. Needs an X server (make bench starts Xvfb).
 #include <signal.h>
 #include <sys/wait.h>
@@ -91,7 +91,7 @@ int main() {
               ("  over " + qvtest::Grouped(stations) + " stations").c_str(), generated.mainMb, generated.webMb,
               generated.webProcesses);
   std::printf("  grown with the catalogue: main %.1f MB (the engine's page cache is at most 64 MB; the search's folded "
-              "index, about 80 bytes a station, comes at the first search)\n",
+              "index, about 80 bytes a station, is read once the database is open)\n",
               generated.mainMb - bundled.mainMb);
   std::printf("%-58s %12s %12s\n", "exit by a signal (the grace is 5000 ms)", "ms", "journal");
   auto exitLine = [](const std::string& what, const Held& h) {
