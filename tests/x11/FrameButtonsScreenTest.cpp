@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "helpers/RtspTestServer.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
@@ -25,7 +24,6 @@
 namespace {
 
 constexpr char kClipSN[] = "SSN00000001";  // the first local clip of the bundled database
-constexpr char kRtspSN[] = "SSN77000002";  // a RealPlayer station of the loopback RTSP server
 
 bool HasXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
 // Real input through the X server (the test extension), reaching whichever window is under the
@@ -40,20 +38,8 @@ int LitPixels(const qvtest::Picture& p) {
   return n;
 }
 
-class FrameButtonsScreen : public qvtest::ProgramScreenTest {
+class FrameButtonsScreen : public qvtest::RtspProgramScreenTest {
  protected:
-  void SetUp() override {
-    DataRootTest::SetUp();
-    ASSERT_GT(rtsp.Port(), 0) << "the RTSP test server did not start";
-    ASSERT_NO_FATAL_FAILURE(StartProgram({RtspStationRow(kRtspSN, rtsp.Url())}));
-    bar = frame->GetControlBar();
-    screen = frame->m_pPlayerScreen;
-    ASSERT_NE(bar, nullptr);
-    ASSERT_NE(screen, nullptr);
-    qvtest::Pump(300);
-  }
-
-  // Plays the clip until its picture shows in the Windows Media host.
   // Right-clicks at the place ("mousemove X Y") with the menu answered by nothing: the menu asked
   // for, or NULL (a failure) when none came.
   static const qvtest::ModalQuestion* RightClickMenu(const std::string& at) {
@@ -64,6 +50,7 @@ class FrameButtonsScreen : public qvtest::ProgramScreenTest {
         << "the context menu is asked for";
     return qvtest::ModalAnswers::Asked().empty() ? nullptr : &qvtest::ModalAnswers::Asked()[0];
   }
+  // Plays the clip until its picture shows in the Windows Media host.
   void PlayClip() {
     bar->PlayStation(kClipSN);
     ASSERT_TRUE(screen->IsHostCreated(PLAYER_WMP));
@@ -94,10 +81,6 @@ class FrameButtonsScreen : public qvtest::ProgramScreenTest {
     qvtest::Pump(500);
     EXPECT_TRUE(PictureMoves(screen->m_pWMPViewer, GrabWindow(screen->m_pWMPViewer))) << "the video is back";
   }
-
-  qvtest::RtspTestServer rtsp;
-  CPlayerControlViewer* bar = nullptr;
-  CPlayerScreenViewer* screen = nullptr;
 };
 
 TEST_F(FrameButtonsScreen, TopWhilePlayingKeepsTheWindowItsVideoAndItsPages) {

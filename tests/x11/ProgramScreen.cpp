@@ -8,6 +8,7 @@
 #include "foundation/Constants.h"
 #include "helpers/FixtureDatabase.h"
 #include "playback/PlayerControlViewer.h"
+#include "playback/PlayerScreenViewer.h"
 #include "system/SpecialFolders.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -58,6 +59,17 @@ void ProgramScreenTest::TearDown() {
   app.ExitInstance();
   ResetUiState();
   DataRootTest::TearDown();
+}
+
+void RtspProgramScreenTest::SetUp() {
+  DataRootTest::SetUp();
+  ASSERT_GT(rtsp.Port(), 0) << "the RTSP test server did not start";
+  ASSERT_NO_FATAL_FAILURE(StartProgram({RtspStationRow(kRtspSN, rtsp.Url())}));
+  bar = frame->GetControlBar();
+  screen = frame->m_pPlayerScreen;
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(screen, nullptr);
+  Pump(300);
 }
 
 }  // namespace qvtest

@@ -9,10 +9,14 @@
 
 #include "BuildPaths.h"
 #include "helpers/DataRoot.h"
+#include "helpers/RtspTestServer.h"
 #include "shell/MainDialog.h"
 #include "shell/QuovantaApp.h"
 #include "shell/TabPagesViewer.h"
 #include "testing/ScreenTesting.h"
+
+class CPlayerControlViewer;
+class CPlayerScreenViewer;
 
 namespace qvtest {
 
@@ -42,6 +46,18 @@ class ProgramScreenTest : public DataRootTest {
   CQuovantaApp app;
   CMainDialog* main = nullptr;
   CTabPagesViewer* frame = nullptr;
+};
+
+// The program started with one RealPlayer station (kRtspSN) playing a stream of a loopback RTSP
+// server, its control bar and player screen at hand.
+class RtspProgramScreenTest : public ProgramScreenTest {
+ protected:
+  static constexpr char kRtspSN[] = "SSN77000002";
+  void SetUp() override;
+
+  RtspTestServer rtsp;
+  CPlayerControlViewer* bar = nullptr;
+  CPlayerScreenViewer* screen = nullptr;
 };
 
 }  // namespace qvtest

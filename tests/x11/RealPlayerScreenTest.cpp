@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "helpers/RtspTestServer.h"
 #include "playback/PlayTypes.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
@@ -16,25 +15,9 @@
 
 namespace {
 
-constexpr char kRtspSN[] = "SSN77000002";
-
-class RealPlayerScreen : public qvtest::ProgramScreenTest {
+class RealPlayerScreen : public qvtest::RtspProgramScreenTest {
  protected:
-  void SetUp() override {
-    DataRootTest::SetUp();
-    ASSERT_GT(rtsp.Port(), 0) << "the RTSP test server did not start";
-    ASSERT_NO_FATAL_FAILURE(StartProgram({RtspStationRow(kRtspSN, rtsp.Url())}));
-    bar = frame->GetControlBar();
-    screen = frame->m_pPlayerScreen;
-    ASSERT_NE(bar, nullptr);
-    ASSERT_NE(screen, nullptr);
-    qvtest::Pump(300);
-  }
   qvtest::Picture GrabHost() { return GrabWindow(screen->m_pRMViewer); }
-
-  qvtest::RtspTestServer rtsp;
-  CPlayerControlViewer* bar = nullptr;
-  CPlayerScreenViewer* screen = nullptr;
 };
 
 TEST_F(RealPlayerScreen, AnRtspStationPlaysAndItsPictureMoves) {
