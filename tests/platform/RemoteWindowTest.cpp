@@ -446,9 +446,12 @@ TEST_F(RemoteWindowTest, AHandlerIsWaitedForWhileItSaysItIsAtItAndNoLonger) {
     EXPECT_EQ(w->Send(c.message, 0, c.lParam, c.timeout, &r, c.abortIfStopped), c.delivered);
     EXPECT_EQ(w->GetLastFailure(), c.failure);
     EXPECT_EQ(w->WasLastTaken(), c.taken);
-    if (c.delivered) EXPECT_EQ(r, AnswerTo(c.message, 0, c.lParam));
-    if (c.failure == CRemoteWindow::failStopped)
+    if (c.delivered) {
+      EXPECT_EQ(r, AnswerTo(c.message, 0, c.lParam));
+    }
+    if (c.failure == CRemoteWindow::failStopped) {
       EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(CRemoteWindow::nStoppedMs + 2000));
+    }
     if (c.stop) kill(pid, SIGCONT);
     // The receiver is free again before the next case (a hanging handler finishes first).
     std::this_thread::sleep_for(std::chrono::milliseconds(c.message == kHangInside ? 2000 : 100));
@@ -554,44 +557,28 @@ TEST_F(PublishedWindowTest, WindowDestroyedWhileHandlingFailsItsSenderCleanly) {
   EXPECT_EQ(RunSender({"Quovantero"}), kChildNotFound);
 }
 
-TEST_F(PublishedWindowTest, OtherSendersAreServedWhileAHandlerRunsAModalLoop) {
-  CRemoteWindowPublication window;
-  bool innerHandled = false;
-  pid_t inner = -1;
-  ASSERT_TRUE(window.Publish("Quovantero", [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    m_received.push_back({1, message, lParam});
-    if (lParam == 1) {
-      // Like a message box on the first message: the second instance's message comes meanwhile.
-      inner = qvtest::StartChild("remote_sender", {"Quovantero", SenderArg(kPlayScheduledTask, 0, 2)});
-      QEventLoop loop;
-      QTimer poll;
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (innerHandled) loop.quit();
-      });
-      poll.start(5);
-      QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-      loop.exec();
-    } else {
-      innerHandled = true;
-    }
-    return AnswerTo(message, wParam, lParam);
-  }));
-  EXPECT_EQ(RunSender({"Quovantero", SenderArg(kPlayScheduledTask, 0, 1)}), kChildOk);
-  ASSERT_GT(inner, 0);
-  EXPECT_EQ(PumpUntilChildExits(inner), kChildOk);
-  ASSERT_EQ(m_received.size(), 2u);
-  EXPECT_EQ(m_received[0].lParam, 1);
-  EXPECT_EQ(m_received[1].lParam, 2);
-}
-
-TEST_F(PublishedWindowTest, ASecondInstancesMessageReachesTheWindowInsideABoxAndAMenu) {
+// While the handler of one message waits in a loop of its own (a nested event loop, a message box,
+// a pop-up menu), a second instance's message reaches the window.
+TEST_F(PublishedWindowTest, ASecondInstancesMessageIsServedWhileAHandlerWaitsInALoopABoxOrAMenu) {
   struct Case {
     const char* what;
-    std::function<void()> ask;  // runs the question for real, answered once the message came
+    bool question;  // a question the modal hook answers once the message came
+    std::function<void(const bool& innerHandled)> wait;
   } cases[] = {
-      {"a message box", [] { MessageBoxA(nullptr, "A question", "Quovantero", MB_OKCANCEL); }},
-      {"a pop-up menu",
-       [] {
+      {"a nested event loop", false,
+       [](const bool& innerHandled) {
+         QEventLoop loop;
+         QTimer poll;
+         QObject::connect(&poll, &QTimer::timeout, [&] {
+           if (innerHandled) loop.quit();
+         });
+         poll.start(5);
+         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+         loop.exec();
+       }},
+      {"a message box", true, [](const bool&) { MessageBoxA(nullptr, "A question", "Quovantero", MB_OKCANCEL); }},
+      {"a pop-up menu", true,
+       [](const bool&) {
          CWnd owner;
          owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr);
          HMENU menu = CreatePopupMenu();
@@ -607,12 +594,20 @@ TEST_F(PublishedWindowTest, ASecondInstancesMessageReachesTheWindowInsideABoxAnd
     CRemoteWindowPublication window;
     bool innerHandled = false;
     pid_t inner = -1;
+    auto startInner = [&] {
+      inner = qvtest::StartChild("remote_sender", {"Quovantero", SenderArg(kPlayScheduledTask, 0, 2)});
+    };
     ASSERT_TRUE(window.Publish("Quovantero", [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
       m_received.push_back({1, message, lParam});
-      if (lParam == 1) {
+      if (lParam != 1) {
+        innerHandled = true;
+      } else if (!c.question) {
+        startInner();
+        c.wait(innerHandled);
+      } else {
         // The question's own loop is all that runs while the second message comes.
         qvtest::ModalAnswers::RunWith([&](CWnd*) {
-          inner = qvtest::StartChild("remote_sender", {"Quovantero", SenderArg(kPlayScheduledTask, 0, 2)});
+          startInner();
           auto* poll = new QTimer();
           QObject::connect(poll, &QTimer::timeout, [poll, &innerHandled] {
             if (!innerHandled) return;
@@ -623,9 +618,7 @@ TEST_F(PublishedWindowTest, ASecondInstancesMessageReachesTheWindowInsideABoxAnd
           });
           poll->start(5);
         });
-        c.ask();
-      } else {
-        innerHandled = true;
+        c.wait(innerHandled);
       }
       return AnswerTo(message, wParam, lParam);
     }));
@@ -633,6 +626,7 @@ TEST_F(PublishedWindowTest, ASecondInstancesMessageReachesTheWindowInsideABoxAnd
     ASSERT_GT(inner, 0);
     EXPECT_EQ(PumpUntilChildExits(inner), kChildOk);
     ASSERT_EQ(m_received.size(), 2u);
+    EXPECT_EQ(m_received[0].lParam, 1);
     EXPECT_EQ(m_received[1].lParam, 2);
     qvtest::ModalAnswers::Reset();
   }
