@@ -83,4 +83,13 @@ int WaitChild(pid_t pid, int timeoutMs) {
   }
 }
 
+bool PollUntil(const std::function<bool()>& condition, int timeoutMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
 }  // namespace qvtest

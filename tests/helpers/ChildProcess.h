@@ -21,6 +21,9 @@ int RunChildMain(const char* name, int argc, char** argv);
 pid_t StartChild(const std::string& name, const std::vector<std::string>& args = {});
 // Waits for a child at most timeoutMs; returns its exit code, 128+signal, or -1 on time-out.
 int WaitChild(pid_t pid, int timeoutMs = 30000);
+// Whether the condition holds within timeoutMs, asked every 50 ms without running this process's
+// event loop: for what other processes do.
+bool PollUntil(const std::function<bool()>& condition, int timeoutMs);
 
 }  // namespace qvtest
 

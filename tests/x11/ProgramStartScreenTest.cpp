@@ -155,15 +155,6 @@ int WaitFor(pid_t pid, int timeoutMs) {
   }
 }
 
-bool Until(const std::function<bool()>& condition, int timeoutMs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
-}
-
 class HandOverScreenTest : public qvtest::DataRootTest {
  protected:
   void SetUp() override {
@@ -188,7 +179,7 @@ class HandOverScreenTest : public qvtest::DataRootTest {
     CAppSettings().SetFirstRun(FALSE);
     m_first = qvtest::StartChild("qv_running_instance_with_boxes", {Root()});
     ASSERT_GT(m_first, 0);
-    ASSERT_TRUE(Until([&] { return !Notes("ready").empty(); }, 40000)) << "the running instance plays";
+    ASSERT_TRUE(qvtest::PollUntil([&] { return !Notes("ready").empty(); }, 40000)) << "the running instance plays";
   }
   void TearDown() override {
     for (pid_t pid : m_seconds) {
@@ -228,7 +219,7 @@ class HandOverScreenTest : public qvtest::DataRootTest {
     return boxes;
   }
   bool WaitForBoxes(size_t n) {
-    return Until([&] { return Boxes().size() >= n; }, 20000);
+    return qvtest::PollUntil([&] { return Boxes().size() >= n; }, 20000);
   }
   // Declines the box with a click on the cross in its title.
   void Decline(const POINT& box) {
@@ -274,8 +265,8 @@ TEST_F(HandOverScreenTest, TwentyHandOversDuringAnOpenBoxAreEachDeliveredOnceInO
     quiet.push_back(SecondStart(id));
     ASSERT_GT(quiet.back(), 0);
     // The next one starts once this one reached the running instance, so the order is known.
-    ASSERT_TRUE(Until([&] { return Notes("log").find("end " + std::to_string(id) + "\n") != std::string::npos; },
-                      20000))
+    ASSERT_TRUE(qvtest::PollUntil(
+        [&] { return Notes("log").find("end " + std::to_string(id) + "\n") != std::string::npos; }, 20000))
         << id;
   }
   for (size_t i = 0; i < quiet.size(); ++i)

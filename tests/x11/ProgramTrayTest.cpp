@@ -19,6 +19,7 @@
 #include "BuildPaths.h"
 #include "ChannelDatabasePlacement.h"
 #include "foundation/AppSettings.h"
+#include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
 #include "helpers/FixtureDatabase.h"
 #include "system/SpecialFolders.h"
@@ -54,15 +55,6 @@ int WaitFor(pid_t pid, int timeoutMs) {
   return -1;
 }
 
-bool Until(const std::function<bool()>& condition, int timeoutMs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
-}
-
 qvtest::Picture Grab() { return qvtest::GrabScreen(); }
 
 int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
@@ -94,11 +86,12 @@ class ProgramTrayTest : public qvtest::DataRootTest {
     m_program = Spawn({kProgram});
     if (locale) old ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
     ASSERT_GT(m_program, 0);
-    ASSERT_TRUE(Until([] { return CRemoteWindow::Find("Quovantero") != nullptr; }, 15000));
+    ASSERT_TRUE(qvtest::PollUntil([] { return CRemoteWindow::Find("Quovantero") != nullptr; }, 15000));
     const SIZE screen = qvtest::ScreenSize();
     // The frame is placed at the centre of a 1000 x 600 box.
     const POINT inFrame{(screen.cx - 1000) / 2 + 60, (screen.cy - 600) / 2 + 60};
-    ASSERT_TRUE(Until([&] { return Grab().At(inFrame.x, inFrame.y) != m_before.At(inFrame.x, inFrame.y); }, 10000))
+    ASSERT_TRUE(qvtest::PollUntil(
+        [&] { return Grab().At(inFrame.x, inFrame.y) != m_before.At(inFrame.x, inFrame.y); }, 10000))
         << "the frame shows";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
@@ -113,7 +106,7 @@ class ProgramTrayTest : public qvtest::DataRootTest {
     ASSERT_GT(m_iconX, 0) << "the icon is in the tray";
     Xdotool("mousemove " + std::to_string(m_iconX) + " 12 click 3");
     const POINT inMenu{w - 60, 60};
-    ASSERT_TRUE(Until([&] { return Grab().At(inMenu.x, inMenu.y) != m_tray.At(inMenu.x, inMenu.y); }, 5000))
+    ASSERT_TRUE(qvtest::PollUntil([&] { return Grab().At(inMenu.x, inMenu.y) != m_tray.At(inMenu.x, inMenu.y); }, 5000))
         << "the menu opens";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
@@ -154,7 +147,8 @@ TEST_F(ProgramTrayTest, FrameTrayMenuHandOverAndExit) {
   const int w = qvtest::ScreenSize().cx;
   const qvtest::Picture menu = Grab();
   Xdotool("key Up Up Right");
-  EXPECT_TRUE(Until([&] { return Grab().Copy(w - 420, 0, 420, 400).CountChanged(menu.Copy(w - 420, 0, 420, 400)) > 200; }, 5000))
+  EXPECT_TRUE(qvtest::PollUntil(
+      [&] { return Grab().Copy(w - 420, 0, 420, 400).CountChanged(menu.Copy(w - 420, 0, 420, 400)) > 200; }, 5000))
       << "the language pop-up opens";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(Grab().Save(kShots + "program-language-menu.png"));
@@ -181,7 +175,9 @@ TEST_F(ProgramTrayTest, AGermanUsersTrayMenuIsGerman) {
     ASSERT_NO_FATAL_FAILURE(Start(locales[i]));
     ASSERT_NO_FATAL_FAILURE(OpenTrayMenu());
     left[i] = MenuLeftEdge();
-    if (i == 1) ASSERT_TRUE(Grab().Save(kShots + "program-tray-menu-german.png"));
+    if (i == 1) {
+      ASSERT_TRUE(Grab().Save(kShots + "program-tray-menu-german.png"));
+    }
     Xdotool("key Escape");
     ASSERT_NO_FATAL_FAILURE(ExitFromTheTrayMenu());
   }
