@@ -628,15 +628,18 @@ void Connection::KeepIndexOrder() {
       return (a->progress && !(*a->progress)(a->percent)) ? 1 : 0;
     };
     sqlite3_progress_handler(m_db, 100000, ask, &asking);
+    auto tell = [&] {
+      if (ask(&asking)) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Operation canceled by the user.");
+    };
     try {
       Begin();
       long long done = 0;
-      if (ask(&asking)) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Operation canceled by the user.");
+      tell();
       for (const auto& [name, rows] : indexes) {
         Run("REINDEX \"" + name + "\"");
         done += rows;
         asking.percent = (int)(done * 100 / std::max(total, 1LL));
-        if (ask(&asking)) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Operation canceled by the user.");
+        tell();
       }
       Run("PRAGMA user_version=" + std::to_string(stamp));
       Commit();
@@ -978,13 +981,6 @@ std::string Connection::KeptTable(const std::string& table) {
   return std::string();
 }
 
-long long Connection::DataVersion() {
-  sqlite3_stmt* stmt = Prepare("PRAGMA data_version");
-  const long long version = Step(stmt) ? ColumnInt(stmt, 0) : -1;
-  Done(stmt);
-  return version;
-}
-
 void Connection::ReadFoldedTextAhead() {
   if (!m_db || m_path.empty() || m_folded.empty() || m_readAhead) return;
   for (const auto& index : m_folded)
@@ -992,7 +988,7 @@ void Connection::ReadFoldedTextAhead() {
   // From here on every row written here is read again after the hand-over; the worker's snapshot
   // of the file is taken later, so it holds everything committed before. What another connection
   // writes from here on changes the data version, and the index then reads the table afresh.
-  m_readAheadVersion = DataVersion();
+  m_readAheadVersion = FoldedIndex::DataVersion(m_db);
   const bool inTransaction = !sqlite3_get_autocommit(m_db);
   std::vector<FoldedIndex> empty;
   for (const auto& index : m_folded) {

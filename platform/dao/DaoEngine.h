@@ -141,7 +141,6 @@ class Connection {
   void WatchFoldedTable(size_t index);
   FoldedIndex* FreshFolded(size_t index);
   void TakeFoldedTextAhead();
-  long long DataVersion();
   static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
 
   sqlite3* m_db = nullptr;

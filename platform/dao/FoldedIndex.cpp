@@ -244,13 +244,19 @@ void FoldedIndex::Refresh(sqlite3* db) {
   m_pending.clear();
 }
 
-bool FoldedIndex::Update(sqlite3* db) {
-  // Another connection that wrote the file leaves no trace in the triggers: read it afresh.
+long long FoldedIndex::DataVersion(sqlite3* db) {
   long long version = -1;
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+  if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW)
     version = sqlite3_column_int64(stmt, 0);
   sqlite3_finalize(stmt);
+  return version;
+}
+
+bool FoldedIndex::Update(sqlite3* db) {
+  // Another connection that wrote the file leaves no trace in the triggers: read it afresh.
+  const long long version = DataVersion(db);
   if (!m_built || version != m_dataVersion || m_superseded > m_rowOf.size() / 2 + 1024) {
     m_dataVersion = version;
     Rebuild(db);

@@ -65,6 +65,9 @@ class FoldedIndex {
   // Brings the index up to date; FALSE when it cannot answer for the table (rows it cannot hold
   // by place, or a kept column with a value other than a whole number or NULL).
   bool Update(sqlite3* db);
+  // The connection's data version: it changes when another connection has written the file;
+  // -1 when it cannot be read.
+  static long long DataVersion(sqlite3* db);
   // For the kept columns, by rowid: one past the largest rowid, whether the row is there, and its
   // value (NULL when null is set).
   long long RowidEnd() const { return (long long)m_latest.size(); }
