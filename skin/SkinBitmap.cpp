@@ -61,14 +61,9 @@ BOOL CSkinBitmap::MakePalette(const BITMAPINFOHEADER& header, const RGBQUAD* pCo
 }
 
 HBITMAP CSkinBitmap::LoadFromResource(UINT nID) {
-  ResetLoad();
   // The program's own module, never a language module.
-  HINSTANCE hInst = AfxGetInstanceHandle();
-  const BYTE* data = nullptr;
-  DWORD size = 0;
-  if (!qvgdi::FindBitmapResource(hInst, nID, &data, &size)) return nullptr;
-  HBITMAP hbm = (HBITMAP)::LoadImageA(hInst, MAKEINTRESOURCE(nID), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
-  return AdoptResourceBitmap(nID, hbm);
+  return AdoptResourceBitmap(nID, (HBITMAP)::LoadImageA(AfxGetInstanceHandle(), MAKEINTRESOURCE(nID), IMAGE_BITMAP,
+                                                        0, 0, LR_CREATEDIBSECTION));
 }
 
 HBITMAP CSkinBitmap::AdoptResourceBitmap(UINT nID, HBITMAP hbm) {
