@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -180,13 +181,18 @@ int main(int argc, char** argv) {
   // file without the folded index, whose LIKE reads every row.
   CDaoDatabase raw;
   raw.Open(manager.m_pDatabase->GetName(), FALSE, TRUE, CString(";PWD=") + key.c_str());
+  // Each word's raw search is timed once (most of a second at a million stations).
+  std::map<std::string, double> rawTimes;
   auto rawSearch = [&](const char* word) {
-    return qvtest::TimeMedian([&] {
-      CDaoRecordset found(&raw);
-      found.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch(word), dbReadOnly);
-      if (!found.IsEOF()) found.MoveLast();
-      g_sink += (char)found.GetRecordCount();
-    }, 1);
+    auto [it, added] = rawTimes.emplace(word, 0.0);
+    if (added)
+      it->second = qvtest::TimeMedian([&] {
+        CDaoRecordset found(&raw);
+        found.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch(word), dbReadOnly);
+        if (!found.IsEOF()) found.MoveLast();
+        g_sink += (char)found.GetRecordCount();
+      }, 1);
+    return it->second;
   };
   ours = qvtest::TimeMedian([&] {
     if (!viewer.LoadStations(7, CTabPagesViewer::BuildStationSearch("retro"), "Search Result", 1, 0, "")) std::exit(1);
@@ -219,11 +225,14 @@ int main(int argc, char** argv) {
             std::exit(1);
           Paint(viewer);
         },
-        [&] { std::unique_ptr<CStationRecordset> found(OpenAndCount(manager, CTabPagesViewer::BuildStationSearch(word))); },
+        [&] {
+          std::unique_ptr<CStationRecordset> found(OpenAndCount(manager, CTabPagesViewer::BuildStationSearch(word)));
+        },
         3);
     const double bare = rawSearch(word);
     std::printf("  %-56s %9.2f ms %9.2f ms %9.2f ms   %ld pages\n", ("\"" + std::string(word) + "\"").c_str(), ours,
-                anchor, bare, (long)viewer.m_nPageCount);    if (viewer.m_nPageCount > commonPages) {
+                anchor, bare, (long)viewer.m_nPageCount);
+    if (viewer.m_nPageCount > commonPages) {
       commonPages = viewer.m_nPageCount;
       common = ours;
       commonBare = bare;
