@@ -3,8 +3,9 @@
 // catalogue (a handful of stations) in the same run. Resident memory of the main process, and
 // apart from it the web engine's helper processes summed (their shared pages counted in each).
 // The station search's folded index is read in the background once the database is open, so it
-// is held here too; the browser benchmark prints its size. And how long each exit by a signal takes beside the
-// grace it has, and whether it left the database's journal. Needs an X server (make bench starts Xvfb).
+// is held here too; the browser benchmark prints its size. And how long each exit by a signal
+// takes beside the grace it has, and whether it left the database's journal. Needs an X server
+// (make bench starts Xvfb).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

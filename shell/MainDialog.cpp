@@ -455,13 +455,14 @@ void CMainDialog::OnClose() { ExitProgram(); }
 constexpr long kExitRankBatch = 4096;
 
 void CMainDialog::ExitProgram() {
-  const auto now = std::chrono::steady_clock::now();
   if (m_exitRankEnd == std::chrono::steady_clock::time_point{})
-    m_exitRankEnd = now + std::chrono::milliseconds(AfxGetExitSignalGrace() * 2 / 5);
+    m_exitRankEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(AfxGetExitSignalGrace() * 2 / 5);
   CChannelDatabase* db = m_pDBManager ? m_pDBManager->m_pDatabase : nullptr;
   if (db && db->IsOpen()) {
-    CString sql = CString("UPDATE Station SET QualityRank=") + "3" + " WHERE StationSN IN (SELECT TOP " +
-                  std::to_string(kExitRankBatch).c_str() + " StationSN FROM Station WHERE QualityRank=" + "4)";
+    CString sql;
+    sql.Format("UPDATE Station SET QualityRank=3 WHERE StationSN IN (SELECT TOP %ld StationSN FROM Station WHERE "
+               "QualityRank=4)",
+               kExitRankBatch);
     // The end comes also when the statement fails (a locked or read-only file).
     try {
       do db->Execute(sql, dbFailOnError);
