@@ -277,14 +277,14 @@ TEST_F(MediaPlayerTest, AFailureFoundInsideTheCallComesAfterItReturnsAndAStopDro
 
 TEST_F(MediaPlayerTest, ANewPlayRightAfterAStopSeesNothingOfThePreviousOne) {
   PutUrl(server.Url("/clip.ts"));
-  ASSERT_TRUE(WaitFor("state 3"));
+  ASSERT_TRUE(WaitFor("state 3")) << ::testing::PrintToString(host.log);
   // Stop and load at once, as a host does on a new station: the stop inside its call, then the
   // new play alone.
   host.log.clear();
   Stop();
   PutUrl(server.Url("/missing.ts"));
   EXPECT_EQ(host.log, std::vector<std::string>({"state 1", "state 9"}));
-  ASSERT_TRUE(WaitFor("media error"));
+  ASSERT_TRUE(WaitFor("media error")) << ::testing::PrintToString(host.log);
   Settle();
   EXPECT_EQ(host.log, std::vector<std::string>({"state 1", "state 9", "error", "media error"}));
 
@@ -292,11 +292,11 @@ TEST_F(MediaPlayerTest, ANewPlayRightAfterAStopSeesNothingOfThePreviousOne) {
   host.onError = nullptr;
   host.log.clear();
   PutUrl(server.Url("/clip.ts"));
-  ASSERT_TRUE(WaitFor("state 3"));
+  ASSERT_TRUE(WaitFor("state 3")) << ::testing::PrintToString(host.log);
   host.log.clear();
   PutUrl(server.Url("/clip.ts"));
   EXPECT_EQ(host.log, std::vector<std::string>({"state 1", "state 9"}));
-  ASSERT_TRUE(WaitFor("end of stream"));
+  ASSERT_TRUE(WaitFor("end of stream")) << ::testing::PrintToString(host.log);
   Settle();
   EXPECT_EQ(host.log, std::vector<std::string>({"state 1", "state 9", "state 6", "state 3", "state 8",
                                                 "end of stream", "state 1"}));
@@ -404,7 +404,7 @@ TEST_F(MediaPlayerTest, DestroyingTheControlDuringAFetchEndsTheFetchAtOnce) {
 
 TEST_F(MediaPlayerTest, PauseAndPlayChangeTheStateInsideTheCall) {
   PutUrl(server.Url("/clip.ts"));
-  ASSERT_TRUE(WaitFor("state 3"));
+  ASSERT_TRUE(WaitFor("state 3")) << ::testing::PrintToString(host.log);
   IWMPControls3* controls = SubObject<IWMPControls3>(DISPID_WMPCORE_CONTROLS, IID_IWMPControls3);
   ASSERT_NE(controls, nullptr);
   host.log.clear();
@@ -503,9 +503,10 @@ TEST_F(MediaPlayerTest, AHandlerMayDestroyTheControlInsideItsEvent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!control.m_hWnd)
+    if (!control.m_hWnd) {
       ASSERT_TRUE(control.CreateControl(CLSID_WindowsMediaPlayer, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 64, 36),
                                         &host, kControlId));
+    }
     host.log.clear();
     host.onState = [&](long state) {
       if (state == c.state) control.DestroyWindow();
@@ -635,7 +636,9 @@ TEST_F(MediaPlayerTest, AFileOfPlaylistFormsOnThisMachinePlaysToo) {
     PutUrl("file:\\\\" + Root() + "/" + c.file);
     ASSERT_TRUE(qvtest::PumpUntil([&] { return host.Has("state 3") || host.Has("error"); }, kPlayTimeoutMs));
     EXPECT_TRUE(host.Has("state 3")) << "failed instead";
-    if (!c.played.empty()) EXPECT_TRUE(Requested(server, c.played));
+    if (!c.played.empty()) {
+      EXPECT_TRUE(Requested(server, c.played));
+    }
     Stop();
   }
   EXPECT_FALSE(Requested(server, "/trap.ts"));
