@@ -126,8 +126,9 @@ CMainDialog::CMainDialog(CWnd* pParent, long lTaskId, int nAttempt)
 
 CMainDialog::~CMainDialog() {
   // The background update's worker ends before anything goes; the wait keeps the message loop
-  // running.
+  // running. So does the thread that prepares the start-up's skins, if it still runs.
   if (m_pDBAutoUpdate) m_pDBAutoUpdate->StopWorker();
+  CSkinableDialog::EndSkinsAhead();
   delete m_pDBAutoUpdate;
   m_pDBAutoUpdate = nullptr;
   if (m_pFrame) {
@@ -211,6 +212,7 @@ BOOL CMainDialog::OnInitDialog() {
     // attempt (or the next start) does not report this one as a start that died.
     delete m_pFrame;
     m_pFrame = nullptr;
+    CSkinableDialog::EndSkinsAhead();
     SetCheckpoint(STARTUP_DONE);
     return TRUE;
   }
@@ -234,6 +236,8 @@ BOOL CMainDialog::OnInitDialog() {
 
   UpdateWindow();
   MoveWindow(kHiddenX, kHiddenY, kHiddenSize, kHiddenSize);
+  // Every window of the start-up has its skin by now: what was prepared and not taken goes.
+  CSkinableDialog::EndSkinsAhead();
 
   SetCheckpoint(STARTUP_DONE);
   SetTimer(IDT_STARTUP, 500, nullptr);

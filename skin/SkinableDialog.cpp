@@ -34,6 +34,10 @@ struct CSkinsAhead {
   std::thread thread;
   // What nobody took is left to the end of the process: the objects' table may be gone by now.
   ~CSkinsAhead() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      nNext = skins.size();
+    }
     if (thread.joinable()) thread.join();
   }
 } g_skinsAhead;
@@ -71,6 +75,26 @@ void CSkinableDialog::PrepareSkinsAhead(const UINT* pBitmapIDs, int nCount, COLO
   ahead.thread = std::thread(PrepareSkins);
   lock.unlock();
   if (ended.joinable()) ended.join();
+}
+
+void CSkinableDialog::EndSkinsAhead() {
+  CSkinsAhead& ahead = g_skinsAhead;
+  std::thread running;
+  {
+    std::lock_guard<std::mutex> lock(ahead.mutex);
+    ahead.nNext = ahead.skins.size();
+    running = std::move(ahead.thread);
+  }
+  if (running.joinable()) running.join();
+  std::lock_guard<std::mutex> lock(ahead.mutex);
+  for (CPreparedSkin& skin : ahead.skins) {
+    if (skin.bTaken || !skin.bPrepared) continue;
+    if (skin.hBitmap) ::DeleteObject(skin.hBitmap);
+    if (skin.hRgn) ::DeleteObject(skin.hRgn);
+  }
+  ahead.skins.clear();
+  ahead.nNext = 0;
+  ahead.bRunning = false;
 }
 
 BOOL CSkinableDialog::TakePreparedSkin(UINT nBitmapID, COLORREF crKey, COLORREF crTolerance, HBITMAP* phBitmap,

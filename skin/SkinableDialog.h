@@ -20,8 +20,12 @@ class CSkinableDialog : public CDialog {
   // Loads these skin pictures and cuts their regions on a thread of its own while the caller goes
   // on (a picture listed twice is prepared twice, for two dialogs); SetSkin and SetSkinSized take
   // a prepared one of the same picture, key colour and tolerance instead of doing the work, and
-  // wait while it is still being prepared. What nobody takes stays until the process ends.
+  // wait while it is still being prepared. What nobody takes stays until EndSkinsAhead.
   static void PrepareSkinsAhead(const UINT* pBitmapIDs, int nCount, COLORREF crKey, COLORREF crTolerance);
+  // Stops the preparing (the picture under way is finished), waits for the thread and frees
+  // what nobody took. The owner of the start-up calls it when it goes, before the process ends:
+  // the thread uses the resources and the drawing objects' table, which end with the process.
+  static void EndSkinsAhead();
   BOOL SetSkinFromFile(LPCTSTR lpszPath, COLORREF crKey, COLORREF crTolerance);
   void SetSkinCursor(HCURSOR hCursor);
   void DrawRegionOutline(int x, int y);

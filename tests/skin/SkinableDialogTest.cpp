@@ -1,6 +1,8 @@
 // The skinnable dialog: shape and size from its skin, dragged by its surface only.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "skin/SkinBitmap.h"
 #include "skin/SkinTestSupport.h"
 #include "skin/SkinableDialog.h"
@@ -148,6 +150,29 @@ TEST_F(SkinableDialogTest, SkinsPreparedAheadServeAsSkinsLoadedAtOnce) {
   missing.DestroyWindow();
   other.DestroyWindow();
   loaded.DestroyWindow();
+}
+
+// The end of the preparing stops the thread where it is, frees what nobody took, and a dialog
+// made afterwards loads its skin itself.
+TEST_F(SkinableDialogTest, EndingThePreparingLeavesDialogsToLoadTheirOwnSkins) {
+  std::vector<UINT> ids(64, IDB_TEST_SKIN);
+  CSkinableDialog::PrepareSkinsAhead(ids.data(), (int)ids.size(), SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+  CSkinableDialog::EndSkinsAhead();
+  CSkinableDialog::EndSkinsAhead();  // a second end finds nothing to do
+  CTestSkinDialog dlg(tmpl);
+  ASSERT_TRUE(dlg.Make());
+  ASSERT_TRUE(dlg.SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
+  CRect rc;
+  dlg.GetWindowRect(&rc);
+  EXPECT_EQ(rc.Size(), CSize(110, 90));
+  // The preparing starts again for a later list.
+  CSkinableDialog::PrepareSkinsAhead(ids.data(), 1, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+  CTestSkinDialog again(tmpl);
+  ASSERT_TRUE(again.Make());
+  EXPECT_TRUE(again.SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
+  CSkinableDialog::EndSkinsAhead();
+  again.DestroyWindow();
+  dlg.DestroyWindow();
 }
 
 TEST_F(SkinableDialogTest, SizedSkinTakesTheGivenSize) {
