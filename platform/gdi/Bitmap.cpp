@@ -34,7 +34,7 @@ BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp) {
   b->dib = dib;
   b->bottomUp = bottomUp;
   b->stride = stride;
-  b->bits.assign((size_t)stride * height, 0);
+  b->bits.Allocate((size_t)stride * height);
   if (bpp == 1) b->colors = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   return b;
 }

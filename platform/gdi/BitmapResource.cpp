@@ -203,14 +203,13 @@ HBITMAP BitmapFromBmpData(const BYTE* data, size_t size, BOOL asDibSection) {
       delete b;
       return nullptr;
     }
-    QImage pic = PictureOf(*b);
-    if (b->bpp == 32) {
-      for (int y = 0; y < pic.height(); ++y) {
-        auto* q = reinterpret_cast<QRgb*>(pic.scanLine(y));
-        for (int x = 0; x < pic.width(); ++x) q[x] &= 0x00FFFFFFu;
-      }
+    // Converted row by row straight into the copy: no picture between them.
+    for (int y = 0; y < height; ++y) {
+      auto* q = reinterpret_cast<QRgb*>(ddb->Row(y));
+      ConvertRow(*b, y, 0, width, q);
+      if (b->bpp == 32)
+        for (int x = 0; x < width; ++x) q[x] &= 0x00FFFFFFu;
     }
-    StorePicture(*ddb, pic);
     delete b;
     return (HBITMAP)Register(ddb);
   }

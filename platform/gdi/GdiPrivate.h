@@ -7,6 +7,8 @@
 #include <QRegion>
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,6 +62,29 @@ struct RegionObj : GdiObj {
   QRegion region;
 };
 
+// Pixel memory that starts out zero, sized once. It comes from calloc, so a large bitmap gets
+// pages the system clears when they are first touched, instead of a fill of every byte when the
+// bitmap is made: a bitmap never drawn into (a list's background that is never shown) costs no
+// memory, and one that is drawn into is written once, not twice.
+class CZeroedBytes {
+ public:
+  void Allocate(size_t n) {
+    m_data.reset(static_cast<BYTE*>(std::calloc(n ? n : 1, 1)));
+    if (!m_data) throw std::bad_alloc();
+    m_size = n;
+  }
+  BYTE* data() { return m_data.get(); }
+  const BYTE* data() const { return m_data.get(); }
+  size_t size() const { return m_size; }
+
+ private:
+  struct CFree {
+    void operator()(BYTE* p) const { std::free(p); }
+  };
+  std::unique_ptr<BYTE, CFree> m_data;
+  size_t m_size = 0;
+};
+
 // Pixels are kept in the Windows layout: rows padded to 4 bytes, bottom-up when bottomUp.
 struct BitmapObj : GdiObj {
   BitmapObj() : GdiObj(OBJ_BITMAP) {}
@@ -71,7 +96,7 @@ struct BitmapObj : GdiObj {
   int stride = 0;
   DWORD compression = BI_RGB;
   DWORD masks[3] = {0, 0, 0};
-  std::vector<BYTE> bits;
+  CZeroedBytes bits;
   std::vector<RGBQUAD> colors;  // for bpp <= 8
   SIZE dimension{0, 0};
   BYTE* Row(int y) { return bits.data() + (size_t)(bottomUp ? height - 1 - y : y) * stride; }

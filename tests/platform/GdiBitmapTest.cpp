@@ -410,6 +410,57 @@ TEST(GdiLoadImage, KeepsStoredDepthAsDibSectionAndConvertsOtherwise) {
   qvgdi::UnregisterBitmapResource(9001);
 }
 
+TEST(GdiLoadImage, EveryDepthLoadsAsACompatibleBitmapWithThePixelsOfItsDibSection) {
+  // 3 x 2 pictures, bottom row stored first; each depth with pixels that tell the rows apart.
+  const std::vector<RGBQUAD> pal = {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}};
+  struct Case {
+    int bpp;
+    std::vector<std::vector<BYTE>> rows;
+  } cases[] = {
+      {1, {{0xA0}, {0x40}}},
+      {4, {{0x12, 0x30}, {0x21, 0x00}}},
+      {8, {{1, 2, 3}, {3, 0, 1}}},
+      {24, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {90, 80, 70, 60, 50, 40, 30, 20, 10}}},
+      {32, {{1, 2, 3, 0xFF, 4, 5, 6, 0x80, 7, 8, 9, 0}, {90, 80, 70, 1, 60, 50, 40, 2, 30, 20, 10, 3}}},
+  };
+  for (const Case& c : cases) {
+    auto bmp = MakeBmp(3, 2, c.bpp, c.bpp <= 8 ? pal : std::vector<RGBQUAD>{}, c.rows);
+    HBITMAP dib = qvgdi::BitmapFromBmpData(bmp.data(), bmp.size(), TRUE);
+    HBITMAP ddb = qvgdi::BitmapFromBmpData(bmp.data(), bmp.size(), FALSE);
+    ASSERT_NE(dib, nullptr) << c.bpp;
+    ASSERT_NE(ddb, nullptr) << c.bpp;
+    CDC a, b;
+    a.CreateCompatibleDC(nullptr);
+    b.CreateCompatibleDC(nullptr);
+    HGDIOBJ oldA = a.SelectObject((HGDIOBJ)dib), oldB = b.SelectObject((HGDIOBJ)ddb);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(b.GetPixel(x, y), a.GetPixel(x, y)) << c.bpp << " bits at " << x << "," << y;
+    a.SelectObject(oldA);
+    b.SelectObject(oldB);
+    DeleteObject(dib);
+    DeleteObject(ddb);
+  }
+}
+
+TEST(GdiBitmaps, ANewBitmapIsBlackAlsoWhereAnEarlierOneLeftItsPixels) {
+  // Small bitmaps come from the heap, large ones from fresh pages: both start black, also in the
+  // memory an earlier bitmap painted white.
+  for (int side : {4, 64, 1024}) {
+    for (int round = 0; round < 2; ++round) {
+      CDC dc;
+      dc.CreateCompatibleDC(nullptr);
+      CBitmap bm;
+      ASSERT_TRUE(bm.CreateCompatibleBitmap(&dc, side, side));
+      CBitmap* old = dc.SelectObject(&bm);
+      EXPECT_EQ(dc.GetPixel(0, 0), RGB(0, 0, 0)) << side << " round " << round;
+      EXPECT_EQ(dc.GetPixel(side - 1, side - 1), RGB(0, 0, 0)) << side << " round " << round;
+      EXPECT_EQ(dc.GetPixel(side / 2, side / 3), RGB(0, 0, 0)) << side << " round " << round;
+      dc.FillSolidRect(0, 0, side, side, RGB(255, 255, 255));
+      dc.SelectObject(old);
+    }
+  }
+}
+
 TEST(GdiLoadImage, HeaderSizesAndHostileData) {
   std::vector<RGBQUAD> pal = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   auto core = MakeBmp(2, 1, 1, pal, {{0x40}}, 12);
