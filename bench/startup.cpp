@@ -5,7 +5,8 @@
 // processes (proportional set size over the process tree). The program runs over a copy of the
 // bundled channel database in a data root of this run, with its update server a closed port on
 // loopback, so the home page is the program's own local one. Needs an X server (make bench starts
-// Xvfb); both are watched from outside, by the pixels of the screen.
+// Xvfb); both are watched from outside, by the pixels of the screen. The three starts take turns
+// in each round.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "foundation/AppSettings.h"
 #include "testing/ScreenTesting.h"
 #include "testing/TestSupport.h"
+#include "testing/ProcessTree.h"
 #include "testing/WebBenchAnchor.h"
 
 namespace {
@@ -75,6 +78,11 @@ void End(pid_t pid, const std::vector<pid_t>& tree, bool ask) {
     waitpid(pid, nullptr, 0);
   }
   for (pid_t p : tree) kill(p, SIGKILL);
+  // The next start waits until the system has taken this one's processes down: that work would
+  // otherwise slow whichever start comes next.
+  const std::set<pid_t> all(tree.begin(), tree.end());
+  for (int i = 0; i < 100 && !qvtest::AllGone(all); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 struct Start {
@@ -116,53 +124,44 @@ Start Measure(const std::vector<std::string>& args, bool ask, bool page) {
 std::string HomePage() { return "file://" + std::string(QV_BINARY_DIR) + "/HelpFiles/mainpage.html"; }
 
 
-enum class Who { Program, BareWindow, BareWebView };
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void RunStarts(benchmark::State& state, Who who) {
-  std::vector<double> frame, page, pss;
+// The three starts take turns in every round (the program, the bare window, the bare web view), so
+// that a machine that is slower for a while slows each of them alike.
+void BM_StartsInTurn(benchmark::State& state) {
+  std::vector<double> frame, page, window, bare, pss, barePss;
   for (auto _ : state) {
-    Start s;
-    switch (who) {
-      case Who::Program: s = Measure({QV_BINARY_DIR "/quovantero"}, true, true); break;
-      case Who::BareWindow:
-        s = Measure({QV_BINARY_DIR "/bench/anchors/qv_bench_bare_window", "100", "100", std::to_string(kFrameWidth),
-                     std::to_string(kFrameHeight)},
-                    false, false);
-        break;
-      case Who::BareWebView: s = Measure({g_self, "--qv-bare-view", HomePage()}, false, true); break;
-    }
-    if (s.frameMs < 0 || (who != Who::BareWindow && s.pageMs < 0)) {
+    Start program = Measure({QV_BINARY_DIR "/quovantero"}, true, true);
+    Start win = Measure({QV_BINARY_DIR "/bench/anchors/qv_bench_bare_window", "100", "100",
+                         std::to_string(kFrameWidth), std::to_string(kFrameHeight)},
+                        false, false);
+    Start view = Measure({g_self, "--qv-bare-view", HomePage()}, false, true);
+    if (program.frameMs < 0 || program.pageMs < 0 || win.frameMs < 0 || view.pageMs < 0) {
       state.SkipWithError("nothing painted in time");
       break;
     }
-    state.SetIterationTime((who == Who::BareWindow ? s.frameMs : s.pageMs) / 1000.0);
-    frame.push_back(s.frameMs);
-    page.push_back(s.pageMs);
-    pss.push_back(s.pssKb / 1024.0);
+    state.SetIterationTime(program.pageMs / 1000.0);
+    frame.push_back(program.frameMs);
+    page.push_back(program.pageMs);
+    window.push_back(win.frameMs);
+    bare.push_back(view.pageMs);
+    pss.push_back(program.pssKb / 1024.0);
+    barePss.push_back(view.pssKb / 1024.0);
   }
   if (frame.empty()) return;
   // The median: on a shared machine one start now and then waits for the others' work.
-  state.counters["frame_ms"] = Median(frame);
-  if (who != Who::BareWindow) state.counters["page_ms"] = Median(page);
-  state.counters["pss_MB"] = Median(pss);
-  const std::string name = who == Who::Program ? "program" : who == Who::BareWindow ? "window" : "bare";
-  g_figures["frame_" + name] = Median(frame);
-  if (who != Who::BareWindow) g_figures["page_" + name] = Median(page);
-  g_figures["pss_" + name] = Median(pss);
+  g_figures["frame_program"] = state.counters["frame_ms"] = Median(frame);
+  g_figures["page_program"] = state.counters["page_ms"] = Median(page);
+  g_figures["frame_window"] = state.counters["window_ms"] = Median(window);
+  g_figures["page_bare"] = state.counters["bare_page_ms"] = Median(bare);
+  g_figures["pss_program"] = state.counters["pss_MB"] = Median(pss);
+  g_figures["pss_bare"] = state.counters["bare_pss_MB"] = Median(barePss);
 }
-
-void BM_ProgramStart(benchmark::State& state) { RunStarts(state, Who::Program); }
-void BM_AnchorBareQtWindow(benchmark::State& state) { RunStarts(state, Who::BareWindow); }
-void BM_AnchorBareWebView(benchmark::State& state) { RunStarts(state, Who::BareWebView); }
-BENCHMARK(BM_ProgramStart)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnchorBareQtWindow)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnchorBareWebView)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartsInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintRatio(const char* what, const std::string& ours, const std::string& anchor, const char* goal) {
   auto a = g_figures.find(ours), b = g_figures.find(anchor);
