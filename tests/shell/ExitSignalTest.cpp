@@ -173,7 +173,9 @@ TEST_F(ExitSignalTest, ManyStationsOffAirStillLetTheExitEndInOrderWithinTheGrace
   const std::string db = qvtest::StartupDatabasePath();
   const long before = StationsOfRank(4);
   ASSERT_GT(before, kOffAir);
-  Start("2000", "Pending off air");
+  // The program's own grace: its share for the statement is two seconds, far less than this
+  // catalogue needs, and the rest leaves the exit's last steps room also on a busy machine.
+  Start(std::to_string(AFX_EXIT_SIGNAL_GRACE_MS), "Pending off air");
   kill(m_program, SIGTERM);
   EXPECT_EQ(WaitProgram(), 128 + SIGTERM);
   EXPECT_TRUE(Written("Pending off air")) << "the exit path ran to its end";
