@@ -48,10 +48,10 @@ status=0
 FILTER=()
 [ -n "${QV_TESTS:-}" ] && FILTER=(-R "$QV_TESTS")
 # A test that fails is run once more, and the run fails only when it fails again: on a slow
-# machine a few tests that wait for the engine's or the database's work at its limit fail now and
-# then (seen: ExitSignalTest.ManyStationsOffAirStillLetTheExitEndInOrderWithinTheGrace under the
-# full parallel load, FlashViewerOnScreen.EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame).
-# Every failed attempt is still printed in full.
+# machine a few tests fail now and then for causes not yet found (seen:
+# FlashViewerOnScreen.EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame, a crash at the start of
+# PlayRequestTest.AnotherStationReplacesThePlayingOneOnlyWhenTheUserAgrees). Every failed attempt
+# is still printed in full.
 RETRY=(--repeat until-pass:2)
 ctest "${FILTER[@]}" -LE x11 -j "$JOBS" --output-on-failure --timeout 300 "${RETRY[@]}" || status=1
 
