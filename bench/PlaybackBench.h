@@ -6,13 +6,13 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "testing/BenchAnchors.h"
 #include "testing/TestSupport.h"
 #include "ui/Ui.h"
 #include "ui/ModalHook.h"
@@ -23,25 +23,6 @@ namespace qvbench {
 inline std::map<std::string, double>& Figures() {
   static std::map<std::string, double> figures;
   return figures;
-}
-
-// The mean of n timed rounds as the benchmark's "ms" and the figure of that name.
-inline void Record(benchmark::State& state, const std::string& name, double totalMs, int n) {
-  if (n == 0) {
-    state.SkipWithError("no frame shown");
-    return;
-  }
-  double ms = totalMs / n;
-  state.counters["ms"] = ms;
-  Figures()[name] = ms;
-}
-
-// The median of the figures (0 for none).
-inline double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 // The benchmark's timed rounds: measure gives a round's figure in ms (below 0 when it failed),
@@ -58,8 +39,13 @@ void TimeRounds(benchmark::State& state, const std::string& name, Measure measur
     reset();
     state.ResumeTiming();
   }
-  const int n = (int)rounds.size();
-  Record(state, name, Median(rounds) * n, n);
+  if (rounds.empty()) {
+    state.SkipWithError("no frame shown");
+    return;
+  }
+  const double ms = qvtest::Median(std::move(rounds));
+  state.counters["ms"] = ms;
+  Figures()[name] = ms;
 }
 
 // The figures ours and anchor, when both were measured and the anchor's is above zero.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,6 +22,7 @@
 
 #include "BuildPaths.h"
 #include "foundation/AppSettings.h"
+#include "testing/ProcessTree.h"
 #include "testing/TestSupport.h"
 
 namespace qvbench {
@@ -37,15 +39,29 @@ inline pid_t Spawn(const std::vector<std::string>& args) {
   _exit(127);
 }
 
-// Ends the child: asked first (the program has an exit path of its own), then its whole group.
-inline void End(pid_t pid) {
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Ends the child: asked first when ask (the program has an exit path of its own), then its
+// whole group; returns once the child is reaped.
+inline void End(pid_t pid, bool ask = true) {
+  if (ask) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   kill(-pid, SIGKILL);
   waitpid(pid, nullptr, 0);
+}
+
+// Ends what still runs of an ended child's process tree (as qvtest::ProcessTree gave it; its root,
+// the child, is reaped and left out) and waits until the system has taken it all down (at most
+// 2 s), then a moment more: that work would otherwise slow whatever starts next.
+inline void EndTree(const std::vector<pid_t>& tree) {
+  if (tree.empty()) return;
+  const std::set<pid_t> all(tree.begin() + 1, tree.end());
+  qvtest::KillAlive(all);
+  for (int i = 0; i < 100 && !qvtest::AllGone(all); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 // The program's data root under scratch (its children inherit it), never the user's, holding a

@@ -84,17 +84,7 @@ void BM_FlashHostFirstFrame(benchmark::State& state) {
   HostRig rig;
   if (!rig.ok || rig.PlayToFirstFrame() < 0) return state.SkipWithError("no movie");
   rig.Stop();
-  double total = 0;
-  int n = 0;
-  for (auto _ : state) {
-    double ms = rig.PlayToFirstFrame();
-    if (ms >= 0) total += ms, ++n;
-    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
-    state.PauseTiming();
-    rig.Stop();
-    state.ResumeTiming();
-  }
-  qvbench::Record(state, "host", total, n);
+  qvbench::TimeRounds(state, "host", [&] { return rig.PlayToFirstFrame(); }, [&] { rig.Stop(); });
 }
 BENCHMARK(BM_FlashHostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -103,18 +93,13 @@ void BM_BareFlashFirstFrame(benchmark::State& state) {
   if (!bare.WaitForPage(kTimeoutMs) || bare.LoadToColour(g_server->Url("/square.swf"), kRowX, kRowY, kRowWidth, kMovieColour, kTimeoutMs) < 0)
     return state.SkipWithError("no movie");
   bare.LoadToColour(g_server->Url("/empty.swf"), kRowX, kRowY, kRowWidth, kEmptyColour, kTimeoutMs);
-  double total = 0;
-  int n = 0;
-  for (auto _ : state) {
-    double ms = bare.LoadToColour(g_server->Url("/square.swf"), kRowX, kRowY, kRowWidth, kMovieColour, kTimeoutMs);
-    if (ms >= 0) total += ms, ++n;
-    state.SetIterationTime(ms >= 0 ? ms / 1000 : 0);
-    state.PauseTiming();
-    bare.LoadToColour(g_server->Url("/empty.swf"), kRowX, kRowY, kRowWidth, kEmptyColour, kTimeoutMs);
-    qvtest::Pump(300);
-    state.ResumeTiming();
-  }
-  qvbench::Record(state, "bare", total, n);
+  qvbench::TimeRounds(
+      state, "bare",
+      [&] { return bare.LoadToColour(g_server->Url("/square.swf"), kRowX, kRowY, kRowWidth, kMovieColour, kTimeoutMs); },
+      [&] {
+        bare.LoadToColour(g_server->Url("/empty.swf"), kRowX, kRowY, kRowWidth, kEmptyColour, kTimeoutMs);
+        qvtest::Pump(300);
+      });
 }
 BENCHMARK(BM_BareFlashFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

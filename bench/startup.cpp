@@ -19,8 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,9 +26,9 @@
 #include "BuildPaths.h"
 #include "ProgramBench.h"
 #include "foundation/AppSettings.h"
+#include "testing/BenchAnchors.h"
 #include "testing/ScreenTesting.h"
 #include "testing/TestSupport.h"
-#include "testing/ProcessTree.h"
 #include "testing/WebBenchAnchor.h"
 
 namespace {
@@ -50,7 +48,10 @@ constexpr int kFramePixels = 200 * 200;
 constexpr int kPagePixels = kPageWidth * kPageHeight / 4;
 
 std::string g_self;
-std::map<std::string, double> g_figures;
+// The medians of a run, in ms and MB; frame below 0 until measured.
+struct CFigures {
+  double frame = -1, page = 0, window = 0, bare = 0, pss = 0, barePss = 0;
+} g_figures;
 
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -59,30 +60,6 @@ int CountColour(const qvtest::Picture& p, COLORREF colour) {
   for (int y = 0; y < p.Height(); ++y)
     for (int x = 0; x < p.Width(); ++x) n += p.At(x, y) == colour;
   return n;
-}
-
-// Ends the child (asking first when it has an exit path of its own) and every process of its tree.
-void End(pid_t pid, const std::vector<pid_t>& tree, bool ask) {
-  if (ask) {
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) {
-        pid = 0;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  if (pid) {
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  for (pid_t p : tree) kill(p, SIGKILL);
-  // The next start waits until the system has taken this one's processes down: that work would
-  // otherwise slow whichever start comes next.
-  const std::set<pid_t> all(tree.begin(), tree.end());
-  for (int i = 0; i < 100 && !qvtest::AllGone(all); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 struct Start {
@@ -117,18 +94,13 @@ Start Measure(const std::vector<std::string>& args, bool ask, bool page) {
     tree = qvtest::ProcessTree(pid);
     s.pssKb = qvtest::ProportionalKilobytes(tree);
   }
-  End(pid, tree, ask);
+  qvbench::End(pid, ask);
+  qvbench::EndTree(tree);
   return s;
 }
 
 std::string HomePage() { return "file://" + std::string(QV_BINARY_DIR) + "/HelpFiles/mainpage.html"; }
 
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The three starts take turns in every round (the program, the bare window, the bare web view), so
 // that a machine that is slower for a while slows each of them alike.
@@ -154,20 +126,20 @@ void BM_StartsInTurn(benchmark::State& state) {
   }
   if (frame.empty()) return;
   // The median: on a shared machine one start now and then waits for the others' work.
-  g_figures["frame_program"] = state.counters["frame_ms"] = Median(frame);
-  g_figures["page_program"] = state.counters["page_ms"] = Median(page);
-  g_figures["frame_window"] = state.counters["window_ms"] = Median(window);
-  g_figures["page_bare"] = state.counters["bare_page_ms"] = Median(bare);
-  g_figures["pss_program"] = state.counters["pss_MB"] = Median(pss);
-  g_figures["pss_bare"] = state.counters["bare_pss_MB"] = Median(barePss);
+  using qvtest::Median;
+  g_figures = {Median(frame), Median(page), Median(window), Median(bare), Median(pss), Median(barePss)};
+  state.counters["frame_ms"] = g_figures.frame;
+  state.counters["page_ms"] = g_figures.page;
+  state.counters["window_ms"] = g_figures.window;
+  state.counters["bare_page_ms"] = g_figures.bare;
+  state.counters["pss_MB"] = g_figures.pss;
+  state.counters["bare_pss_MB"] = g_figures.barePss;
 }
 BENCHMARK(BM_StartsInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void PrintRatio(const char* what, const std::string& ours, const std::string& anchor, const char* goal) {
-  auto a = g_figures.find(ours), b = g_figures.find(anchor);
-  if (a == g_figures.end() || b == g_figures.end() || b->second <= 0) return;
-  std::printf("%-22s program %8.1f  bare web view %8.1f  ratio %.2f (%s)\n", what, a->second, b->second,
-              a->second / b->second, goal);
+void PrintRatio(const char* what, double ours, double anchor, const char* goal) {
+  if (anchor <= 0) return;
+  std::printf("%-22s program %8.1f  bare web view %8.1f  ratio %.2f (%s)\n", what, ours, anchor, ours / anchor, goal);
 }
 
 }  // namespace
@@ -181,12 +153,11 @@ int main(int argc, char** argv) {
   }
   const int rc = qvbench::RunInProgramRoot(argc, argv, "start", [] {
     std::printf("\nstart-up in ms, medians (goals: frame < 250 ms, home page < 1500 ms and within 1.3x), memory in MB:\n");
-    auto frame = g_figures.find("frame_program"), window = g_figures.find("frame_window");
-    if (frame != g_figures.end() && window != g_figures.end())
-      std::printf("%-22s program %8.1f  bare Qt window %7.1f  (goal < 250 ms)\n", "frame shown", frame->second,
-                  window->second);
-    PrintRatio("home page painted", "page_program", "page_bare", "goal < 1500 ms and 1.3x");
-    PrintRatio("memory with the engine", "pss_program", "pss_bare", "no goal");
+    if (g_figures.frame < 0) return;
+    std::printf("%-22s program %8.1f  bare Qt window %7.1f  (goal < 250 ms)\n", "frame shown", g_figures.frame,
+                g_figures.window);
+    PrintRatio("home page painted", g_figures.page, g_figures.bare, "goal < 1500 ms and 1.3x");
+    PrintRatio("memory with the engine", g_figures.pss, g_figures.barePss, "no goal");
   });
   qvtest::DestroyApplication();
   return rc;

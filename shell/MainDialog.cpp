@@ -212,7 +212,6 @@ BOOL CMainDialog::OnInitDialog() {
     // attempt (or the next start) does not report this one as a start that died.
     delete m_pFrame;
     m_pFrame = nullptr;
-    CSkinableDialog::EndSkinsAhead();
     SetCheckpoint(STARTUP_DONE);
     return TRUE;
   }

@@ -25,6 +25,11 @@ struct CPreparedSkin {
   bool bTaken = false;
 };
 
+void FreeHandles(const CPreparedSkin& skin) {
+  if (skin.hBitmap) ::DeleteObject(skin.hBitmap);
+  if (skin.hRgn) ::DeleteObject(skin.hRgn);
+}
+
 struct CSkinsAhead {
   std::mutex mutex;
   std::condition_variable prepared;
@@ -32,14 +37,18 @@ struct CSkinsAhead {
   size_t nNext = 0;                 // the next one the thread prepares
   bool bRunning = false;
   std::thread thread;
-  // What nobody took is left to the end of the process: the objects' table may be gone by now.
-  ~CSkinsAhead() {
+  // The thread prepares nothing more; returns once it has finished the picture under way.
+  void Stop() {
+    std::thread running;
     {
       std::lock_guard<std::mutex> lock(mutex);
       nNext = skins.size();
+      running = std::move(thread);
     }
-    if (thread.joinable()) thread.join();
+    if (running.joinable()) running.join();
   }
+  // What nobody took is left to the end of the process: the objects' table may be gone by now.
+  ~CSkinsAhead() { Stop(); }
 } g_skinsAhead;
 
 void PrepareSkins() {
@@ -79,22 +88,12 @@ void CSkinableDialog::PrepareSkinsAhead(const UINT* pBitmapIDs, int nCount, COLO
 
 void CSkinableDialog::EndSkinsAhead() {
   CSkinsAhead& ahead = g_skinsAhead;
-  std::thread running;
-  {
-    std::lock_guard<std::mutex> lock(ahead.mutex);
-    ahead.nNext = ahead.skins.size();
-    running = std::move(ahead.thread);
-  }
-  if (running.joinable()) running.join();
+  ahead.Stop();
   std::lock_guard<std::mutex> lock(ahead.mutex);
-  for (CPreparedSkin& skin : ahead.skins) {
-    if (skin.bTaken || !skin.bPrepared) continue;
-    if (skin.hBitmap) ::DeleteObject(skin.hBitmap);
-    if (skin.hRgn) ::DeleteObject(skin.hRgn);
-  }
+  for (const CPreparedSkin& skin : ahead.skins)
+    if (!skin.bTaken) FreeHandles(skin);
   ahead.skins.clear();
   ahead.nNext = 0;
-  ahead.bRunning = false;
 }
 
 BOOL CSkinableDialog::TakePreparedSkin(UINT nBitmapID, COLORREF crKey, COLORREF crTolerance, HBITMAP* phBitmap,
@@ -109,8 +108,7 @@ BOOL CSkinableDialog::TakePreparedSkin(UINT nBitmapID, COLORREF crKey, COLORREF 
     *phRgn = skin.hRgn;
     // A picture the thread could not load is loaded here, and fails here, as without it.
     if (skin.hBitmap && skin.hRgn) return TRUE;
-    if (skin.hBitmap) ::DeleteObject(skin.hBitmap);
-    if (skin.hRgn) ::DeleteObject(skin.hRgn);
+    FreeHandles(skin);
     return FALSE;
   }
   return FALSE;

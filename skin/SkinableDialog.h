@@ -52,6 +52,10 @@ class CSkinableDialog : public CDialog {
   HCURSOR m_hCursor;
   // The region last given to the window; the window owns it.
   HRGN m_hWindowRgn;
+  // A skin prepared ahead for this picture, key colour and tolerance, waiting while it is still
+  // being prepared: TRUE and both handles, which the caller owns from now on; FALSE when none was
+  // prepared (or it could not be loaded).
+  static BOOL TakePreparedSkin(UINT nBitmapID, COLORREF crKey, COLORREF crTolerance, HBITMAP* phBitmap, HRGN* phRgn);
 
  private:
   // Steps shared by the skin setters: the skin object holds the new bitmap; the window is cut
@@ -60,7 +64,6 @@ class CSkinableDialog : public CDialog {
   BOOL ApplySkinRegion(HBITMAP hBitmap, HRGN hRgn, int cx, int cy);
   // The skin from resource nBitmapID: prepared ahead when it was, else loaded and cut now.
   BOOL SetResourceSkin(UINT nBitmapID, COLORREF crKey, COLORREF crTolerance, int cx, int cy);
-  static BOOL TakePreparedSkin(UINT nBitmapID, COLORREF crKey, COLORREF crTolerance, HBITMAP* phBitmap, HRGN* phRgn);
 
   DECLARE_MESSAGE_MAP()
 };

@@ -33,6 +33,12 @@ double ThreadCpuMilliseconds() {
 // Workers at once: half the processors (the rest for the program), three at most.
 int MostParts() { return std::clamp((int)std::thread::hardware_concurrency() / 2, 1, 3); }
 
+// A read-only connection of the file that reads each page once, in order: a small cache will do.
+void OpenReader(Connection& conn, const std::string& path, const std::string& key) {
+  conn.Open(path, true, false, key);
+  conn.Run("PRAGMA cache_size=-4096");
+}
+
 // The connection's snapshot of the file from here on, until it closes.
 void TakeSnapshot(Connection& conn) {
   conn.Begin();
@@ -90,9 +96,7 @@ void FoldedReadAhead::Run() {
 
 bool FoldedReadAhead::ReadAll(double& helpersCpuMs) {
   Connection first;
-  first.Open(m_path, true, false, m_key);
-  // The pages are read once, in order: a small cache of them will do.
-  first.Run("PRAGMA cache_size=-4096");
+  OpenReader(first, m_path, m_key);
   const Hook hook = g_hook.load();
   if (hook) hook(Stage::Opened, m_stop);
   TakeSnapshot(first);
@@ -168,8 +172,7 @@ bool FoldedReadAhead::ReadPart(Connection* open, const std::vector<std::vector<l
   Connection own;
   Connection* conn = open;
   if (!conn) {
-    own.Open(m_path, true, false, m_key);
-    own.Run("PRAGMA cache_size=-4096");
+    OpenReader(own, m_path, m_key);
     TakeSnapshot(own);
     conn = &own;
   }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gdi/Gdi.h"
 
@@ -60,6 +61,8 @@ int RunBareTimerLoop(unsigned nPeriodA, unsigned nPeriodB, int nTicks);
 
 // The median of a few runs of work, in milliseconds.
 double TimeMedian(const std::function<void()>& work, int runs = 7);
+// The median of the figures (0 for none).
+double Median(std::vector<double> figures);
 // Both sides run in turns, so that both meet the same load of the machine: the best run of each,
 // in ms (the least disturbed by other work on the machine).
 std::pair<double, double> TimeBoth(const std::function<void()>& ours, const std::function<void()>& anchor, int runs);

@@ -87,8 +87,14 @@ double TimeMedian(const std::function<void()>& work, int runs) {
     work();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return Median(std::move(ms));
+}
+
+double Median(std::vector<double> figures) {
+  if (figures.empty()) return 0;
+  std::sort(figures.begin(), figures.end());
+  const size_t m = figures.size() / 2;
+  return figures.size() % 2 ? figures[m] : (figures[m - 1] + figures[m]) / 2;
 }
 
 std::pair<double, double> TimeBoth(const std::function<void()>& ours, const std::function<void()>& anchor, int runs) {

@@ -1,8 +1,6 @@
 // The skinnable dialog: shape and size from its skin, dragged by its surface only.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "skin/SkinBitmap.h"
 #include "skin/SkinTestSupport.h"
 #include "skin/SkinableDialog.h"
@@ -38,6 +36,7 @@ class CTestSkinDialog : public CSkinableDialog {
     return TRUE;
   }
   using CSkinableDialog::m_hWindowRgn;
+  using CSkinableDialog::TakePreparedSkin;
 
  private:
   DialogTemplate& m_template;
@@ -152,27 +151,36 @@ TEST_F(SkinableDialogTest, SkinsPreparedAheadServeAsSkinsLoadedAtOnce) {
   loaded.DestroyWindow();
 }
 
-// The end of the preparing stops the thread where it is, frees what nobody took, and a dialog
-// made afterwards loads its skin itself.
-TEST_F(SkinableDialogTest, EndingThePreparingLeavesDialogsToLoadTheirOwnSkins) {
-  std::vector<UINT> ids(64, IDB_TEST_SKIN);
-  CSkinableDialog::PrepareSkinsAhead(ids.data(), (int)ids.size(), SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+// The end of the preparing waits for the thread and drops what nobody took, never what was
+// taken; afterwards a dialog loads its skin itself, and a later list is prepared anew.
+TEST_F(SkinableDialogTest, EndingThePreparingDropsOnlyWhatNobodyTook) {
+  const UINT ids[] = {IDB_TEST_SKIN, IDB_TEST_SKIN};
+  CSkinableDialog::PrepareSkinsAhead(ids, 2, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+  HBITMAP hbm = nullptr;
+  HRGN rgn = nullptr;
+  ASSERT_TRUE(CTestSkinDialog::TakePreparedSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE, &hbm, &rgn));
   CSkinableDialog::EndSkinsAhead();
+  EXPECT_EQ(GetObjectType(hbm), (DWORD)OBJ_BITMAP) << "what was taken stays the taker's";
+  EXPECT_EQ(GetObjectType(rgn), (DWORD)OBJ_REGION);
+  DeleteObject(hbm);
+  DeleteObject(rgn);
+  EXPECT_FALSE(CTestSkinDialog::TakePreparedSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE, &hbm, &rgn))
+      << "the copy nobody took went with the end";
   CSkinableDialog::EndSkinsAhead();  // a second end finds nothing to do
+
   CTestSkinDialog dlg(tmpl);
   ASSERT_TRUE(dlg.Make());
   ASSERT_TRUE(dlg.SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
   CRect rc;
   dlg.GetWindowRect(&rc);
   EXPECT_EQ(rc.Size(), CSize(110, 90));
-  // The preparing starts again for a later list.
-  CSkinableDialog::PrepareSkinsAhead(ids.data(), 1, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
-  CTestSkinDialog again(tmpl);
-  ASSERT_TRUE(again.Make());
-  EXPECT_TRUE(again.SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
-  CSkinableDialog::EndSkinsAhead();
-  again.DestroyWindow();
   dlg.DestroyWindow();
+
+  CSkinableDialog::PrepareSkinsAhead(ids, 1, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+  EXPECT_TRUE(CTestSkinDialog::TakePreparedSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE, &hbm, &rgn));
+  DeleteObject(hbm);
+  DeleteObject(rgn);
+  CSkinableDialog::EndSkinsAhead();
 }
 
 TEST_F(SkinableDialogTest, SizedSkinTakesTheGivenSize) {
