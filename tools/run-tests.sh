@@ -50,8 +50,9 @@ FILTER=()
 # A test that fails is run once more, and the run fails only when it fails again: on a slow
 # machine a few tests fail now and then for causes not yet found (seen:
 # FlashViewerOnScreen.EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame, a crash at the start of
-# PlayRequestTest.AnotherStationReplacesThePlayingOneOnlyWhenTheUserAgrees). Every failed attempt
-# is still printed in full.
+# PlayRequestTest.AnotherStationReplacesThePlayingOneOnlyWhenTheUserAgrees, and under the full
+# parallel load RMViewerPlayback.AStreamThatPlaysToItsEndStopsWithoutAReport waiting for its clip's
+# end). Every failed attempt is still printed in full.
 RETRY=(--repeat until-pass:2)
 ctest "${FILTER[@]}" -LE x11 -j "$JOBS" --output-on-failure --timeout 300 "${RETRY[@]}" || status=1
 
