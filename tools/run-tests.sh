@@ -49,8 +49,7 @@ FILTER=()
 [ -n "${QV_TESTS:-}" ] && FILTER=(-R "$QV_TESTS")
 # A test that fails is run once more, and the run fails only when it fails again: on a slow
 # machine a few tests fail now and then for causes not yet found (seen:
-# FlashViewerOnScreen.EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame, a crash at the start of
-# PlayRequestTest.AnotherStationReplacesThePlayingOneOnlyWhenTheUserAgrees, and under the full
+# FlashViewerOnScreen.EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame, and under the full
 # parallel load RMViewerPlayback.AStreamThatPlaysToItsEndStopsWithoutAReport waiting for its clip's
 # end). Every failed attempt is still printed in full.
 RETRY=(--repeat until-pass:2)

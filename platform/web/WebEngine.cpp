@@ -1,6 +1,7 @@
 // The engine's set-up, in one place: what must happen before the Qt application exists (the page
 // command schemes, the sandbox when running as root, the switches that keep the engine from
-// reaching any address on its own), and the one off-the-record profile every page view uses.
+// reaching any address on its own, the variable its start writes), and the one off-the-record
+// profile every page view uses.
 
 #include <unistd.h>
 
@@ -37,6 +38,12 @@ const char* const kCommandSchemes[] = {"play", "app"};
 const char* const kEngineSwitches =
     "--disable-background-networking --disable-component-update --disable-domain-reliability";
 
+// The engine writes this variable (always "true") while it starts, and the start-up's other
+// threads read the environment meanwhile (the sound device opened ahead reads the sound server's
+// settings from it). A variable that is new makes the C library move the environment's table and
+// free the old one under such a reader; one that is there already is replaced in place.
+const char kEngineStartVariable[] = "force_s3tc_enable";
+
 bool g_glIntegrationSet = false;
 QtMessageHandler g_previousHandler = nullptr;
 
@@ -63,6 +70,8 @@ void PrepareEngine() {
     flags += kEngineSwitches;
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   }
+  // Set before any thread starts, to what the engine's start sets it to.
+  if (!qEnvironmentVariableIsSet(kEngineStartVariable)) qputenv(kEngineStartVariable, "true");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // Pages are drawn by the CPU and put into their window's backing store with its other widgets.
   // Drawn through the GL, a page makes its whole top-level window composed by the GL at every
