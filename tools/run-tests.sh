@@ -48,10 +48,9 @@ status=0
 FILTER=()
 [ -n "${QV_TESTS:-}" ] && FILTER=(-R "$QV_TESTS")
 # A test that fails is run once more, and the run fails only when it fails again: on a slow
-# machine a few tests fail now and then for causes not yet found (seen:
-# FlashViewerOnScreen.EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame, and under the full
-# parallel load RMViewerPlayback.AStreamThatPlaysToItsEndStopsWithoutAReport waiting for its clip's
-# end). Every failed attempt is still printed in full.
+# machine a few tests fail now and then under the full parallel load, for causes not yet found
+# (seen: RMViewerPlayback.AStreamThatPlaysToItsEndStopsWithoutAReport waiting for its clip's end).
+# Every failed attempt is still printed in full.
 RETRY=(--repeat until-pass:2)
 ctest "${FILTER[@]}" -LE x11 -j "$JOBS" --output-on-failure --timeout 300 "${RETRY[@]}" || status=1
 

@@ -502,7 +502,9 @@ class CFlashControl : public COleControlStandIn {
   void Play() {
     if (m_movie.IsEmpty()) return;
     m_snap.playing = m_snap.totalFrames > 0;
-    Command("fx.play()");
+    // Given while the movie loads, as far as the control has seen, a Play leaves the movie to its
+    // first frame, which the page may have run by now: a movie that stops there stays stopped.
+    Command(m_snap.totalFrames > 0 ? "fx.play()" : "fx.play(true)");
   }
 
   void Stop() {

@@ -8,7 +8,8 @@
 // - Every property and method answers at once from the control's last view of the movie, which
 //   the control refreshes from the engine several times a second; a command (Movie, Play, Stop,
 //   GotoFrame, Loop, Quality) is sent to the engine in order and its effect is seen at once by
-//   the reads that follow it (GotoFrame(n) then CurrentFrame gives n).
+//   the reads that follow it (GotoFrame(n) then CurrentFrame gives n). A Play given while the
+//   movie loads (ReadyState 0) leaves it to its first frame: a movie that stops there stays on it.
 // - ReadyState: 0 loading (from a Movie put until the movie's header is read), 4 complete (the
 //   movie plays or can play), 1 uninitialised (the movie failed: not found, not a movie, a
 //   broken movie whose tags run past its end, a compressed movie that does not inflate or

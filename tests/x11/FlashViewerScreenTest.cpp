@@ -1,7 +1,8 @@
 // The Flash host playing the build's test movie for real, through the Flash control's web engine
 // and bridge movie, served from 127.0.0.1: the movie moves on the screen, its frames read back,
-// Loop and GotoFrame reach the movie, a movie that cannot be loaded fails the play after 60 dead
-// ticks, and Esc and the right button in and out of full screen.
+// Loop and GotoFrame reach the movie, a Play given while a movie loads leaves a stop on its first
+// frame alone, a movie that cannot be loaded fails the play after 60 dead ticks, and Esc and the
+// right button in and out of full screen.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "playback/FlashViewer.h"
 #include "playback/PlayTypes.h"
 #include "resource.h"
+#include "testing/FlashTesting.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "ui/Dialog.h"
@@ -94,6 +96,8 @@ class FlashViewerOnScreen : public qvtest::DataRootTest {
     ASSERT_TRUE(qvtest::PumpUntil([&] { return host.m_movie.GetReadyState() == FLASH_READYSTATE_COMPLETE; }, 20000))
         << "ready state " << host.m_movie.GetReadyState();
   }
+  // Runs a script on the control's page; its value as text.
+  std::string Page(const std::string& script) { return qvtest::RunOnFlashPage(&host.m_movie, script); }
   qvtest::Picture Movie() {
     CRect rc;
     host.GetWindowRect(&rc);
@@ -155,8 +159,8 @@ TEST_F(FlashViewerOnScreen, EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame)
   // An 880 x 440 host: a 640 x 240 stage fills its width with bands above and below, a 320 x 240
   // stage its height with bands at the sides. Each point is on one of the two stages only.
   host.MoveViewer(0, 0, 880, 440);
-  // Without the liveness ticks: a tick that finds a movie loading plays it, past a stop.
-  host.KillTimer(IDT_FLASH_WATCH);
+  // The liveness ticks run: a tick that finds a movie loading plays it, which leaves a stop on
+  // its first frame alone.
   const POINT onWideOnly = {70, 220}, onNarrowOnly = {440, 25};
   struct Case {
     const char* path;
@@ -200,6 +204,66 @@ TEST_F(FlashViewerOnScreen, EachMovieGetsItsOwnStageAndStartsOnItsOwnFirstFrame)
     }
   }
   EXPECT_TRUE(Movie().Save(QV_BINARY_DIR "/screenshots/flash-host-stages.png"));
+}
+
+TEST_F(FlashViewerOnScreen, APlayWhileTheMovieLoadsLeavesItToItsFirstFrame) {
+  // The page and a bridge of the test movies' stage (one for all of them here) are up.
+  PlaySquare();
+  host.KillTimer(IDT_FLASH_WATCH);
+  // Each case holds a part of the page back, so that a Play given while the control reads the
+  // movie as loading (as the host's own and a liveness tick's are) reaches the page at a moment
+  // it otherwise meets only by chance: "url" keeps the page from finding the movie in level 1,
+  // which the player runs meanwhile, and "view" keeps the control's looks from finding the
+  // movie the page has shown.
+  ASSERT_EQ(Page(R"(
+    var player = document.getElementById("stage").firstElementChild, url = player.fxUrl, poll = fx.poll;
+    window.held = { url: false, view: false, seen: {}, player: player };
+    Object.defineProperty(player, "fxUrl", { configurable: true, value: function () { return held.url ? "" : url(); } });
+    fx.poll = function () {
+      var r = held.seen = poll();
+      return held.view ? { ready: false, failed: false, cf: 0, tf: 0, fl: 0, bl: 0, bt: 0, playing: false } : r;
+    };
+    true;)"),
+            "true");
+  struct Case {
+    const char* path;
+    long frames;
+    bool stops;  // on its first frame
+    std::string hold;
+  } cases[] = {
+      // The player has run the movie's first frame before the page shows it; the Play comes
+      // among the commands given meanwhile.
+      {"/still.swf", 3, true, "url"},
+      {"/square.swf", 24, false, "url"},
+      // The page has shown the movie; the Play comes before the control has seen it.
+      {"/still.swf", 3, true, "view"},
+      {"/square.swf", 24, false, "view"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (" held: " + c.hold));
+    const std::string frames = std::to_string(c.frames);
+    const std::string moment = c.hold == "url"
+        ? "held.player.fxTotalFrames() == " + frames + " && held.player.fxCurrentFrame() >= 1"
+        : "held.seen.tf == " + frames;
+    ASSERT_EQ(Page("held." + c.hold + " = true"), "true");
+    host.LoadMovie(server.Url(c.path).c_str());
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return Page(moment) == "true"; }, 20000));
+    // As a liveness tick that finds the movie loading.
+    ASSERT_EQ(host.m_movie.GetReadyState(), FLASH_READYSTATE_LOADING);
+    host.m_movie.Play();
+    ASSERT_EQ(Page("held." + c.hold + " = false"), "false");
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.TotalFrames() == c.frames; }, 20000))
+        << "frames " << host.TotalFrames();
+    if (c.stops) {
+      ASSERT_TRUE(qvtest::PumpUntil([&] { return !host.IsPlaying(); }, 5000));
+      qvtest::Pump(400);
+      EXPECT_EQ(host.CurrentFrame(), 0);
+      EXPECT_FALSE(host.IsPlaying());
+    } else {
+      EXPECT_TRUE(qvtest::PumpUntil([&] { return host.IsPlaying() && host.CurrentFrame() > 1; }, 5000))
+          << "frame " << host.CurrentFrame();
+    }
+  }
   host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
 }
 

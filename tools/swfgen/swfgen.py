@@ -237,8 +237,8 @@ def bridge():
 
     # A movie the page sees in level 1 is shown at once, not on the next frame: the stage gets the
     # movie's background (x0, y0 to x1, y1 in pixels, painted under level 1), a movie that has not
-    # run a frame yet runs its first, playing on from it or not as `going` says, and the player
-    # draws now.
+    # run a frame yet runs its first, playing on from it or not as `going` says (one that has, as
+    # it played, stops unless `going`), and the player draws now.
     show = Code().push("bg").call_method("_level0", "createEmptyMovieClip", "fxBackground", 1).op(0x3C)
     show.call_method_of("bg", "beginFill", "rgb").pop().call_method_of("bg", "moveTo", "x0", "y0").pop()
     for x, y in (("x1", "y0"), ("x1", "y1"), ("x0", "y1"), ("x0", "y0")):
@@ -248,6 +248,7 @@ def bridge():
     go = Code().call_method("_level1", "gotoAndPlay", 1).pop()
     first = Code().get_var("going").branch_if(halt).get_var("going").op(0x12).branch_if(go)
     show.get_member("_level1", "_currentframe").push(0).op(0x49).op(0x12).branch_if(first)
+    show.get_var("going").branch_if(Code().call_method("_level1", "stop").pop())
     show.call_function("updateAfterEvent").pop()
     callback("fxShow", ["rgb", "x0", "y0", "x1", "y1", "going"], show)
 
