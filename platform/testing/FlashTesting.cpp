@@ -1,13 +1,12 @@
 #include "testing/FlashTesting.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <memory>
 
+#include "testing/ModalAnswers.h"
 #include "ui/Wnd.h"
 #include "ui/WindowImpl.h"
 
@@ -27,9 +26,7 @@ std::string RunOnFlashPage(CWnd* pControl, const std::string& script, int timeou
     answer->given = true;
     answer->text = v.toString();
   });
-  QElapsedTimer t;
-  t.start();
-  while (!answer->given && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  PumpUntil([&] { return answer->given; }, timeoutMs);
   return answer->text.toStdString();
 }
 

@@ -65,6 +65,14 @@ class SkinableDialogTest : public ::testing::Test {
                        qvtest::StaticItem(IDC_TEST_LABEL, "plain text", SS_LEFT, 4, 40, 30, 10)}};
   RegisteredBitmap skin{IDB_TEST_SKIN, 120, 90, kSkinColour, LeftMarginAndNotch};
   RegisteredBitmap other{IDB_TEST_SKIN_OTHER, 64, 48, kOtherColour};
+  // Makes the dialog and gives it the test skin, whose visible box is the dialog's size then.
+  void MakeWithTestSkin(CTestSkinDialog& dlg) {
+    ASSERT_TRUE(dlg.Make());
+    ASSERT_TRUE(dlg.SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
+    CRect rc;
+    dlg.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Size(), CSize(110, 90));
+  }
 };
 
 TEST_F(SkinableDialogTest, TakesTheSizeOfTheSkinsVisibleBoxAndItsShape) {
@@ -120,11 +128,7 @@ TEST_F(SkinableDialogTest, SkinsPreparedAheadServeAsSkinsLoadedAtOnce) {
   for (int i = 0; i < 3; ++i) {  // the third is loaded at once: two were prepared
     SCOPED_TRACE(i);
     CTestSkinDialog dlg(tmpl);
-    ASSERT_TRUE(dlg.Make());
-    ASSERT_TRUE(dlg.SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
-    CRect rc;
-    dlg.GetWindowRect(&rc);
-    EXPECT_EQ(rc.Size(), CSize(110, 90));
+    ASSERT_NO_FATAL_FAILURE(MakeWithTestSkin(dlg));
     CRgn rgn;
     rgn.CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(dlg.GetWindowRgn((HRGN)rgn.GetSafeHandle()), ERROR);
@@ -169,11 +173,7 @@ TEST_F(SkinableDialogTest, EndingThePreparingDropsOnlyWhatNobodyTook) {
   CSkinableDialog::EndSkinsAhead();  // a second end finds nothing to do
 
   CTestSkinDialog dlg(tmpl);
-  ASSERT_TRUE(dlg.Make());
-  ASSERT_TRUE(dlg.SetSkin(IDB_TEST_SKIN, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE));
-  CRect rc;
-  dlg.GetWindowRect(&rc);
-  EXPECT_EQ(rc.Size(), CSize(110, 90));
+  ASSERT_NO_FATAL_FAILURE(MakeWithTestSkin(dlg));
   dlg.DestroyWindow();
 
   CSkinableDialog::PrepareSkinsAhead(ids, 1, SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
