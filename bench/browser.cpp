@@ -54,10 +54,8 @@ std::string g_sink;
 
 // Both lists drawn once into pictures in memory.
 void Paint(CStationListViewer& viewer) {
-  qvtest::GrabbedWindow left(viewer.m_pLeftList);
-  qvtest::GrabbedWindow right(viewer.m_pRightList);
-  g_sink += (char)(left.At(5, 30) & 0xFF);
-  g_sink += (char)(right.At(5, 30) & 0xFF);
+  g_sink += (char)(qvtest::PaintWholeWindow(viewer.m_pLeftList, 5, 30) & 0xFF);
+  g_sink += (char)(qvtest::PaintWholeWindow(viewer.m_pRightList, 5, 30) & 0xFF);
 }
 
 // What the browser reads for a page, through the database layer only.

@@ -75,9 +75,12 @@ Start Measure(const std::vector<std::string>& args, bool ask, bool page) {
   if (pid < 0) return s;
   while (MsSince(t0) < kTimeoutMs) {
     qvtest::Picture now = qvtest::GrabScreen();
-    if (s.frameMs < 0 && now.CountChanged(before) >= kFramePixels) s.frameMs = MsSince(t0);
+    // The screen showed the picture by the time the grab returned; reading it here is not the
+    // program's time.
+    const double at = MsSince(t0);
+    if (s.frameMs < 0 && now.CountChanged(before) >= kFramePixels) s.frameMs = at;
     if (s.frameMs >= 0 && (!page || CountColour(now, kPageColour) >= kPagePixels)) {
-      s.pageMs = MsSince(t0);
+      s.pageMs = at;
       break;
     }
     // The X server serves both the grabs and the windows it watches: not too often.

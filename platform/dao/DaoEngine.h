@@ -119,6 +119,12 @@ class Connection {
   // The name of the in-memory table of a table's kept columns ("qv_kept_<n>"), or "" when there is
   // none or it cannot answer for the table now.
   std::string KeptTable(const std::string& table);
+  // The rows, in rowid order, that a WHERE of the kept table's dialect (as ParseSelect writes it:
+  // "where ..." with its parameters) selects from the table, decided in memory over the kept
+  // columns and the folded terms (KeptWhere.cpp); false when the WHERE holds anything else or
+  // the kept columns cannot answer now, and the engine is to answer it.
+  bool KeptRows(const std::string& table, const std::string& where, const std::vector<Value>& params,
+                std::vector<long long>& out);
   // Folded index i brought up to date, when its kept columns can answer; otherwise null.
   FoldedIndex* FreshKept(size_t i);
   // Bytes the folded indexes hold.

@@ -187,12 +187,16 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   if (!q.ordered) keyset += " ORDER BY rowid";
   if (q.limit >= 0) keyset += " LIMIT " + std::to_string(q.limit);
   sqlite3_stmt* stmt = nullptr;
-  // A WHERE over only the columns the folded index keeps is decided in memory, reading no row;
-  // any other (a column it does not keep, a subquery over the table) fails to prepare there and
-  // asks the table. Only for a result in rowid order (rows an order of its own leaves tied come as
-  // the table has them), which is sorted here, quicker than by the engine's sorter.
+  // A WHERE over only the columns the folded index keeps is decided in memory, reading no row:
+  // by the layer itself when it is plain comparisons and the folded terms, else by the engine
+  // over the kept table; any other (a column it does not keep, a subquery over the table) fails to
+  // prepare there and asks the table. Only for a result in rowid order (rows an order of its own
+  // leaves tied come as the table has them), which is sorted here, quicker than by the engine's
+  // sorter.
+  bool decided = false;
   if (!q.ordered && q.limit < 0 && q.tail.text.find("qv_folded(") != std::string::npos) {
-    const std::string kept = st->conn->KeptTable(st->table);
+    decided = st->conn->KeptRows(st->table, q.tail.text, q.tail.params, st->keys);
+    const std::string kept = decided ? std::string() : st->conn->KeptTable(st->table);
     if (!kept.empty()) {
       try {
         stmt = st->conn->Prepare("SELECT rowid FROM " + kept + " " + q.tail.text, q.tail.params);
@@ -202,7 +206,9 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
       }
     }
   }
-  if (stmt) {
+  if (decided) {
+    // in rowid order already
+  } else if (stmt) {
     st->conn->StepAllInts(stmt, st->keys);
     std::sort(st->keys.begin(), st->keys.end());
   } else {

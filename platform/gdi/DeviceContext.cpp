@@ -922,16 +922,20 @@ inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   return r;
 }
 
-// Source pixels in device coordinates; pixels outside the source surface read as black.
-bool ReadPixels(DcObj* src, const QRect& r, QImage* out) {
+// Source pixels in device coordinates; pixels outside the source surface read as black. opaque
+// tells whether every pixel's fourth byte is 0xFF already (a colour bitmap of fewer than 32 bits
+// a pixel covering the whole rectangle), so that no pass has to set it.
+bool ReadPixels(DcObj* src, const QRect& r, QImage* out, bool* opaque) {
+  *opaque = false;
   *out = QImage(r.size(), QImage::Format_RGB32);
-  out->fill(0);
   if (src->kind == DcKind::Memory) {
     BitmapObj* b = SelectedBitmap(src);
     if (!b) return false;
     QRect in = r.intersected(QRect(0, 0, b->width, b->height));
+    if (in != r) out->fill(0);
     if (in.isEmpty()) return true;
     const bool monoDevice = b->bpp == 1 && !b->dib;
+    *opaque = in == r && b->bpp < 32 && !monoDevice;
     for (int y = in.top(); y <= in.bottom(); ++y) {
       QRgb* d = reinterpret_cast<QRgb*>(out->scanLine(y - r.top())) + (in.left() - r.left());
       ConvertRow(*b, y, in.left(), in.width(), d);
@@ -941,6 +945,7 @@ bool ReadPixels(DcObj* src, const QRect& r, QImage* out) {
     }
     return true;
   }
+  out->fill(0);
   Surface s;
   if (!OpenSurface(src, s, false, &r)) return false;
   s.writeBack = false;
@@ -1017,8 +1022,9 @@ QRect VisibleBounds(const DcObj* dc, const QRect& devRect) {
   return out.isEmpty() ? QRect(devRect.topLeft(), QSize(0, 0)) : out;
 }
 
-// Writes pic (already at the target size) at the device point, within the clip.
-bool WritePixels(DcObj* dst, QPoint at, QImage pic, const Transfer& t) {
+// Writes pic (already at the target size) at the device point, within the clip; opaque when
+// every pixel's fourth byte is 0xFF already.
+bool WritePixels(DcObj* dst, QPoint at, QImage pic, const Transfer& t, bool opaque) {
   QRect target(at, pic.size());
   uint32_t pattern = 0;
   if (t.op == Op::Rop && RopUsesPattern(t.rop)) {
@@ -1087,7 +1093,7 @@ bool WritePixels(DcObj* dst, QPoint at, QImage pic, const Transfer& t) {
         break;
       default: mode = QPainter::CompositionMode_Source; break;
     }
-    MakeOpaque(img);
+    if (!opaque) MakeOpaque(img);
   } else if (t.op == Op::Keyed) {
     img.reinterpretAsFormat(QImage::Format_ARGB32);
     const int w = img.width(), h = img.height();
@@ -1098,7 +1104,7 @@ bool WritePixels(DcObj* dst, QPoint at, QImage pic, const Transfer& t) {
   } else {
     if (t.srcAlpha) {
       img.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-    } else {
+    } else if (!opaque) {
       MakeOpaque(img);
     }
     opacity = t.alpha / 255.0;
@@ -1123,6 +1129,7 @@ BOOL Transfer2(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int 
   QRect dr = NormRect(x, y, x + w, y + h).translated(Off(dst));
   if (dr.isEmpty()) return TRUE;
   QImage pic;
+  bool opaque = false;
   if (needSource) {
     QRect sr = (stretch ? NormRect(xs, ys, xs + ws, ys + hs) : QRect(xs, ys, dr.width(), dr.height())).translated(Off(src));
     if (sr.isEmpty()) return FALSE;
@@ -1158,7 +1165,9 @@ BOOL Transfer2(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int 
         s.writeBack = false;
       }
     }
-    if (!ReadPixels(src, sr, &pic)) return FALSE;
+    if (!ReadPixels(src, sr, &pic, &opaque)) return FALSE;
+    // Into a monochrome bitmap the pixels become marks of its two colours.
+    if (db && db->bpp == 1 && !db->dib) opaque = false;
     ApplyMono(src, dst, pic);
     if (pic.size() != dr.size()) {
       bool smooth = dst->a.stretchMode == HALFTONE;
@@ -1171,7 +1180,7 @@ BOOL Transfer2(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int 
     pic = QImage(dr.size(), QImage::Format_RGB32);
     pic.fill(0);
   }
-  return WritePixels(dst, dr.topLeft(), std::move(pic), t);
+  return WritePixels(dst, dr.topLeft(), std::move(pic), t, opaque);
 }
 
 }  // namespace
@@ -1302,9 +1311,9 @@ int GetTextFaceA(HDC hdc, int c, LPSTR lpName) {
 
 namespace {
 
-// Text at a reference point, aligned by the DC's text alignment; returns its advance.
-int DrawTextAt(DcObj* dc, QPainter& p, int x, int y, const QString& s, const QFontMetrics& fm, UINT align) {
-  int w = fm.horizontalAdvance(s);
+// Text of advance w at a reference point, aligned by the DC's text alignment. Measuring shapes the
+// whole text, so the callers measure it once.
+void DrawTextAt(DcObj* dc, QPainter& p, int x, int y, const QString& s, int w, const QFontMetrics& fm, UINT align) {
   int left = x;
   if ((align & TA_CENTER) == TA_CENTER) left = x - w / 2;
   else if (align & TA_RIGHT) left = x - w;
@@ -1314,7 +1323,6 @@ int DrawTextAt(DcObj* dc, QPainter& p, int x, int y, const QString& s, const QFo
   if (dc->a.bkMode == OPAQUE) p.fillRect(QRect(left, baseline - fm.ascent(), w, fm.ascent() + fm.descent()), C(dc->a.bkColor));
   p.setPen(C(dc->a.textColor));
   p.drawText(QPoint(left, baseline), s);
-  return w;
 }
 
 }  // namespace
@@ -1330,7 +1338,7 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
   int w = fm.horizontalAdvance(s);
   Paint(dc, [&](QPainter& p) {
     p.setFont(font);
-    DrawTextAt(dc, p, x, y, s, fm, dc->a.textAlign);
+    DrawTextAt(dc, p, x, y, s, w, fm, dc->a.textAlign);
   });
   if (cp) dc->a.pos.x += w;
   return TRUE;
@@ -1348,7 +1356,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
     if (lprect && (options & ETO_OPAQUE)) p.fillRect(box, C(dc->a.bkColor));
     if (lprect && (options & ETO_CLIPPED)) p.setClipRect(box, Qt::IntersectClip);
     p.setFont(font);
-    if (!s.isEmpty()) DrawTextAt(dc, p, x, y, s, fm, dc->a.textAlign & ~TA_UPDATECP);
+    if (!s.isEmpty()) DrawTextAt(dc, p, x, y, s, fm.horizontalAdvance(s), fm, dc->a.textAlign & ~TA_UPDATECP);
   });
 }
 
@@ -1442,13 +1450,21 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
         lines << fm.elidedText(rest, Qt::ElideRight, width);
       }
     }
-    Qt::TextElideMode mode = (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight;
-    for (QString& l : lines)
-      if (fm.horizontalAdvance(l) > width) l = fm.elidedText(l, mode, width);
   }
-
+  // Each line is measured once, and again only when it was cut to its ellipsis.
+  const Qt::TextElideMode mode = (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight;
+  std::vector<int> widths;
+  widths.reserve((size_t)lines.size());
   int maxW = 0;
-  for (const QString& l : lines) maxW = std::max(maxW, fm.horizontalAdvance(l));
+  for (QString& l : lines) {
+    int w = fm.horizontalAdvance(l);
+    if (ellipsis && !(format & DT_CALCRECT) && w > width) {
+      l = fm.elidedText(l, mode, width);
+      w = fm.horizontalAdvance(l);
+    }
+    widths.push_back(w);
+    maxW = std::max(maxW, w);
+  }
   const int total = lineH * (int)lines.size();
 
   if (format & DT_CALCRECT) {
@@ -1467,12 +1483,12 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     if (!(format & DT_NOCLIP)) p.setClipRect(r, Qt::IntersectClip);
     p.setFont(font);
     int y = top;
-    for (const QString& l : lines) {
-      int w = fm.horizontalAdvance(l);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const int w = widths[(size_t)i];
       int x = r.left();
       if (format & DT_CENTER) x = r.left() + (width - w) / 2;
       else if (format & DT_RIGHT) x = r.left() + width - w;
-      DrawTextAt(dc, p, x, y, l, fm, TA_TOP | TA_LEFT);
+      DrawTextAt(dc, p, x, y, lines[i], w, fm, TA_TOP | TA_LEFT);
       y += lineH;
     }
   });

@@ -25,13 +25,14 @@ namespace {
 Picture FromImage(const QImage& image) {
   if (image.isNull()) return Picture();
   QImage img = image.convertToFormat(QImage::Format_RGB32);
-  std::vector<COLORREF> px((size_t)img.width() * img.height());
-  for (int y = 0; y < img.height(); ++y) {
+  const int width = img.width(), height = img.height();
+  std::vector<COLORREF> px((size_t)width * height);
+  for (int y = 0; y < height; ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = 0; x < img.width(); ++x)
-      px[(size_t)y * img.width() + x] = RGB(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
+    COLORREF* out = px.data() + (size_t)y * width;
+    for (int x = 0; x < width; ++x) out[x] = RGB(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
   }
-  return Picture(img.width(), img.height(), std::move(px));
+  return Picture(width, height, std::move(px));
 }
 
 QWidget* WidgetOfWnd(CWnd* pWnd) { return pWnd ? qvui::WidgetOf(pWnd->GetSafeHwnd()) : nullptr; }
@@ -86,6 +87,15 @@ bool Picture::Save(const std::string& path) const {
 
 GrabbedWindow::GrabbedWindow(CWnd* pWnd) {
   if (QWidget* w = WidgetOfWnd(pWnd)) static_cast<Picture&>(*this) = FromImage(w->grab().toImage());
+}
+
+COLORREF PaintWholeWindow(CWnd* pWnd, int x, int y) {
+  QWidget* w = WidgetOfWnd(pWnd);
+  if (!w) return CLR_INVALID;
+  const QImage img = w->grab().toImage();
+  if (!img.valid(x, y)) return CLR_INVALID;
+  const QRgb c = img.pixel(x, y);
+  return RGB(qRed(c), qGreen(c), qBlue(c));
 }
 
 COLORREF GrabPixel(CWnd* pWnd, int x, int y) {

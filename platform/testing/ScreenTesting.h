@@ -46,6 +46,9 @@ class GrabbedWindow : public Picture {
 
 // The colour of a window's pixel as drawn by the window system.
 COLORREF GrabPixel(CWnd* pWnd, int x, int y);
+// The whole window painted into a picture in memory, as for the screen, and the colour of one of
+// its pixels: what painting costs, without a copy of the picture.
+COLORREF PaintWholeWindow(CWnd* pWnd, int x, int y);
 // The whole screen as it shows now; null without a screen.
 Picture GrabScreen();
 SIZE ScreenSize();

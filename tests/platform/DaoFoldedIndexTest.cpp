@@ -218,6 +218,24 @@ TEST_F(DaoFoldedIndexTest, ConditionsOnKeptColumnsAnswerAsTheTable) {
     EXPECT_EQ(Found(m_indexed, where), Found(m_plain, where)) << where;
 }
 
+// The comparisons of kept columns decided in memory, with SQL's unknown for a NULL genre (one
+// row in 31): under NOT, in either order, beside OR branches without a LIKE term, and as a bare
+// truth value.
+TEST_F(DaoFoldedIndexTest, KeptComparisonsDecidedInMemoryKeepSqlsUnknown) {
+  for (const char* where :
+       {"(NOT GenreID=11 and NOT GenreID=12) and ( stationname like \"*e*\"  and IsDeleted=FALSE ) or "
+        "( UserComments like \"*e*\"  and IsDeleted=FALSE )",
+        "NOT GenreID = 3 AND StationName LIKE '*a*'", "NOT (GenreID <> 3 OR IsDeleted = 0) AND StationName LIKE '*a*'",
+        "GenreID < 4 OR StationName LIKE '*ß*'", "3 >= GenreID AND StationName LIKE '*e*'",
+        "GenreID <> 0 AND NOT NOT StationName LIKE '*e*'", "IsDeleted AND StationName LIKE '*e*'",
+        "NOT IsDeleted AND StationName LIKE '*e*'", "IsDeleted = -1 AND UserComments LIKE '*channel*'",
+        "IsDeleted = TRUE OR GenreID = 14 AND StationName LIKE '*σ*'", "[GenreID] = 5 AND StationName LIKE '*e*'",
+        "GenreID <= 2 AND (StationName LIKE '*e*' OR UserComments LIKE '*e*' OR GenreID = 1)",
+        "(StationName LIKE '*zzz-none*' OR NOT GenreID > 7) AND IsDeleted = 0",
+        "StationName LIKE '*e*' AND GenreID = 1.5", "StationName LIKE '*e*' AND GenreID = 1 = 1"})
+    EXPECT_EQ(Found(m_indexed, where), Found(m_plain, where)) << where;
+}
+
 TEST_F(DaoFoldedIndexTest, StaysInStepWithEveryWrite) {
   ExpectSameSearches("before the writes");
   struct Step {
