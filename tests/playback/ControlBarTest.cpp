@@ -428,10 +428,12 @@ TEST_F(ControlBarCommandsTest, TheSliderSetsTheVolumeAndDraggingItUnmutes) {
 
 TEST_F(ControlBarCommandsTest, TheVolumeFollowsEveryMoveOfTheSliderWhileAnIdleBarSleeps) {
   StartPassing();
-  // Settled (the start's own work done): nothing but the main dialog's own timers wakes the loop
-  // (a poll every 10 ms would wake it about 50 times in this half second).
-  qvtest::WakeUpsOver(1500);
-  EXPECT_LT(qvtest::WakeUpsOver(500), 10);
+  // Settled (the start's own work done): nothing but the main dialog's own timers ticks (a poll
+  // every 10 ms would tick about 50 times in this half second). Timer ticks, not every wake-up:
+  // the home page may still be loading on a busy machine, and the web engine's work wakes the
+  // loop too.
+  qvtest::TimerTicksOver(1500);
+  EXPECT_LT(qvtest::TimerTicksOver(500), 10);
 
   CSkinSliderCtrl& slider = bar->m_sliderVolume;
   CRect track;
@@ -467,17 +469,17 @@ TEST_F(ControlBarCommandsTest, TheVolumeFollowsEveryMoveOfTheSliderWhileAnIdleBa
     EXPECT_TRUE(qvtest::PumpUntil([&] { return bar->GetShownVolume() == slider.GetPos(); }, 200));
     EXPECT_EQ(bar->m_lblVolume.GetLabelText(), std::to_string(slider.GetPos()).c_str());
     qvtest::Pump(100);
-    EXPECT_LT(qvtest::WakeUpsOver(500), 10) << "the poll stops once the volume has settled";
+    EXPECT_LT(qvtest::TimerTicksOver(500), 10) << "the poll stops once the volume has settled";
   }
 
   // Held down on the thumb, the poll goes on until the release.
   CRect thumb;
   slider.GetThumbRect(&thumb);
   qvtest::MousePress(&slider, thumb.CenterPoint().x, midY);
-  EXPECT_GT(qvtest::WakeUpsOver(300), 10);
+  EXPECT_GT(qvtest::TimerTicksOver(300), 10);
   qvtest::MouseRelease(&slider, thumb.CenterPoint().x, midY);
   qvtest::Pump(100);
-  EXPECT_LT(qvtest::WakeUpsOver(500), 10);
+  EXPECT_LT(qvtest::TimerTicksOver(500), 10);
 }
 
 TEST_F(ControlBarCommandsTest, TheVolumeLabelTakesZeroTo1999) {
