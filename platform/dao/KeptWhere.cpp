@@ -6,14 +6,15 @@
 // folded terms. Anything else (a string, a parameter, IS, IN, BETWEEN, a column of text affinity)
 // is left to the engine, which answers the same statement as the table would.
 #include <algorithm>
-#include <cstdlib>
-#include <iterator>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/String.h"
@@ -29,10 +30,12 @@ namespace {
 enum Truth : unsigned char { kFalse, kTrue, kNull };
 
 struct Node {
-  enum Kind { Or, And, Not, Compare, Value, Term } kind;
+  // Bare: a column or number standing for its truth (not zero).
+  enum Kind { Or, And, Not, Compare, Bare, Term } kind;
+  enum Op { Eq, Ne, Lt, Le, Gt, Ge };
   std::vector<std::unique_ptr<Node>> parts;  // Or, And: two or more; Not: one
-  std::string op;                            // Compare
-  // Compare's two sides, Value's one: a kept column (column >= 0) or a number.
+  Op op = Eq;                                // Compare
+  // Compare's two sides, Bare's one: a kept column (column >= 0) or a number.
   struct Side {
     int column = -1;
     long long number = 0;
@@ -134,8 +137,11 @@ class Reader {
     auto node = std::make_unique<Node>();
     if (!Operand(node->left)) return nullptr;
     Blanks();
-    for (const char* op : {"<>", "<=", ">=", "=", "<", ">"}) {
-      if (!Exactly(op)) continue;
+    // The two-character operators first.
+    const std::pair<const char*, Node::Op> ops[] = {{"<>", Node::Ne}, {"<=", Node::Le}, {">=", Node::Ge},
+                                                    {"=", Node::Eq},  {"<", Node::Lt},  {">", Node::Gt}};
+    for (const auto& [text, op] : ops) {
+      if (!Exactly(text)) continue;
       node->kind = Node::Compare;
       node->op = op;
       if (!Operand(node->right)) return nullptr;
@@ -144,7 +150,7 @@ class Reader {
       if (m_at < m_text.size() && std::strchr("<>=!", m_text[m_at])) return nullptr;
       return node;
     }
-    node->kind = Node::Value;
+    node->kind = Node::Bare;
     return node;
   }
   // A kept column (by its name or in brackets) or a whole number, with a sign of its own.
@@ -225,7 +231,7 @@ class Decider {
         const std::vector<long long>& h = m_hits[n.term];
         return std::binary_search(h.begin(), h.end(), rowid) ? kTrue : kFalse;
       }
-      case Node::Value: {
+      case Node::Bare: {
         long long v = 0;
         if (!Read(n.left, rowid, v)) return kNull;
         return v != 0 ? kTrue : kFalse;
@@ -233,13 +239,15 @@ class Decider {
       case Node::Compare: {
         long long a = 0, b = 0;
         if (!Read(n.left, rowid, a) || !Read(n.right, rowid, b)) return kNull;
-        bool r;
-        if (n.op == "=") r = a == b;
-        else if (n.op == "<>") r = a != b;
-        else if (n.op == "<") r = a < b;
-        else if (n.op == "<=") r = a <= b;
-        else if (n.op == ">") r = a > b;
-        else r = a >= b;
+        bool r = false;
+        switch (n.op) {
+          case Node::Eq: r = a == b; break;
+          case Node::Ne: r = a != b; break;
+          case Node::Lt: r = a < b; break;
+          case Node::Le: r = a <= b; break;
+          case Node::Gt: r = a > b; break;
+          case Node::Ge: r = a >= b; break;
+        }
         return r ? kTrue : kFalse;
       }
     }
