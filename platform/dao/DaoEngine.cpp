@@ -934,13 +934,16 @@ void Connection::WatchFoldedTable(size_t index) {
       " BEGIN SELECT qv_folded_touch(" + n + ", old.rowid); END");
 }
 
-int Connection::FoldedColumn(const std::string& table, const std::string& column) const {
-  for (size_t i = 0; i < m_folded.size(); ++i) {
-    if (AfxCompareNoCase(m_folded[i]->Table().c_str(), table.c_str()) != 0) continue;
-    int c = m_folded[i]->ColumnOf(column);
-    return c < 0 ? -1 : (int)(i * 64 + (size_t)c);
-  }
+int Connection::FoldedIndexOf(const std::string& table) const {
+  for (size_t i = 0; i < m_folded.size(); ++i)
+    if (AfxCompareNoCase(m_folded[i]->Table().c_str(), table.c_str()) == 0) return (int)i;
   return -1;
+}
+
+int Connection::FoldedColumn(const std::string& table, const std::string& column) const {
+  const int i = FoldedIndexOf(table);
+  const int c = i < 0 ? -1 : m_folded[(size_t)i]->ColumnOf(column);
+  return c < 0 ? -1 : i * 64 + c;
 }
 
 std::vector<long long> Connection::FoldedRows(int column, const Pattern& pattern) {
@@ -974,11 +977,8 @@ FoldedIndex* Connection::FreshKept(size_t i) {
 }
 
 std::string Connection::KeptTable(const std::string& table) {
-  for (size_t i = 0; i < m_folded.size(); ++i) {
-    if (AfxCompareNoCase(m_folded[i]->Table().c_str(), table.c_str()) != 0) continue;
-    return FreshKept(i) ? "qv_kept_" + std::to_string(i) : std::string();
-  }
-  return std::string();
+  const int i = FoldedIndexOf(table);
+  return i >= 0 && FreshKept((size_t)i) ? "qv_kept_" + std::to_string(i) : std::string();
 }
 
 void Connection::ReadFoldedTextAhead() {

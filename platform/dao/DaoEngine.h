@@ -146,6 +146,8 @@ class Connection {
  private:
   void WatchFoldedTable(size_t index);
   FoldedIndex* FreshFolded(size_t index);
+  // The number of the folded index of a table (named without regard to case), or -1.
+  int FoldedIndexOf(const std::string& table) const;
   void TakeFoldedTextAhead();
   static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
 

@@ -205,20 +205,15 @@ class Decider {
 
   Truth Decide(const Node& n, long long rowid) const {
     switch (n.kind) {
-      case Node::Or: {
-        Truth out = kFalse;
-        for (const auto& p : n.parts) {
-          const Truth t = Decide(*p, rowid);
-          if (t == kTrue) return kTrue;
-          if (t == kNull) out = kNull;
-        }
-        return out;
-      }
+      case Node::Or:
       case Node::And: {
-        Truth out = kTrue;
+        // OR ends at its first true part, AND at its first false one; else an unknown part
+        // leaves the whole unknown.
+        const Truth decisive = n.kind == Node::Or ? kTrue : kFalse;
+        Truth out = n.kind == Node::Or ? kFalse : kTrue;
         for (const auto& p : n.parts) {
           const Truth t = Decide(*p, rowid);
-          if (t == kFalse) return kFalse;
+          if (t == decisive) return decisive;
           if (t == kNull) out = kNull;
         }
         return out;
@@ -300,9 +295,9 @@ class Decider {
 
 bool Connection::KeptRows(const std::string& table, const std::string& where, const std::vector<Value>& params,
                           std::vector<long long>& out) {
-  size_t i = 0;
-  while (i < m_folded.size() && AfxCompareNoCase(m_folded[i]->Table().c_str(), table.c_str()) != 0) ++i;
-  if (i == m_folded.size() || m_folded[i]->Kept().empty()) return false;
+  const int found = FoldedIndexOf(table);
+  if (found < 0 || m_folded[(size_t)found]->Kept().empty()) return false;
+  const size_t i = (size_t)found;
   Reader reader(where, *m_folded[i], i);
   std::unique_ptr<Node> root = reader.Read();
   if (!root || params.size() != reader.Terms().size() * 2) return false;
@@ -331,12 +326,13 @@ bool Connection::KeptRows(const std::string& table, const std::string& where, co
   const FoldedIndex& index = *m_folded[i];
   const Decider decider(index, hits);
   out.clear();
+  auto keep = [&](long long r) {
+    if (index.HasRow(r) && decider.Decide(*root, r) == kTrue) out.push_back(r);
+  };
   if (std::optional<std::vector<long long>> rows = decider.Candidates(*root)) {
-    for (long long r : *rows)
-      if (index.HasRow(r) && decider.Decide(*root, r) == kTrue) out.push_back(r);
+    for (long long r : *rows) keep(r);
   } else {
-    for (long long r = 0; r < index.RowidEnd(); ++r)
-      if (index.HasRow(r) && decider.Decide(*root, r) == kTrue) out.push_back(r);
+    for (long long r = 0; r < index.RowidEnd(); ++r) keep(r);
   }
   return true;
 }
