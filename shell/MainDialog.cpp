@@ -190,10 +190,6 @@ BOOL CMainDialog::OnInitDialog() {
   // Deriving the file's key takes longer than making the frame: it runs meanwhile, and the first
   // lookup waits for it, so the file is still open before the frame shows.
   if (m_pDBManager->m_pDatabase) m_pDBManager->m_pDatabase->StartOpening();
-  // The home page needs the web engine, whose start mostly waits for its helper processes: it
-  // starts now, while the file's key and the sound device are worked on beside it, and the home
-  // page loads as soon as the frame is made.
-  AfxWebStartEngine();
   m_pSettings->SetBannerSource(CAppSettings::BannersOf(m_pDBManager));
 
   m_pDBAutoUpdate = new CDBAutoUpdate(this);
@@ -229,7 +225,12 @@ BOOL CMainDialog::OnInitDialog() {
   }
   SetCheckpoint(STARTUP_SYSTEM_MENU_DONE);
 
+  // The frame goes on the screen before the web engine starts, which holds this thread for a
+  // while: the page views wait for the frame's first paint, or at the latest the first start-up
+  // tick.
+  m_pFrame->HoldPageViewsUntilPainted();
   m_bStartupFailed = !StartProgram();
+  if (m_bStartupFailed) AfxWebHoldPageViews(FALSE);
 
   CreateTrayIcon();
 
@@ -483,6 +484,7 @@ void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == IDT_STARTUP) {
     if (!m_bFirstTick) {
       m_bFirstTick = TRUE;
+      AfxWebHoldPageViews(FALSE);
       if (m_lTaskId > 0) ShowMainWindow(TRUE, TRUE);
     }
     if (++m_nStartupTicks == kMediaPreloadTick && !m_bStartupFailed) AfxPreloadMediaLibrary();

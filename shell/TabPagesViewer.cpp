@@ -25,6 +25,7 @@
 #include "ui/FileDialog.h"
 #include "ui/Menu.h"
 #include "ui/MessageBox.h"
+#include "web/HtmlView.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ BEGIN_MESSAGE_MAP(CTabPagesViewer, CSkinableDialog)
   ON_WM_SETFOCUS()
   ON_MESSAGE(WM_HELP, OnHelp)
   ON_MESSAGE(WM_STARTUP_COMPLETE, OnStartupComplete)
+  ON_WM_PAINT()
+  ON_MESSAGE(WM_RELEASE_PAGE_VIEWS, OnReleasePageViews)
   ON_MESSAGE(WM_SHOW_LOADING_NOTICE, OnShowLoadingNotice)
   ON_MESSAGE(WM_SHOW_PLAYER_TAB, OnShowPlayerTab)
 END_MESSAGE_MAP()
@@ -695,6 +698,25 @@ void CTabPagesViewer::Search(CString strText, int nKind) {
 
 LRESULT CTabPagesViewer::OnStartupComplete(WPARAM wParam, LPARAM lParam) {
   ShowWindow(SW_SHOW);
+  return 0;
+}
+
+void CTabPagesViewer::HoldPageViewsUntilPainted() {
+  m_bPageViewsHeld = TRUE;
+  AfxWebHoldPageViews(TRUE);
+}
+
+void CTabPagesViewer::OnPaint() {
+  CSkinableDialog::OnPaint();
+  // The release waits until this paint is on the screen.
+  if (m_bPageViewsHeld && IsWindowVisible()) {
+    m_bPageViewsHeld = FALSE;
+    PostMessage(WM_RELEASE_PAGE_VIEWS, 0, 0);
+  }
+}
+
+LRESULT CTabPagesViewer::OnReleasePageViews(WPARAM wParam, LPARAM lParam) {
+  AfxWebHoldPageViews(FALSE);
   return 0;
 }
 

@@ -24,6 +24,8 @@ class CPopupDlg;
 
 #define WM_SHOW_LOADING_NOTICE (WM_USER + 3)
 #define WM_SHOW_PLAYER_TAB (WM_USER + 141)
+// Posted by the frame's first paint while the page views are held for it.
+#define WM_RELEASE_PAGE_VIEWS (WM_USER + 142)
 
 // The pages by their current-page number.
 #define FRAME_PAGE_NONE 0
@@ -47,6 +49,9 @@ class CTabPagesViewer : public CSkinableDialog {
   // The station search statement for a text; every pattern character of the text matches itself.
   static CString BuildStationSearch(const CString& strText);
   BOOL AddPage(CWnd* pPage, int nPageX, int nPageY, CSkinCheckButton* pTab, int nButtonX, int nButtonY);
+  // The page views (and the web engine with them) wait until this frame has been painted on the
+  // screen once: the start-up shows the frame first (AfxWebHoldPageViews).
+  void HoldPageViewsUntilPainted();
 
   // Not called by the program: accessors, the page registry's lookups, both layout passes at
   // once, the search box's scope list, a pop-up page dialog and the players' checks.
@@ -104,6 +109,8 @@ class CTabPagesViewer : public CSkinableDialog {
   CMap<int, int, CPoint, CPoint> m_mapPagePositions;
   CMap<int, int, CSkinCheckButton*, CSkinCheckButton*> m_mapTabButtons;
   CMap<int, int, CPoint, CPoint> m_mapButtonPositions;
+  // Set while the page views wait for this frame's first paint.
+  BOOL m_bPageViewsHeld = FALSE;
 
  protected:
   BOOL OnInitDialog() override;
@@ -147,6 +154,8 @@ class CTabPagesViewer : public CSkinableDialog {
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg LRESULT OnHelp(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStartupComplete(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnPaint();
+  afx_msg LRESULT OnReleasePageViews(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowLoadingNotice(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowPlayerTab(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()

@@ -2,6 +2,7 @@
 // the checkpoints in their order, the report of a start that died, the end after a failed
 // start-up, the exit-time update, and the queue of hand-overs that came during the start-up.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "shell/TabPagesViewer.h"
 #include "shell/TrayIconWnd.h"
 #include "testing/ModalAnswers.h"
+#include "testing/ProcessTree.h"
 #include "testing/TestSupport.h"
 #include "testing/TrayHostSeam.h"
 #include "testing/ScreenTesting.h"
@@ -180,6 +182,20 @@ TEST_F(MainDialogTest, TheExitTurnsEveryOffAirStationOnlineAndEndsAlsoWhenTheUpd
     StopProgram();
     EXPECT_EQ(Ranks(), c.after);
   }
+}
+
+TEST_F(MainDialogTest, TheFrameIsOnTheScreenBeforeTheWebEngineStarts) {
+  qvtest::MakeStartupDatabase();
+  ASSERT_TRUE(app.CreateMainDialog(1));
+  CTabPagesViewer* frame = app.last->GetFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->IsWindowVisible());
+  // The start-up is over and the home page asked for, but the engine, which holds this thread
+  // while it starts, waits for the frame's first paint.
+  auto engineRuns = [] { return qvtest::AnyRuns(qvtest::Descendants(getpid()), "QtWebEngineProcess"); };
+  EXPECT_FALSE(engineRuns());
+  EXPECT_TRUE(qvtest::PumpUntil(engineRuns, 20000)) << "the first paint (or tick) lets the page views go";
+  StopProgram();
 }
 
 TEST_F(MainDialogTest, AHandOverDuringTheStartUpWaitsUntilTheStartUpIsOver) {
