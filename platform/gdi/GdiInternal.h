@@ -40,6 +40,11 @@ BOOL SetRegion(HRGN hrgn, const QRegion& region);
 QImage ImageOf(HBITMAP hbm);
 HBITMAP CreateBitmapFrom(const QImage& image);
 
+// The format of a stored picture by its first bytes ("gif", "png", "bmp", "jpeg", "ico" for icons
+// and cursors), for the image reader; empty when they name none of these. A reader given no
+// format loads every image plug-in to ask each whether it can read the bytes.
+const char* PictureFormatOf(const void* data, size_t size);
+
 // Fonts: the Qt font a logical font maps to.
 QFont FontOf(HFONT hfont);
 QFont FontFromLogFont(const LOGFONTA& lf);

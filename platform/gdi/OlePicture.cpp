@@ -6,6 +6,7 @@
 #include <QImageReader>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 
 #include "gdi/GdiApi.h"
@@ -90,6 +91,22 @@ class CDecodedPicture : public IPicture {
 
 }  // namespace
 
+namespace qvgdi {
+
+const char* PictureFormatOf(const void* data, size_t size) {
+  const auto* b = static_cast<const unsigned char*>(data);
+  auto starts = [&](const char* magic, size_t n) { return size >= n && std::memcmp(b, magic, n) == 0; };
+  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return "gif";
+  if (starts("\x89PNG\r\n\x1a\n", 8)) return "png";
+  if (starts("BM", 2)) return "bmp";
+  if (starts("\xff\xd8\xff", 3)) return "jpeg";
+  // An icon or a cursor directory: reserved 0, type 1 (icon) or 2 (cursor), then its count.
+  if (size >= 6 && b[0] == 0 && b[1] == 0 && (b[2] == 1 || b[2] == 2) && b[3] == 0 && (b[4] | b[5]) != 0) return "ico";
+  return "";
+}
+
+}  // namespace qvgdi
+
 HRESULT OleLoadPicture(LPSTREAM lpstream, LONG lSize, BOOL, REFIID riid, void** lplpvObj) {
   if (!lplpvObj) return E_POINTER;
   *lplpvObj = nullptr;
@@ -106,7 +123,7 @@ HRESULT OleLoadPicture(LPSTREAM lpstream, LONG lSize, BOOL, REFIID riid, void** 
 
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  QImageReader reader(&buffer, qvgdi::PictureFormatOf(data.constData(), (size_t)data.size()));
   QSize size = reader.size();
   if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return E_FAIL;
   const bool bGif = reader.format() == "gif";  // known only before the read

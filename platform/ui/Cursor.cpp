@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 
+#include "gdi/GdiInternal.h"
 #include "system/Resources.h"
 #include "ui/WindowImpl.h"
 
@@ -151,7 +152,7 @@ HCURSOR LoadPictureOnce(HINSTANCE hInstance, LPCSTR lpName, LPCSTR lpType, LPCST
   const uchar* bytes = static_cast<const uchar*>(LockResource(data));
   DWORD size = SizeofResource(hInstance, res);
   QImage img;
-  if (!bytes || !img.loadFromData(bytes, (int)size)) return nullptr;
+  if (!bytes || !img.loadFromData(bytes, (int)size, qvgdi::PictureFormatOf(bytes, size))) return nullptr;
   auto* c = new QvCursor;
   c->isCustom = true;
   c->custom = QCursor(QPixmap::fromImage(img), 0, 0);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gdi/GdiApi.h"
+#include "gdi/GdiInternal.h"
 #include "gdi/OlePicture.h"
 #include "system/GlobalMemory.h"
 
@@ -72,6 +73,40 @@ TEST(OlePicture, LoadsWhatDecodesWithinItsBoundsAndRefusesTheRest) {
     EXPECT_EQ(w, MulDiv(5, 2540, 96));
     EXPECT_EQ(h, MulDiv(3, 2540, 96));
     picture->Release();
+  }
+}
+
+TEST(OlePicture, EachStoredFormatIsNamedByItsFirstBytesAndLoads) {
+  QImage small(5, 3, QImage::Format_RGB32);
+  small.fill(qRgb(10, 20, 30));
+  // A 1 x 1 GIF: header, screen, a two-colour table, a control block, the image, the end.
+  const QByteArray gif = QByteArray::fromHex(
+      "47494638396101000100800000000000ffffff21f90401000000002c000000000100010000020144003b");
+  QByteArray cursor = Encoded(small, "ICO");
+  cursor[2] = 2;  // a cursor directory has type 2
+  struct Case {
+    const char* name;
+    QByteArray data;
+    const char* format;
+    bool loads;
+  } cases[] = {
+      {"png", Encoded(small, "PNG"), "png", true},
+      {"bmp", Encoded(small, "BMP"), "bmp", true},
+      {"jpeg", Encoded(small, "JPEG"), "jpeg", true},
+      {"gif", gif, "gif", true},
+      {"icon", Encoded(small, "ICO"), "ico", true},
+      {"cursor", cursor, "ico", true},
+      {"an empty icon directory", QByteArray("\0\0\1\0\0\0", 6), "", false},
+      {"text", QByteArray("GIF is a word"), "", false},
+      {"nothing", QByteArray(), "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(qvgdi::PictureFormatOf(c.data.constData(), (size_t)c.data.size()), c.format);
+    if (c.data.isEmpty()) continue;
+    IPicture* picture = nullptr;
+    EXPECT_EQ(LoadFrom(c.data, 0, IID_IPicture, &picture) == S_OK, c.loads);
+    if (picture) picture->Release();
   }
 }
 
