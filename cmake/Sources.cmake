@@ -16,24 +16,41 @@ target_include_directories(qv_platform PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMA
 # The libraries the layer is built on are its own business: linked privately, their headers are
 # on no command line above the layer, so the program cannot include them (the check
 # tools/check-layer-boundary.sh covers those on the default include path).
-set(QV_BACKEND_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebEngineCore Qt6::WebEngineWidgets
-  Qt6::QuickWidgets
+set(QV_BACKEND_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
   PkgConfig::SQLCIPHER PkgConfig::SODIUM PkgConfig::ICU PkgConfig::XSS PkgConfig::ALSA PkgConfig::ZLIB PkgConfig::LZMA
   ${CMAKE_DL_LIBS})
+# The web engine's libraries belong to the web module alone (platform/web/WebModule.h).
+set(QV_WEB_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebEngineCore Qt6::WebEngineWidgets
+  Qt6::Quick Qt6::QuickWidgets)
 # libmpv and libcurl are not linked: the layer opens them at their first player and transfer
 # (platform/media/MpvLibrary.cpp, platform/inet/CurlLibrary.cpp), so that their libraries are not
 # loaded at every start. Only their headers are used at build time.
 target_link_libraries(qv_platform PUBLIC Threads::Threads PRIVATE ${QV_BACKEND_LIBRARIES})
+# Every program with the layer holds all of it and exports its C++ symbols (and its interface
+# ids), which the web module binds to when it is opened.
+target_link_options(qv_platform INTERFACE "LINKER:--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/ProgramExports.list"
+  "LINKER:--whole-archive" "$<TARGET_FILE:qv_platform>" "LINKER:--no-whole-archive")
+set_property(TARGET qv_platform APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/ProgramExports.list)
 target_compile_definitions(qv_platform PUBLIC
   QV_VERSION_STRING="${PROJECT_VERSION}"
   QV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} QV_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   QV_VERSION_PATCH=${PROJECT_VERSION_PATCH}
   QV_BUILD_NUMBER="${QV_BUILD_NUMBER}" QV_COMPANY_NAME="${QV_COMPANY_NAME}")
 
+# The web module: libqv_web.so beside the program, opened by the layer when a page or a Flash
+# control first needs it. It binds to the layer in the program that opens it, so it links none of it.
+file(GLOB QV_WEB_MODULE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/webengine/*.cpp)
+add_library(qv_web SHARED ${QV_WEB_MODULE_SOURCES})
+target_include_directories(qv_web PRIVATE $<TARGET_PROPERTY:qv_platform,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(qv_web PRIVATE $<TARGET_PROPERTY:qv_platform,INTERFACE_COMPILE_DEFINITIONS>)
+target_link_libraries(qv_web PRIVATE ${QV_WEB_LIBRARIES} PkgConfig::ZLIB PkgConfig::LZMA)
+set_target_properties(qv_web PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
 # Test seams of the layer: linked into the tests, never into the program.
 file(GLOB QV_PLATFORM_TESTING_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/testing/*.cpp)
 add_library(qv_platform_testing STATIC ${QV_PLATFORM_TESTING_SOURCES})
-target_link_libraries(qv_platform_testing PUBLIC qv_platform GTest::gtest PRIVATE ${QV_BACKEND_LIBRARIES})
+target_link_libraries(qv_platform_testing PUBLIC qv_platform qv_web GTest::gtest PRIVATE ${QV_BACKEND_LIBRARIES}
+  ${QV_WEB_LIBRARIES})
 
 include(cmake/Resources.cmake OPTIONAL)
 include(cmake/ProgramFiles.cmake)
@@ -59,3 +76,5 @@ add_executable(quovantero ${CMAKE_SOURCE_DIR}/platform/ui/AppMain.cpp)
 # objects that nothing else references.
 target_link_libraries(quovantero PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,qv_program>")
 set_target_properties(quovantero PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# The program opens the web module itself (it is not linked): it is built with the program.
+add_dependencies(quovantero qv_web)

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "media/FlashMovie.h"
+#include "webengine/FlashMovie.h"
 
 using qvflash::MovieExtent;
 using qvflash::MovieHeader;

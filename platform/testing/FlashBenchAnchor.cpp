@@ -12,6 +12,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "web/WebModule.h"
+
 namespace qvtest {
 
 struct CBareFlashPlayer::Impl {
@@ -19,8 +21,9 @@ struct CBareFlashPlayer::Impl {
   bool loaded = false;
 };
 
+// Its page is drawn as the program's are: the web module is prepared before the view is made.
 CBareFlashPlayer::CBareFlashPlayer(const std::string& pageUrl, int x, int y, int cx, int cy)
-    : m_impl(std::make_unique<Impl>()) {
+    : m_impl((qvweb::WebModule(), std::make_unique<Impl>())) {
   m_impl->view.setWindowFlags(Qt::FramelessWindowHint);
   // Sound may start without a click, as in the Flash control's page.
   m_impl->view.settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);

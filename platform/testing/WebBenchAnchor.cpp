@@ -8,17 +8,20 @@
 
 #include <cstdio>
 
-#include "web/WebPageView.h"
+#include "web/HtmlView.h"
+#include "web/WebModule.h"
 
 namespace qvtest {
 
 int RunBareWebView(const std::string& url, int x, int y, int cx, int cy) {
   // The layer's engine set-up (sandbox as root, no background requests) registers itself from the
-  // object that holds the profile: this reference links it into every program with the anchor, so
-  // the bare view's engine starts with the program's switches.
-  volatile auto engineSetUp = &qvweb::Profile;
+  // object that keeps the pages' folders: this reference links it into every program with the
+  // anchor, so the bare view's engine starts with the program's switches.
+  volatile auto engineSetUp = &AfxWebAllowLocalFolder;
   (void)engineSetUp;
   if (!QApplication::instance()) return 1;
+  // Its pages are drawn as the program's are.
+  qvweb::WebModule();
   QWebEngineProfile profile;  // no storage name: off the record
   QWebEngineView view;
   view.setWindowFlag(Qt::FramelessWindowHint);

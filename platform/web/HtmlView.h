@@ -10,7 +10,7 @@
 #include "web/WebBrowser.h"
 
 namespace qvweb {
-class CBrowserControl;
+class CBrowserProxy;
 }
 
 class CHtmlView : public CWnd {
@@ -89,8 +89,8 @@ class CHtmlView : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
-  friend class qvweb::CBrowserControl;
-  qvweb::CBrowserControl* m_pControl = nullptr;
+  friend class qvweb::CBrowserProxy;
+  qvweb::CBrowserProxy* m_pControl = nullptr;
   CString m_strStatusText;
   CStringArray m_navigationSources;
 };
@@ -104,9 +104,9 @@ class CHtmlView : public CWnd {
 void AfxWebHoldPageViews(BOOL bHold);
 
 // Starts the web engine now: its helper processes and the profile every page view uses. The
-// start holds the calling thread while the engine's first processes come up (some 40 ms), so a
-// program that starts it early has other threads work meanwhile; the first page view finds it
-// ready. Later calls do nothing.
+// start holds the calling thread while the engine's libraries load and its first processes come
+// up (some 40 ms, far more on a slow machine); the first page view finds it ready. Later calls
+// do nothing.
 void AfxWebStartEngine();
 
 // Folders whose files pages may open and load (file addresses); any other local file is refused

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "BuildPaths.h"
-#include "media/FlashMovie.h"
+#include "webengine/FlashMovie.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "web/WebPageView.h"
+#include "webengine/WebPageView.h"
 
 namespace {
 

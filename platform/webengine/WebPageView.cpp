@@ -1,4 +1,4 @@
-#include "web/WebPageView.h"
+#include "webengine/WebPageView.h"
 
 #include <QChildEvent>
 #include <QContextMenuEvent>

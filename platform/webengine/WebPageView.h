@@ -17,8 +17,11 @@ class QWebEngineProfile;
 
 namespace qvweb {
 
-// The profile every view uses (made on first use, after the application exists).
+// The profile every view uses (made on first use, after the application exists; the module is
+// prepared then, if it was not yet).
 QWebEngineProfile* Profile();
+// The page command schemes and the pages' drawing, before the engine starts; once.
+void PrepareModule();
 // Whether an address is a page command ("play:", "app:"): no page is ever loaded from one.
 bool IsCommandAddress(const QUrl& url);
 

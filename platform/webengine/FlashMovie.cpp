@@ -1,4 +1,4 @@
-#include "media/FlashMovie.h"
+#include "webengine/FlashMovie.h"
 
 #include <lzma.h>
 #include <zlib.h>

@@ -1,0 +1,27 @@
+// The web module's one entry: the table of what it gives the layer (web/WebModule.h).
+#include "web/WebModule.h"
+
+#include <QWidget>
+
+#include "webengine/WebPageView.h"
+
+namespace qvweb {
+
+IBrowserControl* NewBrowserControl(CHtmlView* pView, QWidget* host);
+QWidget* NewPagePlaceholder(QWidget* host);
+COleControlStandIn* NewFlashControl(HWND hWnd);
+
+namespace {
+
+void StartEngine() { Profile(); }
+
+const CWebModuleFunctions kFunctions = {kWebModuleVersion, PrepareModule,  NewBrowserControl,
+                                        NewPagePlaceholder, StartEngine, NewFlashControl};
+
+}  // namespace
+
+}  // namespace qvweb
+
+extern "C" __attribute__((visibility("default"))) const qvweb::CWebModuleFunctions* qv_web_module_functions() {
+  return &qvweb::kFunctions;
+}
