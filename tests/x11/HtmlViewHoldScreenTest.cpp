@@ -1,6 +1,7 @@
-// Page views held while the program starts, on a real screen: a page view draws through the GPU,
-// and a window on the screen that gets its first one would be made again, which its user sees as
-// the window vanishing for a moment. A held view prepares its window while it is still hidden.
+// Page views held while the program starts, on a real screen: a window on the screen that gets
+// its first page view must not be made again, which its user would see as the window vanishing for
+// a moment (pages drawn through the GPU need a held view to prepare its window while it is hidden;
+// drawn by the CPU, as by default, they need nothing).
 #include <gtest/gtest.h>
 
 #include <string>
