@@ -20,8 +20,7 @@ set(QV_BACKEND_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
   PkgConfig::SQLCIPHER PkgConfig::SODIUM PkgConfig::ICU PkgConfig::XSS PkgConfig::ALSA PkgConfig::ZLIB PkgConfig::LZMA
   ${CMAKE_DL_LIBS})
 # The web engine's libraries belong to the web module alone (platform/web/WebModule.h).
-set(QV_WEB_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebEngineCore Qt6::WebEngineWidgets
-  Qt6::Quick Qt6::QuickWidgets)
+set(QV_WEB_LIBRARIES Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::Quick Qt6::QuickWidgets)
 # libmpv and libcurl are not linked: the layer opens them at their first player and transfer
 # (platform/media/MpvLibrary.cpp, platform/inet/CurlLibrary.cpp), so that their libraries are not
 # loaded at every start. Only their headers are used at build time.
@@ -43,7 +42,8 @@ file(GLOB QV_WEB_MODULE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/w
 add_library(qv_web SHARED ${QV_WEB_MODULE_SOURCES})
 target_include_directories(qv_web PRIVATE $<TARGET_PROPERTY:qv_platform,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(qv_web PRIVATE $<TARGET_PROPERTY:qv_platform,INTERFACE_COMPILE_DEFINITIONS>)
-target_link_libraries(qv_web PRIVATE ${QV_WEB_LIBRARIES} PkgConfig::ZLIB PkgConfig::LZMA)
+target_link_libraries(qv_web PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network ${QV_WEB_LIBRARIES}
+  PkgConfig::ZLIB PkgConfig::LZMA)
 set_target_properties(qv_web PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # Test seams of the layer: linked into the tests, never into the program.

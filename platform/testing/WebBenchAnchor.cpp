@@ -8,17 +8,11 @@
 
 #include <cstdio>
 
-#include "web/HtmlView.h"
 #include "web/WebModule.h"
 
 namespace qvtest {
 
 int RunBareWebView(const std::string& url, int x, int y, int cx, int cy) {
-  // The layer's engine set-up (sandbox as root, no background requests) registers itself from the
-  // object that keeps the pages' folders: this reference links it into every program with the
-  // anchor, so the bare view's engine starts with the program's switches.
-  volatile auto engineSetUp = &AfxWebAllowLocalFolder;
-  (void)engineSetUp;
   if (!QApplication::instance()) return 1;
   // Its pages are drawn as the program's are.
   qvweb::WebModule();

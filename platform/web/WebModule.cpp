@@ -34,8 +34,7 @@ const CWebModuleFunctions* Open(std::string* pError) {
   void* lib = dlopen(kModuleName, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
   const std::string folder = ExecutableFolder();
   for (const std::string& path : {folder + kModuleName, folder + "../" + kModuleName}) {
-    if (lib) break;
-    if (access(path.c_str(), F_OK) != 0) continue;
+    if (lib || access(path.c_str(), F_OK) != 0) continue;
     lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
       const char* why = dlerror();

@@ -1,9 +1,9 @@
 // The web module, private to the layer: everything that runs on the web engine (the page views,
 // the engine's profile, the Flash control's player page) is built into a library of its own,
 // libqv_web.so beside the program, which the layer opens with dlopen when it first needs it. So
-// the engine's libraries, the largest the
-// program uses, are not loaded and relocated before the program's first window. The module calls
-// the layer back through the symbols the program exports (cmake/ProgramExports.list).
+// the engine's libraries, the largest the program uses, are not loaded and relocated before the
+// program's first window. The module calls the layer back through the symbols the program
+// exports (cmake/ProgramExports.list).
 #pragma once
 
 #include "media/OleControl.h"
@@ -60,7 +60,7 @@ struct CWebModuleFunctions {
   // The page of a view, in host (the view's widget), made at once.
   IBrowserControl* (*NewBrowserControl)(CHtmlView* pView, QWidget* host);
   // A hidden widget in host that prepares its top-level window for pages drawn through the GPU,
-  // while the window is still hidden (see CBrowserProxy); nullptr when pages are drawn by the CPU.
+  // while the window is still hidden; the layer asks for one only when pages are drawn so.
   QWidget* (*NewPagePlaceholder)(QWidget* host);
   // Starts the engine (its helper processes and the profile).
   void (*StartEngine)();
@@ -72,9 +72,8 @@ constexpr int kWebModuleVersion = 1;
 // The module's one exported symbol: a C function returning its table.
 constexpr char kWebModuleEntry[] = "qv_web_module_functions";
 
-// The module, opened at the first call and prepared;
-// nullptr when it cannot be opened (it is missing, or does not match), which is said once on
-// stderr. User-interface thread only.
+// The module, opened at the first call and prepared; nullptr when it cannot be opened (it is
+// missing, or does not match), which is said once on stderr. User-interface thread only.
 const CWebModuleFunctions* WebModule();
 
 }  // namespace qvweb

@@ -78,6 +78,8 @@ void EngineApplicationMade() {
   g_glIntegrationSet = false;
 }
 
+// Every program that links the layer holds this object (it is linked whole), so every one, the
+// benchmarks' bare web views too, starts its engine with these switches.
 const bool g_prepared = AfxRegisterApplicationHook(PrepareEngine, FALSE) &&
                         AfxRegisterApplicationHook(EngineApplicationMade, TRUE);
 
@@ -127,7 +129,6 @@ bool LocalFileAllowed(const QString& path) {
 }  // namespace qvweb
 
 void AfxWebAllowLocalFolder(LPCSTR lpszFolder) {
-  (void)qvweb::g_prepared;
   if (!lpszFolder || !*lpszFolder) return;
   QString folder = QFileInfo(QString::fromUtf8(lpszFolder)).canonicalFilePath();
   if (folder.isEmpty()) return;

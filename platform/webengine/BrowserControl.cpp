@@ -11,10 +11,8 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "ui/Messages.h"
 #include "ui/WindowImpl.h"

@@ -1,8 +1,6 @@
 // The web module's one entry: the table of what it gives the layer (web/WebModule.h).
 #include "web/WebModule.h"
 
-#include <QWidget>
-
 #include "webengine/WebPageView.h"
 
 namespace qvweb {

@@ -34,7 +34,6 @@ TEST(WebModule, TheProgramStartsWithoutTheWebEngineAndFindsTheModuleBesideIt) {
 TEST(WebModule, OpensOnceAndPreparesThePageCommandSchemes) {
   const qvweb::CWebModuleFunctions* module = qvweb::WebModule();
   ASSERT_NE(module, nullptr);
-  EXPECT_EQ(module->nVersion, qvweb::kWebModuleVersion);
   EXPECT_EQ(qvweb::WebModule(), module);
   for (const char* name : {"play", "app"}) EXPECT_EQ(QWebEngineUrlScheme::schemeByName(name).name(), name);
 }
