@@ -21,9 +21,9 @@
 
 #include "BuildPaths.h"
 #include "ProgramBench.h"
+#include "ScreenWatch.h"
 #include "foundation/AppSettings.h"
 #include "testing/BenchAnchors.h"
-#include "testing/ScreenTesting.h"
 #include "testing/TestSupport.h"
 #include "testing/WebBenchAnchor.h"
 
@@ -51,12 +51,8 @@ struct CFigures {
 
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-int CountColour(const qvtest::Picture& p, COLORREF colour) {
-  int n = 0;
-  for (int y = 0; y < p.Height(); ++y)
-    for (int x = 0; x < p.Width(); ++x) n += p.At(x, y) == colour;
-  return n;
-}
+// The screen, looked at from outside; opened once.
+qvbench::CScreenWatch g_screen;
 
 struct Start {
   double frameMs = -1;
@@ -69,22 +65,23 @@ struct Start {
 // background.
 Start Measure(const std::vector<std::string>& args, bool ask, bool page) {
   Start s;
-  const qvtest::Picture before = qvtest::GrabScreen();
+  if (!g_screen.Look()) return s;
+  g_screen.KeepAsBefore();
   const Clock::time_point t0 = Clock::now();
   pid_t pid = qvbench::Spawn(args);
   if (pid < 0) return s;
   while (MsSince(t0) < kTimeoutMs) {
-    qvtest::Picture now = qvtest::GrabScreen();
-    // The screen showed the picture by the time the grab returned; reading it here is not the
+    if (!g_screen.Look()) break;
+    // The screen showed the picture by the time the look returned; counting here is not the
     // program's time.
     const double at = MsSince(t0);
-    if (s.frameMs < 0 && now.CountChanged(before) >= kFramePixels) s.frameMs = at;
-    if (s.frameMs >= 0 && (!page || CountColour(now, kPageColour) >= kPagePixels)) {
+    if (s.frameMs < 0 && g_screen.CountChanged() >= kFramePixels) s.frameMs = at;
+    if (s.frameMs >= 0 && (!page || g_screen.CountColour(kPageColour) >= kPagePixels)) {
       s.pageMs = at;
       break;
     }
-    // The X server serves both the grabs and the windows it watches: not too often.
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    // A look costs the X server a copy of the screen (under a millisecond): often, not constantly.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
   }
   if (!page) s.pageMs = -1;
   std::vector<pid_t> tree;
@@ -105,6 +102,10 @@ std::string HomePage() { return "file://" + std::string(QV_BINARY_DIR) + "/HelpF
 // that a machine that is slower for a while slows each of them alike.
 void BM_StartsInTurn(benchmark::State& state) {
   std::vector<double> frame, page, window, bare, pss, barePss;
+  if (!g_screen.Open()) {
+    state.SkipWithError("no 32-bit X screen to watch");
+    return;
+  }
   for (auto _ : state) {
     Start program = Measure({QV_BINARY_DIR "/quovantero"}, true, true);
     Start win = Measure({QV_BINARY_DIR "/bench/anchors/qv_bench_bare_window", "100", "100",

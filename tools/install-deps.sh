@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
   libsqlcipher-dev sqlcipher libicu-dev libcurl4-openssl-dev libmpv-dev libasound2-dev libsodium-dev
   zlib1g-dev liblzma-dev libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev openssl
-  libxss-dev fonts-dejavu-core
+  libxss-dev libx11-dev libxext-dev fonts-dejavu-core
   xvfb xauth x11-utils imagemagick ffmpeg trayer xdotool pulseaudio pulseaudio-utils libasound2-plugins
   python3 xdg-utils
   python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
