@@ -1022,6 +1022,44 @@ QRect VisibleBounds(const DcObj* dc, const QRect& devRect) {
   return out.isEmpty() ? QRect(devRect.topLeft(), QSize(0, 0)) : out;
 }
 
+// A widget's painter in its paint event draws into the window's backing store, a 32-bit picture in
+// memory. When nothing but a translation lies between the DC and that picture, a copy can write
+// there directly instead of through a picture of its own that the painter then copies again.
+struct StorePixels {
+  uchar* base = nullptr;
+  qsizetype stride = 0;
+  QPoint offset;  // of the DC's device coordinates in the picture
+  QRgb* Px(int x, int y) const { return reinterpret_cast<QRgb*>(base + (y + offset.y()) * stride) + x + offset.x(); }
+};
+
+// The store's pixels and what a copy to dr (device coordinates) may change of them: the DC's clip,
+// the painter's own clip and the region the paint event repaints. FALSE when the painter draws
+// through anything else (a transformation, a scale, another kind of device).
+bool OpenStorePixels(const DcObj* dc, const QRect& dr, StorePixels* out, QRegion* area) {
+  if (dc->kind != DcKind::Painter || !dc->painter || !dc->painter->isActive()) return false;
+  const QPainter& p = *dc->painter;
+  QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || !p.worldTransform().isIdentity()) return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  if (!Is32(image->format()) || image->devicePixelRatio() != 1.0) return false;
+  const QTransform& toDevice = p.deviceTransform();
+  if (toDevice.type() > QTransform::TxTranslate || toDevice.dx() != std::floor(toDevice.dx()) ||
+      toDevice.dy() != std::floor(toDevice.dy()))
+    return false;
+  out->offset = QPoint((int)toDevice.dx(), (int)toDevice.dy());
+  QRegion r = Writable(dc, dr);
+  if (p.hasClipping()) r &= p.clipRegion();
+  const QRegion system = engine->systemClip();
+  r &= (system.isEmpty() ? QRegion(image->rect()) : system).translated(-out->offset);
+  r &= QRegion(image->rect().translated(-out->offset));
+  out->base = image->bits();
+  out->stride = image->bytesPerLine();
+  *area = r;
+  return true;
+}
+
 // Writes pic (already at the target size) at the device point, within the clip; opaque when
 // every pixel's fourth byte is 0xFF already.
 bool WritePixels(DcObj* dst, QPoint at, QImage pic, const Transfer& t, bool opaque) {
@@ -1163,6 +1201,20 @@ BOOL Transfer2(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int 
           return TRUE;
         }
         s.writeBack = false;
+      }
+      StorePixels store;
+      QRegion area;
+      if (OpenStorePixels(dst, dr, &store, &area)) {
+        // The store's pixels are opaque; a 32-bit bitmap's fourth byte is not its alpha.
+        const QPoint delta = sr.topLeft() - dr.topLeft();
+        for (const QRect& r : area)
+          for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb* d = store.Px(r.left(), y);
+            ConvertRow(*sb, y + delta.y(), r.left() + delta.x(), r.width(), d);
+            if (sb->bpp == 32)
+              for (int i = 0; i < r.width(); ++i) d[i] |= 0xFF000000u;
+          }
+        return TRUE;
       }
     }
     if (!ReadPixels(src, sr, &pic, &opaque)) return FALSE;

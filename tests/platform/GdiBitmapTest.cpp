@@ -369,17 +369,49 @@ class SourcePainter : public QWidget {
   CDC* m_src;
 };
 
+// A 32-bit source holds no alpha in its fourth byte: it is 0 here, and the window still shows
+// its colours opaque.
+struct MarkerSource32 : Dib {
+  MarkerSource32() : Dib(8, 6, 32) {
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) dc.SetPixel(x, y, Marker(x, y));
+    for (int i = 0; i < 8 * 6; ++i) bits[i * 4 + 3] = 0;
+  }
+};
+
 TEST(GdiPainterDC, RenderingPartOfAWindowShowsThatPartOfWhatItPaints) {
-  MarkerSource src;
-  SourcePainter widget(&src.dc);
-  for (QRect part : {QRect(0, 0, 8, 6), QRect(2, 1, 4, 3), QRect(5, 4, 3, 2), QRect(0, 3, 1, 1)}) {
-    SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " " << part.width() << "x" << part.height());
-    QImage img(part.size(), QImage::Format_RGB32);
+  MarkerSource src24;
+  MarkerSource32 src32;
+  struct Case {
+    std::vector<QRect> part;  // the region rendered, in the window
+    CDC* source;
+    QImage::Format format;
+  } cases[] = {
+      {{QRect(0, 0, 8, 6)}, &src24.dc, QImage::Format_RGB32},
+      {{QRect(2, 1, 4, 3)}, &src24.dc, QImage::Format_RGB32},
+      {{QRect(5, 4, 3, 2)}, &src24.dc, QImage::Format_RGB32},
+      {{QRect(0, 3, 1, 1)}, &src24.dc, QImage::Format_RGB32},
+      {{QRect(1, 0, 2, 2), QRect(4, 3, 3, 3)}, &src24.dc, QImage::Format_RGB32},
+      {{QRect(0, 0, 8, 6)}, &src32.dc, QImage::Format_ARGB32_Premultiplied},
+      {{QRect(0, 2, 3, 1), QRect(6, 0, 2, 6)}, &src32.dc, QImage::Format_ARGB32_Premultiplied},
+  };
+  for (const Case& c : cases) {
+    QRegion region;
+    for (const QRect& r : c.part) region += r;
+    const QRect bounds = region.boundingRect();
+    SCOPED_TRACE(testing::Message() << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x"
+                                    << bounds.height() << " in " << c.part.size() << " parts, format " << c.format);
+    SourcePainter widget(c.source);
+    QImage img(bounds.size(), c.format);
     img.fill(Qt::black);
-    widget.render(&img, QPoint(), QRegion(part), QWidget::DrawWindowBackground);
-    for (int y = 0; y < part.height(); ++y)
-      for (int x = 0; x < part.width(); ++x)
-        EXPECT_EQ(qvgdi::ToColorRef(img.pixelColor(x, y)), Marker(part.x() + x, part.y() + y)) << x << "," << y;
+    widget.render(&img, QPoint(), region, QWidget::DrawWindowBackground);
+    for (int y = 0; y < bounds.height(); ++y)
+      for (int x = 0; x < bounds.width(); ++x) {
+        const QPoint at = bounds.topLeft() + QPoint(x, y);
+        const QColor px = img.pixelColor(x, y);
+        EXPECT_EQ(px.alpha(), 255) << x << "," << y;
+        EXPECT_EQ(qvgdi::ToColorRef(px), region.contains(at) ? Marker(at.x(), at.y()) : RGB(0, 0, 0)) << x << "," << y;
+      }
   }
 }
 
