@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "skin/SkinBitmap.h"
 #include "system/Module.h"
@@ -51,9 +52,36 @@ struct CSkinsAhead {
   ~CSkinsAhead() { Stop(); }
 } g_skinsAhead;
 
+// The region of a skin already cut, kept by the thread for the next skins of the same picture and
+// colours (the frame's pages share their background).
+struct CCutRegion {
+  UINT nID;
+  COLORREF crKey, crTolerance;
+  HRGN hRgn;
+};
+
+HRGN CopyOfRegion(HRGN hRgn) {
+  HRGN copy = ::CreateRectRgn(0, 0, 0, 0);
+  if (copy && ::CombineRgn(copy, hRgn, nullptr, RGN_COPY) == ERROR) {
+    ::DeleteObject(copy);
+    copy = nullptr;
+  }
+  return copy;
+}
+
+HRGN RegionOf(HBITMAP hbm, UINT nID, COLORREF crKey, COLORREF crTolerance, std::vector<CCutRegion>& cut) {
+  for (const CCutRegion& c : cut)
+    if (c.nID == nID && c.crKey == crKey && c.crTolerance == crTolerance) return CopyOfRegion(c.hRgn);
+  HRGN hRgn = BitmapToRegion(hbm, crKey, crTolerance);
+  if (hRgn)
+    if (HRGN kept = CopyOfRegion(hRgn)) cut.push_back({nID, crKey, crTolerance, kept});
+  return hRgn;
+}
+
 void PrepareSkins() {
   CSkinsAhead& ahead = g_skinsAhead;
   HINSTANCE hInst = AfxGetInstanceHandle();
+  std::vector<CCutRegion> cut;
   std::unique_lock<std::mutex> lock(ahead.mutex);
   while (ahead.nNext < ahead.skins.size()) {
     CPreparedSkin& skin = ahead.skins[ahead.nNext++];  // a deque keeps its elements where they are
@@ -61,7 +89,7 @@ void PrepareSkins() {
     const COLORREF crKey = skin.crKey, crTolerance = skin.crTolerance;
     lock.unlock();
     HBITMAP hbm = (HBITMAP)::LoadImageA(hInst, MAKEINTRESOURCE(nID), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
-    HRGN hRgn = hbm ? BitmapToRegion(hbm, crKey, crTolerance) : nullptr;
+    HRGN hRgn = hbm ? RegionOf(hbm, nID, crKey, crTolerance, cut) : nullptr;
     lock.lock();
     skin.hBitmap = hbm;
     skin.hRgn = hRgn;
@@ -69,6 +97,7 @@ void PrepareSkins() {
     ahead.prepared.notify_all();
   }
   ahead.bRunning = false;
+  for (const CCutRegion& c : cut) ::DeleteObject(c.hRgn);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ int StrideOf(int width, int bpp) { return (int)((((int64_t)width * bpp + 31) / 3
 QRgb Quad(const RGBQUAD& q) { return qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue); }
 }  // namespace
 
-BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp) {
+BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool filled) {
   if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
   int stride = StrideOf(width, bpp);
@@ -34,7 +34,7 @@ BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp) {
   b->dib = dib;
   b->bottomUp = bottomUp;
   b->stride = stride;
-  b->bits.Allocate((size_t)stride * height);
+  b->bits.Allocate((size_t)stride * height, !filled);
   if (bpp == 1) b->colors = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   return b;
 }

@@ -185,7 +185,8 @@ HBITMAP BitmapFromBmpData(const BYTE* data, size_t size, BOOL asDibSection) {
   const int width = p.h.biWidth;
   const int height = p.h.biHeight < 0 ? -p.h.biHeight : p.h.biHeight;
   const bool bottomUp = p.h.biHeight > 0;
-  BitmapObj* b = NewBitmap(width, height, p.h.biBitCount, true, bottomUp);
+  // Both the bitmap and its device-dependent copy below are written whole at once.
+  BitmapObj* b = NewBitmap(width, height, p.h.biBitCount, true, bottomUp, true);
   if (!b) return nullptr;
   if ((uint64_t)b->stride * height > p.pixelBytes) {
     delete b;
@@ -198,7 +199,7 @@ HBITMAP BitmapFromBmpData(const BYTE* data, size_t size, BOOL asDibSection) {
   if (p.h.biBitCount <= 8) b->colors = p.colors;
   if (!asDibSection) {
     // A device-dependent copy: 32 bits a pixel, top-down.
-    BitmapObj* ddb = NewBitmap(width, height, 32, false, false);
+    BitmapObj* ddb = NewBitmap(width, height, 32, false, false, true);
     if (!ddb) {
       delete b;
       return nullptr;

@@ -62,14 +62,15 @@ struct RegionObj : GdiObj {
   QRegion region;
 };
 
-// Pixel memory that starts out zero, sized once. It comes from calloc, so a large bitmap gets
-// pages the system clears when they are first touched, instead of a fill of every byte when the
-// bitmap is made: a bitmap never drawn into (a list's background that is never shown) costs no
-// memory, and one that is drawn into is written once, not twice.
-class CZeroedBytes {
+// Pixel memory, sized once. It starts out zero unless its maker fills every byte at once (a
+// bitmap read from stored data): zeroed memory comes from calloc, so a large bitmap gets pages the
+// system clears when they are first touched, instead of a fill of every byte when the bitmap is
+// made: a bitmap never drawn into (a list's background that is never shown) costs no memory, and
+// one that is drawn into is written once, not twice.
+class CPixelBytes {
  public:
-  void Allocate(size_t n) {
-    m_data.reset(static_cast<BYTE*>(std::calloc(n ? n : 1, 1)));
+  void Allocate(size_t n, bool zeroed = true) {
+    m_data.reset(static_cast<BYTE*>(zeroed ? std::calloc(n ? n : 1, 1) : std::malloc(n ? n : 1)));
     if (!m_data) throw std::bad_alloc();
     m_size = n;
   }
@@ -96,7 +97,7 @@ struct BitmapObj : GdiObj {
   int stride = 0;
   DWORD compression = BI_RGB;
   DWORD masks[3] = {0, 0, 0};
-  CZeroedBytes bits;
+  CPixelBytes bits;
   std::vector<RGBQUAD> colors;  // for bpp <= 8
   SIZE dimension{0, 0};
   BYTE* Row(int y) { return bits.data() + (size_t)(bottomUp ? height - 1 - y : y) * stride; }
@@ -158,7 +159,8 @@ QImage PictureOf(const BitmapObj& bm);
 void ConvertRow(const BitmapObj& bm, int y, int x0, int n, QRgb* out);
 // Writes the picture into the bitmap with its top left corner at the point.
 void StorePicture(BitmapObj& bm, const QImage& picture, QPoint at = QPoint());
-BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp);
+// filled: the caller writes every byte of the pixels at once, so they need not start out zero.
+BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool filled = false);
 
 inline QRgb ColorRefToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF RgbToColorRef(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
