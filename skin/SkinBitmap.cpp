@@ -277,9 +277,11 @@ HRGN BitmapToRegion(HBITMAP hBitmap, COLORREF crKey, COLORREF crTolerance) {
   if (!hBitmap) return nullptr;
   CDC mem;
   if (!mem.CreateCompatibleDC(nullptr)) return nullptr;
-  BITMAP bm{};
-  if (!::GetObject(hBitmap, sizeof(bm), &bm)) return nullptr;
-  const int width = bm.bmWidth, height = std::abs(bm.bmHeight);
+  // The size only: GetObject would also hand out the pixels, to be written.
+  BITMAPINFO size{};
+  size.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  if (!::GetDIBits(mem.GetSafeHdc(), hBitmap, 0, 0, nullptr, &size, DIB_RGB_COLORS)) return nullptr;
+  const int width = size.bmiHeader.biWidth, height = std::abs(size.bmiHeader.biHeight);
 
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

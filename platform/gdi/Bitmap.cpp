@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "gdi/BitmapResource.h"
 #include "gdi/DC.h"
@@ -22,7 +23,19 @@ int StrideOf(int width, int bpp) { return (int)((((int64_t)width * bpp + 31) / 3
 QRgb Quad(const RGBQUAD& q) { return qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue); }
 }  // namespace
 
-BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool filled) {
+CPixelBytes::CBlock::CBlock(size_t n, bool zeroed)
+    : data(static_cast<BYTE*>(zeroed ? std::calloc(n ? n : 1, 1) : std::malloc(n ? n : 1))), size(n) {
+  if (!data) throw std::bad_alloc();
+}
+
+void CPixelBytes::Unshare() {
+  auto own = std::make_shared<CBlock>(m_block->size, false);
+  std::memcpy(own->data, m_block->data, m_block->size);
+  m_block = std::move(own);
+  m_shared = false;
+}
+
+BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool filled, bool allocate) {
   if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
   int stride = StrideOf(width, bpp);
@@ -34,7 +47,7 @@ BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bo
   b->dib = dib;
   b->bottomUp = bottomUp;
   b->stride = stride;
-  b->bits.Allocate((size_t)stride * height, !filled);
+  if (allocate) b->bits.Allocate((size_t)stride * height, !filled);
   if (bpp == 1) b->colors = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   return b;
 }
@@ -324,7 +337,7 @@ LONG GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits) {
   LONG n = 0;
   BYTE* d = static_cast<BYTE*>(lpvBits);
   for (int y = 0; y < b->height && n + rowBytes <= cb; ++y, n += rowBytes)
-    std::memcpy(d + n, b->Row(y), std::min(rowBytes, b->stride));
+    std::memcpy(d + n, std::as_const(*b).Row(y), std::min(rowBytes, b->stride));
   return n;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <string>
 
 #include "gdi/GdiApi.h"
@@ -169,6 +170,60 @@ BOOL FindBitmapResource(HINSTANCE hInst, UINT id, const BYTE** ppData, DWORD* pc
   return TRUE;
 }
 
+namespace {
+
+// The pixel blocks of the DIB sections read from stored pictures, while any bitmap holds them; a
+// picture read again shares the block its bytes are already in. Small pictures are copied.
+constexpr size_t kMinSharedBytes = 8 * 1024;
+
+struct CSharedPixels {
+  std::mutex mutex;
+  std::unordered_multimap<uint64_t, std::weak_ptr<CPixelBytes::CBlock>> blocks;
+};
+CSharedPixels& SharedPixels() {
+  static auto* shared = new CSharedPixels;  // bitmaps may outlive the statics at exit
+  return *shared;
+}
+
+// A key that tells most different pictures apart at once; equal keys are compared byte by byte.
+uint64_t KeyOf(const BYTE* pixels, size_t n) {
+  uint64_t h = 1469598103934665603ull ^ n;
+  const size_t step = n / 64 + 1;
+  for (size_t i = 0; i < n; i += step) h = (h ^ pixels[i]) * 1099511628211ull;
+  for (size_t i = n > 64 ? n - 64 : 0; i < n; ++i) h = (h ^ pixels[i]) * 1099511628211ull;
+  return h;
+}
+
+// Gives the bitmap the pixels, shared with every other bitmap read from the same bytes.
+void StorePixels(BitmapObj& b, const BYTE* pixels, size_t n) {
+  if (n < kMinSharedBytes) {
+    b.bits.Allocate(n, false);
+    std::memcpy(b.bits.data(), pixels, n);
+    return;
+  }
+  const uint64_t key = KeyOf(pixels, n);
+  CSharedPixels& shared = SharedPixels();
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  auto [first, last] = shared.blocks.equal_range(key);
+  for (auto it = first; it != last;) {
+    std::shared_ptr<CPixelBytes::CBlock> block = it->second.lock();
+    if (!block) {
+      it = shared.blocks.erase(it);
+      continue;
+    }
+    if (block->size == n && std::memcmp(block->data, pixels, n) == 0) {
+      b.bits.Share(std::move(block));
+      return;
+    }
+    ++it;
+  }
+  b.bits.Allocate(n, false);
+  std::memcpy(b.bits.data(), pixels, n);
+  shared.blocks.emplace(key, b.bits.ShareBlock());
+}
+
+}  // namespace
+
 BOOL ReadBmpHeader(const BYTE* data, size_t size, BITMAPINFOHEADER* pHeader, std::vector<RGBQUAD>* pColors) {
   Parsed p;
   if (!Parse(data, size, &p)) return FALSE;
@@ -185,14 +240,18 @@ HBITMAP BitmapFromBmpData(const BYTE* data, size_t size, BOOL asDibSection) {
   const int width = p.h.biWidth;
   const int height = p.h.biHeight < 0 ? -p.h.biHeight : p.h.biHeight;
   const bool bottomUp = p.h.biHeight > 0;
-  // Both the bitmap and its device-dependent copy below are written whole at once.
-  BitmapObj* b = NewBitmap(width, height, p.h.biBitCount, true, bottomUp, true);
+  BitmapObj* b = NewBitmap(width, height, p.h.biBitCount, true, bottomUp, true, false);
   if (!b) return nullptr;
   if ((uint64_t)b->stride * height > p.pixelBytes) {
     delete b;
     return nullptr;
   }
-  std::memcpy(b->bits.data(), p.pixels, (size_t)b->stride * height);
+  if (asDibSection) {
+    StorePixels(*b, p.pixels, (size_t)b->stride * height);
+  } else {
+    b->bits.Allocate((size_t)b->stride * height, false);
+    std::memcpy(b->bits.data(), p.pixels, (size_t)b->stride * height);
+  }
   b->compression = p.h.biCompression;
   std::memcpy(b->masks, p.masks, sizeof(b->masks));
   if (p.h.biBitCount == 16 && p.h.biCompression == BI_RGB) b->masks[0] = 0x7C00, b->masks[1] = 0x03E0, b->masks[2] = 0x1F;

@@ -67,23 +67,47 @@ struct RegionObj : GdiObj {
 // system clears when they are first touched, instead of a fill of every byte when the bitmap is
 // made: a bitmap never drawn into (a list's background that is never shown) costs no memory, and
 // one that is drawn into is written once, not twice.
+//
+// Memory can also be shared: the bitmaps read from one stored picture (the frame's pages show one
+// background, a button one picture in several states) read one block, which none of them changes;
+// the first that asks for its pixels to write gets a copy of its own. Reading goes through the
+// const members, writing through the others.
 class CPixelBytes {
  public:
+  struct CBlock {
+    explicit CBlock(size_t n, bool zeroed);
+    ~CBlock() { std::free(data); }
+    CBlock(const CBlock&) = delete;
+    CBlock& operator=(const CBlock&) = delete;
+    BYTE* data;
+    size_t size;
+  };
+
   void Allocate(size_t n, bool zeroed = true) {
-    m_data.reset(static_cast<BYTE*>(zeroed ? std::calloc(n ? n : 1, 1) : std::malloc(n ? n : 1)));
-    if (!m_data) throw std::bad_alloc();
-    m_size = n;
+    m_block = std::make_shared<CBlock>(n, zeroed);
+    m_shared = false;
   }
-  BYTE* data() { return m_data.get(); }
-  const BYTE* data() const { return m_data.get(); }
-  size_t size() const { return m_size; }
+  // Reads the block from now on, with every other bitmap that shares it.
+  void Share(std::shared_ptr<CBlock> block) {
+    m_block = std::move(block);
+    m_shared = true;
+  }
+  // The block to share with another bitmap; this one is sharing it from now on.
+  std::shared_ptr<CBlock> ShareBlock() {
+    m_shared = true;
+    return m_block;
+  }
+  BYTE* data() {
+    if (m_shared) Unshare();
+    return m_block->data;
+  }
+  const BYTE* data() const { return m_block->data; }
+  size_t size() const { return m_block ? m_block->size : 0; }
 
  private:
-  struct CFree {
-    void operator()(BYTE* p) const { std::free(p); }
-  };
-  std::unique_ptr<BYTE, CFree> m_data;
-  size_t m_size = 0;
+  void Unshare();
+  std::shared_ptr<CBlock> m_block;
+  bool m_shared = false;
 };
 
 // Pixels are kept in the Windows layout: rows padded to 4 bytes, bottom-up when bottomUp.
@@ -159,8 +183,10 @@ QImage PictureOf(const BitmapObj& bm);
 void ConvertRow(const BitmapObj& bm, int y, int x0, int n, QRgb* out);
 // Writes the picture into the bitmap with its top left corner at the point.
 void StorePicture(BitmapObj& bm, const QImage& picture, QPoint at = QPoint());
-// filled: the caller writes every byte of the pixels at once, so they need not start out zero.
-BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool filled = false);
+// filled: the caller writes every byte of the pixels at once, so they need not start out zero;
+// allocate false: the caller gives the bitmap its pixels itself.
+BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool filled = false,
+                     bool allocate = true);
 
 inline QRgb ColorRefToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF RgbToColorRef(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }

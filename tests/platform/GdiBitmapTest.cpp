@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "gdi/Gdi.h"
@@ -440,6 +441,65 @@ TEST(GdiLoadImage, KeepsStoredDepthAsDibSectionAndConvertsOtherwise) {
   }
   EXPECT_EQ(LoadBitmap(nullptr, MAKEINTRESOURCE(9002)), nullptr);
   qvgdi::UnregisterBitmapResource(9001);
+}
+
+// DIB sections read from one stored picture share its pixels until one of them is changed: every
+// way of writing to one leaves the others and every later reading as stored, and each keeps its
+// pixels when the others go.
+TEST(GdiLoadImage, DibSectionsOfOnePictureKeepTheirOwnPixelsWhateverWritesToOne) {
+  const int w = 64, h = 48;  // large enough to be shared
+  std::vector<COLORREF> pixels((size_t)w * h);
+  for (int i = 0; i < w * h; ++i) pixels[i] = RGB(i % 251, i / 251, 7);
+  const auto bmp = qvtest::MakeBmp24(w, h, pixels);
+  auto load = [&] { return qvgdi::BitmapFromBmpData(bmp.data(), bmp.size(), TRUE); };
+  auto isStored = [&](HBITMAP hbm) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = dc.SelectObject((HGDIOBJ)hbm);
+    bool same = true;
+    for (int y = 0; y < h && same; ++y)
+      for (int x = 0; x < w && same; ++x) same = dc.GetPixel(x, y) == pixels[(size_t)y * w + x];
+    dc.SelectObject(old);
+    return same;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(HBITMAP)> write;
+  } cases[] = {
+      {"drawing through a DC",
+       [&](HBITMAP hbm) {
+         CDC dc;
+         dc.CreateCompatibleDC(nullptr);
+         HGDIOBJ old = dc.SelectObject((HGDIOBJ)hbm);
+         dc.FillSolidRect(3, 4, 5, 6, RGB(1, 2, 3));
+         dc.SelectObject(old);
+       }},
+      {"the pixels GetObject hands out",
+       [&](HBITMAP hbm) {
+         DIBSECTION ds{};
+         ASSERT_EQ(GetObject(hbm, sizeof(ds), &ds), (int)sizeof(ds));
+         static_cast<BYTE*>(ds.dsBm.bmBits)[100] ^= 0xFF;
+       }},
+      {"SetBitmapBits",
+       [&](HBITMAP hbm) {
+         std::vector<BYTE> zeros((size_t)w * 3 * h);
+         EXPECT_GT(SetBitmapBits(hbm, (DWORD)zeros.size(), zeros.data()), 0);
+       }},
+      {"deleting it", [&](HBITMAP hbm) { DeleteObject(hbm); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HBITMAP a = load(), b = load();
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(isStored(a));
+    c.write(a);
+    if (GetObjectType(a) == OBJ_BITMAP) EXPECT_FALSE(isStored(a)) << "the write reached the written bitmap";
+    EXPECT_TRUE(isStored(b));
+    HBITMAP later = load();
+    EXPECT_TRUE(isStored(later));
+    for (HBITMAP hbm : {a, b, later})
+      if (GetObjectType(hbm) == OBJ_BITMAP) DeleteObject(hbm);
+  }
 }
 
 TEST(GdiLoadImage, EveryDepthLoadsAsACompatibleBitmapWithThePixelsOfItsDibSection) {
