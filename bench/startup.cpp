@@ -21,9 +21,9 @@
 
 #include "BuildPaths.h"
 #include "ProgramBench.h"
-#include "ScreenWatch.h"
 #include "foundation/AppSettings.h"
 #include "testing/BenchAnchors.h"
+#include "testing/ScreenWatch.h"
 #include "testing/TestSupport.h"
 #include "testing/WebBenchAnchor.h"
 
@@ -52,7 +52,7 @@ struct CFigures {
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 // The screen, looked at from outside; opened once.
-qvbench::CScreenWatch g_screen;
+qvtest::CScreenWatch g_screen;
 
 struct Start {
   double frameMs = -1;

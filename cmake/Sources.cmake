@@ -49,8 +49,10 @@ set_target_properties(qv_web PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_
 # Test seams of the layer: linked into the tests, never into the program.
 file(GLOB QV_PLATFORM_TESTING_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/testing/*.cpp)
 add_library(qv_platform_testing STATIC ${QV_PLATFORM_TESTING_SOURCES})
+# The benchmarks' screen watch reads the screen through X's shared-memory images.
+find_package(X11 REQUIRED)
 target_link_libraries(qv_platform_testing PUBLIC qv_platform qv_web GTest::gtest PRIVATE ${QV_BACKEND_LIBRARIES}
-  ${QV_WEB_LIBRARIES})
+  ${QV_WEB_LIBRARIES} X11::X11 X11::Xext)
 
 include(cmake/Resources.cmake OPTIONAL)
 include(cmake/ProgramFiles.cmake)

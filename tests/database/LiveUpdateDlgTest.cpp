@@ -676,18 +676,25 @@ TEST_F(LiveUpdateDlgTest, StartWaitsForTheBackgroundUpdateWhileTheMessageLoopRun
   // The background update has fetched and not merged yet; only its own timer, on this thread,
   // brings it back to idle once it is switched off.
   main->m_pDBAutoUpdate->m_nState = DB_AUTO_FETCHED;
-  const size_t before = server.Http().RequestCount();
+  // The update's requests; not the start-up's question whether the server is there ("/"), which
+  // the reports' thread sends when it gets to it, before or after this point.
+  auto updateRequests = [&] {
+    size_t n = 0;
+    for (const qvtest::HttpRequest& r : server.Http().Requests()) n += r.target != "/";
+    return n;
+  };
+  const size_t before = updateRequests();
   CTestLiveUpdateDlg dlg(main->m_pFrame);
   ModalAnswers::RunWith([&](CWnd*) {
     Press(dlg, IDOK);
     EXPECT_FALSE(dlg.IsWorkerRunning());
-    EXPECT_EQ(server.Http().RequestCount(), before);
+    EXPECT_EQ(updateRequests(), before);
     EXPECT_TRUE(qvtest::PumpUntil([&] { return dlg.IsFinished(); }, 60000));
     EXPECT_EQ(main->m_pDBAutoUpdate->GetState(), DB_AUTO_WAITING);
     Press(dlg, IDCANCEL);
   });
   dlg.DoModal();
-  EXPECT_GT(server.Http().RequestCount(), before);
+  EXPECT_GT(updateRequests(), before);
 }
 
 // Stops the server when the watched part has not ended within 10 s, so that a hang fails the

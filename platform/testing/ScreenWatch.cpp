@@ -1,10 +1,6 @@
-// A watch on the whole X screen for the benchmarks that time what a program shows. Each look is
-// the server's copy of the screen into a shared-memory segment this process keeps (MIT-SHM), read
-// in place: the watch allocates nothing and converts nothing while it looks, so it can look every
-// few milliseconds, and what it adds to a figure is about one such period. A grab that made a new
-// picture each time (5 MB here, with its conversion) took 60-90 ms beside a starting program,
-// which was then part of every figure. Without MIT-SHM each look asks the server for a fresh copy.
-#pragma once
+// The screen watch on X: each look is the server's copy of the screen into a shared-memory segment
+// this process keeps (MIT-SHM), read in place. Without MIT-SHM each look asks for a fresh copy.
+#include "testing/ScreenWatch.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,16 +12,12 @@
 #include <cstring>
 #include <vector>
 
-namespace qvbench {
+namespace qvtest {
 
-class CScreenWatch {
+class CScreenWatch::CX11 {
  public:
-  CScreenWatch() = default;
-  CScreenWatch(const CScreenWatch&) = delete;
-  CScreenWatch& operator=(const CScreenWatch&) = delete;
-  ~CScreenWatch() { Close(); }
+  ~CX11() { Close(); }
 
-  // Connects to $DISPLAY; false without a 32-bit true-colour screen.
   bool Open() {
     m_display = XOpenDisplay(nullptr);
     if (!m_display) return false;
@@ -46,7 +38,6 @@ class CScreenWatch {
     return m_image->bits_per_pixel == 32;
   }
 
-  // Takes the screen as it is now; false when the server did not answer.
   bool Look() {
     if (m_shared) return XShmGetImage(m_display, m_root, m_image, 0, 0, AllPlanes);
     if (m_image) XDestroyImage(m_image);
@@ -54,13 +45,11 @@ class CScreenWatch {
     return m_image != nullptr;
   }
 
-  // Keeps the last look as the picture later looks are compared with.
   void KeepAsBefore() {
     m_before.resize((size_t)m_width * m_height);
     for (int y = 0; y < m_height; ++y) std::memcpy(&m_before[(size_t)y * m_width], Row(y), (size_t)m_width * 4);
   }
 
-  // How many pixels of the last look differ from the kept one.
   int CountChanged() const {
     int n = 0;
     for (int y = 0; y < m_height; ++y) {
@@ -72,7 +61,6 @@ class CScreenWatch {
     return n;
   }
 
-  // How many pixels of the last look have the colour (0x00BBGGRR).
   int CountColour(uint32_t colourRef) const {
     const uint32_t want = PixelOf(colourRef);
     int n = 0;
@@ -146,4 +134,12 @@ class CScreenWatch {
   std::vector<uint32_t> m_before;
 };
 
-}  // namespace qvbench
+CScreenWatch::CScreenWatch() : m_x(std::make_unique<CX11>()) {}
+CScreenWatch::~CScreenWatch() = default;
+bool CScreenWatch::Open() { return m_x->Open(); }
+bool CScreenWatch::Look() { return m_x->Look(); }
+void CScreenWatch::KeepAsBefore() { m_x->KeepAsBefore(); }
+int CScreenWatch::CountChanged() const { return m_x->CountChanged(); }
+int CScreenWatch::CountColour(COLORREF colour) const { return m_x->CountColour(colour); }
+
+}  // namespace qvtest
