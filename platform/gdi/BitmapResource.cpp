@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -175,10 +177,12 @@ namespace {
 // The pixel blocks of the DIB sections read from stored pictures, while any bitmap holds them; a
 // picture read again shares the block its bytes are already in. Small pictures are copied.
 constexpr size_t kMinSharedBytes = 8 * 1024;
+constexpr size_t kSweepEntries = 256;
 
 struct CSharedPixels {
   std::mutex mutex;
   std::unordered_multimap<uint64_t, std::weak_ptr<CPixelBytes::CBlock>> blocks;
+  size_t sweepAt = kSweepEntries;
 };
 CSharedPixels& SharedPixels() {
   static auto* shared = new CSharedPixels;  // bitmaps may outlive the statics at exit
@@ -219,6 +223,12 @@ void StorePixels(BitmapObj& b, const BYTE* pixels, size_t n) {
   }
   b.bits.Allocate(n, false);
   std::memcpy(b.bits.data(), pixels, n);
+  // The entries of blocks no bitmap holds any more go whenever the table has doubled.
+  if (shared.blocks.size() >= shared.sweepAt) {
+    for (auto it = shared.blocks.begin(); it != shared.blocks.end();)
+      it = it->second.expired() ? shared.blocks.erase(it) : std::next(it);
+    shared.sweepAt = std::max(kSweepEntries, 2 * shared.blocks.size());
+  }
   shared.blocks.emplace(key, b.bits.ShareBlock());
 }
 
