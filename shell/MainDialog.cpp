@@ -36,7 +36,6 @@
 #include "ui/MessageBox.h"
 #include "ui/Signals.h"
 #include "ui/Ui.h"
-#include "web/HtmlView.h"
 
 namespace {
 
@@ -230,7 +229,7 @@ BOOL CMainDialog::OnInitDialog() {
   // tick.
   m_pFrame->HoldPageViewsUntilPainted();
   m_bStartupFailed = !StartProgram();
-  if (m_bStartupFailed) AfxWebHoldPageViews(FALSE);
+  if (m_bStartupFailed) m_pFrame->ReleasePageViews();
 
   CreateTrayIcon();
 
@@ -484,7 +483,7 @@ void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == IDT_STARTUP) {
     if (!m_bFirstTick) {
       m_bFirstTick = TRUE;
-      AfxWebHoldPageViews(FALSE);
+      if (m_pFrame) m_pFrame->ReleasePageViews();
       if (m_lTaskId > 0) ShowMainWindow(TRUE, TRUE);
     }
     if (++m_nStartupTicks == kMediaPreloadTick && !m_bStartupFailed) AfxPreloadMediaLibrary();

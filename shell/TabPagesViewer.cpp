@@ -715,8 +715,13 @@ void CTabPagesViewer::OnPaint() {
   }
 }
 
-LRESULT CTabPagesViewer::OnReleasePageViews(WPARAM wParam, LPARAM lParam) {
+void CTabPagesViewer::ReleasePageViews() {
+  m_bPageViewsHeld = FALSE;
   AfxWebHoldPageViews(FALSE);
+}
+
+LRESULT CTabPagesViewer::OnReleasePageViews(WPARAM wParam, LPARAM lParam) {
+  ReleasePageViews();
   return 0;
 }
 

@@ -52,6 +52,8 @@ class CTabPagesViewer : public CSkinableDialog {
   // The page views (and the web engine with them) wait until this frame has been painted on the
   // screen once: the start-up shows the frame first (AfxWebHoldPageViews).
   void HoldPageViewsUntilPainted();
+  // Lets them go at once (a failed start-up, the first start-up tick).
+  void ReleasePageViews();
 
   // Not called by the program: accessors, the page registry's lookups, both layout passes at
   // once, the search box's scope list, a pop-up page dialog and the players' checks.

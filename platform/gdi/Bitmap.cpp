@@ -29,13 +29,11 @@ CPixelBytes::CBlock::CBlock(size_t n, bool zeroed)
 }
 
 void CPixelBytes::Unshare() {
-  auto own = std::make_shared<CBlock>(m_block->size, false);
-  std::memcpy(own->data, m_block->data, m_block->size);
-  m_block = std::move(own);
-  m_shared = false;
+  const std::shared_ptr<CBlock> shared = std::move(m_block);
+  CopyFrom(shared->data, shared->size);
 }
 
-BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool filled, bool allocate) {
+BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool allocate) {
   if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
   int stride = StrideOf(width, bpp);
@@ -47,7 +45,7 @@ BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bo
   b->dib = dib;
   b->bottomUp = bottomUp;
   b->stride = stride;
-  if (allocate) b->bits.Allocate((size_t)stride * height, !filled);
+  if (allocate) b->bits.Allocate((size_t)stride * height);
   if (bpp == 1) b->colors = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   return b;
 }

@@ -200,11 +200,7 @@ uint64_t KeyOf(const BYTE* pixels, size_t n) {
 
 // Gives the bitmap the pixels, shared with every other bitmap read from the same bytes.
 void StorePixels(BitmapObj& b, const BYTE* pixels, size_t n) {
-  if (n < kMinSharedBytes) {
-    b.bits.Allocate(n, false);
-    std::memcpy(b.bits.data(), pixels, n);
-    return;
-  }
+  if (n < kMinSharedBytes) return b.bits.CopyFrom(pixels, n);
   const uint64_t key = KeyOf(pixels, n);
   CSharedPixels& shared = SharedPixels();
   std::lock_guard<std::mutex> lock(shared.mutex);
@@ -221,8 +217,7 @@ void StorePixels(BitmapObj& b, const BYTE* pixels, size_t n) {
     }
     ++it;
   }
-  b.bits.Allocate(n, false);
-  std::memcpy(b.bits.data(), pixels, n);
+  b.bits.CopyFrom(pixels, n);
   // The entries of blocks no bitmap holds any more go whenever the table has doubled.
   if (shared.blocks.size() >= shared.sweepAt) {
     for (auto it = shared.blocks.begin(); it != shared.blocks.end();)
@@ -250,29 +245,26 @@ HBITMAP BitmapFromBmpData(const BYTE* data, size_t size, BOOL asDibSection) {
   const int width = p.h.biWidth;
   const int height = p.h.biHeight < 0 ? -p.h.biHeight : p.h.biHeight;
   const bool bottomUp = p.h.biHeight > 0;
-  BitmapObj* b = NewBitmap(width, height, p.h.biBitCount, true, bottomUp, true, false);
+  BitmapObj* b = NewBitmap(width, height, p.h.biBitCount, true, bottomUp, false);
   if (!b) return nullptr;
   if ((uint64_t)b->stride * height > p.pixelBytes) {
     delete b;
     return nullptr;
   }
-  if (asDibSection) {
-    StorePixels(*b, p.pixels, (size_t)b->stride * height);
-  } else {
-    b->bits.Allocate((size_t)b->stride * height, false);
-    std::memcpy(b->bits.data(), p.pixels, (size_t)b->stride * height);
-  }
+  if (asDibSection) StorePixels(*b, p.pixels, (size_t)b->stride * height);
+  else b->bits.CopyFrom(p.pixels, (size_t)b->stride * height);
   b->compression = p.h.biCompression;
   std::memcpy(b->masks, p.masks, sizeof(b->masks));
   if (p.h.biBitCount == 16 && p.h.biCompression == BI_RGB) b->masks[0] = 0x7C00, b->masks[1] = 0x03E0, b->masks[2] = 0x1F;
   if (p.h.biBitCount <= 8) b->colors = p.colors;
   if (!asDibSection) {
     // A device-dependent copy: 32 bits a pixel, top-down.
-    BitmapObj* ddb = NewBitmap(width, height, 32, false, false, true);
+    BitmapObj* ddb = NewBitmap(width, height, 32, false, false, false);
     if (!ddb) {
       delete b;
       return nullptr;
     }
+    ddb->bits.Allocate((size_t)ddb->stride * height, false);  // every row is converted below
     // Converted row by row straight into the copy: no picture between them.
     for (int y = 0; y < height; ++y) {
       auto* q = reinterpret_cast<QRgb*>(ddb->Row(y));

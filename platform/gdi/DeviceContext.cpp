@@ -1049,11 +1049,10 @@ bool OpenStorePixels(const DcObj* dc, const QRect& dr, StorePixels* out, QRegion
       toDevice.dy() != std::floor(toDevice.dy()))
     return false;
   out->offset = QPoint((int)toDevice.dx(), (int)toDevice.dy());
-  QRegion r = Writable(dc, dr);
+  QRegion r = Writable(dc, dr) & QRegion(image->rect().translated(-out->offset));
   if (p.hasClipping()) r &= p.clipRegion();
   const QRegion system = engine->systemClip();
-  r &= (system.isEmpty() ? QRegion(image->rect()) : system).translated(-out->offset);
-  r &= QRegion(image->rect().translated(-out->offset));
+  if (!system.isEmpty()) r &= system.translated(-out->offset);
   out->base = image->bits();
   out->stride = image->bytesPerLine();
   *area = r;
@@ -1191,31 +1190,27 @@ BOOL Transfer2(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int 
     BitmapObj* sb = SelectedBitmap(src);
     BitmapObj* db = SelectedBitmap(dst);
     if (!stretch && t.op == Op::Rop && t.rop == SRCCOPY && sb && sb->bpp != 1 && sb != db) {
+      const QPoint delta = sr.topLeft() - dr.topLeft();
+      // opaque: a window's store keeps opaque pixels, and a 32-bit bitmap's fourth byte is not its
+      // alpha.
+      auto copyRows = [&](const QRegion& area, auto px, bool opaque) {
+        for (const QRect& r : area)
+          for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb* d = px(r.left(), y);
+            ConvertRow(*sb, y + delta.y(), r.left() + delta.x(), r.width(), d);
+            if (opaque && sb->bpp == 32)
+              for (int i = 0; i < r.width(); ++i) d[i] |= 0xFF000000u;
+          }
+        return TRUE;
+      };
       Surface s;
       if (OpenSurface(dst, s, false, &dr)) {
-        if (!s.writeBack) {
-          const QPoint delta = sr.topLeft() - dr.topLeft();
-          for (const QRect& r : Writable(dst, dr))
-            for (int y = r.top(); y <= r.bottom(); ++y)
-              ConvertRow(*sb, y + delta.y(), r.left() + delta.x(), r.width(), s.Px(r.left(), y));
-          return TRUE;
-        }
+        if (!s.writeBack) return copyRows(Writable(dst, dr), [&](int x, int y) { return s.Px(x, y); }, false);
         s.writeBack = false;
       }
       StorePixels store;
       QRegion area;
-      if (OpenStorePixels(dst, dr, &store, &area)) {
-        // The store's pixels are opaque; a 32-bit bitmap's fourth byte is not its alpha.
-        const QPoint delta = sr.topLeft() - dr.topLeft();
-        for (const QRect& r : area)
-          for (int y = r.top(); y <= r.bottom(); ++y) {
-            QRgb* d = store.Px(r.left(), y);
-            ConvertRow(*sb, y + delta.y(), r.left() + delta.x(), r.width(), d);
-            if (sb->bpp == 32)
-              for (int i = 0; i < r.width(); ++i) d[i] |= 0xFF000000u;
-          }
-        return TRUE;
-      }
+      if (OpenStorePixels(dst, dr, &store, &area)) return copyRows(area, [&](int x, int y) { return store.Px(x, y); }, true);
     }
     if (!ReadPixels(src, sr, &pic, &opaque)) return FALSE;
     // Into a monochrome bitmap the pixels become marks of its two colours.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <functional>
 #include <memory>
@@ -86,6 +87,11 @@ class CPixelBytes {
   void Allocate(size_t n, bool zeroed = true) {
     m_block = std::make_shared<CBlock>(n, zeroed);
     m_shared = false;
+  }
+  // Pixels of its own with the n bytes of p.
+  void CopyFrom(const BYTE* p, size_t n) {
+    Allocate(n, false);
+    std::memcpy(m_block->data, p, n);
   }
   // Reads the block from now on, with every other bitmap that shares it.
   void Share(std::shared_ptr<CBlock> block) {
@@ -183,10 +189,8 @@ QImage PictureOf(const BitmapObj& bm);
 void ConvertRow(const BitmapObj& bm, int y, int x0, int n, QRgb* out);
 // Writes the picture into the bitmap with its top left corner at the point.
 void StorePicture(BitmapObj& bm, const QImage& picture, QPoint at = QPoint());
-// filled: the caller writes every byte of the pixels at once, so they need not start out zero;
-// allocate false: the caller gives the bitmap its pixels itself.
-BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool filled = false,
-                     bool allocate = true);
+// Zeroed pixels, unless allocate is false: then the caller gives the bitmap its pixels itself.
+BitmapObj* NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool allocate = true);
 
 inline QRgb ColorRefToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF RgbToColorRef(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }

@@ -14,132 +14,128 @@
 
 namespace qvtest {
 
-class CScreenWatch::CX11 {
- public:
-  ~CX11() { Close(); }
-
-  bool Open() {
-    m_display = XOpenDisplay(nullptr);
-    if (!m_display) return false;
-    const int screen = DefaultScreen(m_display);
-    m_root = RootWindow(m_display, screen);
-    m_width = DisplayWidth(m_display, screen);
-    m_height = DisplayHeight(m_display, screen);
-    Visual* visual = DefaultVisual(m_display, screen);
-    m_masks[0] = visual->red_mask, m_masks[1] = visual->green_mask, m_masks[2] = visual->blue_mask;
-    if (XShmQueryExtension(m_display)) {
-      m_image = XShmCreateImage(m_display, visual, DefaultDepth(m_display, screen), ZPixmap, nullptr, &m_shm, m_width,
-                                m_height);
-      if (m_image && AttachSegment()) return m_image->bits_per_pixel == 32;
-      if (m_image) XDestroyImage(m_image);
-      m_image = nullptr;
+// What the watch holds of X.
+struct CScreenWatch::CX11 {
+  ~CX11() {
+    if (shared) {
+      XShmDetach(display, &shm);
+      XSync(display, False);
+      image->data = nullptr;  // not the image's to free
+      shmdt(shm.shmaddr);
     }
-    if (!Look()) return false;
-    return m_image->bits_per_pixel == 32;
+    if (image) XDestroyImage(image);
+    if (display) XCloseDisplay(display);
   }
 
-  bool Look() {
-    if (m_shared) return XShmGetImage(m_display, m_root, m_image, 0, 0, AllPlanes);
-    if (m_image) XDestroyImage(m_image);
-    m_image = XGetImage(m_display, m_root, 0, 0, m_width, m_height, AllPlanes, ZPixmap);
-    return m_image != nullptr;
-  }
-
-  void KeepAsBefore() {
-    m_before.resize((size_t)m_width * m_height);
-    for (int y = 0; y < m_height; ++y) std::memcpy(&m_before[(size_t)y * m_width], Row(y), (size_t)m_width * 4);
-  }
-
-  int CountChanged() const {
-    int n = 0;
-    for (int y = 0; y < m_height; ++y) {
-      const uint32_t* now = Row(y);
-      const uint32_t* was = &m_before[(size_t)y * m_width];
-      if (std::memcmp(now, was, (size_t)m_width * 4) == 0) continue;
-      for (int x = 0; x < m_width; ++x) n += (now[x] & kColourBits) != (was[x] & kColourBits);
-    }
-    return n;
-  }
-
-  int CountColour(uint32_t colourRef) const {
-    const uint32_t want = PixelOf(colourRef);
-    int n = 0;
-    for (int y = 0; y < m_height; ++y) {
-      const uint32_t* now = Row(y);
-      for (int x = 0; x < m_width; ++x) n += (now[x] & kColourBits) == want;
-    }
-    return n;
-  }
-
- private:
-  static constexpr uint32_t kColourBits = 0x00FFFFFFu;
-
+  // An image of the screen in a shared-memory segment the server writes into.
   bool AttachSegment() {
-    m_shm.shmid = shmget(IPC_PRIVATE, (size_t)m_image->bytes_per_line * m_image->height, IPC_CREAT | 0600);
-    if (m_shm.shmid < 0) return false;
-    m_shm.shmaddr = m_image->data = static_cast<char*>(shmat(m_shm.shmid, nullptr, 0));
+    shm.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * image->height, IPC_CREAT | 0600);
+    if (shm.shmid < 0) return false;
+    shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
     // Marked for removal at once: the segment goes with the last process that holds it.
-    shmctl(m_shm.shmid, IPC_RMID, nullptr);
-    if (m_shm.shmaddr == reinterpret_cast<char*>(-1)) {
-      m_image->data = nullptr;
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    if (shm.shmaddr == reinterpret_cast<char*>(-1)) {
+      image->data = nullptr;
       return false;
     }
-    m_shm.readOnly = False;
-    if (!XShmAttach(m_display, &m_shm)) {
-      shmdt(m_shm.shmaddr);
-      m_image->data = nullptr;
+    shm.readOnly = False;
+    if (!XShmAttach(display, &shm)) {
+      shmdt(shm.shmaddr);
+      image->data = nullptr;
       return false;
     }
-    XSync(m_display, False);
-    m_shared = true;
+    XSync(display, False);
+    shared = true;
     return true;
   }
 
   const uint32_t* Row(int y) const {
-    return reinterpret_cast<const uint32_t*>(m_image->data + (size_t)y * m_image->bytes_per_line);
+    return reinterpret_cast<const uint32_t*>(image->data + (size_t)y * image->bytes_per_line);
   }
 
-  // The colour as this screen stores it.
-  uint32_t PixelOf(uint32_t colourRef) const {
-    const uint32_t parts[3] = {colourRef & 0xFF, (colourRef >> 8) & 0xFF, (colourRef >> 16) & 0xFF};
-    uint32_t pixel = 0;
-    for (int i = 0; i < 3; ++i) {
-      unsigned long mask = m_masks[i];
-      int shift = 0;
-      while (mask && !(mask & 1)) mask >>= 1, ++shift;
-      pixel |= parts[i] << shift;
-    }
-    return pixel & kColourBits;
-  }
-
-  void Close() {
-    if (m_shared) {
-      XShmDetach(m_display, &m_shm);
-      XSync(m_display, False);
-      m_image->data = nullptr;  // not the image's to free
-      shmdt(m_shm.shmaddr);
-    }
-    if (m_image) XDestroyImage(m_image);
-    if (m_display) XCloseDisplay(m_display);
-    m_image = nullptr, m_display = nullptr, m_shared = false;
-  }
-
-  Display* m_display = nullptr;
-  Window m_root = 0;
-  int m_width = 0, m_height = 0;
-  unsigned long m_masks[3] = {0, 0, 0};
-  XImage* m_image = nullptr;
-  XShmSegmentInfo m_shm{};
-  bool m_shared = false;
-  std::vector<uint32_t> m_before;
+  Display* display = nullptr;
+  Window root = 0;
+  int width = 0, height = 0;
+  unsigned long masks[3] = {0, 0, 0};
+  XImage* image = nullptr;
+  XShmSegmentInfo shm{};
+  bool shared = false;
+  std::vector<uint32_t> before;
 };
+
+namespace {
+constexpr uint32_t kColourBits = 0x00FFFFFFu;
+}  // namespace
 
 CScreenWatch::CScreenWatch() : m_x(std::make_unique<CX11>()) {}
 CScreenWatch::~CScreenWatch() = default;
-bool CScreenWatch::Open() { return m_x->Open(); }
-bool CScreenWatch::Look() { return m_x->Look(); }
-void CScreenWatch::KeepAsBefore() { m_x->KeepAsBefore(); }
-int CScreenWatch::CountChanged() const { return m_x->CountChanged(); }
-int CScreenWatch::CountColour(COLORREF colour) const { return m_x->CountColour(colour); }
+
+bool CScreenWatch::Open() {
+  CX11& x = *m_x;
+  x.display = XOpenDisplay(nullptr);
+  if (!x.display) return false;
+  const int screen = DefaultScreen(x.display);
+  x.root = RootWindow(x.display, screen);
+  x.width = DisplayWidth(x.display, screen);
+  x.height = DisplayHeight(x.display, screen);
+  Visual* visual = DefaultVisual(x.display, screen);
+  x.masks[0] = visual->red_mask, x.masks[1] = visual->green_mask, x.masks[2] = visual->blue_mask;
+  if (XShmQueryExtension(x.display)) {
+    x.image = XShmCreateImage(x.display, visual, DefaultDepth(x.display, screen), ZPixmap, nullptr, &x.shm, x.width,
+                              x.height);
+    if (x.image && !x.AttachSegment()) {
+      XDestroyImage(x.image);
+      x.image = nullptr;
+    }
+  }
+  if (!x.shared && !Look()) return false;
+  return x.image->bits_per_pixel == 32;
+}
+
+bool CScreenWatch::Look() {
+  CX11& x = *m_x;
+  if (x.shared) return XShmGetImage(x.display, x.root, x.image, 0, 0, AllPlanes);
+  if (x.image) XDestroyImage(x.image);
+  x.image = XGetImage(x.display, x.root, 0, 0, x.width, x.height, AllPlanes, ZPixmap);
+  return x.image != nullptr;
+}
+
+void CScreenWatch::KeepAsBefore() {
+  CX11& x = *m_x;
+  x.before.resize((size_t)x.width * x.height);
+  for (int y = 0; y < x.height; ++y) std::memcpy(&x.before[(size_t)y * x.width], x.Row(y), (size_t)x.width * 4);
+}
+
+int CScreenWatch::CountChanged() const {
+  const CX11& x = *m_x;
+  int n = 0;
+  for (int y = 0; y < x.height; ++y) {
+    const uint32_t* now = x.Row(y);
+    const uint32_t* was = &x.before[(size_t)y * x.width];
+    if (std::memcmp(now, was, (size_t)x.width * 4) == 0) continue;
+    for (int i = 0; i < x.width; ++i) n += (now[i] & kColourBits) != (was[i] & kColourBits);
+  }
+  return n;
+}
+
+int CScreenWatch::CountColour(COLORREF colour) const {
+  const CX11& x = *m_x;
+  // The colour as this screen stores it.
+  const uint32_t parts[3] = {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF};
+  uint32_t want = 0;
+  for (int i = 0; i < 3; ++i) {
+    unsigned long mask = x.masks[i];
+    int shift = 0;
+    while (mask && !(mask & 1)) mask >>= 1, ++shift;
+    want |= parts[i] << shift;
+  }
+  want &= kColourBits;
+  int n = 0;
+  for (int y = 0; y < x.height; ++y) {
+    const uint32_t* now = x.Row(y);
+    for (int i = 0; i < x.width; ++i) n += (now[i] & kColourBits) == want;
+  }
+  return n;
+}
 
 }  // namespace qvtest

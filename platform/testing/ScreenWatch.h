@@ -30,7 +30,7 @@ class CScreenWatch {
   int CountColour(COLORREF colour) const;
 
  private:
-  class CX11;
+  struct CX11;
   std::unique_ptr<CX11> m_x;
 };
 

@@ -309,10 +309,6 @@ void CHtmlView::ReleaseBrowser() {
   }
 }
 
-void AfxWebStartEngine() {
-  if (const qvweb::CWebModuleFunctions* module = qvweb::WebModule()) module->StartEngine();
-}
-
 void AfxWebHoldPageViews(BOOL bHold) { qvweb::CBrowserProxy::Hold(bHold != FALSE); }
 
 void CHtmlView::SetNavigationSources(CHtmlView* pView, const CStringArray& sources) {

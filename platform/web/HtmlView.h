@@ -103,12 +103,6 @@ class CHtmlView : public CWnd {
 // starts.
 void AfxWebHoldPageViews(BOOL bHold);
 
-// Starts the web engine now: its helper processes and the profile every page view uses. The
-// start holds the calling thread while the engine's libraries load and its first processes come
-// up (some 40 ms, far more on a slow machine); the first page view finds it ready. Later calls
-// do nothing.
-void AfxWebStartEngine();
-
 // Folders whose files pages may open and load (file addresses); any other local file is refused
 // by the engine, also as a picture or script of a page. Canonical paths, links resolved.
 void AfxWebAllowLocalFolder(LPCSTR lpszFolder);

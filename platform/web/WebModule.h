@@ -62,13 +62,11 @@ struct CWebModuleFunctions {
   // A hidden widget in host that prepares its top-level window for pages drawn through the GPU,
   // while the window is still hidden; the layer asks for one only when pages are drawn so.
   QWidget* (*NewPagePlaceholder)(QWidget* host);
-  // Starts the engine (its helper processes and the profile).
-  void (*StartEngine)();
   // The Flash control's stand-in for its window.
   COleControlStandIn* (*NewFlashControl)(HWND hWnd);
 };
 
-constexpr int kWebModuleVersion = 1;
+constexpr int kWebModuleVersion = 2;
 // The module's one exported symbol: a C function returning its table.
 constexpr char kWebModuleEntry[] = "qv_web_module_functions";
 

@@ -11,10 +11,8 @@ COleControlStandIn* NewFlashControl(HWND hWnd);
 
 namespace {
 
-void StartEngine() { Profile(); }
-
-const CWebModuleFunctions kFunctions = {kWebModuleVersion, PrepareModule,  NewBrowserControl,
-                                        NewPagePlaceholder, StartEngine, NewFlashControl};
+const CWebModuleFunctions kFunctions = {kWebModuleVersion, PrepareModule, NewBrowserControl, NewPagePlaceholder,
+                                        NewFlashControl};
 
 }  // namespace
 

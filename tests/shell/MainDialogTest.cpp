@@ -195,7 +195,6 @@ TEST_F(MainDialogTest, TheFrameIsOnTheScreenBeforeTheWebEngineStarts) {
   auto engineRuns = [] { return qvtest::AnyRuns(qvtest::Descendants(getpid()), "QtWebEngineProcess"); };
   EXPECT_FALSE(engineRuns());
   EXPECT_TRUE(qvtest::PumpUntil(engineRuns, 20000)) << "the first paint (or tick) lets the page views go";
-  StopProgram();
 }
 
 TEST_F(MainDialogTest, AHandOverDuringTheStartUpWaitsUntilTheStartUpIsOver) {
