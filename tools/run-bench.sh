@@ -16,6 +16,7 @@ cleanup() {
   rm -rf "$SCRATCH"
 }
 trap cleanup EXIT
+source "$(dirname "$0")/start-xvfb.sh"
 export QUOVANTERO_ROOT="$SCRATCH/root" QT_QPA_PLATFORM=offscreen
 status=0
 shopt -s nullglob
@@ -29,10 +30,10 @@ for b in "$BUILD_DIR"/bench/bench_*; do
   echo "== $(basename "$b")"
   if [[ $(basename "$b") == bench_playback* || $(basename "$b") == bench_startup* || $(basename "$b") == bench_idle_program* || $(basename "$b") == bench_memory* ]]; then
     if [ -z "$display" ] && command -v Xvfb >/dev/null; then
-      display=$(( 500 + RANDOM % 400 ))
-      Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$SCRATCH/xvfb.log" 2>&1 &
-      PIDS+=($!)
-      for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+      if start_xvfb "$SCRATCH/xvfb.log"; then
+        PIDS+=("$XVFB_PID")
+        display=${XVFB_DISPLAY#:}
+      fi
     fi
     if [ -n "$display" ]; then
       env -u QT_QPA_PLATFORM DISPLAY=":$display" "$b" --benchmark_counters_tabular=true || status=1

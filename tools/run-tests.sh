@@ -42,6 +42,7 @@ mkdir -p "$BUILD_DIR/screenshots"
 
 # The sanitizer build reports leaks of system libraries too; those are suppressed.
 export LSAN_OPTIONS="suppressions=$(pwd)/tools/lsan.supp:print_suppressions=0"
+SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
 cd "$BUILD_DIR" || exit 1
 status=0
 # QV_TESTS (a ctest regular expression) runs only the tests it matches, with their services.
@@ -55,11 +56,12 @@ RETRY=(--repeat until-pass:2)
 ctest "${FILTER[@]}" -LE x11 -j "$JOBS" --output-on-failure --timeout 300 "${RETRY[@]}" || status=1
 
 if ctest "${FILTER[@]}" -N -L x11 | grep -q 'Total Tests: [1-9]'; then
-  display=$(( 90 + RANDOM % 400 ))
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$SCRATCH/xvfb.log" 2>&1 &
-  PIDS+=($!)
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-  export DISPLAY=":$display"
+  source "$SOURCE_DIR/tools/start-xvfb.sh"
+  if ! start_xvfb "$SCRATCH/xvfb.log"; then
+    echo "Xvfb did not start:"; cat "$SCRATCH/xvfb.log"; exit 1
+  fi
+  PIDS+=("$XVFB_PID")
+  export DISPLAY="$XVFB_DISPLAY"
   unset QT_QPA_PLATFORM
   if command -v trayer >/dev/null; then
     trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 24 \
