@@ -6,6 +6,7 @@
 
 #include "system/Paths.h"
 #include "ui/ModalHook.h"
+#include "ui/PlainText.h"
 #include "ui/WinApp.h"
 #include "ui/WindowImpl.h"
 
@@ -75,7 +76,7 @@ INT_PTR CFileDialog::DoModal() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return IDCANCEL;
 
   QFileDialog dialog(pOwner ? qvui::WidgetOf(pOwner->m_hWnd) : nullptr);
-  if (m_ofn.lpstrTitle && *m_ofn.lpstrTitle) dialog.setWindowTitle(QString::fromUtf8(m_ofn.lpstrTitle));
+  if (m_ofn.lpstrTitle && *m_ofn.lpstrTitle) qvui::SetWindowTitle(&dialog, QString::fromUtf8(m_ofn.lpstrTitle));
   if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir)
     dialog.setDirectory(Q(AfxNativePath(m_ofn.lpstrInitialDir)));
   if (m_ofn.lpstrFile && *m_ofn.lpstrFile) dialog.selectFile(Q(AfxNativePath(m_ofn.lpstrFile)));

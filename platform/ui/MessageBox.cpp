@@ -8,6 +8,7 @@
 
 #include "system/Shell.h"
 #include "ui/ModalHook.h"
+#include "ui/PlainText.h"
 #include "ui/WinApp.h"
 #include "ui/WindowImpl.h"
 
@@ -77,8 +78,8 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   QWidget* owner = qvui::WidgetOf(hWnd);
   if (!owner) owner = QApplication::activeWindow();
   QMessageBox box(owner);
-  box.setWindowTitle(QString::fromUtf8(req.strCaption.GetString()));
-  box.setText(QString::fromUtf8(lpText ? lpText : ""));
+  qvui::SetWindowTitle(&box, QString::fromUtf8(req.strCaption.GetString()));
+  qvui::SetMessageText(&box, QString::fromUtf8(lpText ? lpText : ""));
   switch (uType & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

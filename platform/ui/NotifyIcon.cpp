@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/PlainText.h"
 #include "ui/WindowImpl.h"
 
 namespace {
@@ -60,7 +61,7 @@ QIcon IconOf(HICON hIcon) {
 void Apply(TrayIcon* t) {
   if (!t->shown) return;
   t->shown->setIcon(IconOf((t->data.uFlags & NIF_ICON) ? t->data.hIcon : nullptr));
-  t->shown->setToolTip((t->data.uFlags & NIF_TIP) ? TipOf(t->data) : QString());
+  qvui::SetToolTip(t->shown.get(), (t->data.uFlags & NIF_TIP) ? TipOf(t->data) : QString());
 }
 
 void Merge(NOTIFYICONDATAA& into, const NOTIFYICONDATAA& from) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "ui/PlainText.h"
 #include "ui/WindowImpl.h"
 
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
@@ -175,7 +176,7 @@ void CToolTipCtrl::Show() {
   m_strShown = t->text;
   QString text = WrapTipText(QString::fromUtf8(t->text.GetString()), m_nMaxWidth);
   QRect area = t->wholeWindow ? w->rect() : QRect(t->rect.left, t->rect.top, t->rect.Width(), t->rect.Height());
-  QToolTip::showText(QCursor::pos() + QPoint(0, 20), text, w, area, m_nAutoPop);
+  qvui::ShowToolTip(QCursor::pos() + QPoint(0, 20), text, w, area, m_nAutoPop);
 }
 
 void CToolTipCtrl::Pop() {

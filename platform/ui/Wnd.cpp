@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "ui/PlainText.h"
 #include "ui/WindowPublication.h"
 #include "ui/WndShared.h"
 
@@ -190,7 +191,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   w->widget = widget;
   widget->setProperty("qvhwnd", QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(w->hwnd)));
   widget->setMouseTracking(true);
-  if (!(w->style & WS_CHILD)) widget->setWindowTitle(QString::fromUtf8(w->text.GetString()));
+  if (!(w->style & WS_CHILD)) SetWindowTitle(widget, QString::fromUtf8(w->text.GetString()));
   if (cs.x == (int)0x80000000) cs.x = 100, cs.y = 100;
   if (cs.cx == (int)0x80000000) cs.cx = 400, cs.cy = 300;
   widget->setGeometry(cs.x, cs.y, std::max(0, cs.cx), std::max(0, cs.cy));

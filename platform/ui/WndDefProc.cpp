@@ -4,6 +4,7 @@
 #include "ui/Cursor.h"
 #include "gdi/GdiInternal.h"
 #include "ui/MessageBox.h"
+#include "ui/PlainText.h"
 #include "ui/WindowPublication.h"
 #include "ui/WndShared.h"
 
@@ -24,7 +25,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
       w->text = reinterpret_cast<LPCSTR>(lParam);
       if (w->widget) {
-        if (IsTopLevel(w)) w->widget->setWindowTitle(QString::fromUtf8(w->text.GetString()));
+        if (IsTopLevel(w)) SetWindowTitle(w->widget, QString::fromUtf8(w->text.GetString()));
         w->widget->update();
       }
       RetitlePublished(w);

@@ -1,0 +1,306 @@
+// Texts that look like markup, handed to every text surface of the layer on a real X server: each
+// shows its characters as given, and no file named in the markup is opened (a marker file, a
+// FIFO that would block its reader, an endless device). The station list's tip is reached through
+// a real table update from a loopback server.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/ClientDBManager.h"
+#include "database/DBAutoUpdate.h"
+#include "database/StationRecordset.h"
+#include "helpers/DataRoot.h"
+#include "helpers/UpdateServer.h"
+#include "resource.h"
+#include "shell/StationListCtrl.h"
+#include "shell/StationListPage.h"
+#include "shell/StationListViewer.h"
+#include "testing/ModalAnswers.h"
+#include "testing/ScreenTesting.h"
+#include "testing/TextTesting.h"
+#include "ui/NotifyIcon.h"
+#include "ui/Ui.h"
+#include "x11/ProgramScreen.h"
+
+namespace {
+
+// A short folder of its own (a tray tip holds 63 characters) with a marker file and a FIFO.
+class MarkupFiles {
+ public:
+  MarkupFiles() {
+    char name[] = "/tmp/qvtext-XXXXXX";
+    if (mkdtemp(name)) m_dir = name;
+    marker = m_dir + "/marker.png";
+    fifo = m_dir + "/fifo";
+    qvtest::WriteFile(marker, "not a picture");
+    mkfifo(fifo.c_str(), 0600);
+  }
+  ~MarkupFiles() {
+    std::error_code ec;
+    if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
+  }
+  bool Ready() const { return !m_dir.empty() && std::filesystem::is_fifo(fifo); }
+  std::vector<std::string> Paths() const { return {marker, fifo, "/dev/zero"}; }
+
+  std::string marker;
+  std::string fifo;
+
+ private:
+  std::string m_dir;
+};
+
+std::string Img(const std::string& path) { return "<img src=\"" + path + "\">"; }
+
+// What one surface shows of a text it is given.
+struct Surface {
+  const char* name;
+  std::function<std::vector<std::string>(const std::string&)> show;
+};
+
+CWnd* NewTopLevel(const char* title, int x) {
+  auto* w = new CWnd;
+  w->CreateEx(WS_EX_TOOLWINDOW, nullptr, title, WS_POPUP | WS_CAPTION, x, 620, 220, 120, nullptr, nullptr);
+  return w;
+}
+
+// The box or menu that comes next runs for real; ReadMessageBox and ReadPopupMenu end it.
+void RunNextForReal() {
+  qvtest::ModalAnswers::RunWith([](CWnd*) {});
+}
+
+std::vector<std::string> ShowTip(const std::string& text) {
+  // The last tip goes first: a hidden tip lingers a moment.
+  qvtest::PumpUntil([] { return qvtest::ShownToolTip().empty(); });
+  CWnd* host = NewTopLevel("tip", 60);
+  host->ShowWindow(SW_SHOWNA);
+  std::vector<std::string> shown;
+  {
+    CToolTipCtrl tip;
+    tip.Create(host);
+    tip.SetDelayTime(TTDT_INITIAL, 1);
+    tip.AddTool(host, text.c_str());
+    MSG m{};
+    m.hwnd = host->m_hWnd;
+    m.message = WM_MOUSEMOVE;
+    m.lParam = MAKELPARAM(20, 20);
+    tip.RelayEvent(&m);
+    qvtest::PumpUntil([] { return !qvtest::ShownToolTip().empty(); });
+    shown.push_back(qvtest::ShownToolTip());
+    tip.Pop();
+    tip.DestroyWindow();
+  }
+  host->DestroyWindow();
+  delete host;
+  return shown;
+}
+
+std::vector<std::string> ShowBoxText(const std::string& text) {
+  RunNextForReal();
+  qvtest::ShownBox box = qvtest::ReadMessageBox([&] { MessageBoxA(nullptr, text.c_str(), "Quovantero", MB_OK); });
+  return {box.text};
+}
+
+std::vector<std::string> ShowBoxCaption(const std::string& text) {
+  RunNextForReal();
+  qvtest::ShownBox box = qvtest::ReadMessageBox([&] { MessageBoxA(nullptr, "caption", text.c_str(), MB_OK); });
+  return {box.title};
+}
+
+std::vector<std::string> ShowTitle(const std::string& text) {
+  CWnd* w = NewTopLevel(text.c_str(), 320);
+  w->ShowWindow(SW_SHOWNA);
+  std::vector<std::string> shown{qvtest::ShownWindowTitle(w->m_hWnd)};
+  w->SetWindowText(text.c_str());
+  shown.push_back(qvtest::ShownWindowTitle(w->m_hWnd));
+  w->DestroyWindow();
+  delete w;
+  return shown;
+}
+
+bool g_trayTipShown = false;
+
+std::vector<std::string> ShowTrayTip(const std::string& text) {
+  CWnd* owner = NewTopLevel("tray", 560);
+  NOTIFYICONDATAA nid{};
+  nid.cbSize = sizeof nid;
+  nid.hWnd = owner->m_hWnd;
+  nid.uID = 7;
+  nid.uFlags = NIF_TIP;
+  std::strncpy(nid.szTip, text.c_str(), sizeof nid.szTip - 1);
+  std::vector<std::string> shown;
+  if (Shell_NotifyIconA(NIM_ADD, &nid)) {
+    qvtest::Pump(100);
+    qvtest::PumpUntil([] { return qvtest::ShownToolTip().empty(); });
+    if (qvtest::AskTrayIconTips()) {
+      qvtest::PumpUntil([] { return !qvtest::ShownToolTip().empty(); });
+      shown.push_back(qvtest::ShownToolTip());
+      g_trayTipShown = true;
+    }
+    Shell_NotifyIconA(NIM_DELETE, &nid);
+  }
+  owner->DestroyWindow();
+  delete owner;
+  if (shown.empty()) shown.push_back(text);  // no tray on this screen: nothing to show it
+  return shown;
+}
+
+std::vector<std::string> ShowMenu(const std::string& text) {
+  CWnd* owner = NewTopLevel("menu", 60);
+  owner->ShowWindow(SW_SHOWNA);
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 1, text.c_str());
+  RunNextForReal();
+  std::vector<std::string> shown = qvtest::ReadPopupMenu([&] { menu.TrackPopupMenu(TPM_RETURNCMD, 80, 640, owner); });
+  menu.DestroyMenu();
+  owner->DestroyWindow();
+  delete owner;
+  return shown;
+}
+
+std::vector<std::string> ShowControls(const std::string& text) {
+  CWnd* host = NewTopLevel("controls", 60);
+  CEdit edit;
+  edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 20), host, 1);
+  edit.SetWindowText(text.c_str());
+  CComboBox combo;
+  combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 30, 200, 50), host, 2);
+  combo.AddString(text.c_str());
+  CListCtrl list;
+  list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 60, 200, 110), host, 3);
+  list.InsertColumn(0, text.c_str(), LVCFMT_LEFT, 180);
+  list.InsertItem(0, text.c_str());
+  host->ShowWindow(SW_SHOWNA);
+  qvtest::Pump(20);
+  std::vector<std::string> shown;
+  for (HWND h : {edit.m_hWnd, combo.m_hWnd, list.m_hWnd})
+    for (const std::string& s : qvtest::ShownControlTexts(h)) shown.push_back(s);
+  host->DestroyWindow();
+  delete host;
+  return shown;
+}
+
+class PlainTextScreen : public qvtest::DataRootTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    ASSERT_NE(qvtest::PlatformName(), "offscreen");
+    qvtest::ModalAnswers::Reset();
+    ASSERT_TRUE(files.Ready());
+  }
+  MarkupFiles files;
+};
+
+TEST_F(PlainTextScreen, EverySurfaceShowsMarkupAsGivenAndOpensNoFileItNames) {
+  const std::vector<std::string> texts = {
+      "<b>x</b>",
+      Img(files.marker) + " Alpha",
+      Img(files.fifo),
+      Img("/dev/zero"),
+      "News [*] Weather",
+  };
+  const Surface surfaces[] = {
+      {"tip", ShowTip},
+      {"message box text", ShowBoxText},
+      {"message box caption", ShowBoxCaption},
+      {"window title", ShowTitle},
+      {"tray icon tip", ShowTrayTip},
+      {"menu item", ShowMenu},
+      {"edit, combo box item, list header and cell", ShowControls},
+  };
+  for (const Surface& surface : surfaces) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(surface.name) + ": " + text);
+      qvtest::OpenWatch watch(files.Paths());
+      const std::vector<std::string> shown = surface.show(text);
+      ASSERT_FALSE(shown.empty());
+      for (const std::string& s : shown) EXPECT_EQ(s, text);
+      EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
+    }
+  }
+  if (!g_trayTipShown) std::printf("no tray on this screen: the tray icon's tip was not shown\n");
+}
+
+// The real program's station page, its catalogue updated from a loopback server.
+class StationTipScreen : public qvtest::ProgramScreenTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    ASSERT_TRUE(files.Ready());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+  }
+  void TearDown() override {
+    server.Stop();
+    ProgramScreenTest::TearDown();
+  }
+  bool HasStation(const char* sn) {
+    CString sql;
+    sql.Format("select * from station where StationSN='%s'", sn);
+    CDaoRecordset* rs = main->GetDBManager()->OpenRecordset(DBT_STATION, sql);
+    if (!rs) return false;
+    const bool found = !rs->IsEOF();
+    rs->Close();
+    delete rs;
+    return found;
+  }
+  MarkupFiles files;
+  qvtest::UpdateServer server;
+};
+
+TEST_F(StationTipScreen, ANameFromATableUpdateIsItsCutCellsTipAsGiven) {
+  const char* const sn = "SSN99000001";
+  // Wide enough to be cut in its cell, short enough for the tip's text buffer.
+  const std::string name = Img(files.marker) + std::string(36, 'W');
+  qvtest::UpdateTable stations;
+  stations.version = 999999999;
+  qvtest::StationUpdate row{qvtest::StationRow(sn, name)};
+  row.row.GenreID = 0;
+  stations.stations.push_back(row);
+  server.SetTable("Station", stations);
+
+  CDBAutoUpdate* update = main->GetAutoUpdate();
+  ASSERT_NE(update, nullptr);
+  update->SetEnabled(TRUE);
+  update->m_strUpdateAddress = server.ConnectorUrl().c_str();
+  update->m_tCycleStart = 0;
+  qvtest::OpenWatch watch(files.Paths());
+  ASSERT_TRUE(qvtest::PumpUntil(
+      [&] {
+        update->OnTimer(IDT_DB_AUTO_UPDATE);
+        return HasStation(sn);
+      },
+      20000))
+      << "the update is merged";
+
+  CStationListPage* page = frame->GetStationPage();
+  ASSERT_NE(page, nullptr);
+  frame->SelectTab(IDC_TAB_STATION);
+  page->SelectGenre("0");
+  qvtest::Pump(100);
+  CStationListViewer* browser = page->GetStationListViewer();
+  CStationListCtrl* list = nullptr;
+  int item = -1;
+  for (CStationListCtrl* l : {browser->m_pLeftList, browser->m_pRightList})
+    for (int i = 0; l && i < l->GetItemCount() && !list; ++i)
+      if (l->GetItemText(i, 0) == sn) list = l, item = i;
+  ASSERT_NE(list, nullptr) << "the updated station is listed in its genre";
+  EXPECT_EQ(std::string(list->GetItemText(item, 1).GetString()), name);
+
+  CRect rc;
+  ASSERT_TRUE(list->GetItemRect(item, &rc, LVIR_BOUNDS));
+  list->TrackToolAt(CPoint(rc.left + list->GetColumnWidth(0) + 30, (rc.top + rc.bottom) / 2));
+  ASSERT_TRUE(qvtest::PumpUntil([] { return !qvtest::ShownToolTip().empty(); }, 5000)) << "the cut name has a tip";
+  EXPECT_EQ(qvtest::ShownToolTip(), name);
+  EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
+  if (CToolTipCtrl* tips = list->GetToolTips()) tips->Pop();
+}
+
+}  // namespace
