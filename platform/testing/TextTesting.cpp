@@ -23,6 +23,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "testing/ModalAnswers.h"
 #include "ui/WindowImpl.h"
 
 namespace qvtest {
@@ -86,9 +87,13 @@ std::string ShownToolTip() {
 
 std::string ShownWindowTitle(HWND hWnd) { return Utf8(TitleOf(qvui::WidgetOf(hWnd))); }
 
-ShownBox ReadMessageBox(const std::function<void()>& show) {
+ShownBox ReadMessageBox(const std::function<void()>& show, int waitMs) {
   ShownBox out;
-  WhileShowing(show, [&] {
+  bool read = false;
+  WhileShowing([&] {
+    show();
+    PumpUntil([&] { return read; }, waitMs);
+  }, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return false;
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
@@ -96,6 +101,7 @@ ShownBox ReadMessageBox(const std::function<void()>& show) {
     out.title = Utf8(TitleOf(box));
     if (box->escapeButton()) box->escapeButton()->click();
     else box->done(0);
+    read = true;
     return true;
   });
   return out;

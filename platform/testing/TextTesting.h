@@ -15,13 +15,14 @@ namespace qvtest {
 std::string ShownToolTip();
 // The title a top-level window shows.
 std::string ShownWindowTitle(HWND hWnd);
-// Runs show, which opens a modal message box, reads the box's text and title as shown once it is
-// up, and closes it. Empty texts when no box came up.
+// Runs show, which opens a modal message box (or makes one come later: it is waited for up to
+// waitMs after show returns), reads the box's text and title as shown once it is up, and closes
+// it. Empty texts when no box came up.
 struct ShownBox {
   std::string text;
   std::string title;
 };
-ShownBox ReadMessageBox(const std::function<void()>& show);
+ShownBox ReadMessageBox(const std::function<void()>& show, int waitMs = 0);
 // The same for a pop-up menu that show tracks: the items' texts as shown, "-" for a separator.
 std::vector<std::string> ReadPopupMenu(const std::function<void()>& show);
 // What a control's widget shows: an edit's text, a combo box's items, a list's header captions and

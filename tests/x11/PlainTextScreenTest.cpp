@@ -20,11 +20,13 @@
 #include "helpers/DataRoot.h"
 #include "helpers/UpdateServer.h"
 #include "resource.h"
+#include "system/Shell.h"
 #include "shell/StationListCtrl.h"
 #include "shell/StationListPage.h"
 #include "shell/StationListViewer.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
+#include "testing/ShellSeam.h"
 #include "testing/TextTesting.h"
 #include "ui/NotifyIcon.h"
 #include "ui/Ui.h"
@@ -227,6 +229,18 @@ TEST_F(PlainTextScreen, EverySurfaceShowsMarkupAsGivenAndOpensNoFileItNames) {
     }
   }
   if (!g_trayTipShown) std::printf("no tray on this screen: the tray icon's tip was not shown\n");
+}
+
+TEST_F(PlainTextScreen, TheBoxOfALinkTargetNoProgramOpensShowsTheAddressAsGiven) {
+  qvtest::ShellRecorder shell;
+  shell.FailOpening();
+  // An address holds no blank, so no picture; markup and an entity still read as HTML.
+  const std::string target = "http://127.0.0.1/<b>News</b>&amp;<i>Weather</i>";
+  RunNextForReal();
+  qvtest::ShownBox box = qvtest::ReadMessageBox(
+      [&] { ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL); }, 10000);
+  EXPECT_NE(box.text.find(" " + target + ":"), std::string::npos) << box.text;
+  EXPECT_EQ(shell.Opened(), std::vector<std::string>{target});
 }
 
 // The real program's station page, its catalogue updated from a loopback server.
