@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -131,6 +132,35 @@ std::vector<std::string> ShownControlTexts(HWND hWnd) {
     for (int r = 0; r < tree->topLevelItemCount(); ++r)
       for (int c = 0; c < tree->columnCount(); ++c) out.push_back(Utf8(tree->topLevelItem(r)->text(c)));
   }
+  return out;
+}
+
+namespace {
+
+class RecordingStyle : public QProxyStyle {
+ public:
+  explicit RecordingStyle(std::vector<std::string>* pTexts) : m_pTexts(pTexts) {}
+  void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
+                    const QString& text, QPalette::ColorRole role) const override {
+    const bool mnemonics = flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic);
+    m_pTexts->push_back(Utf8(mnemonics ? WithoutMnemonics(text) : text));
+    QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, role);
+  }
+
+ private:
+  std::vector<std::string>* m_pTexts;
+};
+
+}  // namespace
+
+std::vector<std::string> DrawnControlTexts(HWND hWnd) {
+  std::vector<std::string> out;
+  QWidget* w = qvui::WidgetOf(hWnd);
+  if (!w) return out;
+  RecordingStyle style(&out);
+  w->setStyle(&style);
+  w->grab();
+  w->setStyle(nullptr);
   return out;
 }
 

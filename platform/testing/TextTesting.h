@@ -28,6 +28,9 @@ std::vector<std::string> ReadPopupMenu(const std::function<void()>& show);
 // What a control's widget shows: an edit's text, a combo box's items, a list's header captions and
 // then its cells row by row.
 std::vector<std::string> ShownControlTexts(HWND hWnd);
+// The texts a control's own painting hands the style, as the style draws them (a "&" that marks
+// a mnemonic is not drawn), in the order drawn; the control is painted once for it.
+std::vector<std::string> DrawnControlTexts(HWND hWnd);
 // Asks the tray icons on the screen for their tips, as the tray's user does by resting the mouse on
 // them; false when no icon of the window system's tray is there.
 bool AskTrayIconTips();

@@ -90,7 +90,8 @@ void PaintButton(QvWindow* w) {
   } else if (w->painter) {
     QStyleOptionButton opt;
     opt.initFrom(w->widget);
-    opt.text = QString::fromUtf8(w->text.GetString()).replace("&&", "\x01").remove('&').replace("\x01", "&");
+    // The style reads "&" as the window system does: "&&" an ampersand, "&x" the mnemonic x.
+    opt.text = QString::fromUtf8(w->text.GetString());
     opt.state |= w->pushed ? QStyle::State_Sunken : QStyle::State_Raised;
     if (w->checkState == BST_CHECKED) opt.state |= QStyle::State_On;
     else opt.state |= QStyle::State_Off;
@@ -100,7 +101,8 @@ void PaintButton(QvWindow* w) {
     else if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
       st->drawControl(QStyle::CE_RadioButton, &opt, w->painter, w->widget);
     else if (type == BS_GROUPBOX)
-      w->painter->drawText(opt.rect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, opt.text);
+      st->drawItemText(w->painter, opt.rect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
+                       opt.palette, (opt.state & QStyle::State_Enabled) != 0, opt.text);
     else
       st->drawControl(QStyle::CE_PushButton, &opt, w->painter, w->widget);
   }

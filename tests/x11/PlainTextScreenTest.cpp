@@ -243,6 +243,32 @@ TEST_F(PlainTextScreen, TheBoxOfALinkTargetNoProgramOpensShowsTheAddressAsGiven)
   EXPECT_EQ(shell.Opened(), std::vector<std::string>{target});
 }
 
+TEST_F(PlainTextScreen, ButtonCaptionsFollowTheMnemonicRulesOnly) {
+  struct Case {
+    const char* caption;
+    const char* shown;
+  } const cases[] = {
+      {"&Play", "Play"},
+      {"Tom && Jerry", "Tom & Jerry"},
+      {"A&&&B", "A&B"},
+      {"<b>x</b>", "<b>x</b>"},
+  };
+  const DWORD styles[] = {BS_PUSHBUTTON, BS_AUTOCHECKBOX, BS_AUTORADIOBUTTON, BS_GROUPBOX};
+  CWnd* host = NewTopLevel("buttons", 60);
+  host->ShowWindow(SW_SHOWNA);
+  for (DWORD style : styles) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(style) + ": " + c.caption);
+      CButton button;
+      ASSERT_TRUE(button.Create(c.caption, WS_CHILD | WS_VISIBLE | style, CRect(0, 0, 200, 40), host, 1));
+      EXPECT_EQ(qvtest::DrawnControlTexts(button.m_hWnd), std::vector<std::string>{c.shown});
+      button.DestroyWindow();
+    }
+  }
+  host->DestroyWindow();
+  delete host;
+}
+
 // The real program's station page, its catalogue updated from a loopback server.
 class StationTipScreen : public qvtest::ProgramScreenTest {
  protected:
