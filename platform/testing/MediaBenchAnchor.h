@@ -1,5 +1,5 @@
 // The anchor of the playback benchmark: a bare libmpv player in a plain window of the window
-// library, configured as the layer's media control is, that loads an address and waits for the
+// library, configured with the layer's media control's own options, that loads an address and waits for the
 // engine to start showing it.
 #pragma once
 
