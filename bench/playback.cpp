@@ -29,6 +29,7 @@
 #include "shell/StationListViewer.h"
 #include "shell/TabPagesViewer.h"
 #include "system/SpecialFolders.h"
+#include "testing/BenchAnchors.h"
 #include "testing/MediaBenchAnchor.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -146,6 +147,7 @@ struct ProgramRig {
     list->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 4, r.CenterPoint().y));
     bool shown = qvtest::PumpUntil([&] { return FrameShown(); }, kTimeoutMs);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (shown) qvbench::Figures()["width_host"] = (double)screen->m_pWMPViewer->m_player.GetCurrentMediaWidth();
     return shown ? ms : -1;
   }
   void Stop() { bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0); }
@@ -172,7 +174,11 @@ void BM_AnchorFirstFrame(benchmark::State& state) {
   if (!bare.IsValid()) return state.SkipWithError("no engine");
   qvbench::TimeRounds(
       state, "first_frame_anchor",
-      [&] { return bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs); },
+      [&] {
+        const double ms = bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs);
+        qvbench::Figures()["width_anchor"] = (double)bare.Width();
+        return ms;
+      },
       [&] {
         bare.Stop();
         bare.Play(50);
@@ -287,6 +293,11 @@ int main(int argc, char** argv) {
       server.ServeFile("/a.mp4", dir + "/a.mp4", "video/mp4");
       server.ServeFile("/b.mp4", dir + "/b.mp4", "video/mp4");
       rc = qvbench::RunBenchmarks(argc, argv);
+      // Both showed the clip's picture.
+      auto& figures = qvbench::Figures();
+      if (figures.count("width_host") || figures.count("width_anchor"))
+        qvtest::ExpectSameResult("width of the picture shown", (long long)figures["width_host"],
+                                 (long long)figures["width_anchor"]);
       std::printf("\nfirst frame and zap in ms (goal < 300 ms), CPU in %% of one core, memory in MB:\n");
       PrintRatio("double-click to first frame", "first_frame_host", "first_frame_anchor", 1.3);
       PrintRatio("zap", "zap_host", "zap_anchor", 1.3);

@@ -92,6 +92,12 @@ void CBareMediaPlayer::Stop() {
   mpv_command(m_impl->mpv, cmd);
 }
 
+long CBareMediaPlayer::Width() const {
+  int64_t width = 0;
+  if (m_impl->mpv) mpv_get_property(m_impl->mpv, "width", MPV_FORMAT_INT64, &width);
+  return (long)width;
+}
+
 double ProcessCpuSeconds() {
   rusage u;
   getrusage(RUSAGE_SELF, &u);

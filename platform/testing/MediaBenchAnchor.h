@@ -23,6 +23,8 @@ class CBareMediaPlayer {
   // Runs the event loop for the time given while the engine plays.
   void Play(int ms);
   void Stop();
+  // The width of the picture playing (0 when none).
+  long Width() const;
 
  private:
   struct Impl;
