@@ -153,27 +153,22 @@ struct ProgramRig {
   void Stop() { bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0); }
 };
 
-void BM_HostFirstFrame(benchmark::State& state) {
+// The program and the bare player take turns in every round; both are made before the first.
+void BM_FirstFrameInTurn(benchmark::State& state) {
   ProgramRig rig;
   // The first play also makes the host; the anchor's player is made before its loop too.
   if (!rig.ok || rig.DoubleClickToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
   rig.Stop();
   qvtest::Pump(50);
-  qvbench::TimeRounds(
-      state, "first_frame_host",
-      [&] { return rig.DoubleClickToFirstFrame("SNA"); },
+  qvtest::CBareMediaPlayer bare(991, 429);
+  if (!bare.IsValid()) return state.SkipWithError("no engine");
+  qvbench::TimeRoundsInTurn(
+      state, "first_frame_host", [&] { return rig.DoubleClickToFirstFrame("SNA"); },
       [&] {
         rig.Stop();
         qvtest::Pump(50);
-      });
-}
-BENCHMARK(BM_HostFirstFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_AnchorFirstFrame(benchmark::State& state) {
-  qvtest::CBareMediaPlayer bare(991, 429);
-  if (!bare.IsValid()) return state.SkipWithError("no engine");
-  qvbench::TimeRounds(
-      state, "first_frame_anchor",
+      },
+      "first_frame_anchor",
       [&] {
         const double ms = bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs);
         qvbench::Figures()["width_anchor"] = (double)bare.Width();
@@ -184,37 +179,30 @@ void BM_AnchorFirstFrame(benchmark::State& state) {
         bare.Play(50);
       });
 }
-BENCHMARK(BM_AnchorFirstFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // From one playing station to the next: the play request stops the playing one and starts the next.
-void BM_HostZap(benchmark::State& state) {
+void BM_ZapInTurn(benchmark::State& state) {
   ProgramRig rig;
   if (!rig.ok || rig.DoubleClickToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
-  bool onA = true;
-  qvbench::TimeRounds(
+  qvtest::CBareMediaPlayer bare(991, 429);
+  if (!bare.IsValid() || bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs) < 0)
+    return state.SkipWithError("no engine");
+  bool onA = true, anchorOnA = true;
+  qvbench::TimeRoundsInTurn(
       state, "zap_host",
       [&] {
         onA = !onA;
         return rig.DoubleClickToFirstFrame(onA ? "SNA" : "SNB");
       },
-      [&] { qvtest::Pump(300); });
-}
-BENCHMARK(BM_HostZap)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_AnchorZap(benchmark::State& state) {
-  qvtest::CBareMediaPlayer bare(991, 429);
-  if (!bare.IsValid() || bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs) < 0)
-    return state.SkipWithError("no engine");
-  bool onA = true;
-  qvbench::TimeRounds(
-      state, "zap_anchor",
+      [&] { qvtest::Pump(300); }, "zap_anchor",
       [&] {
-        onA = !onA;
-        return bare.LoadToFirstFrame(g_server->Url(onA ? "/a.mp4" : "/b.mp4"), kTimeoutMs);
+        anchorOnA = !anchorOnA;
+        return bare.LoadToFirstFrame(g_server->Url(anchorOnA ? "/a.mp4" : "/b.mp4"), kTimeoutMs);
       },
       [&] { bare.Play(300); });
 }
-BENCHMARK(BM_AnchorZap)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZapInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // CPU and memory are measured in a process of their own for each player, so that neither sees
 // what the other left behind: this program again, with --qv-play=host|bare URL.
