@@ -12,10 +12,11 @@
 namespace qvtest {
 
 // A picture already in memory as the drawing library's image; each Build hands its runs of
-// pixels other than the key to the library's region in one call.
+// pixels outside the key's colours (the key, give or take the tolerance in each channel) to the
+// library's region in one call.
 class CRegionAnchor {
  public:
-  CRegionAnchor(HBITMAP hbm, COLORREF key);
+  CRegionAnchor(HBITMAP hbm, COLORREF key, COLORREF tolerance);
   ~CRegionAnchor();
   CRegionAnchor(const CRegionAnchor&) = delete;
   CRegionAnchor& operator=(const CRegionAnchor&) = delete;
