@@ -31,43 +31,37 @@
 
 namespace {
 
-constexpr int kSettleSeconds = 8;  // the start's own work (web engine, home page, media library)
+// The start's own work (web engine, home page, media library, the pages made after the first
+// paint) is over by then.
+constexpr int kSettleSeconds = 24;
 constexpr int kIdleSeconds = 20;
 constexpr double kGoal = 3.0;
 
 std::string g_self;
 std::map<std::string, double> g_figures;
 
-// The context switches of every thread of the process so far; -1 when it is gone.
-long long ContextSwitches(pid_t pid);
-
-// The context switches so far of each process of the tree below pid (pid among them).
-std::map<pid_t, long long> TreeSwitches(pid_t pid) {
-  std::map<pid_t, long long> counts;
-  for (pid_t p : qvtest::ProcessTree(pid))
-    if (long long n = ContextSwitches(p); n >= 0) counts[p] = n;
-  return counts;
-}
-
-
-long long ContextSwitches(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code ec;
-  long long sum = 0;
-  bool any = false;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-    std::ifstream status(task.path() / "status");
-    std::string key;
-    long long value = 0;
-    while (status >> key) {
-      if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
-        status >> value;
-        sum += value;
-        any = true;
+// The context switches so far of every thread of the tree below pid (pid among them), by process
+// and thread.
+std::map<std::pair<pid_t, long>, long long> TreeSwitches(pid_t pid) {
+  std::map<std::pair<pid_t, long>, long long> counts;
+  for (pid_t p : qvtest::ProcessTree(pid)) {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(p) + "/task", ec)) {
+      std::ifstream status(task.path() / "status");
+      std::string key;
+      long long value = 0, sum = 0;
+      bool any = false;
+      while (status >> key) {
+        if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+          status >> value;
+          sum += value;
+          any = true;
+        }
       }
+      if (any) counts[{p, std::atol(task.path().filename().c_str())}] = sum;
     }
   }
-  return any ? sum : -1;
+  return counts;
 }
 
 struct Rates {
@@ -83,19 +77,22 @@ Rates IdleWakeUps(const std::vector<std::string>& args) {
   pid_t pid = qvbench::Spawn(args);
   if (pid < 0) return r;
   std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
-  const std::map<pid_t, long long> first = TreeSwitches(pid);
+  const auto first = TreeSwitches(pid);
   std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
-  const std::map<pid_t, long long> last = TreeSwitches(pid);
+  const auto last = TreeSwitches(pid);
   const std::vector<pid_t> tree = qvtest::ProcessTree(pid);
   qvbench::End(pid);
   qvbench::EndTree(tree);
-  if (!first.count(pid) || !last.count(pid)) return r;
-  long long sum = 0;
-  for (const auto& [p, n] : last) {
-    auto before = first.find(p);
-    sum += n - (before == first.end() ? 0 : before->second);
+  if (first.empty() || last.empty()) return r;
+  // Thread by thread: one that ended meanwhile takes its count with it.
+  long long mainSum = 0, sum = 0;
+  for (const auto& [key, n] : last) {
+    auto before = first.find(key);
+    const long long d = n - (before == first.end() ? 0 : before->second);
+    sum += d;
+    if (key.first == pid) mainSum += d;
   }
-  r.main = double(last.at(pid) - first.at(pid)) / kIdleSeconds;
+  r.main = double(mainSum) / kIdleSeconds;
   r.tree = double(sum) / kIdleSeconds;
   return r;
 }
