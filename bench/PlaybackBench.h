@@ -48,6 +48,31 @@ void TimeRounds(benchmark::State& state, const std::string& name, Measure measur
   Figures()[name] = ms;
 }
 
+// The same for the program and its anchor, in turns within each round, so that a machine that is
+// busier for a while slows both alike; each side's median is recorded under its name.
+template <class Ours, class OursReset, class Anchor, class AnchorReset>
+void TimeRoundsInTurn(benchmark::State& state, const std::string& oursName, Ours ours, OursReset oursReset,
+                      const std::string& anchorName, Anchor anchor, AnchorReset anchorReset) {
+  std::vector<double> oursRounds, anchorRounds;
+  for (auto _ : state) {
+    const double a = ours();
+    if (a >= 0) oursRounds.push_back(a);
+    state.SetIterationTime(a >= 0 ? a / 1000 : 0);
+    state.PauseTiming();
+    oursReset();
+    const double b = anchor();
+    if (b >= 0) anchorRounds.push_back(b);
+    anchorReset();
+    state.ResumeTiming();
+  }
+  if (oursRounds.empty() || anchorRounds.empty()) {
+    state.SkipWithError("no frame shown");
+    return;
+  }
+  Figures()[oursName] = state.counters["ms"] = qvtest::Median(std::move(oursRounds));
+  Figures()[anchorName] = state.counters["anchor_ms"] = qvtest::Median(std::move(anchorRounds));
+}
+
 // The figures ours and anchor, when both were measured and the anchor's is above zero.
 inline bool FigurePair(const std::string& ours, const std::string& anchor, double* a, double* b) {
   auto x = Figures().find(ours), y = Figures().find(anchor);

@@ -30,11 +30,28 @@ BENCHMARK(BM_BitmapToRegion)->Unit(benchmark::kMillisecond);
 
 // Anchor: the picture already in memory as a Qt image, its runs handed to QRegion at once.
 void BM_AnchorQtRuns(benchmark::State& state) {
-  const qvtest::CRegionAnchor anchor(FrameSkin(), SKIN_TRANSPARENT_COLOR);
+  const qvtest::CRegionAnchor anchor(FrameSkin(), SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
   for (auto _ : state) benchmark::DoNotOptimize(anchor.Build());
 }
 BENCHMARK(BM_AnchorQtRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  {
+    // Both cut the same shape: the same rectangles once the runs are joined.
+    HRGN ours = BitmapToRegion(FrameSkin(), SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+    const DWORD bytes = GetRegionData(ours, 0, nullptr);
+    std::vector<char> data(bytes);
+    GetRegionData(ours, bytes, reinterpret_cast<RGNDATA*>(data.data()));
+    DeleteObject(ours);
+    const qvtest::CRegionAnchor anchor(FrameSkin(), SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
+    qvtest::ExpectSameResult("rectangles of the frame's shape",
+                             (long long)reinterpret_cast<RGNDATA*>(data.data())->rdh.nCount, anchor.Build());
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -50,32 +50,46 @@ class CBenchViewer : public CStationListViewer {
   CClientDBManager* m_pManager;
 };
 
-std::string g_sink;
-
 // Both lists drawn once into pictures in memory.
 void Paint(CStationListViewer& viewer) {
-  g_sink += (char)(qvtest::PaintWholeWindow(viewer.m_pLeftList, 5, 30) & 0xFF);
-  g_sink += (char)(qvtest::PaintWholeWindow(viewer.m_pRightList, 5, 30) & 0xFF);
+  qvtest::PaintWholeWindow(viewer.m_pLeftList, 5, 30);
+  qvtest::PaintWholeWindow(viewer.m_pRightList, 5, 30);
 }
 
-// What the browser reads for a page, through the database layer only.
-void ReadRows(CStationRecordset& set, long first) {
+// What the browser shows: its number of pages and the stations of the page, left list first.
+std::string Shown(CStationListViewer& viewer) {
+  std::string shown = std::to_string(viewer.m_nPageCount) + ":";
+  for (CStationListCtrl* list : {viewer.m_pLeftList, viewer.m_pRightList})
+    for (int i = 0; i < list->GetItemCount(); ++i) shown += list->GetItemText(i, 0).str() + " ";
+  return shown + ";";
+}
+
+long PagesOf(long rows) { return rows == 0 ? 0 : (rows + kPage - 1) / kPage; }
+
+// What the browser reads for a page, through the database layer only: the page's stations,
+// in the form Shown gives them.
+std::string ReadRows(CStationRecordset& set, long first, long pages) {
+  std::string read = std::to_string(pages) + ":";
   set.SetAbsolutePosition(first);
   for (int k = 0; k < kPage && !set.IsEOF(); ++k) {
-    g_sink += set.GetStationSN();
-    g_sink += set.GetStationName();
+    read += set.GetStationSN().str() + " ";
+    set.GetStationName();
     set.MoveNext();
   }
+  return read + ";";
 }
 
-// Opens the statement, counts it and reads its first page; the caller owns the result.
-CStationRecordset* OpenAndCount(CClientDBManager& manager, const CString& sql) {
+// Opens the statement, counts it and reads its first page into read; the caller owns the result.
+CStationRecordset* OpenAndCount(CClientDBManager& manager, const CString& sql, std::string& read) {
   auto* set = static_cast<CStationRecordset*>(manager.OpenRecordset(DBT_STATION, sql));
   if (!set) std::exit(1);
-  if (!set->IsEOF()) {
+  if (set->IsEOF()) {
+    read += "0:;";
+  } else {
     set->MoveLast();
+    const long pages = PagesOf(set->GetRecordCount());
     set->MoveFirst();
-    ReadRows(*set, 0);
+    read += ReadRows(*set, 0, pages);
   }
   return set;
 }
@@ -129,35 +143,48 @@ int main(int argc, char** argv) {
 
   // A genre page: the query, both lists filled and painted.
   int genre = 0, genreAnchor = 0;
+  std::string shown, read;
   std::tie(ours, anchor) = qvtest::TimeBoth(
       [&] {
         CString g;
         g.Format("%d", 1 + genre++ % 10);
         if (!viewer.LoadStations(4, g, "", 1, 3, "")) std::exit(1);
         Paint(viewer);
+        shown += Shown(viewer);
       },
       [&] {
         CString g;
         g.Format("%d", 1 + genreAnchor++ % 10);
         std::unique_ptr<CStationRecordset> set(OpenAndCount(
             manager, "select * from station where ( GenreID='" + g +
-                         "' and IsDeleted=0  ) ORDER BY QualityRank Asc, StatusCode Asc, StationName Asc"));
+                         "' and IsDeleted=0  ) ORDER BY QualityRank Asc, StatusCode Asc, StationName Asc",
+            read));
       },
       15);
+  qvtest::ExpectSameResult("genre page", shown, read);
   qvtest::ReportFigure(Label("genre page (about " + qvtest::Grouped(kStations / 15) + " rows, page 1)").c_str(), ours, anchor, "under 15 ms");
 
   // The next page and the last page of one open result.
   viewer.LoadStations(4, "3", "", 1, 3, "");
-  std::unique_ptr<CStationRecordset> set(OpenAndCount(manager, viewer.m_strStatement));
-  long pages = viewer.m_nPageCount;
+  shown.clear();
+  read.clear();
+  std::unique_ptr<CStationRecordset> set(OpenAndCount(manager, viewer.m_strStatement, read));
+  const long pages = viewer.m_nPageCount;
   long next = 0;
+  read.clear();
   std::tie(ours, anchor) = qvtest::TimeBoth(
       [&] {
         if (viewer.m_nCurrentPage >= viewer.m_nPageCount) press(IDC_PAGE_FIRST);
         press(IDC_PAGE_NEXT);
         Paint(viewer);
+        shown += Shown(viewer);
       },
-      [&] { ReadRows(*set, (++next % pages) * kPage); }, 21);
+      [&] {
+        if (next >= pages - 1) next = 0;
+        read += ReadRows(*set, ++next * kPage, pages);
+      },
+      21);
+  qvtest::ExpectSameResult("next page", shown, read);
   qvtest::ReportFigure(Label("next page").c_str(), ours, anchor, "under 15 ms");
 
   std::tie(ours, anchor) = qvtest::TimeBoth(
@@ -165,12 +192,14 @@ int main(int argc, char** argv) {
         press(IDC_PAGE_FIRST);
         press(IDC_PAGE_LAST);
         Paint(viewer);
+        shown = Shown(viewer);
       },
       [&] {
-        ReadRows(*set, 0);
-        ReadRows(*set, (pages - 1) * kPage);
+        ReadRows(*set, 0, pages);
+        read = ReadRows(*set, (pages - 1) * kPage, pages);
       },
       21);
+  qvtest::ExpectSameResult("last page", shown, read);
   qvtest::ReportFigure(Label("first page, then the last page").c_str(), ours, anchor, "under 30 ms");
   set.reset();
 
@@ -181,15 +210,23 @@ int main(int argc, char** argv) {
   raw.Open(manager.m_pDatabase->GetName(), FALSE, TRUE, CString(";PWD=") + key.c_str());
   // Each word's raw search is timed once (most of a second at a million stations).
   std::map<std::string, double> rawTimes;
+  // Each search's rows as the browser found them, checked against the raw engine's count.
+  auto expectRawCount = [&](const char* word, long rawRows) {
+    const long rows = viewer.m_pResult ? viewer.m_pResult->GetRecordCount() : 0;
+    qvtest::ExpectSameResult(("rows found for " + std::string(word)).c_str(), rows, rawRows);
+  };
   auto rawSearch = [&](const char* word) {
     auto [it, added] = rawTimes.emplace(word, 0.0);
-    if (added)
+    if (added) {
+      long rows = 0;
       it->second = qvtest::TimeMedian([&] {
         CDaoRecordset found(&raw);
         found.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch(word), dbReadOnly);
         if (!found.IsEOF()) found.MoveLast();
-        g_sink += (char)found.GetRecordCount();
+        rows = found.GetRecordCount();
       }, 1);
+      expectRawCount(word, rows);
+    }
     return it->second;
   };
   ours = qvtest::TimeMedian([&] {
@@ -200,17 +237,21 @@ int main(int argc, char** argv) {
                        "under 100 ms");
   const char* const words[] = {"jazz TV 1", "retro", "classic city", "weather"};
   size_t w = 0, wAnchor = 0;
+  shown.clear();
+  read.clear();
   std::tie(ours, anchor) = qvtest::TimeBoth(
       [&] {
         if (!viewer.LoadStations(7, CTabPagesViewer::BuildStationSearch(words[w++ % 4]), "Search Result", 1, 0, ""))
           std::exit(1);
         Paint(viewer);
+        shown += Shown(viewer);
       },
       [&] {
         std::unique_ptr<CStationRecordset> found(
-            OpenAndCount(manager, CTabPagesViewer::BuildStationSearch(words[wAnchor++ % 4])));
+            OpenAndCount(manager, CTabPagesViewer::BuildStationSearch(words[wAnchor++ % 4]), read));
       },
       9);
+  qvtest::ExpectSameResult("station search", shown, read);
   qvtest::ReportFigure(Label("station search to the results painted").c_str(), ours, anchor, "under 100 ms");
   // Each word alone, beside the raw engine.
   std::printf("  %-56s %12s %12s %12s\n", "word", "browser", "database", "raw engine");
@@ -224,7 +265,9 @@ int main(int argc, char** argv) {
           Paint(viewer);
         },
         [&] {
-          std::unique_ptr<CStationRecordset> found(OpenAndCount(manager, CTabPagesViewer::BuildStationSearch(word)));
+          std::string unused;
+          std::unique_ptr<CStationRecordset> found(
+              OpenAndCount(manager, CTabPagesViewer::BuildStationSearch(word), unused));
         },
         3);
     const double bare = rawSearch(word);
@@ -245,7 +288,6 @@ int main(int argc, char** argv) {
               qvtest::ResidentBytes() / 1048576.0, folded / 1048576.0, (double)folded / kStations);
   viewer.DestroyWindow();
   host.DestroyWindow();
-  std::printf("(checksum %zu)\n", g_sink.size());
   qvtest::DestroyApplication();
   return 0;
 }

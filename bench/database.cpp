@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -56,6 +57,9 @@ sqlite3* OpenDirect() {
   Exec(db, "PRAGMA journal_mode=WAL");
   Exec(db, "PRAGMA synchronous=NORMAL");
   Exec(db, "PRAGMA cache_size=-65536");
+  // The layer merges the journal on a thread of its own, never in a commit.
+  Exec(db, "PRAGMA journal_size_limit=8388608");
+  Exec(db, "PRAGMA wal_autocheckpoint=0");
   return db;
 }
 
@@ -74,23 +78,27 @@ const char* const kSearchSql =
     "select * from station where (NOT GenreID=11 and NOT GenreID=12) and ( stationname like \"*%s*\"  and "
     "IsDeleted=FALSE ) or ( UserComments like \"*%s*\"  and IsDeleted=FALSE )";
 
-// What the browser does with a result: the total, then one page of rows.
-long ShowPage(CStationRecordset& set, long page, std::string& sink) {
-  if (set.IsEOF()) return 0;
+// What the browser does with a result: the total, then one page of rows. What was shown (the
+// total and the page's stations) goes into shown, to be checked against the anchor's.
+void ShowPage(CStationRecordset& set, long page, std::string& shown) {
+  if (set.IsEOF()) {
+    shown += "0;";
+    return;
+  }
   set.MoveLast();
   long total = set.GetRecordCount();
   set.MoveFirst();
   set.SetAbsolutePosition(std::min<long>(page * kPage, total - 1));
+  shown += std::to_string(total) + ":";
   for (int k = 0; k < kPage && !set.IsEOF(); ++k) {
-    sink += set.GetStationSN();
-    sink += set.GetStationName();
+    shown += set.GetStationSN().str() + " ";
     set.MoveNext();
   }
-  return total;
+  shown += ";";
 }
 
-long DirectPage(sqlite3* db, const char* where, const char* order, const std::vector<std::string>& texts, long page,
-                std::string& sink) {
+void DirectPage(sqlite3* db, const char* where, const char* order, const std::vector<std::string>& texts, long page,
+                std::string& shown) {
   sqlite3_stmt* count = nullptr;
   Check(sqlite3_prepare_v2(db, (std::string("SELECT count(*) FROM Station WHERE ") + where).c_str(), -1, &count, nullptr), db,
         "count");
@@ -98,6 +106,11 @@ long DirectPage(sqlite3* db, const char* where, const char* order, const std::ve
   sqlite3_step(count);
   long total = sqlite3_column_int(count, 0);
   sqlite3_finalize(count);
+  if (total == 0) {
+    shown += "0;";
+    return;
+  }
+  shown += std::to_string(total) + ":";
   sqlite3_stmt* rows = nullptr;
   std::string sql = std::string("SELECT * FROM Station WHERE ") + where + order + " LIMIT 40 OFFSET " +
                     std::to_string(std::min<long>(page * kPage, total - 1));
@@ -105,11 +118,10 @@ long DirectPage(sqlite3* db, const char* where, const char* order, const std::ve
   for (size_t i = 0; i < texts.size(); ++i) sqlite3_bind_text(rows, (int)i + 1, texts[i].c_str(), -1, SQLITE_TRANSIENT);
   while (sqlite3_step(rows) == SQLITE_ROW) {
     for (int c = 0; c < sqlite3_column_count(rows); ++c) sqlite3_column_text(rows, c);
-    sink += (const char*)sqlite3_column_text(rows, 0);
-    sink += (const char*)sqlite3_column_text(rows, 7);
+    shown += std::string((const char*)sqlite3_column_text(rows, 0)) + " ";
   }
   sqlite3_finalize(rows);
-  return total;
+  shown += ";";
 }
 
 }  // namespace
@@ -125,7 +137,6 @@ int main() {
     key.Create(HKEY_LOCAL_MACHINE, PRODUCT_KEY);
     key.SetStringValue(folder.substr(0, folder.size() - 1).c_str(), "DB Path");
   }
-  std::string sink;
   std::printf("%-58s %12s %12s %8s   %s\n", "figure (best of the runs)", "our layer", "direct", "ratio", "goal");
 
   // The first open of a file SQLite sorted in its own order sorts its text indexes again, once;
@@ -163,39 +174,43 @@ int main() {
   manager.LoadAllLookups();
   sqlite3* db = OpenDirect();
   int genre = 0, genreDirect = 0;
+  std::string oursShown, directShown;
   std::tie(ours, direct) = qvtest::TimeBoth(
       [&] {
         char sql[256];
         std::snprintf(sql, sizeof sql, kGenreSql, 1 + genre++ % 10);
         std::unique_ptr<CStationRecordset> set(static_cast<CStationRecordset*>(manager.OpenRecordset(2, sql)));
-        ShowPage(*set, 50, sink);
+        ShowPage(*set, 50, oursShown);
       },
       [&] {
         std::string where = "GenreID=" + std::to_string(1 + genreDirect++ % 10) + " AND IsDeleted=0";
-        DirectPage(db, where.c_str(), " ORDER BY QualityRank, StatusCode, StationName", {}, 50, sink);
+        DirectPage(db, where.c_str(), " ORDER BY QualityRank, StatusCode, StationName", {}, 50, directShown);
       },
       21);
+  qvtest::ExpectSameResult("genre page", oursShown, directShown);
   qvtest::ReportFigure(Label("genre page of 40 (about " + qvtest::Grouped(kStations / 15) + " rows, page 51)").c_str(), ours, direct, "under 10 ms, within 2x");
 
   // The anchor is SQLite's own LIKE, which folds ASCII letters only; ours folds every letter.
   auto search = [&](const std::vector<const char*>& words, const char* what) {
     size_t w = 0, wDirect = 0;
+    std::string oursFound, directFound;
     std::tie(ours, direct) = qvtest::TimeBoth(
         [&] {
           char sql[512];
           const char* word = words[w++ % words.size()];
           std::snprintf(sql, sizeof sql, kSearchSql, word, word);
           std::unique_ptr<CStationRecordset> set(static_cast<CStationRecordset*>(manager.OpenRecordset(2, sql)));
-          ShowPage(*set, 0, sink);
+          ShowPage(*set, 0, oursFound);
         },
         [&] {
           std::string word = std::string("%") + words[wDirect++ % words.size()] + "%";
           DirectPage(db,
                      "(NOT GenreID=11 AND NOT GenreID=12) AND (StationName LIKE ?1 AND IsDeleted=0) OR "
                      "(UserComments LIKE ?1 AND IsDeleted=0)",
-                     "", {word}, 0, sink);
+                     "", {word}, 0, directFound);
         },
         9);
+    qvtest::ExpectSameResult(what, oursFound, directFound);
     qvtest::ReportFigure(Label(what).c_str(), ours, direct, "under 50 ms, within 2x");
   };
   search({"jazz TV 1", "retro", "classic city", "weather"}, "LIKE search over every name");
@@ -209,7 +224,22 @@ int main() {
     std::snprintf(sn, sizeof sn, "SSN%08d", (int)(rng() % kStations));
     sns.push_back(sn);
   }
-  long rank = 0;
+  // Far above any generated bandwidth, so that a round's rows are told by their value.
+  long rank = 1900000000;
+  const long long distinctSns = (long long)std::set<std::string>(sns.begin(), sns.end()).size();
+  // The rows that carry the last round's values, as the direct connection reads them.
+  auto rowsWritten = [&] {
+    sqlite3_stmt* count = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT count(*) FROM Station WHERE Bandwidth=?1 AND QualityRank=?2", -1, &count,
+                             nullptr),
+          db, "count written");
+    sqlite3_bind_int(count, 1, (int)rank);
+    sqlite3_bind_int(count, 2, (int)(1 + rank % 4));
+    sqlite3_step(count);
+    long long n = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    return n;
+  };
   auto directBatch = [&] {
     ++rank;
     Exec(db, "BEGIN");
@@ -225,39 +255,46 @@ int main() {
     sqlite3_finalize(up);
     Exec(db, "COMMIT");
   };
-  std::tie(ours, direct) = qvtest::TimeBoth(
-      [&] {
-        ++rank;
-        std::unique_ptr<CStationRecordset> set(
-            static_cast<CStationRecordset*>(manager.OpenRecordset(2, "SELECT * FROM Station")));
-        manager.m_pDatabase->m_pWorkspace->BeginTrans();
-        for (const std::string& sn : sns) {
-          if (!set->FindFirst(("StationSN = '" + sn + "'").c_str())) std::exit(1);
-          set->Edit();
-          set->m_QualityRank = 1 + rank % 4;
-          set->m_Bandwidth = (long)rank;
-          set->Update();
-        }
-        manager.m_pDatabase->m_pWorkspace->CommitTrans();
-      },
-      directBatch, 3);
+  auto editBatch = [&] {
+    ++rank;
+    std::unique_ptr<CStationRecordset> set(
+        static_cast<CStationRecordset*>(manager.OpenRecordset(2, "SELECT * FROM Station")));
+    manager.m_pDatabase->m_pWorkspace->BeginTrans();
+    for (const std::string& sn : sns) {
+      if (!set->FindFirst(("StationSN = '" + sn + "'").c_str())) std::exit(1);
+      set->Edit();
+      set->m_QualityRank = 1 + rank % 4;
+      set->m_Bandwidth = (long)rank;
+      set->Update();
+    }
+    manager.m_pDatabase->m_pWorkspace->CommitTrans();
+  };
+  // Each side once more, untimed, to check that it changed every row it was given.
+  auto checkBatch = [&](const char* what, const std::function<void()>& oursBatch) {
+    oursBatch();
+    long long oursRows = rowsWritten();
+    directBatch();
+    qvtest::ExpectSameResult(what, oursRows, distinctSns);
+    qvtest::ExpectSameResult(what, rowsWritten(), distinctSns);
+  };
+  std::tie(ours, direct) = qvtest::TimeBoth(editBatch, directBatch, 3);
+  checkBatch("10,000 row changes", editBatch);
   qvtest::ReportFigure(Label("10,000 row changes in one transaction").c_str(), ours, direct, "within 2x");
 
-  std::tie(ours, direct) = qvtest::TimeBoth(
-      [&] {
-        ++rank;
-        manager.m_pDatabase->m_pWorkspace->BeginTrans();
-        for (const std::string& sn : sns)
-          manager.m_pDatabase->Execute("UPDATE Station SET QualityRank=?, Bandwidth=? WHERE StationSN=?", dbFailOnError,
-                                       CDaoParameters{COleVariant((long)(1 + rank % 4)), COleVariant((long)rank),
-                                                      COleVariant(sn.c_str())});
-        manager.m_pDatabase->m_pWorkspace->CommitTrans();
-      },
-      directBatch, 3);
+  auto executeBatch = [&] {
+    ++rank;
+    manager.m_pDatabase->m_pWorkspace->BeginTrans();
+    for (const std::string& sn : sns)
+      manager.m_pDatabase->Execute("UPDATE Station SET QualityRank=?, Bandwidth=? WHERE StationSN=?", dbFailOnError,
+                                   CDaoParameters{COleVariant((long)(1 + rank % 4)), COleVariant((long)rank),
+                                                  COleVariant(sn.c_str())});
+    manager.m_pDatabase->m_pWorkspace->CommitTrans();
+  };
+  std::tie(ours, direct) = qvtest::TimeBoth(executeBatch, directBatch, 3);
+  checkBatch("10,000 Execute calls", executeBatch);
   qvtest::ReportFigure(Label("  the same as 10,000 Execute calls").c_str(), ours, direct, "within 2x");
   sqlite3_close(db);
   std::printf("%-58s %9.1f MB (folded index %.1f MB)\n", Label("memory of the process").c_str(),
               qvtest::ResidentBytes() / 1048576.0, manager.m_pDatabase->GetFoldedIndexBytes() / 1048576.0);
-  std::printf("(checksum %zu)\n", sink.size());
   return 0;
 }

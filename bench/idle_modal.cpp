@@ -38,9 +38,9 @@ class CIdleDialog : public CDialog {
   }
 
  protected:
-  afx_msg void OnTimer(UINT_PTR id) {
+  afx_msg void OnTimer(UINT_PTR) {
     ++ticks;
-    if (id == 2 && ticks >= kSeconds * (int)kTicksPerSecond) EndDialog(IDOK);
+    if (ticks >= kSeconds * (int)kTicksPerSecond) EndDialog(IDOK);
   }
   DECLARE_MESSAGE_MAP()
 };
@@ -48,6 +48,9 @@ class CIdleDialog : public CDialog {
 BEGIN_MESSAGE_MAP(CIdleDialog, CDialog)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
+
+// Each side's timer ticks, checked against the other's at the end.
+int g_ticks[2] = {-1, -1};
 
 void Report(benchmark::State& state, int wakeups, int ticks) {
   state.counters["wakeups_per_s"] = benchmark::Counter(wakeups, benchmark::Counter::kIsRate);
@@ -65,6 +68,7 @@ void BM_IdleModalDialog(benchmark::State& state) {
     wakeups += counter.Count();
     ticks += dlg.ticks;
   }
+  g_ticks[0] = ticks;
   Report(state, wakeups, ticks);
 }
 BENCHMARK(BM_IdleModalDialog)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -77,6 +81,7 @@ void BM_AnchorBareEventLoop(benchmark::State& state) {
     ticks += qvtest::RunBareTimerLoop(kStartupPeriod, kReportPeriod, kSeconds * (int)kTicksPerSecond);
     wakeups += counter.Count();
   }
+  g_ticks[1] = ticks;
   Report(state, wakeups, ticks);
 }
 BENCHMARK(BM_AnchorBareEventLoop)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -92,6 +97,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // Both ran the same timers as long.
+  if (g_ticks[0] >= 0 && g_ticks[1] >= 0) qvtest::ExpectSameResult("timer ticks", g_ticks[0], g_ticks[1]);
   qvtest::DestroyApplication();
   return 0;
 }

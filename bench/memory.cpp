@@ -20,6 +20,7 @@
 #include "ProgramBench.h"
 #include "foundation/Constants.h"
 #include "testing/BenchAnchors.h"
+#include "testing/DatabaseCheck.h"
 #include "testing/ProcessTree.h"
 
 namespace {
@@ -85,6 +86,9 @@ int main() {
   // Its first exit turns the generated stations that are off air (a quarter) online.
   const Held first = Measure(db);
   const Held generated = Measure(db);
+  // Every exit, of either catalogue, leaves the file whole.
+  qvtest::ExpectSameResult("the database after the exits", qvtest::DatabaseIntegrity(db, GetDatabasePassword().str()),
+                           "ok");
   std::printf("%-58s %12s %12s\n", "memory held once up (resident)", "main", "web engine");
   std::printf("%-58s %9.1f MB %9.1f MB  (%d processes)\n", "  over the bundled catalogue", bundled.mainMb, bundled.webMb,
               bundled.webProcesses);

@@ -29,6 +29,7 @@
 #include "shell/StationListViewer.h"
 #include "shell/TabPagesViewer.h"
 #include "system/SpecialFolders.h"
+#include "testing/BenchAnchors.h"
 #include "testing/MediaBenchAnchor.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -146,69 +147,62 @@ struct ProgramRig {
     list->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 4, r.CenterPoint().y));
     bool shown = qvtest::PumpUntil([&] { return FrameShown(); }, kTimeoutMs);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (shown) qvbench::Figures()["width_host"] = (double)screen->m_pWMPViewer->m_player.GetCurrentMediaWidth();
     return shown ? ms : -1;
   }
   void Stop() { bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0); }
 };
 
-void BM_HostFirstFrame(benchmark::State& state) {
+// The program and the bare player take turns in every round; both are made before the first.
+void BM_FirstFrameInTurn(benchmark::State& state) {
   ProgramRig rig;
   // The first play also makes the host; the anchor's player is made before its loop too.
   if (!rig.ok || rig.DoubleClickToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
   rig.Stop();
   qvtest::Pump(50);
-  qvbench::TimeRounds(
-      state, "first_frame_host",
-      [&] { return rig.DoubleClickToFirstFrame("SNA"); },
+  qvtest::CBareMediaPlayer bare(991, 429);
+  if (!bare.IsValid()) return state.SkipWithError("no engine");
+  qvbench::TimeRoundsInTurn(
+      state, "first_frame_host", [&] { return rig.DoubleClickToFirstFrame("SNA"); },
       [&] {
         rig.Stop();
         qvtest::Pump(50);
-      });
-}
-BENCHMARK(BM_HostFirstFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_AnchorFirstFrame(benchmark::State& state) {
-  qvtest::CBareMediaPlayer bare(991, 429);
-  if (!bare.IsValid()) return state.SkipWithError("no engine");
-  qvbench::TimeRounds(
-      state, "first_frame_anchor",
-      [&] { return bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs); },
+      },
+      "first_frame_anchor",
+      [&] {
+        const double ms = bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs);
+        qvbench::Figures()["width_anchor"] = (double)bare.Width();
+        return ms;
+      },
       [&] {
         bare.Stop();
         bare.Play(50);
       });
 }
-BENCHMARK(BM_AnchorFirstFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // From one playing station to the next: the play request stops the playing one and starts the next.
-void BM_HostZap(benchmark::State& state) {
+void BM_ZapInTurn(benchmark::State& state) {
   ProgramRig rig;
   if (!rig.ok || rig.DoubleClickToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
-  bool onA = true;
-  qvbench::TimeRounds(
+  qvtest::CBareMediaPlayer bare(991, 429);
+  if (!bare.IsValid() || bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs) < 0)
+    return state.SkipWithError("no engine");
+  bool onA = true, anchorOnA = true;
+  qvbench::TimeRoundsInTurn(
       state, "zap_host",
       [&] {
         onA = !onA;
         return rig.DoubleClickToFirstFrame(onA ? "SNA" : "SNB");
       },
-      [&] { qvtest::Pump(300); });
-}
-BENCHMARK(BM_HostZap)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_AnchorZap(benchmark::State& state) {
-  qvtest::CBareMediaPlayer bare(991, 429);
-  if (!bare.IsValid() || bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs) < 0)
-    return state.SkipWithError("no engine");
-  bool onA = true;
-  qvbench::TimeRounds(
-      state, "zap_anchor",
+      [&] { qvtest::Pump(300); }, "zap_anchor",
       [&] {
-        onA = !onA;
-        return bare.LoadToFirstFrame(g_server->Url(onA ? "/a.mp4" : "/b.mp4"), kTimeoutMs);
+        anchorOnA = !anchorOnA;
+        return bare.LoadToFirstFrame(g_server->Url(anchorOnA ? "/a.mp4" : "/b.mp4"), kTimeoutMs);
       },
       [&] { bare.Play(300); });
 }
-BENCHMARK(BM_AnchorZap)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZapInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // CPU and memory are measured in a process of their own for each player, so that neither sees
 // what the other left behind: this program again, with --qv-play=host|bare URL.
@@ -287,6 +281,11 @@ int main(int argc, char** argv) {
       server.ServeFile("/a.mp4", dir + "/a.mp4", "video/mp4");
       server.ServeFile("/b.mp4", dir + "/b.mp4", "video/mp4");
       rc = qvbench::RunBenchmarks(argc, argv);
+      // Both showed the clip's picture.
+      auto& figures = qvbench::Figures();
+      if (figures.count("width_host") || figures.count("width_anchor"))
+        qvtest::ExpectSameResult("width of the picture shown", (long long)figures["width_host"],
+                                 (long long)figures["width_anchor"]);
       std::printf("\nfirst frame and zap in ms (goal < 300 ms), CPU in %% of one core, memory in MB:\n");
       PrintRatio("double-click to first frame", "first_frame_host", "first_frame_anchor", 1.3);
       PrintRatio("zap", "zap_host", "zap_anchor", 1.3);

@@ -10,6 +10,7 @@
 #include "PlaybackBench.h"
 #include "helpers/RtspTestServer.h"
 #include "playback/RMViewer.h"
+#include "testing/BenchAnchors.h"
 #include "testing/MediaBenchAnchor.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -38,34 +39,41 @@ struct HostRig : qvbench::HostWindow<CRMViewer> {
   }
 };
 
-void BM_RealHostFirstFrame(benchmark::State& state) {
+// The host and the bare player take turns in every round; both are made before the first.
+void BM_FirstFrameInTurn(benchmark::State& state) {
   HostRig rig;
   // The first play also makes the engine; the anchor's player is made before its loop too.
   if (!rig.ok || rig.PlayToFirstFrame(g_rtsp->Url()) < 0) return state.SkipWithError("no host");
   rig.host.StopPlaying();
   qvtest::Pump(50);
-  qvbench::TimeRounds(
+  qvtest::CBareMediaPlayer bare(991, 429);
+  if (!bare.IsValid()) return state.SkipWithError("no engine");
+  long hostWidth = 0, anchorWidth = 0;
+  qvbench::TimeRoundsInTurn(
       state, "first_frame_host",
-      [&] { return rig.PlayToFirstFrame(g_rtsp->Url()); },
+      [&] {
+        const double ms = rig.PlayToFirstFrame(g_rtsp->Url());
+        hostWidth = rig.host.m_player.GetClipWidth();
+        return ms;
+      },
       [&] {
         rig.host.StopPlaying();
         qvtest::Pump(50);
-      });
-}
-BENCHMARK(BM_RealHostFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_AnchorFirstFrame(benchmark::State& state) {
-  qvtest::CBareMediaPlayer bare(991, 429);
-  if (!bare.IsValid()) return state.SkipWithError("no engine");
-  qvbench::TimeRounds(
-      state, "first_frame_anchor",
-      [&] { return bare.LoadToFirstFrame(g_rtsp->Url(), kTimeoutMs); },
+      },
+      "first_frame_anchor",
+      [&] {
+        const double ms = bare.LoadToFirstFrame(g_rtsp->Url(), kTimeoutMs);
+        anchorWidth = bare.Width();
+        return ms;
+      },
       [&] {
         bare.Stop();
         bare.Play(50);
       });
+  // Both showed the stream's picture.
+  qvtest::ExpectSameResult("width of the picture shown", hostWidth, anchorWidth);
 }
-BENCHMARK(BM_AnchorFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameInTurn)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

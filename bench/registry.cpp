@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "system/Registry.h"
+#include "testing/BenchAnchors.h"
 
 namespace {
 
@@ -96,6 +97,14 @@ int main() {
   }, 50);
   double anchor = Best([&] { WriteFile(plain, bytes, true); }, 50);
   Report("set + RegFlushKey", ours, "write, fsync, rename, fsync folder", anchor);
+  // What each side wrote is there to be read: the last value, the whole file.
+  auto lastWritten = [&] {
+    DWORD v = 0, size = 4;
+    RegQueryValueExA(h, "load_program_steps", nullptr, nullptr, (LPBYTE)&v, &size);
+    return (long long)v;
+  };
+  qvtest::ExpectSameResult("the last value written", lastWritten(), (long long)counter);
+  qvtest::ExpectSameResult("the file written", ReadFile(plain), bytes);
 
   ours = Best([&] {
     HKEY k = nullptr;
@@ -106,15 +115,22 @@ int main() {
   }, 500);
   anchor = Best([&] { WriteFile(plain, bytes, false); }, 500);
   Report("open + set + close", ours, "write + rename", anchor);
+  qvtest::ExpectSameResult("the last value written", lastWritten(), (long long)counter);
+  qvtest::ExpectSameResult("the file written", ReadFile(plain), bytes);
 
+  DWORD read = 0;
+  size_t fileRead = 0;
   ours = Best([&] {
     HKEY k = nullptr;
     DWORD v = 0, size = 4;
     RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &k);
     RegQueryValueExA(k, "value7", nullptr, nullptr, (LPBYTE)&v, &size);
     RegCloseKey(k);
+    read = v;
   }, 5000);
-  anchor = Best([&] { ReadFile(plain); }, 5000);
+  anchor = Best([&] { fileRead = ReadFile(plain).size(); }, 5000);
+  qvtest::ExpectSameResult("the value read", (long long)read, 7);
+  qvtest::ExpectSameResult("the file read", (long long)fileRead, (long long)bytes.size());
   Report("open + query + close", ours, "read of the file", anchor);
 
   RegCloseKey(h);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/XmlDocument.h"
+#include "testing/BenchAnchors.h"
 
 namespace {
 
@@ -63,46 +64,51 @@ void PugixmlParse(benchmark::State& state) {
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
 }
 
-// Parse and read every field of every row, as the table updater does.
+// Parses the answer and reads every field of every row, as the table updater does: the length
+// of all the text read, decoded.
+size_t ReaderReadAll(CXmlDocument& doc, const std::string& text) {
+  size_t total = 0;
+  doc.ResetPos();
+  doc.ParseText(text.c_str());
+  doc.FindElement();
+  doc.EnterElement();
+  while (doc.FindElement("Update")) {
+    doc.EnterElement();
+    if (doc.FindElement("Station")) {
+      doc.EnterElement();
+      for (const char* f : kFields)
+        if (doc.FindElement(f)) total += (size_t)doc.GetCurrentText().GetLength();
+      doc.LeaveElement();
+    }
+    if (doc.FindElement("ModifyType")) total += (size_t)doc.GetCurrentText().GetLength();
+    doc.LeaveElement();
+  }
+  return total;
+}
+
+size_t PugixmlReadAll(pugi::xml_document& doc, const std::string& text) {
+  size_t total = 0;
+  doc.load_buffer(text.data(), text.size());
+  for (pugi::xml_node update : doc.first_child().children("Update")) {
+    pugi::xml_node station = update.child("Station");
+    for (const char* f : kFields) total += std::strlen(station.child(f).child_value());
+    total += std::strlen(update.child("ModifyType").child_value());
+  }
+  return total;
+}
+
 void ReaderParseAndRead(benchmark::State& state) {
   const std::string& text = Answer();
   CXmlDocument doc;
   doc.ParseText(text.c_str());
-  for (auto _ : state) {
-    size_t total = 0;
-    doc.ResetPos();
-    doc.ParseText(text.c_str());
-    doc.FindElement();
-    doc.EnterElement();
-    while (doc.FindElement("Update")) {
-      doc.EnterElement();
-      if (doc.FindElement("Station")) {
-        doc.EnterElement();
-        for (const char* f : kFields)
-          if (doc.FindElement(f)) total += (size_t)doc.GetCurrentText().GetLength();
-        doc.LeaveElement();
-      }
-      if (doc.FindElement("ModifyType")) total += (size_t)doc.GetCurrentText().GetLength();
-      doc.LeaveElement();
-    }
-    benchmark::DoNotOptimize(total);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ReaderReadAll(doc, text));
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
 }
 
 void PugixmlParseAndRead(benchmark::State& state) {
   const std::string& text = Answer();
   pugi::xml_document doc;
-  for (auto _ : state) {
-    size_t total = 0;
-    doc.load_buffer(text.data(), text.size());
-    for (pugi::xml_node update : doc.first_child().children("Update")) {
-      pugi::xml_node station = update.child("Station");
-      for (const char* f : kFields) total += std::strlen(station.child(f).child_value());
-      total += std::strlen(update.child("ModifyType").child_value());
-    }
-    benchmark::DoNotOptimize(total);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(PugixmlReadAll(doc, text));
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
 }
 
@@ -137,9 +143,18 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
   benchmark::Initialize(&argc, argv);
   std::printf("table-update answer: %.1f MB\n", Answer().size() / (1024.0 * 1024.0));
+  {
+    // Both read the same text: the same number of decoded bytes.
+    CXmlDocument ours;
+    pugi::xml_document anchor;
+    qvtest::ExpectSameResult("decoded text of every row", (long long)ReaderReadAll(ours, Answer()),
+                             (long long)PugixmlReadAll(anchor, Answer()));
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("parse", "ReaderParse", "PugixmlParse");
+  // Not the same work: pugixml decodes every text as it parses, the reader only when a text is read.
+  reporter.PrintRatio("parse only (the reader decodes nothing yet, pugixml everything)", "ReaderParse",
+                      "PugixmlParse");
   reporter.PrintRatio("parse and read every row", "ReaderParseAndRead", "PugixmlParseAndRead");
   benchmark::Shutdown();
   return 0;

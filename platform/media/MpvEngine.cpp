@@ -34,41 +34,46 @@ constexpr int kLiveLengthChanges = 2;
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> EngineOptions(unsigned long wid) {
+  std::vector<std::pair<std::string, std::string>> o = {
+      {"config", "no"},
+      {"load-scripts", "no"},
+      {"ytdl", "no"},
+      {"terminal", "no"},
+      {"input-terminal", "no"},
+      {"osc", "no"},
+      {"osd-level", "0"},
+      {"input-default-bindings", "no"},
+      {"input-vo-keyboard", "no"},
+      {"input-cursor", "no"},
+      {"cursor-autohide", "no"},
+      {"load-stats-overlay", "no"},
+      {"load-osd-console", "no"},
+      {"idle", "yes"},
+      {"keep-open", "no"},
+      {kKeepOutputOption, "no"},
+      {"audio-fallback-to-null", "yes"},
+      {"ao", "pulse,alsa,null"},
+      {"network-timeout", "10"},
+      {"stop-playback-on-init-failure", "yes"},
+      {"hwdec", "no"},
+      {"user-agent", PlayerAgent()},  // as the program's other requests
+  };
+  if (wid) {
+    o.insert(o.end(), {{"vo", "gpu,x11"}, {"opengl-sw", "yes"}, {"wid", std::to_string((long long)wid)}});
+  } else {
+    o.emplace_back("vo", "null");
+  }
+  return o;
+}
+
 MpvEngine::MpvEngine(std::function<void(const EngineEvent&)> sink, unsigned long wid) : m_sink(std::move(sink)) {
   // libmpv refuses to start under any other numeric locale; Qt has set it from the environment.
   std::setlocale(LC_NUMERIC, "C");
   mpv_handle* h = g_missing ? nullptr : mpv_create();
   if (!h) return;
-  SetOption(h, "config", "no");
-  SetOption(h, "load-scripts", "no");
-  SetOption(h, "ytdl", "no");
-  SetOption(h, "terminal", "no");
-  SetOption(h, "input-terminal", "no");
-  SetOption(h, "osc", "no");
-  SetOption(h, "osd-level", "0");
-  SetOption(h, "input-default-bindings", "no");
-  SetOption(h, "input-vo-keyboard", "no");
-  SetOption(h, "input-cursor", "no");
-  SetOption(h, "cursor-autohide", "no");
-  SetOption(h, "load-stats-overlay", "no");
-  SetOption(h, "load-osd-console", "no");
-  SetOption(h, "idle", "yes");
-  SetOption(h, "keep-open", "no");
-  SetOption(h, "force-window", "no");
-  SetOption(h, "audio-fallback-to-null", "yes");
-  SetOption(h, "ao", "pulse,alsa,null");
-  SetOption(h, "network-timeout", "10");
-  SetOption(h, "stop-playback-on-init-failure", "yes");
-  SetOption(h, "hwdec", "no");
-  SetOption(h, "user-agent", PlayerAgent().c_str());  // as the program's other requests
-  if (wid) {
-    SetOption(h, "vo", "gpu,x11");
-    SetOption(h, "opengl-sw", "yes");
-    SetOption(h, "wid", std::to_string((long long)wid).c_str());
-    m_keepWindow = true;
-  } else {
-    SetOption(h, "vo", "null");
-  }
+  for (const auto& [name, value] : EngineOptions(wid)) SetOption(h, name.c_str(), value.c_str());
+  m_keepWindow = wid != 0;
   if (mpv_initialize(h) < 0) {
     mpv_terminate_destroy(h);
     return;
@@ -194,7 +199,7 @@ int64_t MpvEngine::Load(const std::vector<std::string>& urls, const std::vector<
   // when it changes: the call waits for the engine's own thread, which may still be ending
   // the play stopped a moment ago.
   if (m_keepWindow && !m_forceWindow) {
-    SetOption(m_handle, "force-window", "yes");
+    SetOption(m_handle, kKeepOutputOption, "yes");
     m_forceWindow = true;
   }
   m_networkEntries.clear();
@@ -323,7 +328,7 @@ namespace qvmedia {
 void MpvEngine::ReopenVideo() {
   if (!m_handle) return;
   // A kept output would survive the track switch and stay on the old window.
-  SetOption(m_handle, "force-window", "no");
+  SetOption(m_handle, kKeepOutputOption, "no");
   m_forceWindow = false;
   const char* off[] = {"set", "vid", "no", nullptr};
   const char* on[] = {"set", "vid", "auto", nullptr};

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -36,6 +37,12 @@ struct EngineEvent {
   int64_t entryId = 0;
   std::string error;  // kFailed: the engine's reason
 };
+
+// Every option the engine starts with, for a player drawing into wid (0: no video output).
+// Benchmarks start their bare player from the same list.
+std::vector<std::pair<std::string, std::string>> EngineOptions(unsigned long wid);
+// Set at the first Load with a window, so the video output stays up between plays.
+inline constexpr const char* kKeepOutputOption = "force-window";
 
 class MpvEngine {
  public:

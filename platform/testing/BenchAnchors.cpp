@@ -18,24 +18,36 @@ namespace qvtest {
 
 struct CRegionAnchor::Impl {
   QImage image;
-  QRgb key;
+  // Each channel's band of the key's colours: key less and plus the tolerance.
+  int lo[3], hi[3];
 };
 
-CRegionAnchor::CRegionAnchor(HBITMAP hbm, COLORREF key)
-    : m_impl(new Impl{qvgdi::ImageOf(hbm), qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0xFFFFFFu}) {}
+CRegionAnchor::CRegionAnchor(HBITMAP hbm, COLORREF key, COLORREF tolerance) : m_impl(new Impl{qvgdi::ImageOf(hbm), {}, {}}) {
+  const int keys[3] = {GetRValue(key), GetGValue(key), GetBValue(key)};
+  const int tols[3] = {GetRValue(tolerance), GetGValue(tolerance), GetBValue(tolerance)};
+  for (int c = 0; c < 3; ++c) {
+    m_impl->lo[c] = std::max(0, keys[c] - tols[c]);
+    m_impl->hi[c] = std::min(255, keys[c] + tols[c]);
+  }
+}
 
 CRegionAnchor::~CRegionAnchor() = default;
 
 int CRegionAnchor::Build() const {
   const QImage& img = m_impl->image;
-  const QRgb key = m_impl->key;
+  const int* lo = m_impl->lo;
+  const int* hi = m_impl->hi;
+  auto isKey = [&](QRgb p) {
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    return r >= lo[0] && r <= hi[0] && g >= lo[1] && g <= hi[1] && b >= lo[2] && b <= hi[2];
+  };
   std::vector<QRect> runs;
   for (int y = 0; y < img.height(); ++y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
     for (int x = 0; x < img.width(); ++x) {
-      if ((row[x] & 0xFFFFFF) == key) continue;
+      if (isKey(row[x])) continue;
       int x0 = x;
-      while (x < img.width() && (row[x] & 0xFFFFFF) != key) ++x;
+      while (x < img.width() && !isKey(row[x])) ++x;
       runs.emplace_back(x0, y, x - x0, 1);
     }
   }

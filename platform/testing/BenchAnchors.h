@@ -12,10 +12,11 @@
 namespace qvtest {
 
 // A picture already in memory as the drawing library's image; each Build hands its runs of
-// pixels other than the key to the library's region in one call.
+// pixels outside the key's colours (the key, give or take the tolerance in each channel) to the
+// library's region in one call.
 class CRegionAnchor {
  public:
-  CRegionAnchor(HBITMAP hbm, COLORREF key);
+  CRegionAnchor(HBITMAP hbm, COLORREF key, COLORREF tolerance);
   ~CRegionAnchor();
   CRegionAnchor(const CRegionAnchor&) = delete;
   CRegionAnchor& operator=(const CRegionAnchor&) = delete;
@@ -68,6 +69,11 @@ double Median(std::vector<double> figures);
 std::pair<double, double> TimeBoth(const std::function<void()>& ours, const std::function<void()>& anchor, int runs);
 // One line of a benchmark's table: our figure, the anchor's, their ratio and the goal.
 void ReportFigure(const char* what, double ours, double anchor, const char* goal);
+
+// A benchmark's check that its side found what the anchor found: when the two differ it says so
+// on stderr and ends the process with a failure, so no figure of different work is printed.
+void ExpectSameResult(const char* what, const std::string& ours, const std::string& anchor);
+void ExpectSameResult(const char* what, long long ours, long long anchor);
 
 // The size of the benchmarks' generated catalogue: QV_BENCH_STATIONS when it is a number from
 // 1,000 to 10,000,000, else 100,000.

@@ -110,6 +110,18 @@ void ReportFigure(const char* what, double ours, double anchor, const char* goal
   std::printf("%-58s %9.2f ms %9.2f ms %7.2fx   %s\n", what, ours, anchor, ours / anchor, goal);
 }
 
+void ExpectSameResult(const char* what, const std::string& ours, const std::string& anchor) {
+  if (ours == anchor) return;
+  std::fprintf(stderr, "RESULT DIFFERS: %s\n  ours:   %.200s\n  anchor: %.200s\n", what, ours.c_str(), anchor.c_str());
+  // At once: windows and engines the benchmark still holds must not run their ends.
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+void ExpectSameResult(const char* what, long long ours, long long anchor) {
+  ExpectSameResult(what, std::to_string(ours), std::to_string(anchor));
+}
+
 void GenerateCatalogue(const std::string& path, const std::string& key, const std::string& schemaFile, int nStations) {
   std::filesystem::remove(path);
   sqlite3* db = nullptr;

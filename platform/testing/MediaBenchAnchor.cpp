@@ -1,5 +1,7 @@
 #include "testing/MediaBenchAnchor.h"
 
+#include "media/MpvEngine.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,6 +21,7 @@ namespace qvtest {
 struct CBareMediaPlayer::Impl {
   QWidget window;
   mpv_handle* mpv = nullptr;
+  bool keptOutput = false;
 };
 
 CBareMediaPlayer::CBareMediaPlayer(int cx, int cy) : m_impl(new Impl) {
@@ -28,14 +31,9 @@ CBareMediaPlayer::CBareMediaPlayer(int cx, int cy) : m_impl(new Impl) {
   std::setlocale(LC_NUMERIC, "C");
   mpv_handle* mpv = mpv_create();
   if (!mpv) return;
-  // As the layer's control: no scripts, null audio as the fall-back, software GL if need be.
-  const char* options[][2] = {{"ytdl", "no"}, {"audio-fallback-to-null", "yes"}, {"ao", "pulse,alsa,null"},
-                              {"vo", "gpu,x11"}, {"opengl-sw", "yes"}, {"network-timeout", "10"},
-                              {"osc", "no"}, {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"},
-                              {"terminal", "no"}, {"load-scripts", "no"}, {"idle", "yes"}};
-  for (auto& o : options) mpv_set_option_string(mpv, o[0], o[1]);
-  int64_t wid = (int64_t)m_impl->window.winId();
-  mpv_set_option(mpv, "wid", MPV_FORMAT_INT64, &wid);
+  // The layer's own options, so both sides do the same work.
+  for (const auto& [name, value] : qvmedia::EngineOptions((unsigned long)m_impl->window.winId()))
+    mpv_set_option_string(mpv, name.c_str(), value.c_str());
   if (mpv_initialize(mpv) < 0) {
     mpv_terminate_destroy(mpv);
     return;
@@ -53,6 +51,11 @@ double CBareMediaPlayer::LoadToFirstFrame(const std::string& url, int timeoutMs)
   if (!m_impl->mpv) return -1;
   QElapsedTimer clock;
   clock.start();
+  // As the program's engine: the video output stays up from the first load on.
+  if (!m_impl->keptOutput) {
+    mpv_set_option_string(m_impl->mpv, qvmedia::kKeepOutputOption, "yes");
+    m_impl->keptOutput = true;
+  }
   const char* cmd[] = {"loadfile", url.c_str(), "replace", nullptr};
   if (mpv_command(m_impl->mpv, cmd) < 0) return -1;
   while (clock.elapsed() < timeoutMs) {
@@ -87,6 +90,12 @@ void CBareMediaPlayer::Stop() {
   if (!m_impl->mpv) return;
   const char* cmd[] = {"stop", nullptr};
   mpv_command(m_impl->mpv, cmd);
+}
+
+long CBareMediaPlayer::Width() const {
+  int64_t width = 0;
+  if (m_impl->mpv) mpv_get_property(m_impl->mpv, "width", MPV_FORMAT_INT64, &width);
+  return (long)width;
 }
 
 double ProcessCpuSeconds() {

@@ -1,5 +1,5 @@
 // The anchor of the playback benchmark: a bare libmpv player in a plain window of the window
-// library, configured as the layer's media control is, that loads an address and waits for the
+// library, configured with the layer's media control's own options, that loads an address and waits for the
 // engine to start showing it.
 #pragma once
 
@@ -23,6 +23,8 @@ class CBareMediaPlayer {
   // Runs the event loop for the time given while the engine plays.
   void Play(int ms);
   void Stop();
+  // The width of the picture playing (0 when none).
+  long Width() const;
 
  private:
   struct Impl;
