@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -260,7 +261,9 @@ bool CRemoteWindowPublication::Impl::TryListen() {
     ::unlink(strAddress);
     SocketPath where(strAddress.str());
     fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && (where.Bind(fd) != 0 || listen(fd, kListenBacklog) != 0)) {
+    // Its folder keeps others out; the socket itself is private like every file there.
+    if (fd >= 0 && (where.Bind(fd) != 0 || ::chmod(strAddress, AFX_PRIVATE_FILE_MODE) != 0 ||
+                    listen(fd, kListenBacklog) != 0)) {
       ::close(fd);
       fd = -1;
       ::unlink(strAddress);

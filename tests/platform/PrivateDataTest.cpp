@@ -2,6 +2,8 @@
 // data folder that others may enter is closed at once and said so once; a data folder of
 // another user is refused.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,11 +26,21 @@
 #include "system/SpecialFolders.h"
 #include "system/StdioFile.h"
 #include "testing/TestSupport.h"
+#include "ui/RemoteWindow.h"
 
 // args: a data folder to use.
 QV_CHILD_MAIN(use_data_folder) {
   AfxGetDataFolder(args.at(0).c_str());
   return 0;
+}
+
+// A user without a home (no HOME, no entry in the password database): args[0] is the uid.
+QV_CHILD_MAIN(desktop_of_a_user_without_home) {
+  const uid_t uid = (uid_t)std::stoul(args.at(0));
+  unsetenv("HOME");
+  if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) return 2;
+  char path[MAX_PATH] = {};
+  return SHGetSpecialFolderPathA(nullptr, path, CSIDL_DESKTOP, TRUE) ? 0 : 1;
 }
 
 namespace {
@@ -92,6 +104,7 @@ TEST_F(PrivateDataTest, EverythingTheLayerMakesInTheDataRootIsThisUsersAlone) {
   const std::string local = AfxGetDataFolder("local").str();
   std::unique_ptr<CDaoDatabase> db;
   HANDLE mutex = nullptr;
+  CRemoteWindowPublication window;
   struct Case {
     const char* what;
     std::function<void()> make;
@@ -141,6 +154,7 @@ TEST_F(PrivateDataTest, EverythingTheLayerMakesInTheDataRootIsThisUsersAlone) {
          RegCloseKey(key);
        }},
       {"a named mutex", [&] { mutex = CreateMutexA(nullptr, FALSE, "Quovantero single instance"); }},
+      {"a published window", [&] { ASSERT_TRUE(window.Publish("Quovantero", nullptr) && window.IsFindable()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -158,12 +172,12 @@ TEST_F(PrivateDataTest, EverythingTheLayerMakesInTheDataRootIsThisUsersAlone) {
     if (S_ISDIR(st.st_mode)) {
       EXPECT_EQ(st.st_mode & 07777, 0700u) << path;
     } else {
-      EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
+      EXPECT_TRUE(S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode)) << path;
       EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
       ++files;
     }
   }
-  EXPECT_GE(files, 12);
+  EXPECT_GE(files, 14);
   db->Close();
   CloseHandle(mutex);
 }
@@ -211,6 +225,31 @@ TEST_F(PrivateDataTest, ADataFolderOfAnotherUserIsRefusedBeforeAnythingGoesIntoI
   EXPECT_EQ(qvtest::WaitChild(qvtest::StartChild("use_data_folder", {"run"}), 20000), AFX_DATA_ROOT_REFUSED_EXIT_CODE);
   EXPECT_TRUE(fs::is_empty(planted));
   EXPECT_EQ(ModeOf(planted), 0777u) << "a folder of another user is left as it is";
+}
+
+TEST_F(PrivateDataTest, WithoutAHomeTheDesktopInTheDataRootIsPrivateToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "a user without a home needs root to become";
+  uid_t uid = 54321;
+  while (getpwuid(uid) != nullptr) ++uid;
+  // Where that user can reach its data root.
+  std::string scratch = "/tmp/qvnohome.XXXXXX";
+  ASSERT_NE(mkdtemp(scratch.data()), nullptr);
+  ASSERT_EQ(chmod(scratch.c_str(), 0755), 0);
+  const std::string root = scratch + "/root";
+  ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+  ASSERT_EQ(chown(root.c_str(), uid, uid), 0);
+  const std::string mine = Root();
+  setenv("QUOVANTERO_ROOT", root.c_str(), 1);
+  int code;
+  {
+    ScopedUmask mask(022);
+    code = qvtest::WaitChild(qvtest::StartChild("desktop_of_a_user_without_home", {std::to_string(uid)}), 20000);
+  }
+  setenv("QUOVANTERO_ROOT", mine.c_str(), 1);
+  const mode_t desktop = ModeOf(root + "/Desktop");
+  fs::remove_all(scratch);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(desktop, 0700u);
 }
 
 }  // namespace
