@@ -57,9 +57,9 @@ unsigned long long Fnv1a(const std::string& s) {
 }
 
 // The lock file of a mutex name in the private folder of the current data root.
-std::string LockFileOf(const std::string& lpName) {
+std::string LockFileOf(const std::string& mutexName) {
   char file[64];
-  std::snprintf(file, sizeof file, "mutex-%016llx.lock", Fnv1a(lpName));
+  std::snprintf(file, sizeof file, "mutex-%016llx.lock", Fnv1a(mutexName));
   return std::string(AfxGetDataFolder("run").GetString()) + file;
 }
 

@@ -81,7 +81,9 @@ class SocketPath {
   SocketPath(const SocketPath&) = delete;
   SocketPath& operator=(const SocketPath&) = delete;
 
-  int Bind(int fd) const { return m_len ? bind(fd, reinterpret_cast<const sockaddr*>(&m_sa), m_len) : (errno = ENAMETOOLONG, -1); }
+  int Bind(int fd) const {
+    return m_len ? bind(fd, reinterpret_cast<const sockaddr*>(&m_sa), m_len) : (errno = ENAMETOOLONG, -1);
+  }
   int Connect(int fd) const {
     return m_len ? connect(fd, reinterpret_cast<const sockaddr*>(&m_sa), m_len) : (errno = ENAMETOOLONG, -1);
   }

@@ -503,6 +503,26 @@ TEST_F(PublishedWindowTest, SecondInstancesReachTheWindowUnderItsCurrentTitleOnl
   EXPECT_FALSE(offThread) << "published only on the thread of the Qt application";
 }
 
+// A data root whose path is longer than a socket address can hold is served all the same.
+TEST_F(PublishedWindowTest, AWindowIsReachedUnderADataRootOfAnyLength) {
+  const std::string mine = Root();
+  // Folders of 60 letters each, so that no one name is too long.
+  for (int depth : {0, 1, 4}) {
+    SCOPED_TRACE(depth);
+    std::string root = mine;
+    for (int i = 0; i < depth; ++i) root += "/" + std::string(60, 'r');
+    setenv("QUOVANTERO_ROOT", root.c_str(), 1);
+    CRemoteWindowPublication window;
+    ASSERT_TRUE(window.Publish("Quovantero", Recorder(1)));
+    EXPECT_TRUE(window.IsFindable());
+    EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, depth)}), kChildOk);
+    window.Unpublish();
+    setenv("QUOVANTERO_ROOT", mine.c_str(), 1);
+  }
+  ASSERT_EQ(m_received.size(), 3u);
+  EXPECT_EQ(m_received[2].lParam, 4);
+}
+
 TEST_F(PublishedWindowTest, FirstPublishedWindowKeepsTheTitleUntilItGoesAway) {
   auto first = std::make_unique<CRemoteWindowPublication>();
   CRemoteWindowPublication second;
