@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "system/StdioFile.h"
+
 namespace {
 
 // String reads use a 256-byte buffer as the callers expect; one more byte always stays NUL, so a
@@ -446,7 +448,7 @@ BOOL CStringTripleList::RemoveByNumber(int nNumber) {
 }
 
 BOOL CStringTripleList::SaveToFile(LPCSTR lpszPath) {
-  FILE* f = std::fopen(NativePath(lpszPath), "wb");
+  FILE* f = AfxOpenStdioStream(NativePath(lpszPath), "wb");
   if (!f) return FALSE;
   bool ok = true;
   auto piece = [&](const CString& s) {

@@ -9,6 +9,7 @@
 
 #include "core/TextCase.h"
 #include "system/Paths.h"
+#include "system/StdioFile.h"
 
 namespace {
 
@@ -1046,7 +1047,7 @@ void CXmlDocument::CopyFrom(const CXmlDocument& other) {
 
 BOOL CXmlDocument::SaveToFile(const char* pszPath) {
   if (!pszPath) return FALSE;
-  FILE* f = std::fopen(AfxNativePath(pszPath), "wb");
+  FILE* f = AfxOpenStdioStream(AfxNativePath(pszPath), "wb");
   if (!f) {
     m_strError = std::strerror(errno);
     return FALSE;

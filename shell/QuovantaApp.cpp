@@ -112,8 +112,10 @@ BOOL CQuovantaApp::InitInstance() {
   if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
     WaitForSingleObject(mutex, INFINITE);
     // A running instance that is between its lock and its window is waited for a moment.
+    // The limit is on the clock: a look that itself waits counts too.
+    const ULONGLONG lookedSince = GetTickCount64();
     HWND running = FindWindowA(nullptr, MAIN_DIALOG_TITLE);
-    for (DWORD waited = 0; !running && waited < kFindRunningMs; waited += kFindRetryMs) {
+    while (!running && GetTickCount64() - lookedSince < kFindRunningMs) {
       Sleep(kFindRetryMs);
       running = FindWindowA(nullptr, MAIN_DIALOG_TITLE);
     }

@@ -1,11 +1,14 @@
 #include "dao/DaoEngine.h"
 
 #define SQLITE_HAS_CODEC 1
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include "dao/FoldedIndex.h"
 #include "dao/FoldedReadAhead.h"
 #include "dao/LikePattern.h"
+#include "system/DataRoot.h"
 
 namespace qvdao {
 
@@ -514,6 +518,21 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     text.Format("Unrecognized database format '%s'.", path.c_str());
     AfxThrowDaoException(AFX_DAO_ERROR_UNRECOGNIZED_FORMAT, text);
   }
+  // SQLite would make a new file readable by everyone; it is made here, this user's alone, and
+  // the journals SQLite adds beside it take its mode.
+  if (create) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, AFX_PRIVATE_FILE_MODE);
+    if (fd < 0) {
+      CString text;
+      if (errno == EEXIST) {
+        text.Format("Database '%s' already exists.", path.c_str());
+        AfxThrowDaoException(AFX_DAO_ERROR_ALREADY_EXISTS, text);
+      }
+      text.Format("Could not open file '%s'.", path.c_str());
+      AfxThrowDaoException(MapCode(SQLITE_CANTOPEN), text);
+    }
+    ::close(fd);
+  }
   int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0) |
               SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
@@ -523,6 +542,7 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     CString text;
     text.Format("Could not open file '%s'.", path.c_str());
     Close();
+    if (create) ::unlink(path.c_str());
     AfxThrowDaoException(MapCode(rc), text);
   }
   try {

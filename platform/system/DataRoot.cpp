@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,47 @@ std::atomic<AFX_DATA_ROOT_REFUSAL_HANDLER> g_refusalHandler{nullptr};
   _exit(AFX_DATA_ROOT_REFUSED_EXIT_CODE);
 }
 
+// A folder of this user that others may enter is closed to them, said once on stderr; what it
+// holds may have been made readable before, so the folder is what keeps it private.
+void ClosePublicFolder(const std::string& folder, const struct stat& st) {
+  if ((st.st_mode & 077) == 0) return;
+  const bool closed = chmod(folder.c_str(), AFX_PRIVATE_FOLDER_MODE) == 0;
+  const int err = errno;
+  {
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!told.insert(folder).second) return;
+  }
+  if (closed)
+    std::fprintf(stderr, "quovantero: the data folder \"%s\" was open to other users (mode %04o); it is now %04o\n",
+                 folder.c_str(), (unsigned)(st.st_mode & 07777), (unsigned)AFX_PRIVATE_FOLDER_MODE);
+  else
+    std::fprintf(stderr, "quovantero: the data folder \"%s\" is open to other users (mode %04o) and cannot be closed: %s\n",
+                 folder.c_str(), (unsigned)(st.st_mode & 07777), std::strerror(err));
+  std::fflush(stderr);
+}
+
+// A folder this user may keep private data in: made if missing, a folder, and this user's (why
+// not in *pWhy); others are shut out of it.
+bool UsableFolder(const std::string& folder, std::string* pWhy) {
+  MakeDirs(folder, AFX_PRIVATE_FOLDER_MODE);
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) {
+    *pWhy = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *pWhy = "it is not a folder";
+    return false;
+  }
+  if (st.st_uid != geteuid()) {
+    *pWhy = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    return false;
+  }
+  ClosePublicFolder(folder, st);
+  return true;
+}
+
 }  // namespace
 
 CString AfxGetHomeFolder() {
@@ -82,21 +124,7 @@ bool ResolveDataRoot(std::string& root, std::string* pWhy) {
     root = home + "/.local/share/quovantero";
   }
   while (root.size() > 1 && root.back() == '/') root.pop_back();
-  MakeDirs(root, 0700);
-  struct stat st {};
-  if (stat(root.c_str(), &st) != 0) {
-    *pWhy = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    *pWhy = "it is not a folder";
-    return false;
-  }
-  if (st.st_uid != geteuid()) {
-    *pWhy = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
-    return false;
-  }
-  return true;
+  return UsableFolder(root, pWhy);
 }
 
 }  // namespace
@@ -114,7 +142,8 @@ BOOL AfxIsDataRootUsable() {
 
 CString AfxGetDataFolder(LPCSTR name) {
   std::string folder = std::string(AfxGetDataRoot().GetString()) + "/" + (name ? name : "");
-  MakeDirs(folder, 0700);
+  std::string why;
+  if (!UsableFolder(folder, &why)) Refuse(folder, why);
   return CString(folder + "/");
 }
 

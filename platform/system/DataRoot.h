@@ -5,13 +5,20 @@
 
 #include "core/String.h"
 
+#include <sys/types.h>
+
 // The exit code of a process whose data root cannot be used.
 constexpr int AFX_DATA_ROOT_REFUSED_EXIT_CODE = 3;
+
+// What the program creates is this user's alone: its files get this mode, its folders that one.
+constexpr mode_t AFX_PRIVATE_FILE_MODE = 0600;
+constexpr mode_t AFX_PRIVATE_FOLDER_MODE = 0700;
 
 // The data root without a trailing slash, created (mode 0700) on first use. A data root that is
 // not a folder of this user (owned by another, or impossible to create) is never used: the
 // process says why on stderr and ends with AFX_DATA_ROOT_REFUSED_EXIT_CODE, before anything of
-// this user is written into it.
+// this user is written into it. A root of this user that others may enter is made 0700, said
+// once on stderr.
 CString AfxGetDataRoot();
 // TRUE when AfxGetDataRoot would give the data root; FALSE where it would end the process.
 BOOL AfxIsDataRootUsable();
@@ -24,8 +31,9 @@ void AfxSetDataRootRefusalHandler(AFX_DATA_ROOT_REFUSAL_HANDLER fn);
 // The home folder of this user: $HOME, else the user's entry in the password database; empty
 // when neither gives an absolute path.
 CString AfxGetHomeFolder();
-// A folder under the data root ("registry", "common", "local", "temp"), created on first use,
-// ending with "/".
+// A folder under the data root ("registry", "common", "local", "temp", "run"), created on first
+// use, ending with "/". Like the root, it must be this user's (else the process ends the same
+// way) and is made 0700 when others may enter it.
 CString AfxGetDataFolder(LPCSTR name);
 
 // Pieces of the layer that cache state derived from the data root register a reset here; the

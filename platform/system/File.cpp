@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "system/DataRoot.h"
 #include "system/Files.h"
 #include "system/Paths.h"
 
@@ -40,7 +41,7 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     default: flags |= O_RDWR; break;
   }
   if (nOpenFlags & modeCreate) flags |= O_CREAT | ((nOpenFlags & modeNoTruncate) ? 0 : O_TRUNC);
-  int fd = path.IsEmpty() ? -1 : ::open(path, flags, 0644);
+  int fd = path.IsEmpty() ? -1 : ::open(path, flags, AFX_PRIVATE_FILE_MODE);
   if (fd < 0) {
     int err = path.IsEmpty() ? ENOENT : errno;
     if (pError) {

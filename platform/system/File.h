@@ -40,6 +40,7 @@ class CFile : public CObject {
   CFile(LPCSTR lpszFileName, UINT nOpenFlags);  // throws on failure
   ~CFile() override;
 
+  // A file it creates is this user's alone (mode 0600).
   virtual BOOL Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
   virtual UINT Read(void* lpBuf, UINT nCount);
   virtual void Write(const void* lpBuf, UINT nCount);

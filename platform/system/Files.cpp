@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "system/DataRoot.h"
 #include "system/Paths.h"
 
 namespace {
@@ -149,7 +150,7 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
   std::string p = Native(lpPathName);
   if (p.empty()) return Fail(ENOENT);
-  if (mkdir(p.c_str(), 0755) != 0) return Fail(errno);
+  if (mkdir(p.c_str(), AFX_PRIVATE_FOLDER_MODE) != 0) return Fail(errno);
   return TRUE;
 }
 
@@ -210,7 +211,7 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Fail(errno);
   int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (bFailIfExists ? O_EXCL : 0);
-  int out = open(to.c_str(), flags, 0644);
+  int out = open(to.c_str(), flags, AFX_PRIVATE_FILE_MODE);
   if (out < 0) {
     int err = errno;
     close(in);

@@ -30,7 +30,7 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 BOOL DeleteFileA(LPCSTR lpFileName);
 // Removes an empty folder (or a symbolic link to a folder).
 BOOL RemoveDirectoryA(LPCSTR lpPathName);
-// Creates one folder (mode 0755 less the umask); ERROR_ALREADY_EXISTS when it is there.
+// Creates one folder (mode 0700: this user's alone); ERROR_ALREADY_EXISTS when it is there.
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 DWORD GetFileAttributesA(LPCSTR lpFileName);
 // Only the read-only attribute has an effect (the owner's write permission).
@@ -42,6 +42,7 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_WRITE_THROUGH 0x00000008u
 BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+// A copy it creates is this user's alone (mode 0600).
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 
 // The C runtime's access check: mode 0 existence, 2 write, 4 read, 6 both; 0 on success,

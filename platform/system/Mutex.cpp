@@ -1,9 +1,12 @@
 #include "system/Mutex.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -53,22 +56,26 @@ unsigned long long Fnv1a(const std::string& s) {
   return h;
 }
 
-// Binds the address of a name (data root and mutex name); -1 when another process holds it
-// (or sockets fail).
-int HoldName(const std::string& name, bool* taken) {
+// The lock file of a mutex name in the private folder of the current data root.
+std::string LockFileOf(const std::string& mutexName) {
+  char file[64];
+  std::snprintf(file, sizeof file, "mutex-%016llx.lock", Fnv1a(mutexName));
+  return std::string(AfxGetDataFolder("run").GetString()) + file;
+}
+
+// Takes the lock of a name; -1 when another process holds it (*taken) or the file cannot be used.
+int HoldName(const std::string& file, bool* taken) {
   *taken = false;
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, AFX_PRIVATE_FILE_MODE);
   if (fd < 0) return -1;
-  char id[96];
-  std::snprintf(id, sizeof id, "quovantero-mutex/%u/%016llx", (unsigned)getuid(),
-                Fnv1a(name));
-  sockaddr_un addr = {};
-  addr.sun_family = AF_UNIX;
-  size_t len = std::strlen(id);
-  std::memcpy(addr.sun_path + 1, id, len);  // sun_path[0] == 0: the abstract namespace
-  socklen_t size = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + len);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), size) != 0) {
-    *taken = errno == EADDRINUSE;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    return -1;
+  }
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    *taken = errno == EWOULDBLOCK;
     close(fd);
     return -1;
   }
@@ -95,7 +102,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
       exists = true;
     } else {
       bool taken = false;
-      int fd = HoldName(name, &taken);
+      int fd = HoldName(LockFileOf(lpName), &taken);
       if (fd < 0 && !taken) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -129,6 +136,10 @@ BOOL ReleaseMutex(HANDLE hMutex) {
   }
   AfxKernelObject::NotifyAll();
   return TRUE;
+}
+
+CString AfxGetMutexLockFile(LPCSTR lpName) {
+  return CString(LockFileOf(lpName ? lpName : ""));
 }
 
 CMutex::CMutex(BOOL bInitiallyOwn, LPCSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute) : CSyncObject(lpszName) {

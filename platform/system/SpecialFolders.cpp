@@ -17,15 +17,17 @@ std::string Home() {
   return home.IsEmpty() ? AfxGetDataRoot().str() : home.str();
 }
 
+// A folder of the home is made as the desktop makes it; one in the data root is private.
 std::string InHome(const char* name) {
+  const bool inHome = !AfxGetHomeFolder().IsEmpty();
   std::string p = Home() + "/" + name;
-  mkdir(p.c_str(), 0755);
+  mkdir(p.c_str(), inHome ? 0755 : AFX_PRIVATE_FOLDER_MODE);
   return p + "/";
 }
 
 std::string Sub(LPCSTR data, const char* sub) {
   std::string p = std::string(AfxGetDataFolder(data).GetString()) + sub;
-  mkdir(p.c_str(), 0700);
+  mkdir(p.c_str(), AFX_PRIVATE_FOLDER_MODE);
   return p + "/";
 }
 

@@ -2,7 +2,12 @@
 // stand ("\n"); reading accepts "\n" and "\r\n".
 #pragma once
 
+#include <cstdio>
+
 #include "system/File.h"
+
+// std::fopen, but a file it creates is this user's alone (mode 0600) whatever the umask.
+std::FILE* AfxOpenStdioStream(LPCSTR lpszPath, LPCSTR lpszMode);
 
 class CStdioFile : public CFile {
  public:

@@ -1,7 +1,10 @@
 #include "ui/RemoteWindow.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -35,6 +38,10 @@ constexpr size_t kMaxConnections = 32;
 constexpr int kListenBacklog = 128;
 // While another window holds the title, try again this often.
 constexpr int kRetryMs = 500;
+// A sender that sends no message for this long after it connected or was last answered gives its
+// slot back, so that senders which never speak cannot keep others out.
+constexpr int kSilentSenderMs = 5000;
+constexpr int kSilenceLookMs = 1000;
 // A listener whose backlog is full is tried again for at most this long: a window busy with many
 // second starts at once takes them in turn, each within the time a message may take.
 constexpr int kConnectMs = (int)CRemoteWindow::nDefaultTimeout;
@@ -49,17 +56,46 @@ uint64_t GetLE(const BYTE* p, int n) {
   return v;
 }
 
-// The abstract address with its leading NUL.
-std::string AbstractAddress(const CString& name) { return std::string(1, '\0') + name.GetString(); }
+// The address of a socket at a path. A path longer than an address holds is reached through a
+// descriptor of its folder, kept open while the address is in use.
+class SocketPath {
+ public:
+  explicit SocketPath(const std::string& path) {
+    std::memset(&m_sa, 0, sizeof m_sa);
+    m_sa.sun_family = AF_UNIX;
+    std::string reach = path;
+    if (reach.size() >= sizeof m_sa.sun_path) {
+      const size_t slash = path.rfind('/');
+      if (slash == std::string::npos || slash == 0) return;
+      m_folderFd = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (m_folderFd < 0) return;
+      reach = "/proc/self/fd/" + std::to_string(m_folderFd) + path.substr(slash);
+      if (reach.size() >= sizeof m_sa.sun_path) return;
+    }
+    std::memcpy(m_sa.sun_path, reach.data(), reach.size());
+    m_len = (socklen_t)(offsetof(sockaddr_un, sun_path) + reach.size() + 1);
+  }
+  ~SocketPath() {
+    if (m_folderFd >= 0) ::close(m_folderFd);
+  }
+  SocketPath(const SocketPath&) = delete;
+  SocketPath& operator=(const SocketPath&) = delete;
 
-bool MakeSockaddr(const std::string& address, sockaddr_un& sa, socklen_t& len) {
-  std::memset(&sa, 0, sizeof sa);
-  sa.sun_family = AF_UNIX;
-  if (address.size() > sizeof sa.sun_path) return false;
-  std::memcpy(sa.sun_path, address.data(), address.size());
-  len = (socklen_t)(offsetof(sockaddr_un, sun_path) + address.size());
-  return true;
-}
+  int Bind(int fd) const {
+    return m_len ? bind(fd, reinterpret_cast<const sockaddr*>(&m_sa), m_len) : (errno = ENAMETOOLONG, -1);
+  }
+  int Connect(int fd) const {
+    return m_len ? connect(fd, reinterpret_cast<const sockaddr*>(&m_sa), m_len) : (errno = ENAMETOOLONG, -1);
+  }
+
+ private:
+  sockaddr_un m_sa;
+  socklen_t m_len = 0;
+  int m_folderFd = -1;
+};
+
+// The lock file whose holder alone may bind the socket at a path.
+std::string LockFileOf(const CString& address) { return address.str() + ".lock"; }
 
 bool PeerCredentials(int fd, ucred& cred) {
   socklen_t len = sizeof cred;
@@ -125,24 +161,20 @@ BOOL CRemoteWindowFrame::Decode(const BYTE* pData, size_t nLength) {
 // Names and peers
 
 CString CRemoteWindow::AddressOf(LPCSTR lpszTitle) {
-  // Scoped to the user and to the data root, so that installations with their own data (and the
-  // tests, each with its own root) never hand over to each other.
-  std::string root = AfxGetDataRoot().GetString();
-  if (char* real = realpath(root.c_str(), nullptr)) {
-    root = real;
+  // In the data root's private folder: only this user can bind or reach it, and installations
+  // with their own data (and the tests, each with its own root) never hand over to each other.
+  std::string folder = AfxGetDataFolder("run").GetString();
+  if (char* real = realpath(folder.c_str(), nullptr)) {
+    folder = std::string(real) + "/";
     std::free(real);
   }
   std::string title = lpszTitle ? lpszTitle : "";
   for (char& c : title) {
     if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
   }
-  QByteArray key(root.data(), (qsizetype)root.size());
-  key.append('\0');
-  key.append(title.data(), (qsizetype)title.size());
+  QByteArray key(title.data(), (qsizetype)title.size());
   QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256).left(16).toHex();
-  std::string name = "quovantero-window-" + std::to_string((unsigned long)geteuid()) + "-" +
-                     std::string(digest.constData(), (size_t)digest.size());
-  return CString(name);
+  return CString(folder + "window-" + std::string(digest.constData(), (size_t)digest.size()));
 }
 
 BOOL CRemoteWindow::IsPeerOfThisUser(int fd) {
@@ -160,6 +192,8 @@ struct Connection {
   int fd = -1;
   QSocketNotifier* pNotifier = nullptr;
   int nInSlot = 0;  // inside its notifier's slot: the notifier may only be deleted later
+  bool bHandling = false;  // a message of it is being handled
+  Clock::time_point quietSince;  // connected, or last answered
 };
 
 }  // namespace
@@ -170,8 +204,10 @@ struct CRemoteWindowPublication::Impl : std::enable_shared_from_this<CRemoteWind
   REMOTEWNDPROC pfnProc;
   bool bPublished = false;
   int nListenFd = -1;
+  int nLockFd = -1;  // holds the title while listening
   QSocketNotifier* pListenNotifier = nullptr;
   QTimer* pRetryTimer = nullptr;
+  QTimer* pSilenceTimer = nullptr;
   std::vector<std::shared_ptr<Connection>> connections;
 
   ~Impl() { Close(); }
@@ -181,6 +217,7 @@ struct CRemoteWindowPublication::Impl : std::enable_shared_from_this<CRemoteWind
   void Close();
   void OnAcceptable();
   void OnReadable(const std::shared_ptr<Connection>& conn);
+  void DropSilentSenders();
   void Drop(const std::shared_ptr<Connection>& conn);
 };
 
@@ -217,14 +254,26 @@ bool OnUiThread() {
 
 bool CRemoteWindowPublication::Impl::TryListen() {
   if (nListenFd >= 0) return true;
-  std::string address = AbstractAddress(strAddress);
-  sockaddr_un sa;
-  socklen_t len = 0;
+  // The title is held by the lock of its file; its holder alone binds the socket, first taking
+  // away the one a holder that died left behind.
   int fd = -1;
-  if (MakeSockaddr(address, sa, len)) fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd >= 0 && (bind(fd, reinterpret_cast<sockaddr*>(&sa), len) != 0 || listen(fd, kListenBacklog) != 0)) {
-    ::close(fd);
-    fd = -1;
+  int lockFd = ::open(LockFileOf(strAddress).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                      AFX_PRIVATE_FILE_MODE);
+  if (lockFd >= 0 && flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+    ::unlink(strAddress);
+    SocketPath where(strAddress.str());
+    fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // Its folder keeps others out; the socket itself is private like every file there.
+    if (fd >= 0 && (where.Bind(fd) != 0 || ::chmod(strAddress, AFX_PRIVATE_FILE_MODE) != 0 ||
+                    listen(fd, kListenBacklog) != 0)) {
+      ::close(fd);
+      fd = -1;
+      ::unlink(strAddress);
+    }
+  }
+  if (fd < 0 && lockFd >= 0) {
+    ::close(lockFd);
+    lockFd = -1;
   }
   if (fd < 0) {
     // Held by another window (or no socket now): wait for it.
@@ -243,6 +292,7 @@ bool CRemoteWindowPublication::Impl::TryListen() {
   }
   if (pRetryTimer) pRetryTimer->stop();
   nListenFd = fd;
+  nLockFd = lockFd;
   pListenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
   std::weak_ptr<Impl> weak = weak_from_this();
   QObject::connect(pListenNotifier, &QSocketNotifier::activated, [weak]() {
@@ -259,6 +309,10 @@ void CRemoteWindowPublication::Impl::StopListening() {
   pListenNotifier = nullptr;
   ::close(nListenFd);
   nListenFd = -1;
+  // Gone before the lock goes, so that the next holder never finds a socket of ours.
+  ::unlink(strAddress);
+  ::close(nLockFd);
+  nLockFd = -1;
   WakeWaiters(strAddress, this);
 }
 
@@ -267,6 +321,8 @@ void CRemoteWindowPublication::Impl::Close() {
   StopListening();
   delete pRetryTimer;
   pRetryTimer = nullptr;
+  delete pSilenceTimer;
+  pSilenceTimer = nullptr;
   auto all = connections;
   for (auto& conn : all) Drop(conn);
   connections.clear();
@@ -302,6 +358,7 @@ void CRemoteWindowPublication::Impl::OnAcceptable() {
     }
     auto conn = std::make_shared<Connection>();
     conn->fd = fd;
+    conn->quietSince = Clock::now();
     conn->pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     std::weak_ptr<Impl> weakSelf = weak_from_this();
     std::weak_ptr<Connection> weakConn = conn;
@@ -311,6 +368,27 @@ void CRemoteWindowPublication::Impl::OnAcceptable() {
       if (self && c) self->OnReadable(c);
     });
     connections.push_back(conn);
+    if (!pSilenceTimer) {
+      pSilenceTimer = new QTimer();
+      pSilenceTimer->setInterval(kSilenceLookMs);
+      std::weak_ptr<Impl> weak = weak_from_this();
+      QObject::connect(pSilenceTimer, &QTimer::timeout, [weak]() {
+        if (auto self = weak.lock()) self->DropSilentSenders();
+      });
+    }
+    if (!pSilenceTimer->isActive()) pSilenceTimer->start();
+  }
+}
+
+void CRemoteWindowPublication::Impl::DropSilentSenders() {
+  const auto now = Clock::now();
+  auto all = connections;
+  for (auto& conn : all) {
+    if (conn->bHandling || conn->fd < 0 || now - conn->quietSince < std::chrono::milliseconds(kSilentSenderMs)) continue;
+    // A message that came meanwhile is read by its notifier.
+    pollfd p{conn->fd, POLLIN, 0};
+    if (poll(&p, 1, 0) == 1) continue;
+    Drop(conn);
   }
 }
 
@@ -343,6 +421,7 @@ void CRemoteWindowPublication::Impl::OnReadable(const std::shared_ptr<Connection
 
   // One message at a time per sender, also while the handler runs a modal loop.
   conn->pNotifier->setEnabled(false);
+  conn->bHandling = true;
   // The sender learns at once that its message arrived, and while the handler runs (a question
   // the user may take minutes over) that it is still being handled: it waits for as long as the
   // handler takes, and gives up only on a window that stops saying so.
@@ -374,6 +453,7 @@ void CRemoteWindowPublication::Impl::OnReadable(const std::shared_ptr<Connection
     result = 0;
   }
   beat.stop();
+  conn->bHandling = false;
   if (conn->fd < 0) return;  // dropped while the handler ran
 
   CRemoteWindowFrame answer;
@@ -388,6 +468,7 @@ void CRemoteWindowPublication::Impl::OnReadable(const std::shared_ptr<Connection
     Drop(conn);
     return;
   }
+  conn->quietSince = Clock::now();
   conn->pNotifier->setEnabled(true);
 }
 
@@ -405,6 +486,7 @@ void CRemoteWindowPublication::Impl::Drop(const std::shared_ptr<Connection>& con
     conn->fd = -1;
   }
   connections.erase(std::remove(connections.begin(), connections.end(), conn), connections.end());
+  if (connections.empty() && pSilenceTimer) pSilenceTimer->stop();
   // Room again: the senders queued meanwhile are taken (the notifier fires while any wait).
   if (pListenNotifier && connections.size() < kMaxConnections) pListenNotifier->setEnabled(true);
 }
@@ -489,17 +571,14 @@ void CRemoteWindow::CloseLocked() {
 
 CRemoteWindow* CRemoteWindow::Find(LPCSTR lpszTitle) {
   CString name = AddressOf(lpszTitle);
-  std::string address = AbstractAddress(name);
-  sockaddr_un sa;
-  socklen_t len = 0;
-  if (!MakeSockaddr(address, sa, len)) return nullptr;
+  SocketPath where(name.str());
   int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
 
   auto deadline = Clock::now() + std::chrono::milliseconds(kConnectMs);
   bool connected = false;
   for (;;) {
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), len) == 0) {
+    if (where.Connect(fd) == 0) {
       connected = true;
       break;
     }

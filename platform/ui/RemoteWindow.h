@@ -1,7 +1,8 @@
 // Windows of other processes: a top-level window of this process is published under its title so
 // that other processes of the same user find it and send it messages, each answered before the
-// sender goes on. Messages travel over local sockets in the abstract namespace; both ends check
-// that the peer runs as the same user and refuse anyone else.
+// sender goes on. Messages travel over local sockets in the data root's "run" folder, which only
+// this user can enter; both ends also check that the peer runs as the same user. A sender that
+// says nothing for a few seconds after it connected or was answered is let go.
 #pragma once
 
 #include <sys/types.h>
@@ -127,8 +128,8 @@ class CRemoteWindow {
   BOOL IsAlive() const;
   pid_t GetProcessId() const { return m_nPid; }
 
-  // The abstract socket name (without its leading NUL) under which windows titled lpszTitle are
-  // published by this user with this data root.
+  // The path of the socket under which windows titled lpszTitle are published by this user with
+  // this data root; the holder of the title holds the lock of the same path with ".lock" added.
   static CString AddressOf(LPCSTR lpszTitle);
   // TRUE when the peer of a connected local socket runs as the user of this process.
   static BOOL IsPeerOfThisUser(int fd);

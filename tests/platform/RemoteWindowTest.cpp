@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "core/Exceptions.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
+#include "helpers/LocalSocket.h"
 #include "testing/ModalAnswers.h"
 #include "ui/Menu.h"
 #include "ui/MessageBox.h"
@@ -60,26 +62,7 @@ bool DropToNobody() {
   return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0 && geteuid() == kNobody;
 }
 
-bool RawAddress(const std::string& name, sockaddr_un& sa, socklen_t& len) {
-  std::memset(&sa, 0, sizeof sa);
-  sa.sun_family = AF_UNIX;
-  if (name.size() + 1 > sizeof sa.sun_path) return false;
-  std::memcpy(sa.sun_path + 1, name.data(), name.size());
-  len = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  return true;
-}
-
-int RawConnect(const std::string& name) {
-  sockaddr_un sa;
-  socklen_t len;
-  if (!RawAddress(name, sa, len)) return -1;
-  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&sa), len) != 0) {
-    close(fd);
-    fd = -1;
-  }
-  return fd;
-}
+int RawConnect(const std::string& name) { return qvtest::ConnectLocal(name); }
 
 std::vector<BYTE> EncodedMessage(UINT message, uint64_t id = 1) {
   CRemoteWindowFrame f;
@@ -191,7 +174,7 @@ QV_CHILD_MAIN(remote_sender) {
 QV_CHILD_MAIN(remote_foreign_sender) {
   if (args.empty() || !DropToNobody()) return kChildBadSetup;
   int fd = RawConnect(args[0]);
-  if (fd < 0) return kChildBadSetup;
+  if (fd < 0) return kChildNotFound;
   std::vector<BYTE> frame = EncodedMessage(kPlayScheduledTask);
   send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
   pollfd p{fd, POLLIN, 0};
@@ -200,14 +183,12 @@ QV_CHILD_MAIN(remote_foreign_sender) {
   return recv(fd, buf, sizeof buf, 0) > 0 ? kChildAnswered : kChildOk;
 }
 
-// Another user taking the address args[0] and answering everything, until killed.
+// Another user taking the address args[0] and answering everything, until killed; kChildNotFound
+// at once when it cannot take it.
 QV_CHILD_MAIN(remote_foreign_receiver) {
   if (args.empty() || !DropToNobody()) return kChildBadSetup;
-  sockaddr_un sa;
-  socklen_t len;
-  if (!RawAddress(args[0], sa, len)) return kChildBadSetup;
-  int lfd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (bind(lfd, reinterpret_cast<sockaddr*>(&sa), len) != 0 || listen(lfd, 8) != 0) return kChildBadSetup;
+  int lfd = qvtest::ListenLocal(args[0], 8);
+  if (lfd < 0) return kChildNotFound;
   timeval tick{1, 0};  // so that the deadline is seen even when nobody connects
   setsockopt(lfd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
   auto deadline = Clock::now() + std::chrono::seconds(30);
@@ -306,10 +287,9 @@ class RemoteWindowTest : public qvtest::DataRootTest {
   pid_t StartReceiver(const char* title) { return qvtest::StartChild("remote_receiver", {title, Record()}); }
 };
 
-TEST_F(RemoteWindowTest, NamesScopeByUserAndDataRootAndIgnoreLetterCase) {
+TEST_F(RemoteWindowTest, NamesScopeByDataRootAndIgnoreLetterCase) {
   CString base = CRemoteWindow::AddressOf("Quovantero");
-  EXPECT_NE(base.Find(std::to_string((unsigned long)geteuid()).c_str()), -1);
-  EXPECT_LT(base.GetLength(), 100);
+  EXPECT_EQ(base.Find((Root() + "/run/").c_str()), 0) << base.str();
   struct Case {
     const char* title;
     bool same;
@@ -523,6 +503,26 @@ TEST_F(PublishedWindowTest, SecondInstancesReachTheWindowUnderItsCurrentTitleOnl
   EXPECT_FALSE(offThread) << "published only on the thread of the Qt application";
 }
 
+// A data root whose path is longer than a socket address can hold is served all the same.
+TEST_F(PublishedWindowTest, AWindowIsReachedUnderADataRootOfAnyLength) {
+  const std::string mine = Root();
+  // Folders of 60 letters each, so that no one name is too long.
+  for (int depth : {0, 1, 4}) {
+    SCOPED_TRACE(depth);
+    std::string root = mine;
+    for (int i = 0; i < depth; ++i) root += "/" + std::string(60, 'r');
+    setenv("QUOVANTERO_ROOT", root.c_str(), 1);
+    CRemoteWindowPublication window;
+    ASSERT_TRUE(window.Publish("Quovantero", Recorder(1)));
+    EXPECT_TRUE(window.IsFindable());
+    EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, depth)}), kChildOk);
+    window.Unpublish();
+    setenv("QUOVANTERO_ROOT", mine.c_str(), 1);
+  }
+  ASSERT_EQ(m_received.size(), 3u);
+  EXPECT_EQ(m_received[2].lParam, 4);
+}
+
 TEST_F(PublishedWindowTest, FirstPublishedWindowKeepsTheTitleUntilItGoesAway) {
   auto first = std::make_unique<CRemoteWindowPublication>();
   CRemoteWindowPublication second;
@@ -724,33 +724,57 @@ TEST_F(PublishedWindowTest, PeersOfAnotherUserAreRefusedBothWays) {
   close(pipefd[1]);
   if (geteuid() != 0) GTEST_SKIP() << "another user needs root to start";
 
-  // Another user sends to our window: refused unanswered, never handled.
+  // Another user can neither reach our window nor take its name, before or after it is published.
   CRemoteWindowPublication window;
   ASSERT_TRUE(window.Publish("Quovantero", Recorder(1)));
-  pid_t sender = qvtest::StartChild("remote_foreign_sender", {CRemoteWindow::AddressOf("Quovantero").GetString()});
-  ASSERT_GT(sender, 0);
-  EXPECT_EQ(PumpUntilChildExits(sender), kChildOk);
+  const std::string address = CRemoteWindow::AddressOf("Quovantero").GetString();
+  for (const char* child : {"remote_foreign_sender", "remote_foreign_receiver"}) {
+    pid_t pid = qvtest::StartChild(child, {address});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(PumpUntilChildExits(pid), kChildNotFound) << child;
+  }
   EXPECT_TRUE(m_received.empty());
   window.Unpublish();
-
-  // Another user holds the name: not found, so a second instance sends it nothing.
-  std::string address = CRemoteWindow::AddressOf("Quovantero").GetString();
+  // The root was left open to others, as an earlier install made it: its private folder still
+  // keeps them out.
+  ASSERT_EQ(chmod(Root().c_str(), 0755), 0);
   pid_t squatter = qvtest::StartChild("remote_foreign_receiver", {address});
   ASSERT_GT(squatter, 0);
-  bool listening = PumpUntil([&] {
+  EXPECT_EQ(PumpUntilChildExits(squatter), kChildNotFound);
+  CRemoteWindowPublication again;
+  ASSERT_TRUE(again.Publish("Quovantero", Recorder(2)));
+  EXPECT_TRUE(again.IsFindable());
+  EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, 3)}), kChildOk);
+}
+
+// Senders that connect and never send anything give their slots back within seconds, so that a
+// real second instance is still served, however many of them there are.
+TEST_F(PublishedWindowTest, SendersThatNeverSpeakAreLetGoAndASecondInstanceGetsThrough) {
+  CRemoteWindowPublication window;
+  ASSERT_TRUE(window.Publish("Quovantero", Recorder(1)));
+  const std::string address = CRemoteWindow::AddressOf("Quovantero").GetString();
+  std::vector<int> silent;
+  for (int i = 0; i < 40; ++i) {
     int fd = RawConnect(address);
-    if (fd >= 0) close(fd);
-    return fd >= 0;
-  });
-  EXPECT_TRUE(listening);
-  EXPECT_EQ(CRemoteWindow::Find("Quovantero"), nullptr);
-  CRemoteWindowPublication blocked;
-  ASSERT_TRUE(blocked.Publish("Quovantero", Recorder(2)));
-  EXPECT_FALSE(blocked.IsFindable());
-  kill(squatter, SIGKILL);
-  qvtest::WaitChild(squatter, 10000);
-  // Once the name is free again the window takes it.
-  EXPECT_TRUE(PumpUntil([&] { return blocked.IsFindable() != FALSE; }));
+    ASSERT_GE(fd, 0);
+    silent.push_back(fd);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(PumpUntil([&] { return window.GetConnectionCount() == 32; })) << "every slot is taken";
+  EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, 5), SenderArg(kPlayScheduledTask, 0, 6)}),
+            kChildOk);
+  ASSERT_EQ(m_received.size(), 2u);
+  EXPECT_EQ(m_received[1].lParam, 6);
+  auto allLetGo = [&] {
+    for (int fd : silent) {
+      pollfd p{fd, POLLRDHUP, 0};
+      if (poll(&p, 1, 0) != 1) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(PumpUntil(allLetGo, 60000)) << "the silent ones waiting behind the first were let go too";
+  for (int fd : silent) close(fd);
+  EXPECT_TRUE(PumpUntil([&] { return window.GetConnectionCount() == 0; }));
 }
 
 }  // namespace

@@ -4,12 +4,19 @@
 // checkpoint 8 is reported by the next one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +26,7 @@
 #include "foundation/AppSettings.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
+#include "helpers/LocalSocket.h"
 #include "playback/PlayerControlViewer.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/TabPagesViewer.h"
@@ -214,6 +222,46 @@ QV_CHILD_MAIN(qv_instance_slow_to_its_window) {
   return 0;
 }
 
+// As the running instance, but hung in a way that fills its window's queue: holds the name and
+// listens at the window's address without ever taking a sender.
+QV_CHILD_MAIN(qv_instance_that_never_accepts) {
+  HANDLE m = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
+  if (!m || GetLastError() == ERROR_ALREADY_EXISTS) return 3;
+  const int listener = qvtest::ListenLocal(CRemoteWindow::AddressOf(MAIN_DIALOG_TITLE).str(), 0);
+  if (listener < 0) return 4;
+  std::vector<int> queued;
+  for (int fd; (fd = qvtest::ConnectLocal(CRemoteWindow::AddressOf(MAIN_DIALOG_TITLE).str(), true)) >= 0;)
+    queued.push_back(fd);
+  g_folder = args.at(0);
+  Note("ready", "ready");
+  Sleep(120000);
+  return 0;
+}
+
+// Another user (nobody) taking every name in args it can: a lock file, a socket at a path, or an
+// abstract socket name. Writes what it took into args[0] (a file it may write) and stays.
+QV_CHILD_MAIN(qv_foreign_name_squatter) {
+  const int report = open(args.at(0).c_str(), O_WRONLY | O_CLOEXEC);
+  if (report < 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 3;
+  std::string taken;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    bool held = false;
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0) {
+      const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    } else {
+      if (name[0] == '/') unlink(name.c_str());
+      held = qvtest::ListenLocal(name, 8) >= 0;
+    }
+    if (held) taken += name + "\n";
+  }
+  taken += "done\n";
+  if (write(report, taken.data(), taken.size()) != (ssize_t)taken.size()) return 4;
+  Sleep(120000);
+  return 0;
+}
+
 // args: the command line of the second start.
 QV_CHILD_MAIN(qv_second_instance) {
   CQuovantaApp app;
@@ -288,6 +336,87 @@ TEST_F(SingleInstanceTest, EverySecondStartOfManyAtOnceIsHandedOverOrSaysItWasNo
   }
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 1), kStarts) << "a busy instance takes every hand-over in turn";
   EXPECT_EQ(activations, kStarts);
+}
+
+// An instance whose window never takes a sender holds the second start for a bounded time on
+// the clock, however long each look at it waits.
+TEST_F(SingleInstanceTest, ASecondStartGivesUpInTimeOnAWindowThatNeverTakesIt) {
+  m_program = qvtest::StartChild("qv_instance_that_never_accepts", {Root()});
+  ASSERT_GT(m_program, 0);
+  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
+  pid_t second = qvtest::StartChild("qv_second_instance", {"-id", "7"});
+  ASSERT_GT(second, 0);
+  const int code = qvtest::WaitChild(second, 60000);
+  if (code < 0) kill(second, SIGKILL), qvtest::WaitChild(second, 5000);
+  EXPECT_EQ(code, CQuovantaApp::kHandOverFailedCode);
+  kill(m_program, SIGKILL);
+  WaitProgram(5000);
+}
+
+// Connections of this user that never say anything do not keep a real second start out.
+TEST_F(SingleInstanceTest, ConnectionsThatNeverSpeakDoNotKeepASecondStartOut) {
+  ASSERT_GT(StartFirst(), 0);
+  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
+  const std::string address = CRemoteWindow::AddressOf(MAIN_DIALOG_TITLE).str();
+  std::vector<int> silent;
+  for (int i = 0; i < 40; ++i)
+    if (int fd = qvtest::ConnectLocal(address, true); fd >= 0) silent.push_back(fd);
+  EXPECT_EQ(silent.size(), 40u);
+  pid_t second = qvtest::StartChild("qv_second_instance", {"-id", "7"});
+  ASSERT_GT(second, 0);
+  const int code = qvtest::WaitChild(second, 40000);
+  if (code < 0) kill(second, SIGKILL), qvtest::WaitChild(second, 5000);
+  EXPECT_EQ(code, 1);
+  for (int fd : silent) close(fd);
+  EXPECT_EQ(Notes("log"), "activate during-start-up=0\ntask 7 during-start-up=0\n");
+  EXPECT_EQ(WaitFirst(), 0);
+}
+
+// Another user who takes every name it can reach before the program starts neither stops the
+// first start nor catches the second, in a data root an earlier install left open (0755).
+TEST_F(SingleInstanceTest, AnotherUserCannotTakeTheNamesOfTheInstance) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user needs root to start";
+  std::string scratch = "/tmp/qvshared.XXXXXX";
+  ASSERT_NE(mkdtemp(scratch.data()), nullptr);
+  struct Remove {
+    std::string path;
+    ~Remove() { std::filesystem::remove_all(path); }
+  } removeScratch{scratch};
+  ASSERT_EQ(chmod(scratch.c_str(), 0755), 0);
+  const std::string root = scratch + "/root";
+  const std::string report = scratch + "/taken";
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  qvtest::WriteFile(report, "");
+  ASSERT_EQ(chmod(report.c_str(), 0666), 0);
+  const std::string mine = Root();
+  setenv("QUOVANTERO_ROOT", root.c_str(), 1);
+  qvtest::ResetPlatformState();
+  qvtest::MakeStartupDatabase();
+  CAppSettings().SetFirstRun(FALSE);
+  const std::string lock = AfxGetMutexLockFile(INSTANCE_MUTEX_NAME).str();
+  const std::string window = CRemoteWindow::AddressOf(MAIN_DIALOG_TITLE).str();
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);  // as it was before this user's first start
+
+  pid_t squatter = qvtest::StartChild("qv_foreign_name_squatter", {report, lock, window, window + ".lock"});
+  ASSERT_GT(squatter, 0);
+  ASSERT_TRUE(qvtest::PollUntil([&] { return qvtest::ReadFile(report).find("done") != std::string::npos; }, 20000));
+  EXPECT_EQ(qvtest::ReadFile(report), "done\n") << "names it took";
+
+  ASSERT_GT(StartFirst(), 0);
+  const bool up = qvtest::WaitForFile(mine + "/ready", 30000);
+  pid_t second = up ? qvtest::StartChild("qv_second_instance", {"-id", "7"}) : -1;
+  const int code = second > 0 ? qvtest::WaitChild(second, 30000) : -1;
+  struct stat st {};
+  stat(root.c_str(), &st);
+  setenv("QUOVANTERO_ROOT", mine.c_str(), 1);
+  qvtest::ResetPlatformState();
+  kill(squatter, SIGKILL);
+  qvtest::WaitChild(squatter, 5000);
+  ASSERT_TRUE(up) << "the first start came up";
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(Notes("log"), "activate during-start-up=0\ntask 7 during-start-up=0\n");
+  EXPECT_EQ(WaitFirst(), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u) << "the start closed the root to others";
 }
 
 TEST_F(SingleInstanceTest, ASecondStartWaitsForAWindowThatComesLateAndSaysSoWhenNoneComes) {
