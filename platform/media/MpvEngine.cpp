@@ -32,6 +32,10 @@ constexpr double kLengthDriftSeconds = 0.1;
 // corrected once).
 constexpr int kLiveLengthChanges = 2;
 
+// What a probe's answer is about, in the low bits of its tag; the entry's id above them.
+constexpr uint64_t kProbePosition = 1, kProbeLength = 2;
+uint64_t ProbeTag(int64_t entry, uint64_t what) { return ((uint64_t)entry << 2) | what; }
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> EngineOptions(unsigned long wid) {
@@ -185,6 +189,10 @@ void MpvEngine::Drain() {
         }
         break;
       }
+      case MPV_EVENT_GET_PROPERTY_REPLY:
+        ProbeAnswered(*e);
+        deliver = false;
+        break;
       default: deliver = false; break;
     }
     if (deliver && m_sink) m_sink(out);
@@ -253,12 +261,24 @@ void MpvEngine::OnNoAnswer() {
 
 void MpvEngine::Probe() {
   if (!m_handle) return;
-  double v = 0;
-  if (mpv_get_property(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &v) >= 0 && v > m_position) m_position = v;
-  v = 0;
-  double length = mpv_get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &v) >= 0 ? v : 0;
-  if (length > 0 && m_length > 0 && std::fabs(length - m_length) >= kLengthDriftSeconds) ++m_lengthChanges;
-  m_length = length;
+  // Asked, not waited for: the engine's thread may be busy opening the stream, and the
+  // user-interface thread goes on meanwhile. The answers come as events, tagged with the entry.
+  mpv_get_property_async(m_handle, ProbeTag(m_currentEntry, kProbePosition), "time-pos", MPV_FORMAT_DOUBLE);
+  mpv_get_property_async(m_handle, ProbeTag(m_currentEntry, kProbeLength), "duration", MPV_FORMAT_DOUBLE);
+}
+
+void MpvEngine::ProbeAnswered(const mpv_event& e) {
+  // An answer about an entry that is over by now is no news.
+  if ((int64_t)(e.reply_userdata >> 2) != m_currentEntry) return;
+  auto* p = static_cast<const mpv_event_property*>(e.data);
+  const bool read = e.error >= 0 && p && p->format == MPV_FORMAT_DOUBLE && p->data;
+  const double v = read ? *static_cast<const double*>(p->data) : 0;
+  if ((e.reply_userdata & 3) == kProbePosition) {
+    if (v > m_position) m_position = v;
+    return;
+  }
+  if (v > 0 && m_length > 0 && std::fabs(v - m_length) >= kLengthDriftSeconds) ++m_lengthChanges;
+  m_length = v;
 }
 
 bool MpvEngine::BrokeOff() const {

@@ -18,6 +18,7 @@
 
 class QObject;
 class QTimer;
+struct mpv_event;
 struct mpv_handle;
 
 namespace qvmedia {
@@ -90,6 +91,7 @@ class MpvEngine {
   void OnNoAnswer();
   // Keeps the current entry's position, length and source while it plays.
   void Probe();
+  void ProbeAnswered(const mpv_event& e);
   bool BrokeOff() const;
   long IntProperty(const char* name) const;
   double DoubleProperty(const char* name) const;

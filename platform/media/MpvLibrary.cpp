@@ -25,6 +25,7 @@ struct CMpvFunctions {
   decltype(&::mpv_set_property) set_property = nullptr;
   decltype(&::mpv_set_property_string) set_property_string = nullptr;
   decltype(&::mpv_get_property) get_property = nullptr;
+  decltype(&::mpv_get_property_async) get_property_async = nullptr;
   decltype(&::mpv_observe_property) observe_property = nullptr;
   decltype(&::mpv_wait_event) wait_event = nullptr;
   decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
@@ -51,6 +52,7 @@ const CMpvFunctions& Functions() {
                  FindSymbol(lib, "mpv_set_property", &f.set_property) &&
                  FindSymbol(lib, "mpv_set_property_string", &f.set_property_string) &&
                  FindSymbol(lib, "mpv_get_property", &f.get_property) &&
+                 FindSymbol(lib, "mpv_get_property_async", &f.get_property_async) &&
                  FindSymbol(lib, "mpv_observe_property", &f.observe_property) &&
                  FindSymbol(lib, "mpv_wait_event", &f.wait_event) &&
                  FindSymbol(lib, "mpv_set_wakeup_callback", &f.set_wakeup_callback) &&
@@ -91,6 +93,9 @@ int mpv_set_property_string(mpv_handle* ctx, const char* name, const char* data)
 }
 int mpv_get_property(mpv_handle* ctx, const char* name, mpv_format format, void* data) {
   return Functions().get_property(ctx, name, format, data);
+}
+int mpv_get_property_async(mpv_handle* ctx, uint64_t reply_userdata, const char* name, mpv_format format) {
+  return Functions().get_property_async(ctx, reply_userdata, name, format);
 }
 int mpv_observe_property(mpv_handle* mpv, uint64_t reply_userdata, const char* name, mpv_format format) {
   return Functions().observe_property(mpv, reply_userdata, name, format);
