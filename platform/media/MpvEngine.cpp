@@ -277,6 +277,9 @@ void MpvEngine::ProbeAnswered(const mpv_event& e) {
     if (v > m_position) m_position = v;
     return;
   }
+  // A read that failed says nothing of the length (the entry may be ending as it was asked); a
+  // live stream's is never read at all.
+  if (!read) return;
   if (v > 0 && m_length > 0 && std::fabs(v - m_length) >= kLengthDriftSeconds) ++m_lengthChanges;
   m_length = v;
 }
