@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <QWindow>
+
+#include <string>
+#include <vector>
 
 #include "resource.h"
 #include "testing/ModalAnswers.h"
@@ -43,6 +47,36 @@ TEST(WindowReparent, AChildWithoutParentIsTopLevelAndReturns) {
   EXPECT_EQ(child.GetParent(), &parent);
   child.DestroyWindow();
   parent.DestroyWindow();
+}
+
+std::vector<std::string> g_warnings;
+void Record(QtMsgType, const QMessageLogContext&, const QString& text) { g_warnings.push_back(text.toStdString()); }
+
+// A pop-up given a child window as its owner is owned by that child's top-level window, as the
+// window system has it: shown, it stands by that window, and the child gets no window of its own.
+TEST(WindowReparent, APopUpOwnedByAChildStandsByItsTopLevelWindow) {
+  CDialog top;
+  ASSERT_TRUE(top.Create(IDD_POPUP, nullptr));
+  top.ShowWindow(SW_SHOW);
+  CDialog child;
+  ASSERT_TRUE(child.Create(IDD_FLASH_VIEWER, &top));
+  child.ShowWindow(SW_SHOW);
+  CWnd popup;
+  ASSERT_TRUE(popup.CreateEx(0, nullptr, "hint", WS_POPUP, 0, 0, 60, 20, child.GetSafeHwnd(), nullptr));
+
+  g_warnings.clear();
+  QtMessageHandler previous = qInstallMessageHandler(Record);
+  popup.ShowWindow(SW_SHOWNA);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(g_warnings, std::vector<std::string>{});
+  QWidget* popupWidget = qvui::WidgetOf(popup.GetSafeHwnd());
+  QWidget* topWidget = qvui::WidgetOf(top.GetSafeHwnd());
+  ASSERT_NE(popupWidget->windowHandle(), nullptr);
+  EXPECT_EQ(popupWidget->windowHandle()->transientParent(), topWidget->windowHandle());
+  EXPECT_FALSE(qvui::WidgetOf(child.GetSafeHwnd())->testAttribute(Qt::WA_NativeWindow));
+  popup.DestroyWindow();
+  child.DestroyWindow();
+  top.DestroyWindow();
 }
 
 }  // namespace
