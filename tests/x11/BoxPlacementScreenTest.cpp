@@ -7,6 +7,9 @@
 #include <string>
 
 #include "foundation/AppSettings.h"
+#include "playback/PlayerControlViewer.h"
+#include "resource.h"
+#include "skin/SkinLabel.h"
 #include "helpers/DataRoot.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ProgramPathSeam.h"
@@ -107,6 +110,42 @@ TEST_F(BoxPlacementScreen, WithoutAFrameOnTheScreenABoxIsCentredOnIt) {
     EXPECT_NEAR(r.CenterPoint().x, screen.CenterPoint().x, 40);
     EXPECT_NEAR(r.CenterPoint().y, screen.CenterPoint().y, 40);
   }
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+// A station whose local clip is missing: the box says which file, its whole path broken over
+// the lines of the box, over the frame.
+class MissingClipScreen : public qvtest::ProgramScreenTest {
+ protected:
+  void SetUp() override {
+    DataRootTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartProgram(
+        {"INSERT INTO Station VALUES ('SSN77000009', 'CSN0000', 0, 'ST3', 'PT2', 1, 99, 'Missing Clip', '', '" +
+         Path() + "', '', '', 500, 1, '', 0, 0, '', '', 0, 0)"}));
+    qvtest::Pump(300);
+  }
+  // In the test's own data root, where nothing is.
+  std::string Path() const { return Root() + "/Videos/recordings/a-folder-with-a-long-name/another-folder/the-clip.wmv"; }
+};
+
+TEST_F(MissingClipScreen, TheBoxShowsTheWholePathOverTheFrame) {
+  CString shown;
+  CRect box, frameRect;
+  frame->GetWindowRect(&frameRect);
+  qvtest::ModalAnswers::RunWith([&](CWnd* dlg) {
+    qvtest::Pump(400);
+    dlg->GetWindowRect(&box);
+    shown = static_cast<CSkinLabel*>(dlg->GetDlgItem(IDC_MESSAGE_TEXT))->GetLabelText();
+    EXPECT_TRUE(qvtest::GrabScreen().Save(Shot("missing-clip-message.png")));
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MESSAGE_OK, BN_CLICKED));
+  });
+  EXPECT_FALSE(frame->GetControlBar()->PlayStation("SSN77000009"));
+  CString joined = shown;
+  joined.Replace("\r\n", "");
+  EXPECT_EQ(joined, CString(("Program cannot find the local file: " + Path() + "!").c_str()));
+  EXPECT_GT(shown.Find("\r\n"), 0) << "the path is broken over lines";
+  EXPECT_TRUE(box.left >= frameRect.left && box.top >= frameRect.top && box.right <= frameRect.right &&
+              box.bottom <= frameRect.bottom);
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
 }
 
