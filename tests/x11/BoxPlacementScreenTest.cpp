@@ -4,6 +4,7 @@
 // saved as a screenshot.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "foundation/AppSettings.h"
@@ -37,19 +38,27 @@ class BoxPlacementScreen : public qvtest::ProgramScreenTest {
   }
 };
 
-// The three kinds of box, each shown by the program as it shows them: *pRect is where the box
-// stood, and its screenshot is saved under the name given.
+// The three kinds of box, each shown by the program as it shows them.
 struct Box {
   const char* what;
   const char* shot;
   bool skinned;  // a dialog of the program's (ended by its OK button), else the standard box
+  std::function<void(CMainDialog* main, const std::string& root)> show;
 };
 const Box kBoxes[] = {
-    {"the about box", "about-box-over-frame.png", true},
-    {"the program's message box", "message-box-over-frame.png", true},
-    {"the help page that cannot be opened", "help-failure-over-frame.png", false},
+    {"the about box", "about-box-over-frame.png", true, [](CMainDialog* main, const std::string&) { main->ShowAbout(); }},
+    {"the program's message box", "message-box-over-frame.png", true,
+     [](CMainDialog* main, const std::string&) { main->ShowMessage(nullptr, "A message for no window in particular."); }},
+    {"the help page that cannot be opened", "help-failure-over-frame.png", false,
+     [](CMainDialog*, const std::string& root) {
+       // The help page of a program folder of the test's own, which the desktop fails to open.
+       qvtest::WriteFile(root + "/program/HelpFiles/main.html", "<html></html>");
+       qvtest::ScopedProgramPath program(root + "/program/quovantero");
+       CAppSettings().OpenHelpFile();
+     }},
 };
 
+// Shows the box; *pRect is where it stood, and its screenshot is saved under the name given.
 void ShowBox(CMainDialog* main, const std::string& root, const Box& box, CRect* pRect, const std::string& shot) {
   *pRect = CRect();
   qvtest::ShellRecorder shell;
@@ -68,18 +77,9 @@ void ShowBox(CMainDialog* main, const std::string& root, const Box& box, CRect* 
     else
       qvtest::CloseActiveModalWindow();
   });
-  if (box.shot == kBoxes[0].shot) {
-    main->ShowAbout();
-  } else if (box.shot == kBoxes[1].shot) {
-    main->ShowMessage(nullptr, "A message for nobody's window in particular.");
-  } else {
-    // The help page of a program folder of the test's own, which the desktop fails to open.
-    qvtest::WriteFile(root + "/program/HelpFiles/main.html", "<html></html>");
-    qvtest::ScopedProgramPath program(root + "/program/quovantero");
-    CAppSettings().OpenHelpFile();
-    EXPECT_TRUE(qvtest::PumpUntil([&] { return shown; }, 5000)) << "the failure is said";
-  }
-  EXPECT_TRUE(shown);
+  box.show(main, root);
+  // The failure to open a page is said when it comes to light, after the call.
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return shown; }, 5000)) << "the box is shown";
 }
 
 TEST_F(BoxPlacementScreen, ABoxOfTheUnseenMainDialogComesOverTheFrame) {
