@@ -165,8 +165,13 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   if (!w || !w->widget) return;
   CRect area;
   CWnd* owner = pAlternateOwner ? pAlternateOwner : GetParent();
-  if (owner && !(w->style & WS_CHILD) && owner->IsWindowVisible()) {
+  QWidget* place = owner && !(w->style & WS_CHILD) ? PlacementWindow(owner->m_hWnd) : nullptr;
+  QWidget* ownerWidget = owner ? WidgetOf(owner->m_hWnd) : nullptr;
+  if (place && ownerWidget && place == ownerWidget->window()) {
     owner->GetWindowRect(&area);
+  } else if (place) {
+    const QRect g = place->frameGeometry();
+    area = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
   } else if (w->style & WS_CHILD) {
     GetParent()->GetClientRect(&area);
   } else {

@@ -2,6 +2,8 @@
 // comes back into its parent when given one again (the player screen's full-screen host does both).
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -77,6 +79,36 @@ TEST(WindowReparent, APopUpOwnedByAChildStandsByItsTopLevelWindow) {
   popup.DestroyWindow();
   child.DestroyWindow();
   top.DestroyWindow();
+}
+
+// A pop-up centred on an owner the user cannot see (off the screen, as the main dialog stands)
+// comes over the window that owner shows, and on the screen while it shows none.
+TEST(WindowReparent, CentredOnAnUnseenOwnerIsCentredOnWhatItShows) {
+  CWnd owner, shown, box;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP, 600, 2000, 10, 10, nullptr, nullptr));
+  ASSERT_TRUE(shown.CreateEx(0, nullptr, "frame", WS_POPUP, 40, 30, 400, 300, owner.GetSafeHwnd(), nullptr));
+  ASSERT_TRUE(box.CreateEx(0, nullptr, "box", WS_POPUP, 0, 0, 100, 50, owner.GetSafeHwnd(), nullptr));
+  owner.ShowWindow(SW_SHOWNA);
+  shown.ShowWindow(SW_SHOWNA);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* what;
+    bool frameShown;
+    CPoint centre;
+  } cases[] = {{"over the shown window", true, CPoint(240, 180)},
+               {"on the screen", false, CPoint(screen.left() + screen.width() / 2, screen.top() + screen.height() / 2)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown.ShowWindow(c.frameShown ? SW_SHOWNA : SW_HIDE);
+    box.CenterWindow();
+    CRect r;
+    box.GetWindowRect(&r);
+    EXPECT_NEAR(r.CenterPoint().x, c.centre.x, 1);
+    EXPECT_NEAR(r.CenterPoint().y, c.centre.y, 1);
+  }
+  box.DestroyWindow();
+  shown.DestroyWindow();
+  owner.DestroyWindow();
 }
 
 }  // namespace
