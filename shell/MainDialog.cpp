@@ -378,8 +378,8 @@ void CMainDialog::ShowMainWindow(const BOOL& bShow, const BOOL& bKeepInTaskbar) 
       m_pFrame->ShowWindow(SW_SHOWNORMAL);
       m_pFrame->SetFocus();
       m_pFrame->SetForegroundWindow();
-      BOOL topmost = m_pSettings && m_pSettings->valueThirteen;
-      m_pFrame->SetWindowPos(topmost ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      // Through the frame's switch, so that the bar's button says what the window does.
+      m_pFrame->SetAlwaysOnTop(m_pSettings && m_pSettings->valueThirteen);
     }
     ShowWindow(SW_RESTORE);
   } else {

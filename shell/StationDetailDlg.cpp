@@ -637,7 +637,6 @@ BOOL CStationDetailDlg::SaveStation() {
       station->SetCategorySN(kUserCategory);
       station->SetStationSN(sn);
       station->SetIsUserDefined(TRUE);
-      station->m_IsDeleted = FALSE;
     } else {
       set.reset(manager->OpenRecordset(DBT_STATION, StationBySN(sn)));
       if (!set || set->IsEOF()) {
@@ -696,6 +695,8 @@ void CStationDetailDlg::WriteValues(CStationRecordset& station) {
   station.SetUserComments(m_strComments);
   station.SetBandwidth(m_strBandwidth.IsEmpty() ? 0 : StringToLong(m_strBandwidth));
   station.SetQualityRank(m_nStatus + 1);
+  // A saved station is listed, also one removed before and edited through the player.
+  station.m_IsDeleted = FALSE;
   if (m_bNew && IsRealMediaURL(m_strStreamURL))
     station.SetPlayerTypeSN(kRealPlayerCode);
   else

@@ -338,13 +338,20 @@ BOOL CStationListViewer::LoadStations(int nListMode, CString strKey, CString str
                                       CString strCountryID) {
   CClientDBManager* manager = GetDBManager();
   if (nListMode == LIST_MODE_SEARCH) {
+    // A search that shows nothing leaves the statement of the rows still on screen, which a
+    // removal or an edit reads again.
+    const CString shown = m_strStatement;
     CloseResult();
     m_strStatement = strKey;
     m_pResult = manager ? static_cast<CStationRecordset*>(manager->OpenRecordset(DBT_STATION, strKey)) : nullptr;
-    if (!m_pResult) return FALSE;
+    if (!m_pResult) {
+      m_strStatement = shown;
+      return FALSE;
+    }
     try {
       if (m_pResult->IsEOF()) {
         CloseResult();
+        m_strStatement = shown;
         ShowMessage(MsgNoMatchingRecords());
         return FALSE;
       }

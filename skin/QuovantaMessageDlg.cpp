@@ -4,6 +4,7 @@
 #include "resource.h"
 #include "shell/MainDialog.h"
 #include "skin/SkinBitmap.h"
+#include "ui/ClientDC.h"
 #include "ui/Cursor.h"
 #include "ui/DataExchange.h"
 #include "ui/WinApp.h"
@@ -19,6 +20,56 @@ constexpr int kShortTextLength = 120;
 
 bool LargeSkin(int style) { return style >= 1 && style <= 9; }
 bool UpgradeStyle(int style) { return style >= 1 && style <= 5; }
+
+bool Blank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+// The text with every word wider than the label (a file's path, an address) broken into lines
+// that fit, after a path separator where one is near, so that the label shows all of it rather
+// than its start and an ellipsis.
+CString BreakLongWords(CSkinLabel& label, const CString& text) {
+  CRect rc;
+  label.GetClientRect(&rc);
+  if (rc.Width() <= 0) return text;
+  CClientDC dc(&label);
+  CFont font;
+  LOGFONT lf = label.GetFontDescription();
+  font.CreateFontIndirect(&lf);
+  CFont* old = dc.SelectObject(&font);
+  auto fits = [&](const CString& s) { return dc.GetTextExtent(s).cx <= rc.Width(); };
+  auto lead = [](char c) { return ((unsigned char)c & 0xC0) != 0x80; };  // not inside a UTF-8 sequence
+  CString out;
+  const int n = text.GetLength();
+  for (int i = 0; i < n;) {
+    if (Blank(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    int end = i;
+    while (end < n && !Blank(text[end])) ++end;
+    CString word = text.Mid(i, end - i);
+    i = end;
+    while (!fits(word)) {
+      int fit = 0;  // the longest start that fits, at least one character
+      for (int k = 1; k <= word.GetLength(); ++k) {
+        if (k < word.GetLength() && !lead(word[k])) continue;
+        if (fit && !fits(word.Left(k))) break;
+        fit = k;
+      }
+      int cut = fit;
+      for (int k = fit; k > fit / 2; --k)
+        if (word[k - 1] == '\\' || word[k - 1] == '/') {
+          cut = k;
+          break;
+        }
+      if (cut >= word.GetLength()) break;
+      out += word.Left(cut) + "\r\n";
+      word = word.Mid(cut);
+    }
+    out += word;
+  }
+  dc.SelectObject(old);
+  return out;
+}
 
 void Place(CWnd& wnd, int x, int y) { wnd.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }
 void Place(CWnd& wnd, int x, int y, int cx, int cy) { wnd.SetWindowPos(nullptr, x, y, cx, cy, SWP_NOZORDER); }
@@ -130,9 +181,9 @@ BOOL CQuovantaMessageDlg::OnInitDialog() {
       m_realPlayerLink.ShowWindow(SW_SHOW);
     }
   } else {
-    m_textLabel.SetLabelText(m_strText);
     if (m_strText.GetLength() > kShortTextLength) Place(m_textLabel, 45, 48, 280, 100);
     else Place(m_textLabel, 59, 61, 250, 60);
+    m_textLabel.SetLabelText(BreakLongWords(m_textLabel, m_strText));
     if (m_nStyle == 10) {
       Place(m_okButton, 141, 146);
       m_closeButton.ShowWindow(SW_HIDE);

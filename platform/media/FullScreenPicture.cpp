@@ -19,6 +19,10 @@ void MovePictureForFullScreen(MpvEngine& engine, bool fullScreen, QWidget* contr
     }
     if (QScreen* s = control->screen()) (*ppWindow)->setGeometry(s->geometry());
     (*ppWindow)->showFullScreen();
+    // Shown again, a window keeps its old place in the stacking order, below a frame raised (or
+    // kept above others) meanwhile.
+    (*ppWindow)->raise();
+    (*ppWindow)->activateWindow();
     engine.SetWindow((unsigned long)(*ppWindow)->winId());
   } else {
     engine.SetWindow((unsigned long)home->winId());

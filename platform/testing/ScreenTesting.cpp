@@ -149,6 +149,13 @@ void CloseActiveModalWindow() {
   if (QWidget* box = QApplication::activeModalWidget()) box->close();
 }
 
+RECT ActiveModalWindowRect() {
+  QWidget* box = QApplication::activeModalWidget();
+  if (!box) return RECT{0, 0, 0, 0};
+  const QRect r = box->frameGeometry();
+  return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
 bool QuitPosted(int* pCode) { return qvui::QuitPending(pCode); }
 
 struct Backdrop::Impl : QWidget {

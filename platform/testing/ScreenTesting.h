@@ -64,6 +64,8 @@ void MouseDoubleClick(CWnd* pWnd, int x, int y);
 void CloseThroughWindowSystem(HWND hWnd);
 // The same for the modal window in front, if there is one.
 void CloseActiveModalWindow();
+// Where the modal window in front is on the screen, its frame included; empty when there is none.
+RECT ActiveModalWindowRect();
 // TRUE when the program asked its message loop to end (PostQuitMessage); its code in *pCode.
 bool QuitPosted(int* pCode = nullptr);
 

@@ -138,16 +138,18 @@ BOOL CDialog::CreateFromTemplate(const AFX_DIALOG_TEMPLATE* t, CWnd* pOwner) {
   int x = AfxDialogUnitsToPixelsX(t->x), y = AfxDialogUnitsToPixelsY(t->y);
   int cx = AfxDialogUnitsToPixelsX(t->cx), cy = AfxDialogUnitsToPixelsY(t->cy);
   if (!child) {
-    // A pop-up's position is taken from its owner's client area and kept on the screen.
-    if (hParent && !(style & DS_CENTER)) {
-      POINT o{0, 0};
-      ::ClientToScreen(hParent, &o);
-      x += o.x;
-      y += o.y;
+    // A pop-up's position is taken from its owner's client area and kept on the screen. An
+    // owner the user cannot see lends its place to the window it shows; without one the pop-up
+    // is centred.
+    QWidget* place = hParent ? qvui::PlacementWindow(hParent) : nullptr;
+    if (place && !(style & DS_CENTER)) {
+      const QPoint o = place->mapToGlobal(QPoint(0, 0));
+      x += o.x();
+      y += o.y();
     }
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    if (style & DS_CENTER) {
+    if ((style & DS_CENTER) || (hParent && !place)) {
       x = area.left() + (area.width() - cx) / 2;
       y = area.top() + (area.height() - cy) / 2;
     }

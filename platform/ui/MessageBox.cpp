@@ -75,8 +75,8 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   if (AfxAskModalAnswerHook(req, &answer)) return (int)answer;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
 
-  QWidget* owner = qvui::WidgetOf(hWnd);
-  if (!owner) owner = QApplication::activeWindow();
+  // The box is centred over its owner, or over what stands for an owner the user cannot see.
+  QWidget* owner = hWnd ? qvui::PlacementWindow(hWnd) : QApplication::activeWindow();
   QMessageBox box(owner);
   qvui::SetWindowTitle(&box, QString::fromUtf8(req.strCaption.GetString()));
   qvui::SetMessageText(&box, QString::fromUtf8(lpText ? lpText : ""));

@@ -93,6 +93,10 @@ BOOL PreTranslate(MSG* pMsg);
 bool BridgeEvent(QWidget* widget, QEvent* event);
 // The virtual-key code of a Qt key event (0 for a key without one).
 UINT VirtualKeyOf(const QKeyEvent* k);
+// The window a pop-up owned by hOwner is placed by: the owner when the user can see it (shown,
+// not minimised, on a screen), else the shown window it owns (the active one first), else null,
+// for a pop-up centred on the screen.
+QWidget* PlacementWindow(HWND hOwner);
 // Widgets of the plain kinds (windows, dialogs, our own buttons and statics).
 QWidget* CreatePlainWidget(QvWindow* w, QWidget* parent, Qt::WindowFlags flags);
 

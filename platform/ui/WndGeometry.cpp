@@ -38,6 +38,38 @@ void SetTopMost(QvWindow* w, bool on) {
 
 }  // namespace qvwnd
 
+namespace qvui {
+
+namespace {
+
+bool SeenOnScreen(const QWidget* w) {
+  if (!w->isVisible() || w->isMinimized()) return false;
+  const QRect r = w->frameGeometry();
+  for (QScreen* s : QGuiApplication::screens())
+    if (s->geometry().intersects(r)) return true;
+  return false;
+}
+
+}  // namespace
+
+QWidget* PlacementWindow(HWND hOwner) {
+  QvWindow* owner = Lookup(hOwner);
+  if (!owner || !owner->widget) return nullptr;
+  QWidget* top = owner->widget->window();
+  if (SeenOnScreen(top)) return top;
+  const QvWindow* topRecord = FromWidget(top);
+  const HWND hTop = topRecord ? topRecord->hwnd : hOwner;
+  QWidget* shown = nullptr;
+  for (QvWindow* w : AllWindows()) {
+    if (w->parent != hTop || !IsTopLevel(w) || !w->widget || !SeenOnScreen(w->widget)) continue;
+    if (w->widget->isActiveWindow()) return w->widget;
+    if (!shown) shown = w->widget;
+  }
+  return shown;
+}
+
+}  // namespace qvui
+
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
   QvWindow* w = Lookup(m_hWnd);
   if (!w || !w->widget) return FALSE;
@@ -133,8 +165,13 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   if (!w || !w->widget) return;
   CRect area;
   CWnd* owner = pAlternateOwner ? pAlternateOwner : GetParent();
-  if (owner && !(w->style & WS_CHILD) && owner->IsWindowVisible()) {
+  QWidget* place = owner && !(w->style & WS_CHILD) ? PlacementWindow(owner->m_hWnd) : nullptr;
+  QWidget* ownerWidget = owner ? WidgetOf(owner->m_hWnd) : nullptr;
+  if (place && ownerWidget && place == ownerWidget->window()) {
     owner->GetWindowRect(&area);
+  } else if (place) {
+    const QRect g = place->frameGeometry();
+    area = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
   } else if (w->style & WS_CHILD) {
     GetParent()->GetClientRect(&area);
   } else {

@@ -29,11 +29,12 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     bool noActivate = nCmdShow == SW_SHOWNA || nCmdShow == SW_SHOWNOACTIVATE || nCmdShow == SW_SHOWMINNOACTIVE;
     wid->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
     if (QvWindow* owner = Lookup(w->parent)) {
-      if (owner->widget) {
+      // A child given as the owner stands for its top-level window, which alone can own one.
+      if (QWidget* ownerTop = owner->widget ? owner->widget->window() : nullptr) {
         wid->winId();
-        owner->widget->winId();
-        if (wid->windowHandle() && owner->widget->windowHandle())
-          wid->windowHandle()->setTransientParent(owner->widget->windowHandle());
+        ownerTop->winId();
+        if (wid->windowHandle() && ownerTop->windowHandle())
+          wid->windowHandle()->setTransientParent(ownerTop->windowHandle());
       }
     }
     switch (nCmdShow) {

@@ -48,7 +48,7 @@ class CRecordingControlBar : public CPlayerControlViewer {
   std::function<void()> onStop;
   CString lastPlayed;
   BOOL compact = FALSE;
-  BOOL alwaysOnTopShown = FALSE;
+  BOOL alwaysOnTopShown = -1;  // -1 until the bar is told
 };
 
 class CRecordingPlayerScreen : public CCountingWindow<CPlayerScreenViewer> {

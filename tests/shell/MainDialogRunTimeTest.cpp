@@ -337,6 +337,24 @@ TEST_F(MainDialogRunTimeTest, AStartShowsTheFrameWhileTheStoredOptionDecidesTheT
   }
 }
 
+// The stored always-on-top option comes up both in the frame's place above the others and in the
+// bar's button, which offers the way back.
+TEST_F(MainDialogRunTimeTest, AStartKeepsTheFrameOnTopAsStoredAndTheBarShowsIt) {
+  for (int onTop : {1, 0}) {
+    SCOPED_TRACE(onTop);
+    qvtest::MakeStartupDatabase();
+    ASSERT_TRUE(CAppSettings().SetValueThirteen(onTop));
+    CMainDialog* main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ((main->m_pFrame->GetExStyle() & WS_EX_TOPMOST) != 0, onTop == 1);
+    EXPECT_EQ(Bar(main)->alwaysOnTopShown, onTop) << "the bar shows the pair of buttons that matches";
+    CAppSettings stored;
+    stored.LoadAll();
+    EXPECT_EQ(stored.valueThirteen, onTop) << "the option stays as stored";
+    StopProgram();
+  }
+}
+
 TEST_F(MainDialogRunTimeTest, TheFirstRunAsksOnceOverTheFrameAndOKRunsTheLiveUpdate) {
   struct Case {
     const char* what;

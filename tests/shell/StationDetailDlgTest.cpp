@@ -301,6 +301,8 @@ TEST_F(StationDetailDlgTest, AnExistingChannelLoadsItsRowAndEditingKeepsWhatTheE
       {"SSN200", "A Page", "", false, "Online", "HTML Page", "", "Changed|http://web.example/p|http://page.example/||changed|0|0|3|PT5"},
       {"SSN201", "A Movie", "", false, "Live", "QuickTime", "", "Changed|||rtsp://qt.example/m|changed|0|0|1|pt4"},
       {"SSN202", "Unknown Kind", "", false, "Online", "PT9", "", "Changed||mms://u.example/||changed|0|0|3|PT9"},
+      // A removed station, edited through the player's details, is listed again.
+      {"SSN203", "Removed One", "", false, "Online", "WMPPlayer", "", "Changed||mms://r.example/||changed|0|0|3|PT2"},
   };
   qvtest::RunOnDatabase(DatabasePath(),
                         {"INSERT INTO Station (StationSN, GenreID, StationTypeSN, PlayerTypeSN, LanguageID, CountryID, "
@@ -311,7 +313,10 @@ TEST_F(StationDetailDlgTest, AnExistingChannelLoadsItsRowAndEditingKeepsWhatTheE
                          "'ST1', 'pt4', 1, 1, 'A Movie', 'rtsp://qt.example/m', 1, 0, 0)",
                          "INSERT INTO Station (StationSN, GenreID, StationTypeSN, PlayerTypeSN, LanguageID, CountryID, "
                          "StationName, StreamURL, QualityRank, IsUserDefined, IsDeleted) VALUES ('SSN202', 3, "
-                         "'ST1', 'PT9', 1, 1, 'Unknown Kind', 'mms://u.example/', 3, 0, 0)"});
+                         "'ST1', 'PT9', 1, 1, 'Unknown Kind', 'mms://u.example/', 3, 0, 0)",
+                         "INSERT INTO Station (StationSN, GenreID, StationTypeSN, PlayerTypeSN, LanguageID, CountryID, "
+                         "StationName, StreamURL, QualityRank, IsUserDefined, IsDeleted) VALUES ('SSN203', 0, "
+                         "'ST1', 'PT2', 1, 1, 'Removed One', 'mms://r.example/', 3, 0, 1)"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sn);
     const std::vector<std::string> others =

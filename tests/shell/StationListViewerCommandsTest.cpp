@@ -419,6 +419,43 @@ TEST_F(StationListViewerCommandsTest, AfterARemovalTheListsShowAPageThatExists) 
   }
 }
 
+// A search that finds nothing leaves the genre list on screen, and what reads the shown list again
+// afterwards reads that list, not the failed search.
+TEST_F(StationListViewerCommandsTest, AfterASearchWithoutMatchesTheShownListIsReadAgain) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* gone;  // the station no longer listed, or nullptr
+  } cases[] = {
+      {"a removal", [&] { viewer.RemoveStation(viewer.m_pLeftList, FindRow(viewer.m_pLeftList, "SSN004")); },
+       "SSN004"},
+      {"an edit closed with OK",
+       [&] {
+         qvtest::ModalAnswers::Answer(IDOK);
+         viewer.ViewStationDetails("SSN006");
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowGenre();
+    const int total = viewer.GetTotalItemCount();
+    ASSERT_EQ(total, STATION_PAGE_SIZE);
+    EXPECT_FALSE(viewer.LoadStations(LIST_MODE_SEARCH,
+                                     "select * from station where StationName like '*no such name*' and IsDeleted=0",
+                                     "", 0, 0, ""));
+    ASSERT_EQ(viewer.GetTotalItemCount(), total) << "the genre list stays on screen";
+    viewer.m_strCurrentSN = c.gone ? c.gone : "SSN006";
+    c.change();
+    EXPECT_EQ(viewer.GetTotalItemCount(), total) << "the next station of the genre comes up";
+    EXPECT_EQ(viewer.m_nPageCount, 2);
+    EXPECT_TRUE(Listed("SSN006"));
+    if (c.gone) {
+      EXPECT_FALSE(Listed(c.gone));
+    }
+  }
+}
+
 TEST_F(StationListViewerCommandsTest, AHistoryEntryIsFlaggedOnlyWhenItsIdNamesOneRow) {
   qvtest::RunOnDatabase(DatabasePath(), {"INSERT INTO History (ID, StationSN, Status) VALUES (1, 'SSN001', 1)",
                                          "INSERT INTO History (ID, StationSN, Status) VALUES (2, 'SSN002', 1)"});

@@ -168,6 +168,43 @@ TEST_F(QuovantaMessageDlgTest, LongTextsGetTheLargerTextBoxAndThePositionNeedsBo
   }
 }
 
+// A path too long for one line of the text box is shown whole, broken over lines that fit, with
+// nothing cut away and nothing added but the line breaks.
+TEST_F(QuovantaMessageDlgTest, ALongPathIsShownWholeOverLinesThatFit) {
+  const char* paths[] = {
+      "/home/someone/Videos/recordings/a-folder-with-a-long-name/another-long-folder/the-clip.wmv",
+      "C:\\Documents and Settings\\someone\\My Documents\\My Videos\\Holiday\\clip.wmv",
+      "/media/x/" "\xc3\x9c" "berlange-Ordnernamen-mit-Umlauten-" "\xc3\xa4\xc3\xb6\xc3\xbc" "/und-noch-einer/f.asf",
+      "/m/aVeryLongFileNameWithoutAnySeparatorThatIsWiderThanTheWholeTextBoxOfTheMessage.wmv",
+  };
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    const CString message = CString("Program cannot find the local file: ") + path + "!";
+    CQuovantaMessageDlg box(nullptr, message, 0, 0, 0);
+    CString shown;
+    CRect label, needed;
+    Run(box, [&](CWnd* dlg) {
+      auto* text = static_cast<CSkinLabel*>(dlg->GetDlgItem(IDC_MESSAGE_TEXT));
+      shown = text->GetLabelText();
+      text->GetClientRect(&label);
+      CClientDC dc(text);
+      CFont font;
+      LOGFONT lf = text->GetFontDescription();
+      font.CreateFontIndirect(&lf);
+      CFont* old = dc.SelectObject(&font);
+      needed = CRect(0, 0, label.Width(), 0);
+      dc.DrawText(shown, &needed, DT_CALCRECT | DT_WORDBREAK);
+      dc.SelectObject(old);
+      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MESSAGE_CLOSE, BN_CLICKED));
+    });
+    CString joined = shown;
+    joined.Replace("\r\n", "");
+    EXPECT_EQ(joined, message);
+    EXPECT_LE(needed.Width(), label.Width()) << "no line is wider than the box, so none ends in an ellipsis";
+    EXPECT_LE(needed.Height(), label.Height()) << "every line is in the box";
+  }
+}
+
 // The real main dialog as the box's owner, without its start-up.
 class CIdleMainDialog : public CMainDialog {
  public:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "playback/PlayTypes.h"
@@ -220,6 +221,66 @@ TEST_F(FrameButtonsScreen, RealPlayerFullScreenTakesARightClickAndADoubleClick) 
   ASSERT_EQ(Xdotool(middle + " click --repeat 2 --delay 60 1"), 0);
   EXPECT_TRUE(qvtest::PumpUntil([&] { return !player.GetFullScreen(); }, 3000));
   EXPECT_TRUE(screen->IsPlaying(PLAYER_REAL));
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+// Full screen stands above the frame however the frame came to the top before: kept above others
+// (Top), or only raised, and each time again after full screen was left once.
+TEST_F(FrameButtonsScreen, FullScreenComesAboveARaisedFrameInBothHosts) {
+  struct Case {
+    const char* what;
+    const char* sn;
+    int kind;
+    const char* shot;
+  } cases[] = {{"Windows Media", kClipSN, PLAYER_WMP, "full-screen-over-top-frame.png"},
+               {"RealPlayer", kRtspSN, PLAYER_REAL, "full-screen-over-top-frame-real.png"}};
+  auto inFullScreen = [&](int kind) {
+    return kind == PLAYER_WMP ? InFullScreen() : screen->m_pRMViewer->m_player.GetFullScreen() != FALSE;
+  };
+  // The title band and the tab row, which the player's picture never covers.
+  auto band = [&] { return qvtest::GrabScreen().Copy(kX, kY, 1000, 120); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bar->PlayStation(c.sn);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return screen->GetShownKind() == c.kind; }, 20000)) << "the picture shows";
+    qvtest::Pump(500);
+    const qvtest::Picture framed = band();
+    auto fullScreen = [&](BOOL on) {
+      if (on)
+        screen->SetFullScreen(c.kind, TRUE);
+      else if (c.kind == PLAYER_WMP)
+        screen->m_pWMPViewer->m_player.put_fullScreen(FALSE);
+      else
+        screen->m_pRMViewer->m_player.LeaveFullScreen();
+      ASSERT_TRUE(qvtest::PumpUntil([&] { return inFullScreen(c.kind) == (on != FALSE); }, 3000));
+      qvtest::Pump(700);
+    };
+    struct Raise {
+      const char* how;
+      std::function<void()> raise;
+    } raises[] = {
+        {"once before", [] {}},
+        {"kept on top", [&] { bar->SendMessage(WM_COMMAND, IDC_CTRL_ALWAYS_ON_TOP, 0); }},
+        {"no longer on top, raised", [&] {
+           bar->SendMessage(WM_COMMAND, IDC_CTRL_ALWAYS_ON_TOP_PRESSED, 0);
+           frame->BringWindowToTop();
+         }},
+    };
+    for (const Raise& r : raises) {
+      SCOPED_TRACE(r.how);
+      r.raise();
+      qvtest::Pump(300);
+      ASSERT_NO_FATAL_FAILURE(fullScreen(TRUE));
+      const qvtest::Picture covered = band();
+      EXPECT_GT(framed.CountChanged(covered), 1000 * 120 * 3 / 4) << "the full-screen picture hides the frame";
+      if (r.how == raises[1].how) {
+        EXPECT_TRUE(qvtest::GrabScreen().Save(Shot(c.shot)));
+      }
+      ASSERT_NO_FATAL_FAILURE(fullScreen(FALSE));
+      EXPECT_LT(framed.CountChanged(band()), 1000 * 120 / 4) << "the frame shows again";
+    }
+    bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
+  }
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
 }
 
