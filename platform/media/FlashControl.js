@@ -27,7 +27,7 @@ window.RufflePlayer.config = {
   var bridges = 0;        // the bridges started
   var bridgeUp = false;   // the bridge the player runs has offered its callbacks
   var broken = false;     // the bridge missed a movie: the next one gets a fresh one
-  var used = false;       // the bridge was given a movie: a movie may have changed it, so the next gets a fresh one
+  var used = false;       // the bridge had a movie, which may have changed it: the next gets a fresh one
   var going = true;       // no Stop or GotoFrame since the last Play (or since the movie came)
 
   function callable() { return player && typeof player.fxCurrentFrame === "function"; }
@@ -87,6 +87,7 @@ window.RufflePlayer.config = {
       bridgeUp = Number(player.fxBridgeNumber()) === bridges;
     return bridgeUp;
   }
+  // Whether the player runs a bridge that may take the next movie.
   function fresh() { return !broken && !used && player; }
 
   // Hands the movie to the bridge once it is up and waits for the movie in level 1; then runs

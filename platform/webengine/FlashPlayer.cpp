@@ -109,6 +109,12 @@ QUrl MovieUrl(const CString& movie) {
   return QUrl();
 }
 
+// Whether an address the engine gives is the control's page (its own encoding of the path may
+// differ from ours).
+bool IsPage(const QUrl& url, const QUrl& page) {
+  return url.isLocalFile() && QDir::cleanPath(url.toLocalFile()) == QDir::cleanPath(page.toLocalFile());
+}
+
 // The page loads only its own folder's files and the movie the control hands it; it reaches no
 // network at all (the control downloads the movie from its own address).
 class Filter : public QWebEngineUrlRequestInterceptor {
@@ -592,7 +598,7 @@ class CFlashControl : public COleControlStandIn {
     // a command, a file, a web address) is refused and leaves the page as it is.
     view->Page()->onNavigation = [pageUrl](const QUrl& url, const QList<QUrl>&, QWebEnginePage::NavigationType type,
                                            bool isMainFrame) {
-      return isMainFrame && type == QWebEnginePage::NavigationTypeTyped && url == pageUrl;
+      return isMainFrame && type == QWebEnginePage::NavigationTypeTyped && IsPage(url, pageUrl);
     };
     QWebEngineSettings* settings = view->page()->settings();
     // The page is local and reaches nothing but its own folder.
@@ -619,7 +625,7 @@ class CFlashControl : public COleControlStandIn {
     };
     QObject::connect(view->page(), &QWebEnginePage::renderProcessTerminated, view, broken);
     QObject::connect(view->page(), &QWebEnginePage::urlChanged, view, [broken, pageUrl](const QUrl& url) {
-      if (url != pageUrl) broken();
+      if (!IsPage(url, pageUrl)) broken();
     });
     view->Page()->onConsoleMessage = [core](QWebEnginePage::JavaScriptConsoleMessageLevel level, const QString& text,
                                             int, const QString&) {
