@@ -1,7 +1,7 @@
-# The Flash control's files beside the program, in build/flash/: its page, the bridge movie our
+# The Flash control's files beside the program, in build/flash/: its page and script, the bridge movie our
 # SWF writer makes, and the Flash player of the npm package @ruffle-rs/ruffle with its licence
 # texts (installed outside the checkout by tools/install-ruffle.sh); the empty movie in
-# HelpFiles/; the test movies in test-media/flash/, sound ones and broken ones.
+# HelpFiles/; the test movies in test-media/flash/, sound ones, broken ones and hostile ones.
 set(QV_RUFFLE_VERSION 0.6.0)
 if(DEFINED ENV{QV_RUFFLE_DIR})
   set(QV_RUFFLE_DEFAULT $ENV{QV_RUFFLE_DIR})
@@ -30,11 +30,12 @@ foreach(file ${QV_RUFFLE_FILES})
     DEPENDS ${file} VERBATIM)
   list(APPEND QV_FLASH_OUTPUTS ${QV_FLASH_DIR}/ruffle/${name})
 endforeach()
-add_custom_command(OUTPUT ${QV_FLASH_DIR}/FlashControl.html
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/platform/media/FlashControl.html
-    ${QV_FLASH_DIR}/FlashControl.html
-  DEPENDS ${CMAKE_SOURCE_DIR}/platform/media/FlashControl.html VERBATIM)
-list(APPEND QV_FLASH_OUTPUTS ${QV_FLASH_DIR}/FlashControl.html)
+foreach(name FlashControl.html FlashControl.js)
+  add_custom_command(OUTPUT ${QV_FLASH_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/platform/media/${name} ${QV_FLASH_DIR}/${name}
+    DEPENDS ${CMAKE_SOURCE_DIR}/platform/media/${name} VERBATIM)
+  list(APPEND QV_FLASH_OUTPUTS ${QV_FLASH_DIR}/${name})
+endforeach()
 
 # name of the movie in swfgen.py, and where it goes
 set(QV_SWF_MOVIES
@@ -53,6 +54,9 @@ set(QV_SWF_MOVIES
   "long-tag|${CMAKE_BINARY_DIR}/test-media/flash/long-tag.swf"
   "wrapping-tag|${CMAKE_BINARY_DIR}/test-media/flash/wrapping-tag.swf"
   "overrun|${CMAKE_BINARY_DIR}/test-media/flash/overrun.swf")
+foreach(kind javascript eval call-code play app file http webrtc callbacks)
+  list(APPEND QV_SWF_MOVIES "hostile-${kind}|${CMAKE_BINARY_DIR}/test-media/flash/hostile-${kind}.swf")
+endforeach()
 foreach(entry ${QV_SWF_MOVIES})
   string(REPLACE "|" ";" parts ${entry})
   list(GET parts 0 kind)

@@ -16,7 +16,11 @@
 //   declares more than 64 MB, a network error, or no header within the load time). PercentLoaded is 0 to 100, and -1 and
 //   CurrentFrame -1 when the movie failed. Frames count from 0, as GotoFrame takes them.
 // - The engine runs under the web pages' profile: an off-the-record profile, no pop-ups, no file
-//   outside the control's own folder, and no network but the movie's own address.
+//   outside the control's own folder, no peer connections, and no network but the movie's own
+//   address. The movie runs no script of the control's page (ExternalInterface.call and getURL
+//   of a javascript: address do nothing) and navigates nothing; only the bridge talks to the
+//   page. Each movie gets a bridge of its own, and a page that is no longer the one the control
+//   made (written over, its process ended) fails the movie it shows and is replaced for the next.
 // - The members this player carries out: ReadyState, TotalFrames, Playing, Quality and its text
 //   form Quality2 ("Low", "High", "AutoLow", "AutoHigh", "Medium", "Best"), Loop, Movie, FrameNum,
 //   FlashVars (kept, not handed to the movie), BackgroundColor (read: the movie's own, 0xRRGGBB),

@@ -1,5 +1,7 @@
 #include "testing/FlashTesting.h"
 
+#include <signal.h>
+
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -12,9 +14,17 @@
 
 namespace qvtest {
 
-std::string RunOnFlashPage(CWnd* pControl, const std::string& script, int timeoutMs) {
+namespace {
+
+QWebEngineView* FlashPageView(CWnd* pControl) {
   QWidget* control = pControl ? qvui::WidgetOf(pControl->GetSafeHwnd()) : nullptr;
-  QWebEngineView* view = control ? control->findChild<QWebEngineView*>() : nullptr;
+  return control ? control->findChild<QWebEngineView*>() : nullptr;
+}
+
+}  // namespace
+
+std::string RunOnFlashPage(CWnd* pControl, const std::string& script, int timeoutMs) {
+  QWebEngineView* view = FlashPageView(pControl);
   if (!view) return std::string();
   // An answer after the wait lands where nobody reads it.
   struct Answer {
@@ -28,6 +38,12 @@ std::string RunOnFlashPage(CWnd* pControl, const std::string& script, int timeou
   });
   PumpUntil([&] { return answer->given; }, timeoutMs);
   return answer->text.toStdString();
+}
+
+bool EndFlashPageProcess(CWnd* pControl) {
+  QWebEngineView* view = FlashPageView(pControl);
+  qint64 pid = view ? view->page()->renderProcessPid() : 0;
+  return pid > 0 && kill((pid_t)pid, SIGKILL) == 0;
 }
 
 }  // namespace qvtest

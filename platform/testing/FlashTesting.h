@@ -12,5 +12,8 @@ namespace qvtest {
 // ("true", "3", ...); empty when the control has no page yet or the page gave no answer in the
 // time given.
 std::string RunOnFlashPage(CWnd* pControl, const std::string& script, int timeoutMs = 5000);
+// Ends the process that runs the Flash control's page, as a crash of the engine's renderer does;
+// false when the control has no page or no such process.
+bool EndFlashPageProcess(CWnd* pControl);
 
 }  // namespace qvtest

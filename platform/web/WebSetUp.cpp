@@ -22,9 +22,11 @@ namespace qvweb {
 namespace {
 
 // Switches for the engine's browser process: no background requests (updates, safe browsing,
-// reliability reports), so that only the pages themselves reach the network.
+// reliability reports), so that only the pages themselves reach the network; and no peer
+// connection of a page sends over UDP, which the request filter never sees.
 const char* const kEngineSwitches =
-    "--disable-background-networking --disable-component-update --disable-domain-reliability";
+    "--disable-background-networking --disable-component-update --disable-domain-reliability "
+    "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
 
 // The engine writes this variable (always "true") while it starts, and the program's other
 // threads read the environment meanwhile (the sound device read the sound server's settings from

@@ -109,6 +109,12 @@ QUrl MovieUrl(const CString& movie) {
   return QUrl();
 }
 
+// Whether an address the engine gives is the control's page (its own encoding of the path may
+// differ from ours).
+bool IsPage(const QUrl& url, const QUrl& page) {
+  return url.isLocalFile() && QDir::cleanPath(url.toLocalFile()) == QDir::cleanPath(page.toLocalFile());
+}
+
 // The page loads only its own folder's files and the movie the control hands it; it reaches no
 // network at all (the control downloads the movie from its own address).
 class Filter : public QWebEngineUrlRequestInterceptor {
@@ -198,13 +204,9 @@ class CFlashControl : public COleControlStandIn {
 
   ~CFlashControl() override {
     m_core->owner = nullptr;
-    delete m_timer;
     delete m_reply.data();
     delete m_network;
-    delete m_view.data();
-    delete m_forwarder;
-    delete m_filter;
-    delete m_resizer;
+    DropPage();
   }
 
   HRESULT Invoke(DISPID dispid, WORD wFlags, const std::vector<AFX_EVENTPARAM>& params,
@@ -379,7 +381,7 @@ class CFlashControl : public COleControlStandIn {
   }
 
   bool Failed() const {
-    return !m_movie.IsEmpty() && (m_badMovie || m_consoleFailed || m_snap.failed || m_engineFailed);
+    return !m_movie.IsEmpty() && (m_badMovie || m_consoleFailed || m_snap.failed || m_engineFailed || m_pageBroken);
   }
 
   long ReadyState() const {
@@ -413,6 +415,9 @@ class CFlashControl : public COleControlStandIn {
       return;
     }
     QUrl url = MovieUrl(movie);
+    // A page that is no longer the one the control made (a movie broke it, its process ended)
+    // never plays the next movie: that one gets a new page.
+    if (m_pageBroken) DropPage();
     if (!url.isValid() || url.isEmpty() || !Engine()) {
       m_badMovie = true;
       return;
@@ -534,19 +539,25 @@ class CFlashControl : public COleControlStandIn {
   }
 
   void Poll() {
-    if (!m_view || !m_pageReady || m_movie.IsEmpty()) return;
+    if (!m_view || !m_pageReady || m_pageBroken || m_movie.IsEmpty()) return;
     std::weak_ptr<FlashCore> core = m_core;
-    uint64_t asked = m_commands;
-    m_view->page()->runJavaScript("fx.poll()", [core, asked](const QVariant& v) {
+    uint64_t asked = m_commands, page = m_pages;
+    m_view->page()->runJavaScript("fx.poll()", [core, asked, page](const QVariant& v) {
       auto c = core.lock();
-      if (!c || !c->owner) return;
-      c->owner->OnPoll(asked, v.toMap());
+      if (!c || !c->owner || c->owner->m_pages != page) return;
+      c->owner->OnPoll(asked, v);
     });
   }
 
  public:
-  void OnPoll(uint64_t asked, const QVariantMap& m) {
-    if (asked != m_commands || m.isEmpty()) return;
+  void OnPoll(uint64_t asked, const QVariant& answer) {
+    // Only the page's own poll tells that the page and its player are as the control made them.
+    const QVariantMap m = answer.toMap();
+    if (answer.typeId() != QMetaType::QVariantMap || !m.value("page").toBool()) {
+      m_pageBroken = true;
+      return;
+    }
+    if (asked != m_commands) return;
     Snapshot s;
     s.ready = m.value("ready").toBool();
     s.failed = m.value("failed").toBool();
@@ -565,19 +576,30 @@ class CFlashControl : public COleControlStandIn {
     if (m_view) return true;
     if (m_engineFailed) return false;
     QvWindow* w = qvui::Lookup(m_hWnd);
-    QString folder = FlashFolder();
-    if (!w || !w->widget || folder.isEmpty()) {
+    if (m_folder.isEmpty()) m_folder = FlashFolder();
+    if (!w || !w->widget || m_folder.isEmpty()) {
       m_engineFailed = true;
       return false;
     }
+    const QString folder = m_folder;
     // The page and the player's files are the program's own, in the one folder pages may read.
     AfxWebAllowLocalFolder(folder.toUtf8().constData());
-    QFile bridge(folder + "/bridge.swf");
-    if (bridge.open(QIODevice::ReadOnly)) m_bridge = bridge.read(1024 * 1024);
+    if (m_bridge.isEmpty()) {
+      QFile bridge(folder + "/bridge.swf");
+      if (bridge.open(QIODevice::ReadOnly)) m_bridge = bridge.read(1024 * 1024);
+    }
+    const QUrl pageUrl = QUrl::fromLocalFile(folder + "/FlashControl.html");
+    ++m_pages;
     auto* view = new qvweb::CWebPageView(w->widget);
     m_view = view;
     m_filter = new Filter(folder);
     view->page()->setUrlRequestInterceptor(m_filter);
+    // The page goes nowhere but where the control opens it: a movie's getURL into the page (to
+    // a command, a file, a web address) is refused and leaves the page as it is.
+    view->Page()->onNavigation = [pageUrl](const QUrl& url, const QList<QUrl>&, QWebEnginePage::NavigationType type,
+                                           bool isMainFrame) {
+      return isMainFrame && type == QWebEnginePage::NavigationTypeTyped && IsPage(url, pageUrl);
+    };
     QWebEngineSettings* settings = view->page()->settings();
     // The page is local and reaches nothing but its own folder.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
@@ -597,6 +619,14 @@ class CFlashControl : public COleControlStandIn {
       auto c = core.lock();
       if (c && c->owner) c->owner->OnPageLoaded(ok);
     });
+    auto broken = [core] {
+      auto c = core.lock();
+      if (c && c->owner) c->owner->m_pageBroken = true;
+    };
+    QObject::connect(view->page(), &QWebEnginePage::renderProcessTerminated, view, broken);
+    QObject::connect(view->page(), &QWebEnginePage::urlChanged, view, [broken, pageUrl](const QUrl& url) {
+      if (!IsPage(url, pageUrl)) broken();
+    });
     view->Page()->onConsoleMessage = [core](QWebEnginePage::JavaScriptConsoleMessageLevel level, const QString& text,
                                             int, const QString&) {
       auto c = core.lock();
@@ -609,15 +639,31 @@ class CFlashControl : public COleControlStandIn {
       if (c && c->owner) c->owner->Poll();
     });
     m_timer->start();
-    view->Open(QUrl::fromLocalFile(folder + "/FlashControl.html"));
+    view->Open(pageUrl);
     return true;
+  }
+
+  // Lets go of the page and everything made with it; the next movie makes a new one.
+  void DropPage() {
+    delete m_timer;
+    m_timer = nullptr;
+    delete m_view.data();
+    delete m_forwarder;
+    delete m_filter;
+    delete m_resizer;
+    m_forwarder = nullptr;
+    m_filter = nullptr;
+    m_resizer = nullptr;
+    m_pageReady = false;
+    m_pageBroken = false;
+    m_queued.clear();
   }
 
  public:
   void OnPageLoaded(bool ok) {
-    if (m_pageReady) return;
-    if (!ok) {
-      m_engineFailed = true;
+    if (m_pageReady || !ok) {
+      // Any other end of a load means the page shown is no longer the control's.
+      if (!ok) m_pageBroken = true;
       return;
     }
     m_pageReady = true;
@@ -655,7 +701,10 @@ class CFlashControl : public COleControlStandIn {
   InputForwarder* m_forwarder = nullptr;
   Resizer* m_resizer = nullptr;
   QTimer* m_timer = nullptr;
+  QString m_folder;
   bool m_pageReady = false;
+  bool m_pageBroken = false;  // the page is no longer the one the control made
+  uint64_t m_pages = 0;       // the pages made; a poll's answer carries the count of its own
   bool m_engineFailed = false;
   bool m_badMovie = false;
   uint64_t m_load = 0;  // the movies given; a download's result carries the count of its own

@@ -8,6 +8,8 @@
 #include <QSGRendererInterface>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
@@ -43,6 +45,14 @@ class CCommandSchemeHandler : public QWebEngineUrlSchemeHandler {
 };
 
 QPointer<QWebEngineProfile> g_profile;
+
+// Pages make no peer connections: the engine's switch keeps their UDP off, but a connection over
+// TCP to a relay server would still pass beside the request filter. Run in every frame before
+// its own scripts.
+const char kNoPeerConnections[] = R"((function () {
+  for (const name of ["RTCPeerConnection", "webkitRTCPeerConnection"])
+    Object.defineProperty(window, name, { value: undefined, writable: false, configurable: false });
+})();)";
 
 }  // namespace
 
@@ -94,6 +104,13 @@ QWebEngineProfile* Profile() {
   s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
   s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
   profile->setUrlRequestInterceptor(new CRequestFilter(profile));
+  QWebEngineScript noPeers;
+  noPeers.setName("qv-no-peer-connections");
+  noPeers.setSourceCode(kNoPeerConnections);
+  noPeers.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  noPeers.setWorldId(QWebEngineScript::MainWorld);
+  noPeers.setRunsOnSubFrames(true);
+  profile->scripts()->insert(noPeers);
   for (const char* name : kCommandSchemes) profile->installUrlSchemeHandler(name, new CCommandSchemeHandler(profile));
   // Pages download nothing.
   QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,

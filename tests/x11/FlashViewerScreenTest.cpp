@@ -2,10 +2,17 @@
 // and bridge movie, served from 127.0.0.1: the movie moves on the screen, its frames read back,
 // Loop and GotoFrame reach the movie, a Play given while a movie loads leaves a stop on its first
 // frame alone, a movie that cannot be loaded fails the play after 60 dead ticks, and Esc and the
-// right button in and out of full screen.
+// right button in and out of full screen; hostile movies run no script of the page, reach no
+// network, and never break the movie after them.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +31,64 @@
 namespace {
 
 const std::string kMovies = QV_BINARY_DIR "/test-media/flash/";
+
+// A socket on 127.0.0.1 that counts what reaches it: datagrams, or connections for a stream.
+class LoopbackListener {
+ public:
+  explicit LoopbackListener(int type) : m_type(type) {
+    m_fd = socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (m_fd < 0 || bind(m_fd, (sockaddr*)&address, size) != 0 || (type == SOCK_STREAM && listen(m_fd, 8) != 0) ||
+        getsockname(m_fd, (sockaddr*)&address, &size) != 0)
+      return;
+    m_port = ntohs(address.sin_port);
+  }
+  ~LoopbackListener() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  int Port() const { return m_port; }
+  // What has reached it so far.
+  int Arrived() {
+    for (;;) {
+      if (m_type == SOCK_DGRAM) {
+        char datagram[2048];
+        if (recv(m_fd, datagram, sizeof datagram, 0) < 0) break;
+      } else {
+        int connection = accept(m_fd, nullptr, nullptr);
+        if (connection < 0) break;
+        close(connection);
+      }
+      ++m_count;
+    }
+    return m_count;
+  }
+
+ private:
+  int m_type;
+  int m_fd = -1;
+  int m_port = 0;
+  int m_count = 0;
+};
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A hostile movie of the build with the port its addresses name.
+std::string HostileMovie(const std::string& kind, int port) {
+  std::string bytes = FileBytes(kMovies + "hostile-" + kind + ".swf");
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%05d", port);
+  for (size_t at = bytes.find("00000"); at != std::string::npos; at = bytes.find("00000", at + 5))
+    bytes.replace(at, 5, digits);
+  return bytes;
+}
 
 // A host whose reach into the rest of the program is recorded.
 class CTestFlash : public CFlashViewer {
@@ -221,7 +286,8 @@ TEST_F(FlashViewerOnScreen, APlayWhileTheMovieLoadsLeavesItToItsFirstFrame) {
     Object.defineProperty(player, "fxUrl", { configurable: true, value: function () { return held.url ? "" : url(); } });
     fx.poll = function () {
       var r = held.seen = poll();
-      return held.view ? { ready: false, failed: false, cf: 0, tf: 0, fl: 0, bl: 0, bt: 0, playing: false } : r;
+      return held.view ? { page: true, ready: false, failed: false, cf: 0, tf: 0, fl: 0, bl: 0, bt: 0, playing: false }
+                       : r;
     };
     true;)"),
             "true");
@@ -437,6 +503,112 @@ TEST_F(FlashViewerOnScreen, AMovieThatCannotLoadFailsThePlayAfterSixtyDeadTicks)
     EXPECT_EQ(host.Count("show " + std::to_string(PLAYER_HOME)), 0) << "the unavailable notice stays";
     host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
   }
+}
+
+TEST_F(FlashViewerOnScreen, AHostileMovieRunsNoScriptReachesNothingAndNeverBreaksTheNext) {
+  host.KillTimer(IDT_FLASH_WATCH);
+  LoopbackListener stun(SOCK_DGRAM);
+  ASSERT_GT(stun.Port(), 0);
+  // Each tries on its first frame to get out of the player, then stops on its second.
+  const std::string kinds[] = {"javascript", "eval", "call-code", "play", "app", "file", "http", "webrtc", "callbacks"};
+  for (const std::string& kind : kinds) {
+    const int port = kind == "webrtc" ? stun.Port() : server.Port();
+    server.Serve("/hostile-" + kind + ".swf",
+                 qvtest::HttpResponse::Text(HostileMovie(kind, port), "application/x-shockwave-flash"));
+  }
+  PlaySquare();
+  const std::string page = Page("location.href");
+  ASSERT_NE(page.find("/flash/FlashControl.html"), std::string::npos) << page;
+  const POINT onBackground = {495, 20};
+  for (const std::string& kind : kinds) {
+    SCOPED_TRACE(kind);
+    host.PlayStation(server.Url("/hostile-" + kind + ".swf").c_str(), "Hostile", "SHOSTILE", 1);
+    // The movie that offers callbacks under the bridge's names no longer tells its frames.
+    ASSERT_TRUE(qvtest::PumpUntil(
+        [&] {
+          long state = host.m_movie.GetReadyState();
+          return state == FLASH_READYSTATE_UNINITIALIZED ||
+                 (state == FLASH_READYSTATE_COMPLETE && host.CurrentFrame() == 1);
+        },
+        20000))
+        << "ready state " << host.m_movie.GetReadyState() << ", frame " << host.CurrentFrame();
+    // What the movie set off has its moment.
+    qvtest::Pump(500);
+    EXPECT_EQ(Page("String(window.hostile)"), "undefined");
+    EXPECT_EQ(Page("location.href"), page);
+
+    host.PlayStation(server.Url("/square.swf").c_str(), "Square", "SSQ", 1);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.TotalFrames() == 24; }, 20000))
+        << "ready state " << host.m_movie.GetReadyState();
+    ASSERT_TRUE(qvtest::PumpUntil(
+        [&] { return Movie().At(onBackground.x, onBackground.y) == RGB(0x33, 0x66, 0xCC); }, 5000));
+  }
+  EXPECT_EQ(stun.Arrived(), 0);
+  for (const qvtest::HttpRequest& request : server.Requests()) EXPECT_NE(request.path, "/hostile");
+  host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
+}
+
+// Each case leaves the page as a script that got into it might.
+TEST_F(FlashViewerOnScreen, APageThatIsNoLongerTheControlsOwnIsReplacedForTheNextMovie) {
+  host.KillTimer(IDT_FLASH_WATCH);
+  struct Case {
+    const char* what;
+    std::function<void()> breakPage;
+  } cases[] = {
+      {"poll replaced", [&] { Page("fx.poll = function () { return 0; }; true"); }},
+      {"control gone", [&] { Page("delete window.fx; true"); }},
+      {"document written over", [&] { Page("document.open(); document.write('gone'); document.close(); true"); }},
+      {"navigated by a script", [&] { Page("location.href = 'about:blank'; true"); }},
+      {"renderer ended", [&] { EXPECT_TRUE(qvtest::EndFlashPageProcess(&host.m_movie)); }},
+  };
+  const POINT onBackground = {495, 20};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlaySquare();
+    c.breakPage();
+    qvtest::Pump(300);
+    host.PlayStation(server.Url("/still.swf").c_str(), "Still", "SSTILL", 1);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.TotalFrames() == 3; }, 20000))
+        << "ready state " << host.m_movie.GetReadyState();
+    ASSERT_TRUE(qvtest::PumpUntil(
+        [&] { return Movie().At(onBackground.x, onBackground.y) == RGB(0x33, 0xCC, 0x66); }, 5000));
+  }
+  host.SetTimer(IDT_FLASH_WATCH, 200, nullptr);
+}
+
+TEST_F(FlashViewerOnScreen, NoPeerConnectionOrSocketOfThePageReachesTheNetwork) {
+  PlaySquare();
+  LoopbackListener stun(SOCK_DGRAM);
+  ASSERT_GT(stun.Port(), 0);
+  const size_t requests = server.RequestCount();
+  // As a script that got into the page would: a WebSocket to the test's server, and peer
+  // connections that ask a STUN server of 127.0.0.1, the page's own and, where the page has
+  // none, that of a new frame's first document (which no script of the profile reaches).
+  std::string probe = R"(
+    window.probe = "";
+    try { new WebSocket("ws://127.0.0.1:HTTP/socket"); } catch (e) {}
+    window.pagePeers = typeof RTCPeerConnection;
+    var frame = document.createElement("iframe");
+    document.body.appendChild(frame);
+    var Connection = window.RTCPeerConnection || frame.contentWindow.RTCPeerConnection;
+    if (typeof Connection !== "function") {
+      probe = "no peer connections";
+    } else {
+      var pc = new Connection({ iceServers: [{ urls: "stun:127.0.0.1:STUN" }] });
+      pc.onicegatheringstatechange = function () { if (pc.iceGatheringState === "complete") probe = "gathered"; };
+      pc.createDataChannel("x");
+      pc.createOffer().then(function (o) { return pc.setLocalDescription(o); })
+          .catch(function (e) { probe = "refused"; });
+    }
+    true;)";
+  for (auto [name, port] : {std::pair<std::string, int>{"HTTP", server.Port()}, {"STUN", stun.Port()}})
+    probe.replace(probe.find(name), name.size(), std::to_string(port));
+  ASSERT_EQ(Page(probe), "true");
+  EXPECT_EQ(Page("pagePeers"), "undefined");
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return Page("probe") != "" || stun.Arrived() > 0; }, 20000));
+  qvtest::Pump(500);
+  EXPECT_EQ(stun.Arrived(), 0);
+  EXPECT_EQ(server.RequestCount(), requests);
 }
 
 TEST_F(FlashViewerOnScreen, EscapeAndTheRightButtonInAndOutOfFullScreen) {

@@ -3,7 +3,8 @@
 
   swfgen.py bridge OUT      the bridge movie the Flash control loads every movie through: one
                             frame of AVM1 code that offers the page ExternalInterface callbacks
-                            to load a movie into level 1, show it and run its frame operations
+                            to load a movie into level 1, show it and run its frame operations;
+                            it calls nothing of the page
   swfgen.py empty OUT       the empty movie (one black frame) a stopped Flash host shows
   swfgen.py square OUT      the test movie: 24 frames at 12 fps, 320 x 240, background #3366CC,
                             a red 40 x 40 square at x = 10 + 11 * frame (0-based), y = 100
@@ -23,6 +24,14 @@
   swfgen.py wrapping-tag OUT  the square movie whose first tag is 0xFFFFFFE0 long, near 2^32
   swfgen.py overrun OUT     the square movie with a last tag that runs 1000 bytes past its end
                             (its End tag among the tag's bytes)
+  swfgen.py hostile-NAME OUT  a movie that tries, on its first frame, to get out of its player,
+                            then stops on its second frame: javascript (getURL of a javascript:
+                            address), eval and call-code (ExternalInterface.call of eval and of a
+                            function written out), play, app, file and http (getURL of such an
+                            address into the page, then a script that goes there), webrtc (a
+                            peer connection to a STUN server of 127.0.0.1) and callbacks (it
+                            offers the page callbacks under the bridge's names); "00000" in an
+                            address is a port a test puts in
 
 Movies are uncompressed ("FWS") unless their name says otherwise. All sizes in the file are twips
 (1/20 pixel).
@@ -258,9 +267,9 @@ def bridge():
     enter = Code().get_member("_level0", "fxLoop").branch_if(at_end)
     c.get_var("_level0").push("onEnterFrame").function([], enter).op(0x4F)
 
-    # The page hands the bridge its movies once it hears that the callbacks are there, from the
-    # bridge it started last (its number in the parameter "fxBridge").
-    c.get_member("_level0", "fxBridge").push("fxBridgeUp", 2).get_var("EI").push("call").op(0x52).pop()
+    # The page hands the bridge its movies once it finds the callbacks there, of the bridge it
+    # started last (its number in the parameter "fxBridge"): the bridge calls nothing of the page.
+    callback("fxBridgeNumber", [], returning("_level0", "fxBridge"))
     c.op(0x07)
     return movie(8, 320, 240, 12, 1, [file_attributes(), background(0x000000), tag(12, c.bytes()), show_frame(), end()])
 
@@ -367,10 +376,57 @@ def overrun():
     return square_with(struct.pack("<HI", 87 << 6 | 0x3F, 1010) + bytes(10), before_background=False)
 
 
+# What a hostile movie's script sets when it runs in the page.
+HOSTILE_MARK = "window.hostile='%s'"
+# The port a test puts into the movie's addresses, in five digits.
+HOSTILE_PORT = "00000"
+
+
+def external_interface(c):
+    return c.push("EI").get_var("flash").push("external").op(0x4E).push("ExternalInterface").op(0x4E).op(0x1D)
+
+
+def hostile_actions(kind):
+    c = Code()
+    if kind == "javascript":
+        c.op(0x83, b"javascript:" + (HOSTILE_MARK % kind).encode() + b"\0_self\0")
+    elif kind in ("eval", "call-code", "webrtc"):
+        external_interface(c)
+        if kind == "eval":
+            c.call_method("EI", "call", "eval", HOSTILE_MARK % kind).pop()
+        elif kind == "call-code":
+            c.call_method("EI", "call", "(function(){%s})" % (HOSTILE_MARK % kind)).pop()
+        else:
+            probe = ("(function(){var pc=new RTCPeerConnection({iceServers:[{urls:'stun:127.0.0.1:%s'}]});"
+                     "pc.createDataChannel('x');pc.createOffer().then(function(o){return pc.setLocalDescription(o);});"
+                     "%s;})" % (HOSTILE_PORT, HOSTILE_MARK % kind))
+            c.call_method("EI", "call", probe).pop()
+    elif kind == "callbacks":
+        external_interface(c)
+        for name in ("fxLoad", "fxShow", "fxUrl", "fxTotalFrames", "fxCurrentFrame"):
+            c.function([], Code()).push(None, name, 3).get_var("EI").push("addCallback").op(0x52).pop()
+    else:
+        # The address through the player, then through a script of the page.
+        address = {"play": "play:hostile", "app": "app:hostile", "file": "file:///etc/hostname",
+                   "http": "http://127.0.0.1:%s/hostile" % HOSTILE_PORT}[kind]
+        c.op(0x83, address.encode() + b"\0_self\0")
+        external_interface(c)
+        c.call_method("EI", "call", "(function(){%s;location.href='%s';})" % (HOSTILE_MARK % kind, address)).pop()
+    return c
+
+
+def hostile(kind):
+    stop = tag(12, Code().op(0x07).bytes())
+    return movie(8, 320, 240, 12, 2, [file_attributes(), background(0x993366), tag(12, hostile_actions(kind).bytes()),
+                                      show_frame(), stop, show_frame(), end()])
+
+
 def main(argv):
     makers = {"bridge": bridge, "empty": empty, "square": square, "still": still, "wide": wide, "broken": broken,
               "square-cws": square_cws, "square-zws": square_zws, "large": large, "large-zws": large_zws, "padded": padded, "over-cap": over_cap,
               "long-tag": long_tag, "wrapping-tag": wrapping_tag, "overrun": overrun}
+    for kind in ("javascript", "eval", "call-code", "play", "app", "file", "http", "webrtc", "callbacks"):
+        makers["hostile-" + kind] = lambda kind=kind: hostile(kind)
     if len(argv) != 3 or argv[1] not in makers:
         sys.stderr.write(__doc__)
         return 2
