@@ -595,7 +595,10 @@ std::string WriteNetworkAsx(const std::string& input, const std::string& pageAdd
       case AsxElement::kEntry: openEntry(); return;
       case AsxElement::kEntryEnd: closeEntry(); return;
       case AsxElement::kTitle: {
-        const std::string escaped = Escaped(e.value);
+        // Zero bytes are not written: what they leave is trimmed as a reader trims it.
+        std::string value = e.value;
+        std::erase(value, '\0');
+        const std::string escaped = Escaped(Trim(value));
         if (!fits(escaped)) return;
         if (e.inEntry && entryOpen) entry += "<title>" + escaped + "</title>\n";
         else if (!e.inEntry && title.empty()) title = escaped;
@@ -613,7 +616,7 @@ std::string WriteNetworkAsx(const std::string& input, const std::string& pageAdd
     }
     // Only an address of the network is written, as the reader would see it: a local one, and one
     // that did not resolve (it would be read against the file's place), are left out.
-    const std::string url = e.url.c_str();
+    const std::string url = Trim(e.url.c_str());
     AddressKind kind = ClassifyAddress(CString(url.c_str())).kind;
     if (kind != AddressKind::kStream && kind != AddressKind::kRemotePlaylist) return;
     // A playlist it names is followed only over HTTP.

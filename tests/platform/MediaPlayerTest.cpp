@@ -921,6 +921,16 @@ TEST(MediaPlaylist, PlaylistsNamedByPlaylistsAreFollowedThreeLevelsAndTwoHundred
   EXPECT_EQ(chain.entries, std::vector<std::string>({server.Url("/e0.ts"), server.Url("/e1.ts"), server.Url("/e2.ts"),
                                                      server.Url("/e3.ts")}));
   for (const qvtest::HttpRequest& r : server.Requests()) EXPECT_NE(r.path, "/l4.asx") << "a fourth level was read";
+  // The same chain of entries' references that name the next playlist.
+  for (int i = 0; i < 5; ++i)
+    server.Serve("/r" + std::to_string(i) + ".asx",
+                 qvtest::HttpResponse::Text("<asx><entry><ref href=\"/f" + std::to_string(i) + ".ts\"/></entry>"
+                                            "<entry><ref href=\"r" + std::to_string(i + 1) + ".asx\"/></entry></asx>",
+                                            "video/x-ms-asf"));
+  qvmedia::PlaylistEntries refs = qvmedia::ResolvePlaylist(server.Url("/r0.asx"), cancel);
+  EXPECT_EQ(refs.entries, std::vector<std::string>({server.Url("/f0.ts"), server.Url("/f1.ts"), server.Url("/f2.ts"),
+                                                    server.Url("/f3.ts")}));
+  for (const qvtest::HttpRequest& r : server.Requests()) EXPECT_NE(r.path, "/r4.asx") << "a fourth level was read";
 
   size_t before = server.RequestCount();
   qvmedia::PlaylistEntries loop = qvmedia::ResolvePlaylist(server.Url("/loop.asx"), cancel);
@@ -981,6 +991,9 @@ TEST(MediaPlaylistWrite, APlaylistFromTheNetworkIsWrittenAfreshFromWhatIsReadOfI
        "<asx version=\"3.0\">\n<title>a</title>\n<entry>\n<ref href=\"http://n.invalid/?a=&quot;/&gt;&lt;ref\"/>\n"
        "</entry>\n</asx>\n"},
       {"only local references", "<asx><entry><ref href=\"file:///a.ts\"/></entry></asx>", ""},
+      {"a zero byte ends an address and leaves a title",
+       std::string("<asx><title>T \0</title><entry><ref href=\"http://n.invalid/1\n\0x\"/></entry></asx>", 79),
+       "<asx version=\"3.0\">\n<title>T</title>\n<entry>\n<ref href=\"http://n.invalid/1\"/>\n</entry>\n</asx>\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
