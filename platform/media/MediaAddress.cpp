@@ -86,8 +86,8 @@ void AddEntry(std::vector<PlaylistItem>& out, const std::string& address) {
   if (out.size() >= kMaxPlaylistEntries) return;
   MediaAddress a = ClassifyAddress(CString(address.c_str()));
   // A playlist named as an entry is read in its place, as one named by ENTRYREF.
-  if (a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) out.push_back({a.url, false});
-  else if (a.kind == AddressKind::kRemotePlaylist || a.kind == AddressKind::kLocalPlaylist) out.push_back({a.url, true});
+  const bool playlist = a.kind == AddressKind::kRemotePlaylist || a.kind == AddressKind::kLocalPlaylist;
+  if (playlist || a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) out.push_back({a.url, playlist});
 }
 
 std::vector<std::string> Urls(const std::vector<PlaylistItem>& items) {

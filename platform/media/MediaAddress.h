@@ -10,7 +10,8 @@
 namespace qvmedia {
 
 // Playlists are read up to this size and this many entries; the rest is ignored. A playlist names
-// others (ENTRYREF, or an entry that is a playlist) at most this deep, and one play reads at most this many playlists.
+// others (ENTRYREF, or an entry that is a playlist) at most this deep, and one play reads at most
+// this many playlists.
 inline constexpr size_t kMaxPlaylistBytes = 1024 * 1024;
 inline constexpr size_t kMaxPlaylistEntries = 256;
 inline constexpr int kMaxPlaylistDepth = 3;
@@ -61,10 +62,10 @@ struct PlaylistItem {
 };
 // The references of a playlist of that form in order, resolved against its own address and its
 // BASE elements; entries turned into an address as ClassifyAddress does. An ASX entry's own href
-// is one of its references. ASX is read as other players read it: elements and attributes in any case,
-// values with or without quotes, attributes over several lines, comments, CDATA and processing
-// instructions skipped, the five entities and character references decoded. Bounded in bytes and
-// entries.
+// is one of its references. ASX is read as other players read it: elements and attributes in any
+// case, values with or without quotes, attributes over several lines, comments, CDATA and
+// processing instructions skipped, the five entities and character references decoded. Bounded in
+// bytes and entries.
 std::vector<PlaylistItem> ReadPlaylistItems(const std::string& text, PlaylistForm form, const std::string& address);
 
 // The entries of an ASX playlist and of an M3U playlist (every line that is not a comment), each
