@@ -1004,6 +1004,14 @@ TEST(MediaPlaylistWrite, APlaylistFromTheNetworkIsWrittenAfreshFromWhatIsReadOfI
     EXPECT_EQ(items.size(), entries);
     for (const qvmedia::PlaylistItem& item : items) EXPECT_FALSE(qvmedia::IsLocalAddress(item.url)) << item.url;
   }
+  // Escaping makes text longer: what is written still reads back whole, within the bound.
+  std::string wide = "<asx><title>" + std::string(300000, '<') + "</title>";
+  for (int i = 0; i < 200; ++i) wide += "<entry><ref href=\"http://n.invalid/" + std::string(4000, '&') + "\"/></entry>";
+  size_t entries = 0;
+  const std::string written = qvmedia::WriteNetworkAsx(wide + "</asx>", page, &entries);
+  EXPECT_LE(written.size(), qvmedia::kMaxPlaylistBytes);
+  EXPECT_GT(entries, 0u);
+  EXPECT_EQ(qvmedia::ReadPlaylistItems(written, qvmedia::PlaylistForm::kAsx, "/tmp/zqvtempasx.asx").size(), entries);
 }
 
 TEST_F(MediaPlaylistFile, ReadingStaysInsideAnyInput) {
