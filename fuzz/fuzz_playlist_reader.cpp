@@ -1,9 +1,10 @@
 // Feeds the media layer's playlist readers arbitrary bytes as a playlist from the network: every
-// form is read, the references the hosts would write are kept to the network's rule, and what is
-// kept is read again; checks the bounds and that nothing read names a local file.
+// form is read, the playlist the hosts would write is written from it under the network's rule,
+// and what is written is read again; checks the bounds and that nothing read names a local file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "media/MediaAddress.h"
 
@@ -26,10 +27,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qvmedia::SniffPlaylist(text, "video/x-ms-asf", base);
   for (qvmedia::PlaylistForm form : kForms)
     Check(qvmedia::ReadPlaylistItems(bytes, form, base).size() <= qvmedia::kMaxPlaylistEntries);
-  size_t entries = 0;
-  const std::string kept = qvmedia::KeepNetworkReferences(text, base, &entries);
-  for (const qvmedia::PlaylistItem& item : qvmedia::ReadPlaylistItems(kept, qvmedia::PlaylistForm::kAsx, "/tmp/x.asx"))
-    Check(!qvmedia::IsLocalAddress(item.url));
+  // What the rewrite writes, read back from its local file as the control reads it, names no local
+  // entry and gives just what it counted; written again, it stays as it is.
+  size_t entries = 99;
+  const std::string written = qvmedia::WriteNetworkAsx(bytes, base, &entries);
+  Check(written.empty() == (entries == 0));
+  if (!written.empty()) {
+    const std::string file = "/tmp/zqvtempasx.asx";
+    Check(qvmedia::SniffPlaylist(written, std::string(), file) == qvmedia::PlaylistForm::kAsx);
+    const std::vector<qvmedia::PlaylistItem> items = qvmedia::ReadPlaylistItems(written, qvmedia::PlaylistForm::kAsx, file);
+    Check(items.size() == entries);
+    for (const qvmedia::PlaylistItem& item : items) Check(!qvmedia::IsLocalAddress(item.url));
+    size_t again = 0;
+    Check(qvmedia::WriteNetworkAsx(written, file, &again) == written && again == entries);
+  }
   // Each line as a reference against a network base never becomes local by resolution alone.
   size_t start = 0;
   for (int n = 0; n < 64 && start < text.size(); ++n) {

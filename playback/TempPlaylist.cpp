@@ -46,8 +46,8 @@ BOOL IsAsxPage(const CString& strText, const CString& strPageURL) {
   return qvmedia::SniffPlaylist(strText.str(), std::string(), strPageURL.str()) == qvmedia::PlaylistForm::kAsx;
 }
 
-CString NetworkReferences(const CString& strAsx, const CString& strPageURL, size_t* pnEntries) {
-  return CString(qvmedia::KeepNetworkReferences(strAsx.str(), strPageURL.str(), pnEntries));
+CString NetworkAsx(const CString& strAsx, const CString& strPageURL, size_t* pnEntries) {
+  return CString(qvmedia::WriteNetworkAsx(strAsx.str(), strPageURL.str(), pnEntries));
 }
 
 CString PathOf(const char* pszFileName) {
@@ -75,6 +75,10 @@ STATIONPLAYREC StationToPlay(const STATIONPLAYREC& rec, const CString& strPlayli
 BOOL Write(CStdioFile** ppFile, const CString& strPath, const CString& strText) {
   CString native = strPath;
   native.Replace("\\\\", "\\");
+  // Marked before it exists, so that no reader ever takes it for the user's own: as it is
+  // written, and as the control finds it at its address.
+  qvmedia::MarkNetworkFile(native.str());
+  qvmedia::MarkNetworkFile(qvmedia::ClassifyAddress(AddressOf(strPath)).url);
   try {
     CFile::Remove(native);
   } catch (CException* e) {

@@ -36,12 +36,14 @@ CString PageText(const CString& strPage);
 // Whether the page, fetched from the address, is an ASX playlist (not media, nor a playlist of
 // another form, which the control reads at the address itself).
 BOOL IsAsxPage(const CString& strText, const CString& strPageURL);
-// The ASX text with the network's rule: every reference absolute against the page's address and
-// its BASE elements, references to local files dropped with their tags; *pnEntries is the number
-// of playable references left.
-CString NetworkReferences(const CString& strAsx, const CString& strPageURL, size_t* pnEntries);
-// Replaces the file at the path with one that holds the text (nothing when it is empty), through
-// *ppFile while it is open. FALSE when it cannot be created or written.
+// A fresh ASX of what the reader takes of the text, with the network's rule: its title, its
+// entries with their parameters and their references made absolute against the page's address
+// and its BASE elements, none to a local file; nothing of the text is copied. *pnEntries is the
+// number of references written ("" when none).
+CString NetworkAsx(const CString& strAsx, const CString& strPageURL, size_t* pnEntries);
+// Replaces the file at the path with one that holds the text from the network (nothing when it
+// is empty), through *ppFile while it is open; the file is marked to be read under the network's
+// rule wherever it is read. FALSE when it cannot be created or written.
 BOOL Write(CStdioFile** ppFile, const CString& strPath, const CString& strText);
 
 }  // namespace tempplaylist

@@ -265,7 +265,7 @@ CString CWMPViewer::WriteTempPlaylist(const CString& strText, const CString& str
   CString page = tempplaylist::PageText(strText);
   if (!tempplaylist::IsAsxPage(page, strPageURL)) return CString();
   size_t entries = 0;
-  CString cleaned = tempplaylist::NetworkReferences(RewritePlaylist(page), strPageURL, &entries);
+  CString cleaned = tempplaylist::NetworkAsx(RewritePlaylist(page), strPageURL, &entries);
   // Nothing left of the playlist to play: the received address is played, and the control, which
   // reads it by the same rule, fails it as it fails any playlist without an entry.
   if (cleaned.IsEmpty() || entries == 0) return CString();

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
+#include <mutex>
+#include <set>
 
 #include "core/TextCase.h"
 
@@ -82,8 +85,9 @@ std::string Unescape(const std::string& s) {
 void AddEntry(std::vector<PlaylistItem>& out, const std::string& address) {
   if (out.size() >= kMaxPlaylistEntries) return;
   MediaAddress a = ClassifyAddress(CString(address.c_str()));
-  // A playlist named as an entry is not followed.
-  if (a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) out.push_back({a.url, false});
+  // A playlist named as an entry is read in its place, as one named by ENTRYREF.
+  const bool playlist = a.kind == AddressKind::kRemotePlaylist || a.kind == AddressKind::kLocalPlaylist;
+  if (playlist || a.kind == AddressKind::kStream || a.kind == AddressKind::kLocalFile) out.push_back({a.url, playlist});
 }
 
 std::vector<std::string> Urls(const std::vector<PlaylistItem>& items) {
@@ -200,44 +204,72 @@ void ScanAsx(const std::string& text, F&& onTag) {
   }
 }
 
-// The references of an ASX text, resolved, with the span of each reference's tag.
-struct AsxReference {
-  PlaylistItem item;
-  std::string href;  // as written
-  size_t begin, finish;
+// What the reader takes from an ASX text, in the order written: entries, the references in
+// them (resolved against the playlist's address and its BASE elements), their parameters and
+// titles.
+struct AsxElement {
+  enum Kind { kEntry, kEntryEnd, kRef, kEntryRef, kParam, kTitle } kind;
+  bool inEntry = false;
+  std::string url;    // kRef, kEntryRef: resolved, "" when it does not resolve
+  std::string name;   // kParam
+  std::string value;  // kParam; kTitle: its text, decoded
 };
 
 template <class F>
-void ForEachAsxReference(const std::string& text, const std::string& address, F&& onReference, std::vector<std::pair<size_t, size_t>>* pBases = nullptr) {
+void ForEachAsxElement(const std::string& text, const std::string& address, F&& onElement) {
   std::string base = address;       // the playlist's, or its BASE
   std::string entryBase;            // a BASE inside the current entry
   bool inEntry = false;
+  size_t titleText = std::string::npos;  // where the text of an open TITLE begins
+  auto reference = [&](AsxElement::Kind kind, const std::string& href, bool own) {
+    std::string value = Trim(href);
+    if (value.empty()) return;
+    AsxElement e{kind, inEntry};
+    e.url = ResolveAddress(own && !entryBase.empty() ? entryBase : base, value);
+    onElement(e);
+  };
   ScanAsx(text, [&](const AsxTag& tag) {
+    if (tag.name == "title") {
+      if (!tag.end) {
+        titleText = tag.finish;
+      } else if (titleText != std::string::npos) {
+        AsxElement e{AsxElement::kTitle, inEntry};
+        e.value = Trim(Unescape(text.substr(titleText, tag.begin - titleText)));
+        titleText = std::string::npos;
+        onElement(e);
+      }
+      return;
+    }
     if (tag.name == "entry") {
       inEntry = !tag.end;
       entryBase.clear();
+      titleText = std::string::npos;
+      onElement(AsxElement{tag.end ? AsxElement::kEntryEnd : AsxElement::kEntry, inEntry});
+      // The entry's own href, as some servers write it, is one of its references.
+      if (!tag.end)
+        if (const std::string* href = tag.Attribute("href")) reference(AsxElement::kRef, *href, true);
       return;
     }
     if (tag.end) return;
     const std::string* href = tag.Attribute("href");
     if (tag.name == "base") {
-      if (pBases) pBases->emplace_back(tag.begin, tag.finish);
       if (!href) return;
       std::string resolved = ResolveAddress(inEntry && !entryBase.empty() ? entryBase : base, Trim(*href));
       if (resolved.empty()) return;
       (inEntry ? entryBase : base) = resolved;
       return;
     }
-    if (!href || (tag.name != "ref" && tag.name != "entryref")) return;
-    std::string value = Trim(*href);
-    if (value.empty()) return;
-    AsxReference r;
-    r.item.url = ResolveAddress(tag.name == "ref" && !entryBase.empty() ? entryBase : base, value);
-    r.item.playlist = tag.name == "entryref";
-    r.href = value;
-    r.begin = tag.begin;
-    r.finish = tag.finish;
-    onReference(r);
+    if (tag.name == "param") {
+      const std::string* name = tag.Attribute("name");
+      if (!name) return;
+      AsxElement e{AsxElement::kParam, inEntry};
+      e.name = *name;
+      if (const std::string* value = tag.Attribute("value")) e.value = *value;
+      onElement(e);
+      return;
+    }
+    if (href && tag.name == "ref") reference(AsxElement::kRef, *href, true);
+    if (href && tag.name == "entryref") reference(AsxElement::kEntryRef, *href, false);
   });
 }
 
@@ -469,13 +501,13 @@ std::vector<PlaylistItem> ReadReferenceItems(const std::string& text, const std:
 
 std::vector<PlaylistItem> ReadAsxItems(const std::string& text, const std::string& base) {
   std::vector<PlaylistItem> out;
-  ForEachAsxReference(text, base, [&](const AsxReference& r) {
-    if (out.size() >= kMaxPlaylistEntries || r.item.url.empty()) return;
-    if (r.item.playlist) {
-      MediaAddress a = ClassifyAddress(CString(r.item.url.c_str()));
+  ForEachAsxElement(text, base, [&](const AsxElement& e) {
+    if (out.size() >= kMaxPlaylistEntries || e.url.empty()) return;
+    if (e.kind == AsxElement::kEntryRef) {
+      MediaAddress a = ClassifyAddress(CString(e.url.c_str()));
       if (a.kind != AddressKind::kRefused) out.push_back({a.url, true});
-    } else {
-      AddEntry(out, r.item.url);
+    } else if (e.kind == AsxElement::kRef) {
+      AddEntry(out, e.url);
     }
   });
   return out;
@@ -513,46 +545,101 @@ std::vector<std::string> ReadPlaylist(const std::string& input, const std::strin
   return Urls(ReadPlaylistItems(text, SniffPlaylist(text, std::string(), address), address));
 }
 
-std::string KeepNetworkReferences(const std::string& input, const std::string& pageAddress, size_t* pEntries) {
-  std::string text = input.substr(0, kMaxPlaylistBytes);
-  struct Edit {
-    size_t begin, finish;
-    std::string with;
+namespace {
+
+// Text for an attribute value or an element of the written playlist: what would end or break it
+// is escaped, and control characters are written as references (a zero byte goes), so that it
+// reads back as it is and the file is text.
+std::string Escaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\0': break;
+      default:
+        if ((unsigned char)c < 0x20 || c == 0x7F) out += "&#" + std::to_string((int)(unsigned char)c) + ";";
+        else out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string WriteNetworkAsx(const std::string& input, const std::string& pageAddress, size_t* pEntries) {
+  const std::string text = DecodePlaylistText(input.substr(0, kMaxPlaylistBytes));
+  std::string title, body, entry;  // escaped; entry: the open entry's inside
+  bool entryOpen = false;
+  size_t kept = 0, entryRefs = 0;
+  // The file stays within what a reader reads of a playlist: what would not fit is left out.
+  auto fits = [&](const std::string& piece) {
+    return title.size() + body.size() + entry.size() + piece.size() + 96 <= kMaxPlaylistBytes;
   };
-  std::vector<Edit> edits;
-  std::vector<std::pair<size_t, size_t>> bases;
-  size_t kept = 0;
-  ForEachAsxReference(text, pageAddress, [&](const AsxReference& r) {
-    // Only an address of the network stays: a local one, and one that would be read against
-    // another base once written (one that did not resolve), go with their tags.
-    AddressKind kind = ClassifyAddress(CString(r.item.url.c_str())).kind;
-    if (kind != AddressKind::kStream && kind != AddressKind::kRemotePlaylist) {
-      edits.push_back({r.begin, r.finish, std::string()});
+  // An entry is written only when a reference of it is kept.
+  auto closeEntry = [&] {
+    if (entryOpen && entryRefs) body += "<entry>\n" + entry + "</entry>\n";
+    entryOpen = false;
+    entry.clear();
+    entryRefs = 0;
+  };
+  auto openEntry = [&] {
+    closeEntry();
+    entryOpen = true;
+  };
+  ForEachAsxElement(text, pageAddress, [&](const AsxElement& e) {
+    switch (e.kind) {
+      case AsxElement::kEntry: openEntry(); return;
+      case AsxElement::kEntryEnd: closeEntry(); return;
+      case AsxElement::kTitle: {
+        // Zero bytes are not written: what they leave is trimmed as a reader trims it.
+        std::string value = e.value;
+        std::erase(value, '\0');
+        const std::string escaped = Escaped(Trim(value));
+        if (!fits(escaped)) return;
+        if (e.inEntry && entryOpen) entry += "<title>" + escaped + "</title>\n";
+        else if (!e.inEntry && title.empty()) title = escaped;
+        return;
+      }
+      case AsxElement::kParam: {
+        const std::string param = "<param name=\"" + Escaped(e.name) + "\" value=\"" + Escaped(e.value) + "\"/>\n";
+        if (!fits(param)) return;
+        if (e.inEntry && entryOpen) entry += param;
+        else if (!e.inEntry) body += param;
+        return;
+      }
+      case AsxElement::kRef:
+      case AsxElement::kEntryRef: break;
+    }
+    // Only an address of the network is written, as the reader would see it: a local one, and one
+    // that did not resolve (it would be read against the file's place), are left out.
+    const std::string url = Trim(e.url.c_str());
+    AddressKind kind = ClassifyAddress(CString(url.c_str())).kind;
+    if (kind != AddressKind::kStream && kind != AddressKind::kRemotePlaylist) return;
+    // A playlist it names is followed only over HTTP.
+    const bool http = StartsWith(Lower(url), "http://") || StartsWith(Lower(url), "https://");
+    if ((e.kind == AsxElement::kEntryRef && !http) || kept >= kMaxPlaylistEntries) return;
+    const std::string href = "href=\"" + Escaped(url) + "\"/>\n";
+    if (!fits("<entryref " + href)) return;
+    ++kept;
+    if (e.kind == AsxElement::kEntryRef) {
+      closeEntry();
+      body += "<entryref " + href;
       return;
     }
-    // Counted as the control reads it: an entry it plays, or a playlist over HTTP it follows.
-    bool http = StartsWith(Lower(r.item.url), "http://") || StartsWith(Lower(r.item.url), "https://");
-    if (r.item.playlist ? http : kind == AddressKind::kStream) ++kept;
-    if (r.item.url == r.href) return;
-    // An address in an attribute: the characters that would end or break it are escaped.
-    std::string value;
-    for (char c : r.item.url) value += c == '&' ? "&amp;" : c == '"' ? "&quot;" : c == '<' ? "&lt;" : std::string(1, c);
-    edits.push_back({r.begin, r.finish, std::string(r.item.playlist ? "<entryref" : "<ref") + " href=\"" + value + "\"/>"});
-  }, &bases);
-  for (const auto& b : bases) edits.push_back({b.first, b.second, std::string()});
-  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
-  std::string out;
-  out.reserve(text.size());
-  size_t at = 0;
-  for (const Edit& e : edits) {
-    if (e.begin < at) continue;
-    out.append(text, at, e.begin - at);
-    out += e.with;
-    at = e.finish;
-  }
-  out.append(text, at, std::string::npos);
+    if (!entryOpen) openEntry();
+    entry += "<ref " + href;
+    ++entryRefs;
+  });
+  closeEntry();
   if (pEntries) *pEntries = kept;
-  return out;
+  if (!kept) return std::string();
+  std::string out = "<asx version=\"3.0\">\n";
+  if (!title.empty()) out += "<title>" + title + "</title>\n";
+  return out + body + "</asx>\n";
 }
 
 std::string ReadLocalPlaylist(const std::string& path) {
@@ -563,6 +650,35 @@ std::string ReadLocalPlaylist(const std::string& path) {
   text.resize(std::fread(&text[0], 1, kMaxPlaylistBytes, f));
   std::fclose(f);
   return text;
+}
+
+namespace {
+
+std::mutex g_networkFilesLock;
+std::set<std::string>& NetworkFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
+// One name for a file however its path is written.
+std::string FileKey(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+  return ec ? std::filesystem::path(path).lexically_normal().string() : p.string();
+}
+
+}  // namespace
+
+void MarkNetworkFile(const std::string& path) {
+  std::string key = FileKey(path);
+  std::lock_guard<std::mutex> lock(g_networkFilesLock);
+  NetworkFiles().insert(std::move(key));
+}
+
+bool IsNetworkFile(const std::string& path) {
+  std::string key = FileKey(path);
+  std::lock_guard<std::mutex> lock(g_networkFilesLock);
+  return NetworkFiles().count(key) != 0;
 }
 
 bool IsRamPath(const std::string& address) {

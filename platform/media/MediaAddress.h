@@ -10,7 +10,8 @@
 namespace qvmedia {
 
 // Playlists are read up to this size and this many entries; the rest is ignored. A playlist names
-// others (ENTRYREF) at most this deep, and one play reads at most this many playlists.
+// others (ENTRYREF, or an entry that is a playlist) at most this deep, and one play reads at most
+// this many playlists.
 inline constexpr size_t kMaxPlaylistBytes = 1024 * 1024;
 inline constexpr size_t kMaxPlaylistEntries = 256;
 inline constexpr int kMaxPlaylistDepth = 3;
@@ -53,18 +54,18 @@ enum class PlaylistForm { kNone, kAsx, kReference, kM3u, kRam, kMedia };
 // or a media type with no playlist in it). Text of no known form is read by its address.
 PlaylistForm SniffPlaylist(const std::string& text, const std::string& contentType, const std::string& address);
 
-// One reference of a playlist: an entry the engine plays, or another playlist (ASX's ENTRYREF)
-// that is read in its place.
+// One reference of a playlist: an entry the engine plays, or another playlist (ASX's ENTRYREF, or
+// an entry that names a playlist) that is read in its place.
 struct PlaylistItem {
   std::string url;
   bool playlist = false;
 };
 // The references of a playlist of that form in order, resolved against its own address and its
-// BASE elements; entries turned into an address as ClassifyAddress does (a playlist named as an
-// entry is left out). ASX is read as other players read it: elements and attributes in any case,
-// values with or without quotes, attributes over several lines, comments, CDATA and processing
-// instructions skipped, the five entities and character references decoded. Bounded in bytes and
-// entries.
+// BASE elements; entries turned into an address as ClassifyAddress does. An ASX entry's own href
+// is one of its references. ASX is read as other players read it: elements and attributes in any
+// case, values with or without quotes, attributes over several lines, comments, CDATA and
+// processing instructions skipped, the five entities and character references decoded. Bounded in
+// bytes and entries.
 std::vector<PlaylistItem> ReadPlaylistItems(const std::string& text, PlaylistForm form, const std::string& address);
 
 // The entries of an ASX playlist and of an M3U playlist (every line that is not a comment), each
@@ -75,10 +76,18 @@ std::vector<std::string> ReadM3u(const std::string& text, const std::string& bas
 // The entries of a playlist of any form, by its text and address; a playlist it names is not read.
 std::vector<std::string> ReadPlaylist(const std::string& text, const std::string& address);
 
-// An ASX playlist that came from the network at pageAddress, as it may be written into a local
-// file: every reference made absolute (BASE elements folded in, then dropped), references to local
-// files dropped with their tags. *pEntries is the number of references left that a player takes.
-std::string KeepNetworkReferences(const std::string& asx, const std::string& pageAddress, size_t* pEntries);
+// An ASX playlist that came from the network at pageAddress, written afresh for a local file from
+// what the reader takes of it: its title, its entries with their network references (made
+// absolute, BASE elements folded in) and parameters, and the playlists it names over HTTP;
+// nothing of the text is copied. References to local files, and ones that do not resolve, are
+// left out; *pEntries is the number of references written. "" when none is left.
+std::string WriteNetworkAsx(const std::string& asx, const std::string& pageAddress, size_t* pEntries);
+
+// Local files written from what came from the network (the hosts' temporary playlists): wherever
+// they are read they are read under the network's rule, whatever their place. The mark lasts as
+// long as the program runs; it names the file however its path is written.
+void MarkNetworkFile(const std::string& path);
+bool IsNetworkFile(const std::string& path);
 
 // The bytes of a local playlist, up to kMaxPlaylistBytes; empty when it cannot be read.
 std::string ReadLocalPlaylist(const std::string& path);

@@ -22,7 +22,9 @@ FetchedPlaylist FetchRemotePlaylist(const std::string& url, const std::atomic<bo
   o.strAgent = PlayerAgent();
   o.dwConnectTimeoutMs = std::min(5000u, totalMs);
   o.dwTotalTimeoutMs = totalMs;
-  o.dwMaxBodySize = (DWORD)kMaxPlaylistBytes;
+  // Not the playlist cap: an answer of any declared length is looked at, and only what is read
+  // as a playlist is bounded, below.
+  o.dwMaxBodySize = INTERNET_MAX_RESPONSE_SIZE_LIMIT;
   o.pCancel = &cancel;
   try {
     CCurlTransfer t(url.c_str(), o);
@@ -31,7 +33,7 @@ FetchedPlaylist FetchRemotePlaylist(const std::string& url, const std::atomic<bo
     f.address = t.EffectiveURL().str();
     if (f.address.empty()) f.address = url;
     char buf[16384];
-    bool sniffed = false;
+    bool sniffed = false, media = false;
     while (!cancel) {
       size_t n = t.Read(buf, sizeof buf);
       if (!n) break;
@@ -39,15 +41,18 @@ FetchedPlaylist FetchRemotePlaylist(const std::string& url, const std::atomic<bo
       // Media goes on for ever: its first bytes are enough to tell.
       if (!sniffed && f.bytes.size() >= 1024) {
         sniffed = true;
-        if (SniffPlaylist(DecodePlaylistText(f.bytes), f.contentType, f.address) == PlaylistForm::kMedia) break;
+        media = SniffPlaylist(DecodePlaylistText(f.bytes), f.contentType, f.address) == PlaylistForm::kMedia;
+        if (media) break;
       }
+      if (f.bytes.size() > kMaxPlaylistBytes) break;
     }
-    f.ok = !cancel;
+    // A playlist past the cap is not read.
+    f.ok = !cancel && (media || f.bytes.size() <= kMaxPlaylistBytes);
   } catch (CInternetException* e) {
     e->Delete();
     f = FetchedPlaylist();
   }
-  if (cancel) f = FetchedPlaylist();
+  if (cancel || !f.ok) f = FetchedPlaylist();
   return f;
 }
 
@@ -94,17 +99,21 @@ class CResolver {
       ++m_reads;
       text = ReadLocalPlaylist(address);
     }
+    // A file written from the network's text keeps the network's rule: it names nothing local,
+    // itself neither.
+    const bool written = !fromNetwork && IsNetworkFile(address);
+    const bool networkRule = fromNetwork || written;
     text = DecodePlaylistText(text);
     PlaylistForm form = SniffPlaylist(text, type, base);
     if (form == PlaylistForm::kMedia) {
       // Served as a playlist, but the engine plays it.
-      Add(address);
+      if (!written) Add(address);
       return;
     }
     for (const PlaylistItem& item : ReadPlaylistItems(text, form, base)) {
       if (m_result.entries.size() >= kMaxPlaylistEntries) break;
       const bool local = IsLocalAddress(item.url);
-      if (fromNetwork && local) continue;  // what came from the network names no local file
+      if (networkRule && local) continue;  // what came from the network names no local file
       if (!item.playlist) {
         Add(item.url);
       } else if (depth < kMaxPlaylistDepth) {
@@ -126,6 +135,12 @@ class CResolver {
 
 PlaylistEntries ResolvePlaylist(const std::string& address, const std::atomic<bool>& cancel) {
   return CResolver(cancel, true).Run(address);
+}
+
+std::vector<std::string> ReadLocalRamEntries(const std::string& path) {
+  std::vector<std::string> entries = ReadRam(ReadLocalPlaylist(path));
+  if (IsNetworkFile(path)) std::erase_if(entries, [](const std::string& e) { return IsLocalAddress(e); });
+  return entries;
 }
 
 PlaylistEntries ReadLocalPlaylistEntries(const std::string& path, bool* pNeedsNetwork) {

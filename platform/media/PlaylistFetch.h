@@ -15,8 +15,8 @@ class QObject;
 namespace qvmedia {
 
 // What an address gave over HTTP: its first bytes, its content type, and its address after any
-// redirect. Read up to kMaxPlaylistBytes and in bounded time; media is read only until its first
-// bytes show what it is.
+// redirect. Any answer is looked at, whatever length it declares: media is read only until its
+// first bytes show what it is, and text past kMaxPlaylistBytes is refused; all in bounded time.
 struct FetchedPlaylist {
   bool ok = false;  // a 2xx answer read whole (or media recognised), not cancelled
   std::string bytes;
@@ -26,9 +26,10 @@ struct FetchedPlaylist {
 FetchedPlaylist FetchRemotePlaylist(const std::string& url, const std::atomic<bool>& cancel, unsigned totalMs = 10000);
 
 // The entries a playlist gives the engine: its own, and those of the playlists it names
-// (ENTRYREF, kMaxPlaylistDepth levels, kMaxPlaylistReads playlists, kMaxPlaylistEntries entries
-// in all, 10 s in all). An address that turns out to be media is itself the one entry. Entries
-// of a playlist from the network never name local files; a local playlist's may. error is set
+// (ENTRYREF or an entry that is a playlist, kMaxPlaylistDepth levels, kMaxPlaylistReads
+// playlists, kMaxPlaylistEntries entries in all, 10 s in all). An address that turns out to be
+// media is itself the one entry. Entries of a playlist from the network, or of a file written
+// from it (IsNetworkFile), never name local files; another local playlist's may. error is set
 // when the playlist itself could not be read.
 struct PlaylistEntries {
   std::vector<std::string> entries;
@@ -39,6 +40,10 @@ PlaylistEntries ResolvePlaylist(const std::string& address, const std::atomic<bo
 // A local playlist read at once, without the network; *pNeedsNetwork is set when it names a
 // playlist over HTTP, and then only ResolvePlaylist on a worker gives its entries.
 PlaylistEntries ReadLocalPlaylistEntries(const std::string& path, bool* pNeedsNetwork);
+
+// The entries of a local RAM playlist, without local ones when the file was written from the
+// network's text.
+std::vector<std::string> ReadLocalRamEntries(const std::string& path);
 
 // The agent name every request of the players carries, as the program's other requests do.
 std::string PlayerAgent();

@@ -156,7 +156,7 @@ void CRmControl::StartPlay() {
   }
   std::vector<Entry> entries;
   if (ram && a.kind == AddressKind::kLocalFile) {
-    for (const std::string& e : ReadRam(ReadLocalPlaylist(a.url))) {
+    for (const std::string& e : ReadLocalRamEntries(a.url)) {
       Entry entry;
       entry.url = MapRtspu(e, &entry.udp);
       entries.push_back(entry);

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -558,10 +560,22 @@ struct FormCase {
   std::string body;
   std::string contentType;
   std::string played;       // the path of the clip that must play
+  std::string file = kClip;  // served at the path when there is no body
 };
+
+// A clip larger than the playlist cap, its index first so that it plays as it arrives.
+std::string MakeLargeClip(const std::string& path) {
+  std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x180:rate=25:duration=2 -f lavfi "
+                    "-i sine=frequency=440:duration=2 -vf noise=alls=40:allf=t -c:v mpeg4 -q:v 6 -c:a aac "
+                    "-movflags +faststart -shortest '" + path + "'";
+  return std::system(cmd.c_str()) == 0 ? path : std::string();
+}
 
 TEST_F(MediaPlayerTest, EveryFormOfPlaylistPlaysItsEntryAndNothingInAComment) {
   const std::string trap = server.Url("/trap.ts");
+  const std::string large = MakeLargeClip(Root() + "/large.mp4");
+  ASSERT_FALSE(large.empty());
+  ASSERT_GT(std::filesystem::file_size(large), qvmedia::kMaxPlaylistBytes);
   const FormCase cases[] = {
       {"a reference relative to the playlist", "/lists/a/rel.asx", Asx("<ref href=\"../clips/rel.ts\"/>"),
        "video/x-ms-asf", "/lists/clips/rel.ts"},
@@ -584,6 +598,8 @@ TEST_F(MediaPlayerTest, EveryFormOfPlaylistPlaysItsEntryAndNothingInAComment) {
        "[Reference]\r\nRef1=" + server.Url("/reference.ts") + "\r\nRef2=" + trap + "\r\n", "video/x-ms-asf",
        "/reference.ts"},
       {"a media file named as a playlist", "/lists/media.asx", std::string(), "video/x-ms-asf", "/lists/media.asx"},
+      {"a media file larger than a playlist can be, named as one", "/lists/misnamed.asx", std::string(),
+       "video/x-ms-asf", "/lists/misnamed.asx", large},
       {"a script's playlist by its content type", "/list.php?id=4",
        Asx("<ref href=\"" + server.Url("/script.ts") + "\"/>"), "video/x-ms-wvx", "/script.ts"},
       {"a script's playlist by its first bytes", "/list.asp",
@@ -591,13 +607,17 @@ TEST_F(MediaPlayerTest, EveryFormOfPlaylistPlaysItsEntryAndNothingInAComment) {
       {"a script that serves media", "/stream.php", std::string(), "video/mp2t", "/stream.php"},
       {"a playlist another one names", "/lists/outer.wax", "<asx><entryref href=\"inner.asx\"/></asx>",
        "audio/x-ms-wax", "/inner.ts"},
+      {"a playlist an entry's reference names", "/lists/refers.asx", Asx("<ref href=\"inner.asx\"/>"),
+       "video/x-ms-asf", "/inner.ts"},
+      {"an entry's own href", "/lists/own.asx",
+       "<ASX VERSION=\"3.0\"><ENTRY HREF=\"" + server.Url("/own.ts") + "\"></ENTRY></ASX>", "video/x-ms-asf", "/own.ts"},
   };
   server.Serve("/lists/inner.asx", qvtest::HttpResponse::Text(Asx("<ref href=\"/inner.ts\"/>"), "video/x-ms-asf"));
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.name);
     server.ServeFile(c.played, kClip, "video/mp2t");
     if (!c.body.empty()) server.Serve(c.path, qvtest::HttpResponse::Text(c.body, c.contentType));
-    else server.ServeFile(c.path, kClip, c.contentType);
+    else server.ServeFile(c.path, c.file, c.contentType);
     host.log.clear();
     PutUrl(server.Url(c.path));
     ASSERT_TRUE(qvtest::PumpUntil([&] { return host.Has("state 3") || host.Has("error"); }, kPlayTimeoutMs));
@@ -669,6 +689,42 @@ TEST_F(MediaPlayerTest, APlaylistFromTheNetworkNamesNoLocalFileAtAnyLevel) {
     ASSERT_TRUE(qvtest::PumpUntil([&] { return host.Has("state 3") || host.Has("error"); }, kPlayTimeoutMs));
     EXPECT_FALSE(host.Has("state 3")) << "a local file played";
     EXPECT_EQ(host.Count("error"), 1u);
+    qvtest::Pump(200);
+  }
+}
+
+TEST_F(MediaPlayerTest, AFileWrittenFromTheNetworkIsReadUnderItsRuleWhereverItLies) {
+  // Files on this machine a playlist could name, and files written from a listing's text that
+  // name them beside a stream; only the stream plays from those.
+  const std::string local = Root() + "/local.ts";
+  qvtest::WriteFile(local, qvtest::ReadFile(kClip));
+  qvtest::WriteFile(Root() + "/local.asx", Asx("<ref href=\"" + local + "\"/>"));
+  server.ServeFile("/net.ts", kClip, "video/mp2t");
+  struct Case {
+    const char* name;
+    std::string body;
+    bool plays;  // the stream beside them
+  } cases[] = {
+      {"a path", Asx("<ref href=\"" + local + "\"/><ref href=\"" + server.Url("/net.ts") + "\"/>"), true},
+      {"a file address", Asx("<ref href=\"file://" + local + "\"/>"), false},
+      {"a reference beside the file", Asx("<ref href=\"local.ts\"/>"), false},
+      {"a local playlist", "<asx><entryref href=\"" + Root() + "/local.asx\"/></asx>", false},
+      {"a local playlist as an entry", Asx("<ref href=\"" + Root() + "/local.asx\"/>"), false},
+      {"media itself", qvtest::ReadFile(kClip), false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string written = Root() + "/written" + std::to_string(++n) + ".asx";
+    qvtest::WriteFile(written, c.body);
+    qvmedia::MarkNetworkFile(written);
+    host.log.clear();
+    size_t before = server.RequestCount();
+    PutUrl("file:\\\\" + written);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return host.Has("state 3") || host.Has("error"); }, kPlayTimeoutMs));
+    EXPECT_EQ(host.Has("state 3"), c.plays);
+    EXPECT_EQ(server.RequestCount() > before, c.plays) << "only the stream is played";
+    Stop();
     qvtest::Pump(200);
   }
 }
@@ -865,6 +921,16 @@ TEST(MediaPlaylist, PlaylistsNamedByPlaylistsAreFollowedThreeLevelsAndTwoHundred
   EXPECT_EQ(chain.entries, std::vector<std::string>({server.Url("/e0.ts"), server.Url("/e1.ts"), server.Url("/e2.ts"),
                                                      server.Url("/e3.ts")}));
   for (const qvtest::HttpRequest& r : server.Requests()) EXPECT_NE(r.path, "/l4.asx") << "a fourth level was read";
+  // The same chain of entries' references that name the next playlist.
+  for (int i = 0; i < 5; ++i)
+    server.Serve("/r" + std::to_string(i) + ".asx",
+                 qvtest::HttpResponse::Text("<asx><entry><ref href=\"/f" + std::to_string(i) + ".ts\"/></entry>"
+                                            "<entry><ref href=\"r" + std::to_string(i + 1) + ".asx\"/></entry></asx>",
+                                            "video/x-ms-asf"));
+  qvmedia::PlaylistEntries refs = qvmedia::ResolvePlaylist(server.Url("/r0.asx"), cancel);
+  EXPECT_EQ(refs.entries, std::vector<std::string>({server.Url("/f0.ts"), server.Url("/f1.ts"), server.Url("/f2.ts"),
+                                                    server.Url("/f3.ts")}));
+  for (const qvtest::HttpRequest& r : server.Requests()) EXPECT_NE(r.path, "/r4.asx") << "a fourth level was read";
 
   size_t before = server.RequestCount();
   qvmedia::PlaylistEntries loop = qvmedia::ResolvePlaylist(server.Url("/loop.asx"), cancel);
@@ -887,10 +953,65 @@ TEST_F(MediaPlaylistFile, AReferenceThatDoesNotResolveIsNotWrittenToBeReadAgains
   const std::string asx = "<asx><base href=http:x/><entry><ref href=\"clip.ts\"/></entry>"
                           "<entry><ref href=\"http://a.invalid/ok.ts\"/></entry></asx>";
   size_t entries = 0;
-  std::string kept = qvmedia::KeepNetworkReferences(asx, "http://h.invalid/l.asx", &entries);
+  std::string kept = qvmedia::WriteNetworkAsx(asx, "http://h.invalid/l.asx", &entries);
   EXPECT_EQ(entries, 1u);
   EXPECT_EQ(qvmedia::ReadAsx(kept, Root() + "/zqvtempasx.asx"), std::vector<std::string>({"http://a.invalid/ok.ts"}));
   EXPECT_TRUE(qvmedia::ReadAsx(asx, "http://h.invalid/l.asx") == std::vector<std::string>({"http://a.invalid/ok.ts"}));
+}
+
+TEST(MediaPlaylistWrite, APlaylistFromTheNetworkIsWrittenAfreshFromWhatIsReadOfIt) {
+  const std::string page = "http://h.invalid/p/list.asx";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"title, entries, parameters and references made absolute",
+       "<ASX version=\"3.0\"><TITLE>News &amp; more</TITLE><ENTRY><Title>One</Title><REF HREF=\"one.ts\"/>"
+       "<PARAM NAME=\"x\" VALUE='a\"b'/></ENTRY><entry><ref href=\"mms://m.invalid/two\"/></entry></ASX>",
+       "<asx version=\"3.0\">\n<title>News &amp; more</title>\n<entry>\n<title>One</title>\n"
+       "<ref href=\"http://h.invalid/p/one.ts\"/>\n<param name=\"x\" value=\"a&quot;b\"/>\n</entry>\n"
+       "<entry>\n<ref href=\"mms://m.invalid/two\"/>\n</entry>\n</asx>\n"},
+      {"a tag cut away leaves no tag behind it",
+       "<asx><entry><<ref href=\"file:///x\"/>ref href=\"/home/u/clip.mp4\"/><ref href=\"http://n.invalid/1\"/></entry></asx>",
+       "<asx version=\"3.0\">\n<entry>\n<ref href=\"http://n.invalid/1\"/>\n</entry>\n</asx>\n"},
+      {"a BASE is folded in, not cut out",
+       "<asx><entry><<base href=\"file:///\"/>ref href=\"/home/u/clip.mp4\"/><ref href=\"http://n.invalid/1\"/></entry></asx>",
+       "<asx version=\"3.0\">\n<entry>\n<ref href=\"http://n.invalid/1\"/>\n</entry>\n</asx>\n"},
+      {"an ENTRYREF to a local playlist goes, one over HTTP stays",
+       "<asx><<entryref href=\"file:///x.asx\"/>entryref href=\"/home/u/list.asx\"/><entryref href=\"more.asx\"/>"
+       "<entry><ref href=\"http://n.invalid/1\"/></entry></asx>",
+       "<asx version=\"3.0\">\n<entryref href=\"http://h.invalid/p/more.asx\"/>\n<entry>\n"
+       "<ref href=\"http://n.invalid/1\"/>\n</entry>\n</asx>\n"},
+      {"an entry's own href, and an entry left with nothing",
+       "<asx><entry href=\"own.ts\"></entry><entry><param name=\"p\" value=\"v\"/><ref href=\"file:///a.ts\"/></entry></asx>",
+       "<asx version=\"3.0\">\n<entry>\n<ref href=\"http://h.invalid/p/own.ts\"/>\n</entry>\n</asx>\n"},
+      {"text that would break out of an attribute or an element is escaped",
+       "<asx><title>a</title><b>&lt;ref href=\"/etc/x\"/&gt;</title><entry><ref href='http://n.invalid/?a=\"/>&lt;ref'/></entry></asx>",
+       "<asx version=\"3.0\">\n<title>a</title>\n<entry>\n<ref href=\"http://n.invalid/?a=&quot;/&gt;&lt;ref\"/>\n"
+       "</entry>\n</asx>\n"},
+      {"only local references", "<asx><entry><ref href=\"file:///a.ts\"/></entry></asx>", ""},
+      {"a zero byte ends an address and leaves a title",
+       std::string("<asx><title>T \0</title><entry><ref href=\"http://n.invalid/1\n\0x\"/></entry></asx>", 79),
+       "<asx version=\"3.0\">\n<title>T</title>\n<entry>\n<ref href=\"http://n.invalid/1\"/>\n</entry>\n</asx>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t entries = 99;
+    const std::string written = qvmedia::WriteNetworkAsx(c.text, page, &entries);
+    EXPECT_EQ(written, c.written);
+    const std::vector<qvmedia::PlaylistItem> items = qvmedia::ReadPlaylistItems(written, qvmedia::PlaylistForm::kAsx, "/tmp/zqvtempasx.asx");
+    EXPECT_EQ(items.size(), entries);
+    for (const qvmedia::PlaylistItem& item : items) EXPECT_FALSE(qvmedia::IsLocalAddress(item.url)) << item.url;
+  }
+  // Escaping makes text longer: what is written still reads back whole, within the bound.
+  std::string wide = "<asx><title>" + std::string(300000, '<') + "</title>";
+  for (int i = 0; i < 200; ++i) wide += "<entry><ref href=\"http://n.invalid/" + std::string(4000, '&') + "\"/></entry>";
+  size_t entries = 0;
+  const std::string written = qvmedia::WriteNetworkAsx(wide + "</asx>", page, &entries);
+  EXPECT_LE(written.size(), qvmedia::kMaxPlaylistBytes);
+  EXPECT_GT(entries, 0u);
+  EXPECT_EQ(qvmedia::ReadPlaylistItems(written, qvmedia::PlaylistForm::kAsx, "/tmp/zqvtempasx.asx").size(), entries);
 }
 
 TEST_F(MediaPlaylistFile, ReadingStaysInsideAnyInput) {
@@ -901,7 +1022,7 @@ TEST_F(MediaPlaylistFile, ReadingStaysInsideAnyInput) {
     const std::string cut = full.substr(0, n);
     EXPECT_LE(qvmedia::ReadPlaylistItems(cut, qvmedia::PlaylistForm::kAsx, "http://h.invalid/l.asx").size(), 4u) << n;
     size_t entries = 99;
-    std::string kept = qvmedia::KeepNetworkReferences(cut, "http://h.invalid/l.asx", &entries);
+    std::string kept = qvmedia::WriteNetworkAsx(cut, "http://h.invalid/l.asx", &entries);
     EXPECT_LE(entries, 3u) << n;
     // What is kept reads, as the control reads the file it is written to, without a local entry.
     for (const qvmedia::PlaylistItem& item : qvmedia::ReadPlaylistItems(kept, qvmedia::PlaylistForm::kAsx, Root()))

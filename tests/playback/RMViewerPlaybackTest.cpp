@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "playback/RMViewer.h"
 #include "playback/RMViewerFixture.h"
 #include "playback/TempPlaylist.h"
+#include "system/StdioFile.h"
 #include "testing/MediaTesting.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -262,6 +264,21 @@ TEST_F(RMViewerPlayback, RamPlaylistsPlayTheirFirstEntryThatWorks) {
     EXPECT_EQ(host.m_player.GetErrorIndicator(), 0);
     host.StopPlaying();
   }
+}
+
+TEST_F(RMViewerPlayback, ThePlaylistTheHostWritesIsReadUnderTheNetworksRuleWhereverItLies) {
+  // The host's own file, whatever it holds, names nothing of this machine to the control.
+  const std::string mine = Root() + "/mine.mp4";
+  ASSERT_FALSE(MakeClip(mine).empty());
+  const CString path = CRMViewer::GetTempPlaylistPath();
+  CStdioFile* file = nullptr;
+  ASSERT_TRUE(tempplaylist::Write(&file, path, CString((mine + "\nfile://" + mine + "\n").c_str())));
+  host.log.clear();
+  host.PlayStation(At(path.GetString(), 1));
+  ASSERT_TRUE(Logged("report SN1 Chan")) << host.Log();
+  EXPECT_EQ(Count(host.log, "show 2"), 0) << "the clip of this machine played";
+  host.StopPlaying();
+  std::filesystem::remove(path.GetString());
 }
 
 TEST_F(RMViewerPlayback, AStreamPageTheServerHoldsLeavesTheUserInterfaceFreeAndAStopDropsIt) {

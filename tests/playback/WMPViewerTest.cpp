@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "playback/RecordingPlayerHost.h"
 #include "playback/TempPlaylist.h"
 #include "playback/WMPViewer.h"
+#include "system/StdioFile.h"
 #include "testing/MediaTesting.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -459,7 +462,7 @@ TEST_F(WMPViewerPlayback, AListingSitesPlaylistIsCleanedIntoTheTemporaryFileAndP
   EXPECT_EQ(host.m_station.strURL, tempplaylist::AddressOf(path));
   EXPECT_EQ(host.m_station.nLocal, 1);
   EXPECT_EQ(qvtest::ReadFile(path.GetString()),
-            "<ASX version=\"3.0\"><entry><ref href=\"" + server.Url("/clip.mp4") + "\" /></entry></ASX>");
+            "<asx version=\"3.0\">\n<entry>\n<ref href=\"" + server.Url("/clip.mp4") + "\"/>\n</entry>\n</asx>\n");
   EXPECT_TRUE(Logged("status SN1 1"));
 }
 
@@ -675,6 +678,95 @@ TEST_F(WMPViewerPlayback, AListingSitesPlaylistOfAnyFormPlaysWhatTheNetworkNamed
   }
 }
 
+// Counts the times files are opened, through inotify.
+class COpenWatch {
+ public:
+  COpenWatch() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~COpenWatch() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  bool Watch(const std::string& path) { return m_fd >= 0 && inotify_add_watch(m_fd, path.c_str(), IN_OPEN) >= 0; }
+  // The opens seen since the last call.
+  int Opens() {
+    int n = 0;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t got; (got = read(m_fd, buf, sizeof buf)) > 0;)
+      for (char* p = buf; p < buf + got; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+        n += (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) != 0;
+    return n;
+  }
+
+ private:
+  int m_fd;
+};
+
+TEST_F(WMPViewerPlayback, AListingTextCutAroundATagNamesNoLocalFileInTheTemporaryPlaylist) {
+  // A clip and a playlist of this machine, and listings that would splice a reference to them out
+  // of the text around a tag that goes; each also names one stream of the network.
+  const std::string mine = Root() + "/mine.mp4", list = Root() + "/mine.asx";
+  qvtest::WriteFile(mine, qvtest::ReadFile(clip));
+  qvtest::WriteFile(list, "<asx><entry><ref href=\"" + mine + "\"/></entry></asx>");
+  COpenWatch watch;
+  ASSERT_TRUE(watch.Watch(mine));
+  ASSERT_TRUE(watch.Watch(list));
+  const std::string net = "<ref href=\"" + server.Url("/net.mp4") + "\"/>";
+  const ListingCase cases[] = {
+      {"a dropped reference", "<asx><entry><<ref href=\"file:///x\"/>ref href=\"" + mine + "\"/>" + net + "</entry></asx>",
+       "video/x-ms-asf", "/net.mp4"},
+      {"a dropped BASE", "<asx><entry><<base href=\"file:///\"/>ref href=\"" + mine + "\"/>" + net + "</entry></asx>",
+       "video/x-ms-asf", "/net.mp4"},
+      {"a dropped ENTRYREF to a local playlist",
+       "<asx><<entryref href=\"file://" + list + "\"/>entryref href=\"" + list + "\"/><entry>" + net + "</entry></asx>",
+       "video/x-ms-asf", "/net.mp4"},
+      {"a dropped reference and no stream", "<asx><entry><<ref href=\"file:///x\"/>ref href=\"" + mine + "\"/></entry></asx>",
+       "video/x-ms-asf", ""},
+  };
+  server.ServeFile("/net.mp4", clip, "video/mp4");
+  watch.Opens();
+  int n = 0;
+  for (const ListingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string listing = "/cut" + std::to_string(++n) + ".php?f=a.asx?s=.asx";
+    server.Serve(listing, qvtest::HttpResponse::Text(c.body, c.contentType));
+    host.log.clear();
+    size_t before = server.RequestCount();
+    host.PlayStation(At(server.Url(listing)));
+    if (c.played.empty()) {
+      ASSERT_TRUE(Logged("report SN1 Chan")) << ::testing::PrintToString(host.log);
+      EXPECT_EQ(Count(host.log, "status SN1 1"), 0);
+    } else {
+      ASSERT_TRUE(Logged("status SN1 1")) << ::testing::PrintToString(host.log);
+      bool requested = false;
+      const std::vector<qvtest::HttpRequest> requests = server.Requests();
+      for (size_t i = before; i < requests.size(); ++i) requested = requested || requests[i].path == c.played;
+      EXPECT_TRUE(requested);
+    }
+    const std::string written = qvtest::ReadFile(CWMPViewer::GetTempPlaylistPath().GetString());
+    EXPECT_EQ(written.find(Root()), std::string::npos) << written;
+    host.StopPlaying();
+    EXPECT_EQ(watch.Opens(), 0) << "a file of this machine was opened";
+  }
+}
+
+TEST_F(WMPViewerPlayback, ThePlaylistTheHostWritesIsReadUnderTheNetworksRuleWhereverItLies) {
+  // The host's own file, whatever it holds, names nothing of this machine to the control.
+  const std::string mine = Root() + "/mine.mp4";
+  qvtest::WriteFile(mine, qvtest::ReadFile(clip));
+  COpenWatch watch;
+  ASSERT_TRUE(watch.Watch(mine));
+  const CString path = CWMPViewer::GetTempPlaylistPath();
+  CStdioFile* file = nullptr;
+  ASSERT_TRUE(tempplaylist::Write(&file, path, CString(("<asx><entry><ref href=\"" + mine + "\"/></entry></asx>").c_str())));
+  STATIONPLAYREC rec = At(path.GetString());
+  rec.nLocal = 1;
+  watch.Opens();
+  host.PlayStation(rec);
+  ASSERT_TRUE(Logged("report SN1 Chan")) << ::testing::PrintToString(host.log);
+  EXPECT_EQ(Count(host.log, "status SN1 1"), 0);
+  EXPECT_EQ(watch.Opens(), 0) << "the clip was opened";
+  std::filesystem::remove(path.GetString());
+}
+
 // The steps of the rewrite as they read, one cut at a time from the start of the text, for any
 // text the faster steps must give the same.
 bool NameGoesOn(const std::string& l, size_t at) {
@@ -756,6 +848,7 @@ TEST_F(WMPViewerAddress, TheControlGetsTheCleanedPlaylistOnlyWhenOneWasWritten) 
   server.Serve("/tagless.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("no tags at all"));
   server.Serve("/local.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("<asx><entry><ref href=\"file:///srv/a.mp4\"/></entry></asx>"));
   server.Serve("/nested.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("<asx><entry><ref href=\"http://127.0.0.1/b.asx\"/></entry></asx>"));
+  server.Serve("/unfollowed.php?f=a.asx?s=.asx", qvtest::HttpResponse::Text("<asx><entryref href=\"mms://127.0.0.1/b.asx\"/></asx>"));
   const AddressCase2 cases[] = {
       {"a listing site's playlist", server.Url(listing), 0, false, "", 1},
       {"a local path", "/srv/clips/a.mp4", 1, false, "file:\\\\/srv/clips/a.mp4", 1},
@@ -765,8 +858,9 @@ TEST_F(WMPViewerAddress, TheControlGetsTheCleanedPlaylistOnlyWhenOneWasWritten) 
        server.Url("/tagless.php?f=a.asx?s=.asx"), 0},
       {"a download that failed", server.Url("/gone.php?f=a.asx?s=.asx"), 0, false, server.Url("/gone.php?f=a.asx?s=.asx"), 0},
       {"only local references", server.Url("/local.php?f=a.asx?s=.asx"), 0, false, server.Url("/local.php?f=a.asx?s=.asx"), 0},
-      {"only a reference the control does not follow", server.Url("/nested.php?f=a.asx?s=.asx"), 0, false,
-       server.Url("/nested.php?f=a.asx?s=.asx"), 0},
+      {"a reference that names a playlist", server.Url("/nested.php?f=a.asx?s=.asx"), 0, false, "", 1},
+      {"only a playlist the control does not follow", server.Url("/unfollowed.php?f=a.asx?s=.asx"), 0, false,
+       server.Url("/unfollowed.php?f=a.asx?s=.asx"), 0},
       {"a temporary file that cannot be written", server.Url(listing), 0, true, server.Url(listing), 0},
   };
   const CString path = CWMPViewer::GetTempPlaylistPath();
