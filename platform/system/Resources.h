@@ -4,7 +4,9 @@
 // A resource module is the program's own (the tables compiled into the program register
 // themselves with AfxRegisterResourceTable) or another one created from tables of its own, such
 // as a satellite language file. AfxGetResourceHandle/AfxSetResourceHandle switch between them;
-// string loading (CString::LoadString) reads from the current one only.
+// string loading (CString::LoadString) reads from the current one only. A further module
+// answers only for the resource types it holds: a type it has nothing of (the icons and
+// pictures of a language file) is looked up in the program's own module, its version block never.
 #pragma once
 
 #include <memory>

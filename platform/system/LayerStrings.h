@@ -1,0 +1,6 @@
+// The ids of the layer's own texts. The program's resource script includes this header and
+// carries the texts in its string table, so that a language file translates them as any other.
+#pragma once
+
+// "Nothing on this desktop could open %1: no web browser or viewer for it is installed (%2)."
+#define AFX_IDS_SHELL_OPEN_FAILED 61952
