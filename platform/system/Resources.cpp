@@ -272,3 +272,20 @@ int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
   lpBuffer[len] = 0;
   return len;
 }
+
+CString AfxLoadLayerText(UINT nID, LPCSTR lpszEnglish, LPCSTR lpsz1, LPCSTR lpsz2) {
+  LPCSTR format = AfxFindStringResource(AfxGetResourceHandle(), nID);
+  if (!format) format = AfxFindStringResource(AfxGetProgramResourceModule(), nID);
+  if (!format) format = lpszEnglish ? lpszEnglish : "";
+  std::string text;
+  for (const char* p = format; *p; ++p) {
+    if (p[0] == '%' && (p[1] == '1' || p[1] == '2')) {
+      const char* insert = p[1] == '1' ? lpsz1 : lpsz2;
+      text += insert ? insert : "";
+      ++p;
+    } else {
+      text += *p;
+    }
+  }
+  return CString(text);
+}

@@ -119,22 +119,9 @@ void AfxSetShellOpener(AFX_SHELL_OPENER opener) { g_opener.store(opener ? opener
 void AfxSetShellFailureReporter(AFX_SHELL_FAILURE_REPORTER reporter) { g_reporter.store(reporter); }
 
 CString AfxShellFailureText(LPCSTR lpszTarget, LPCSTR lpszWhy) {
-  // The current resource module's text (a language file's), else the program's, else this one.
-  LPCSTR format = AfxFindStringResource(AfxGetResourceHandle(), AFX_IDS_SHELL_OPEN_FAILED);
-  if (!format) format = AfxFindStringResource(AfxGetProgramResourceModule(), AFX_IDS_SHELL_OPEN_FAILED);
-  if (!format) format = "Nothing on this desktop could open %1: no web browser or viewer for it is installed (%2).";
-  // One pass, so that a "%2" in the target stays as it is.
-  std::string text;
-  for (const char* p = format; *p; ++p) {
-    if (p[0] == '%' && (p[1] == '1' || p[1] == '2')) {
-      const char* insert = p[1] == '1' ? lpszTarget : lpszWhy;
-      text += insert ? insert : "";
-      ++p;
-    } else {
-      text += *p;
-    }
-  }
-  return CString(text);
+  return AfxLoadLayerText(AFX_IDS_SHELL_OPEN_FAILED,
+                          "Nothing on this desktop could open %1: no web browser or viewer for it is installed (%2).",
+                          lpszTarget, lpszWhy);
 }
 
 void AfxReportShellFailure(LPCSTR lpszTarget, LPCSTR lpszWhy) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@
 #include "system/Shell.h"
 #include "testing/ProgramPathSeam.h"
 #include "ui/CmdTarget.h"
+#include "ui/DataExchange.h"
+#include "ui/Edit.h"
 #include "ui/Cursor.h"
 #include "ui/Menu.h"
 #include "testing/ModalAnswers.h"
@@ -570,21 +573,60 @@ TEST(ShippedSatelliteTest, TheGermanFileNamesTheLiveUpdateOneWay) {
   FreeLibrary(module);
 }
 
-// With German in use, the layer's own texts (the desktop could not open a page) are German too.
+// The box a dialog's data exchange shows when it refuses a value, and the text it says.
+std::string RefusalSaid(const std::function<void(CDataExchange*)>& exchange) {
+  CWnd host;
+  if (!host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr)) return "(no window)";
+  CEdit edit;
+  edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &host, 100);
+  edit.SetWindowText("12x");
+  const size_t before = Boxes().size();
+  CDataExchange dx(&host, TRUE);
+  try {
+    exchange(&dx);
+  } catch (CException* e) {
+    e->Delete();
+  }
+  host.DestroyWindow();
+  const std::vector<Box> boxes = Boxes();
+  return boxes.size() == before + 1 ? boxes.back().text : "(no box)";
+}
+
+// With German in use, the layer's own texts are German too: the desktop could not open a page,
+// and a dialog refuses what was typed.
 TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheLayersOwnTextsAreGerman) {
   std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/quovanteroDEU.dll", m_folder + "quovanteroDEU.dll");
-  const std::string english =
-      "Nothing on this desktop could open /q/HelpFiles/main.html: no web browser or viewer for it is installed "
-      "(no opener %2).";
-  EXPECT_EQ(AfxShellFailureText("/q/HelpFiles/main.html", "no opener %2").str(), english);
-  CLanguageSupport language;
-  language.m_chosenLanguage = 0x0407;
-  ASSERT_TRUE(language.TryLanguage());
-  EXPECT_EQ(AfxShellFailureText("/q/HelpFiles/main.html", "no opener %2").str(),
-            "/q/HelpFiles/main.html lässt sich auf diesem Desktop nicht öffnen: Dafür ist kein Webbrowser und kein "
-            "Betrachter installiert (no opener %2).");
-  language.UnloadLanguage();
-  EXPECT_EQ(AfxShellFailureText("/q/HelpFiles/main.html", "no opener %2").str(), english);
+  const struct {
+    std::function<std::string()> said;
+    std::string english, german;
+  } cases[] = {
+      {[] { return AfxShellFailureText("/q/HelpFiles/main.html", "no opener %2").str(); },
+       "Nothing on this desktop could open /q/HelpFiles/main.html: no web browser or viewer for it is installed "
+       "(no opener %2).",
+       "/q/HelpFiles/main.html lässt sich auf diesem Desktop nicht öffnen: Dafür ist kein Webbrowser und kein "
+       "Betrachter installiert (no opener %2)."},
+      {[] {
+         return RefusalSaid([](CDataExchange* dx) {
+           int value = 0;
+           DDX_Text(dx, 100, value);
+         });
+       },
+       "Please enter an integer.", "Bitte geben Sie eine ganze Zahl ein."},
+      {[] { return RefusalSaid([](CDataExchange* dx) { DDV_MaxChars(dx, CString("12x"), 2); }); },
+       "Enter no more than 2 characters.", "Bitte geben Sie höchstens 2 Zeichen ein."},
+      {[] { return RefusalSaid([](CDataExchange* dx) { DDV_MinMaxInt(dx, 12, 1, 10); }); },
+       "Enter an integer between 1 and 10.", "Bitte geben Sie eine ganze Zahl zwischen 1 und 10 ein."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.english);
+    EXPECT_EQ(c.said(), c.english);
+    CLanguageSupport language;
+    language.m_chosenLanguage = 0x0407;
+    ASSERT_TRUE(language.TryLanguage());
+    EXPECT_EQ(c.said(), c.german);
+    language.UnloadLanguage();
+    EXPECT_EQ(c.said(), c.english);
+  }
 }
 
 // With German in use the tray menu and the country list's first entry come from the German file.
