@@ -270,8 +270,9 @@ void CLiveUpdateDlg::RunWorker() {
   m_pageDocument.LoadFromUrl(strPageUrl);
   if (m_bCancel) return;
   // Only a page that came whole is read: a cut one may have lost the end of a marker's value.
+  // A failed fetch is said by the run's last line, once the dialog is ready again.
   m_dwPageError = m_pageDocument.m_dwFetchError;
-  if (m_dwPageError) PostStatus(FetchFailureText(m_dwPageError), 1);
+  if (m_dwPageError) PostStatus(0, 1);
   if (!m_dwPageError && !m_pageDocument.m_strRawText.IsEmpty()) {
     const LiveUpdatePage info = ParseUpdatePage(m_pageDocument.m_strRawText);
     const int nOwnBuild = GetProgramBuild();
@@ -314,10 +315,7 @@ void CLiveUpdateDlg::RunWorker() {
       const BOOL bBanners = m_updater.FetchBannerTargetUpdates(
           m_strUpdateURL, m_strUpdateGuid, IntToString((int)m_lTableVersions[kBannerTargetIndex]));
       if (m_bCancel) return;
-      if (m_updater.GetFetchError())
-        PostStatus(FetchFailureText(m_updater.GetFetchError()), 1);
-      else
-        PostStatus(bBanners ? 0 : IDS_CORE_COMPONENTS_UP_TO_DATE, 1);
+      PostStatus(bBanners || m_updater.GetFetchError() ? 0 : IDS_CORE_COMPONENTS_UP_TO_DATE, 1);
     }
     if (bTablesHostSilent || m_updater.GetFetchError() == ERROR_INTERNET_TIMEOUT) {
       m_updater.m_lStationVersion = 0;
@@ -327,7 +325,6 @@ void CLiveUpdateDlg::RunWorker() {
                                     IntToString((int)m_lTableVersions[kStationIndex]));
       if (m_bCancel) return;
       m_dwTablesError = m_updater.GetFetchError();
-      if (m_dwTablesError) PostStatus(FetchFailureText(m_dwTablesError), 0);
     }
   }
   if (m_bCancel) return;
