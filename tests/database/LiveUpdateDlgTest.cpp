@@ -646,6 +646,29 @@ TEST_F(LiveUpdateDlgTest, ASilentServerIsAskedNothingMoreOnceItsFailureIsSaid) {
   other.Stop();
 }
 
+// The page fails at once and the tables' server holds its request: while the run goes on the
+// status line says no failure, and a Cancel ends the wait at once.
+TEST_F(LiveUpdateDlgTest, WhileTheRunGoesOnNoFailureIsSaid) {
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  server.Serve(kPagePath, qvtest::HttpResponse::Status(500, "<p> build=\"1\"</p>"));
+  server.SetFault("BannerTarget", qvtest::UpdateFault::Stalled);
+  CTestLiveUpdateDlg dlg(main->m_pFrame);
+  ModalAnswers::RunWith([&](CWnd*) {
+    Press(dlg, IDOK);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !server.ConnectorRequests().empty(); }, 30000));
+    // What the worker posted before it asked the tables' server is shown by now.
+    qvtest::Pump(200);
+    EXPECT_EQ(Text(dlg, IDC_LIVE_UPDATE_STATUS), "Updating in Progress.");
+    EXPECT_FALSE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
+    Press(dlg, IDCANCEL);
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return !dlg.IsWorkerRunning() && dlg.GetDlgItem(IDOK)->IsWindowEnabled(); },
+                                  10000));
+    Press(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 // A page fetch cut after its markers is not read: nothing it named is fetched.
 TEST_F(LiveUpdateDlgTest, APageCutPartWayIsNotReadForMarkers) {
   CMainDialog* main = StartProgram();
