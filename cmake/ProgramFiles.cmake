@@ -13,12 +13,13 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tools/compile-resources.py)
     add_custom_command(
       OUTPUT ${output}
       COMMAND Python3::Interpreter ${QV_SATELLITE_COMPILER} ${script} -o ${output}
-        -I ${CMAKE_SOURCE_DIR}/res
+        -I ${CMAKE_SOURCE_DIR}/res -I ${CMAKE_SOURCE_DIR}/platform
         -DQV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} -DQV_VERSION_MINOR=${PROJECT_VERSION_MINOR}
         -DQV_VERSION_PATCH=${PROJECT_VERSION_PATCH} -DQV_BUILD_NUMBER_VALUE=${QV_BUILD_NUMBER_VALUE}
         "-DQV_VERSION_STRING=\"${PROJECT_VERSION}\""
         "-DQV_COMPANY_NAME=\"${QV_RC_COMPANY}\""
-      DEPENDS ${script} ${CMAKE_SOURCE_DIR}/res/resource.h ${QV_SATELLITE_COMPILER}
+      DEPENDS ${script} ${CMAKE_SOURCE_DIR}/res/resource.h ${CMAKE_SOURCE_DIR}/platform/system/LayerStrings.h
+        ${QV_SATELLITE_COMPILER}
         ${CMAKE_SOURCE_DIR}/tools/compile-resources.py
       COMMENT "Compiling the satellite ${name}"
       VERBATIM)

@@ -47,6 +47,17 @@ CDBAutoUpdate* AutoUpdate() {
   return main ? main->m_pDBAutoUpdate : nullptr;
 }
 
+// The host (and port) of an address, with or without its scheme, in lower case.
+CString HostOf(const CString& strUrl) {
+  CString host = strUrl;
+  const int nScheme = host.Find("://");
+  if (nScheme >= 0) host = host.Mid(nScheme + 3);
+  const int nEnd = host.FindOneOf("/?#");
+  if (nEnd >= 0) host = host.Left(nEnd);
+  host.MakeLower();
+  return host;
+}
+
 }  // namespace
 
 BOOL LiveUpdatePage::AnnouncesProgram(int nOwnBuild) const {
@@ -150,11 +161,14 @@ void CLiveUpdateDlg::InitControls() {
   SetIcon(hIcon, FALSE);
   SetIcon(hIcon, TRUE);
   m_ctlVersion.SetWindowText(IntToString((int)m_lTableVersions[kStationIndex]));
+  m_btnCancel.GetWindowText(m_strCancelText);
 }
 
 void CLiveUpdateDlg::OnStart() {
   if (m_pWorker || m_bWaitingForIdle) return;
   m_btnStart.EnableWindow(FALSE);
+  // A new run after one that did not complete: the button cancels again.
+  if (m_bFinished) m_btnCancel.SetWindowText(m_strCancelText);
   m_ctlProgress.SetPos(0);
   // No worker runs, so no cancel of the last run can come any more.
   m_bCancel = FALSE;
@@ -252,11 +266,13 @@ LRESULT CLiveUpdateDlg::OnWorkerStatus(WPARAM wParam, LPARAM lParam) {
 }
 
 void CLiveUpdateDlg::RunWorker() {
-  m_pageDocument.LoadFromUrl(GetLiveUpdatePageUrl());
+  const CString strPageUrl = GetLiveUpdatePageUrl();
+  m_pageDocument.LoadFromUrl(strPageUrl);
   if (m_bCancel) return;
   // Only a page that came whole is read: a cut one may have lost the end of a marker's value.
+  // A failed fetch is said by the run's last line, once the dialog is ready again.
   m_dwPageError = m_pageDocument.m_dwFetchError;
-  if (m_dwPageError) PostStatus(FetchFailureText(m_dwPageError), 1);
+  if (m_dwPageError) PostStatus(0, 1);
   if (!m_dwPageError && !m_pageDocument.m_strRawText.IsEmpty()) {
     const LiveUpdatePage info = ParseUpdatePage(m_pageDocument.m_strRawText);
     const int nOwnBuild = GetProgramBuild();
@@ -287,17 +303,29 @@ void CLiveUpdateDlg::RunWorker() {
     // Rows fetched are not rows written: "updated" waits for the merge, which decides the text.
     m_updater.Reset();
     m_updater.ResetDocument();
-    const BOOL bBanners = m_updater.FetchBannerTargetUpdates(
-        m_strUpdateURL, m_strUpdateGuid, IntToString((int)m_lTableVersions[kBannerTargetIndex]));
-    if (m_bCancel) return;
-    if (m_updater.GetFetchError())
-      PostStatus(FetchFailureText(m_updater.GetFetchError()), 1);
-    else
-      PostStatus(bBanners ? 0 : IDS_CORE_COMPONENTS_UP_TO_DATE, 1);
-    m_updater.FetchStationUpdates(m_strUpdateURL, m_strUpdateGuid, IntToString((int)m_lTableVersions[kStationIndex]));
-    if (m_bCancel) return;
-    m_dwTablesError = m_updater.GetFetchError();
-    if (m_dwTablesError) PostStatus(FetchFailureText(m_dwTablesError), 0);
+    // A server that let a request run into its time-out holds the next one as long: once its
+    // failure is said, nothing more is asked of it and the run ends. A table not asked for is
+    // as one whose fetch failed: version 0, nothing to merge.
+    const BOOL bTablesHostSilent =
+        m_dwPageError == ERROR_INTERNET_TIMEOUT &&
+        HostOf(strPageUrl) == HostOf(CDatabaseUpdater::BuildRequestUrl(m_strUpdateURL, "", "", ""));
+    if (bTablesHostSilent) {
+      m_updater.m_lBannerTargetVersion = 0;
+    } else {
+      const BOOL bBanners = m_updater.FetchBannerTargetUpdates(
+          m_strUpdateURL, m_strUpdateGuid, IntToString((int)m_lTableVersions[kBannerTargetIndex]));
+      if (m_bCancel) return;
+      PostStatus(bBanners || m_updater.GetFetchError() ? 0 : IDS_CORE_COMPONENTS_UP_TO_DATE, 1);
+    }
+    if (bTablesHostSilent || m_updater.GetFetchError() == ERROR_INTERNET_TIMEOUT) {
+      m_updater.m_lStationVersion = 0;
+      m_dwTablesError = ERROR_INTERNET_TIMEOUT;
+    } else {
+      m_updater.FetchStationUpdates(m_strUpdateURL, m_strUpdateGuid,
+                                    IntToString((int)m_lTableVersions[kStationIndex]));
+      if (m_bCancel) return;
+      m_dwTablesError = m_updater.GetFetchError();
+    }
   }
   if (m_bCancel) return;
   PostStatus(0, 1);
@@ -338,7 +366,7 @@ LRESULT CLiveUpdateDlg::OnUpdateDone(WPARAM wParam, LPARAM lParam) {
     MergeTables();
   }
   m_ctlProgress.SetPos(100);
-  ShowOutcome();
+  const BOOL bFailed = ShowOutcome();
   if (CClientDBManager* manager = DBManager()) {
     manager->m_bReloadAutoUpdateFreq = TRUE;
     m_lTableVersions[kStationIndex] = manager->GetTableVersion(DBT_STATION);
@@ -348,6 +376,9 @@ LRESULT CLiveUpdateDlg::OnUpdateDone(WPARAM wParam, LPARAM lParam) {
   m_updater.LoadUpdateServerAddress();
   m_btnCancel.EnableWindow(TRUE);
   m_btnCancel.SetWindowText(LoadText(IDS_LIVE_UPDATE_OK));
+  // A run that did not complete can be tried again; one that brought a program to install
+  // ends with the dialog.
+  if (bFailed && !m_bProgramDownloaded) m_btnStart.EnableWindow(TRUE);
   m_bFinished = TRUE;
   return 1;
 }
@@ -388,7 +419,7 @@ void CLiveUpdateDlg::MergeTables() {
     SetStatus(IDS_CHANNELS_UP_TO_DATE);
 }
 
-void CLiveUpdateDlg::ShowOutcome() {
+BOOL CLiveUpdateDlg::ShowOutcome() {
   // Later lines weigh more: a fetch that failed over the merge's text, a download that did not
   // come through over both.
   CString text;
@@ -405,6 +436,7 @@ void CLiveUpdateDlg::ShowOutcome() {
   if (m_bProgramDownloaded)
     text = bFailed ? text + " " + LoadText(IDS_RESTART_AFTER_CLOSE) : LoadText(IDS_UPDATE_COMPLETE_RESTART);
   m_ctlStatus.SetWindowText(text);
+  return bFailed;
 }
 
 UINT CLiveUpdateDlg::FetchFailureText(DWORD dwError) {

@@ -144,14 +144,17 @@ class CLiveUpdateDlg : public CSkinableDialog {
   CString FailureText(UINT nStringId, int nResult) const;
   // The status line of a page or table fetch that failed (ERROR_INTERNET_... code).
   static UINT FetchFailureText(DWORD dwError);
-  // The last line of a run: whatever failed is said over what the merge or installation said.
-  void ShowOutcome();
+  // The last line of a run: whatever failed is said over what the merge or installation said;
+  // TRUE when that was a failure.
+  BOOL ShowOutcome();
   // After a Cancel: what the stopped worker brought is dropped, nothing runs or is installed.
   void DropDownloads();
   // The background update as the option "valueFive" says.
   void RestoreBackgroundUpdate();
 
   BOOL m_bFinished = FALSE;
+  // The Cancel button's own text, which a finished run turns into "OK".
+  CString m_strCancelText;
   // Start was pressed and waits for the background update to be idle.
   BOOL m_bWaitingForIdle = FALSE;
   // Cancel was pressed while the worker ran; the worker is winding down.

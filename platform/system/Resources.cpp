@@ -92,6 +92,25 @@ const AFX_RESOURCE_ENTRY* Find(ResourceModule* m, LPCSTR lpType, LPCSTR lpName, 
   return neutral ? neutral : first;
 }
 
+// Whether the module holds any resource of the type.
+bool HoldsType(const ResourceModule* m, LPCSTR lpType) {
+  for (const AFX_RESOURCE_TABLE* t : m->tables)
+    for (UINT i = 0; i < t->nEntries; ++i)
+      if (MatchesId(lpType, t->pEntries[i].wTypeID, t->pEntries[i].pszTypeName)) return true;
+  return false;
+}
+
+// A further module (a satellite language file) holds only what it translates: a type it holds
+// nothing of, such as the icons and pictures, is read from the program's own module. The version
+// block says what the module itself is, so it never comes from another.
+ResourceModule* ModuleForType(ResourceModule* m, LPCSTR lpType) {
+  Registry& r = Modules();
+  if (!m || m == &r.program || !lpType || MatchesId(lpType, (WORD)(ULONG_PTR)RT_VERSION, nullptr) ||
+      HoldsType(m, lpType))
+    return m;
+  return &r.program;
+}
+
 std::string Canonical(LPCSTR path) {
   std::string native = AfxNativePath(path).str();
   char* real = realpath(native.c_str(), nullptr);
@@ -187,14 +206,14 @@ void AfxSetResourceHandle(HINSTANCE hInstResource) {
 
 HRSRC FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
   ResourceModule* m = FromHandle(hModule ? hModule : AfxGetProgramResourceModule());
-  const AFX_RESOURCE_ENTRY* e = Find(m, lpType, lpName, -1);
+  const AFX_RESOURCE_ENTRY* e = Find(ModuleForType(m, lpType), lpType, lpName, -1);
   if (!e) SetLastError(m ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_INVALID_HANDLE);
   return reinterpret_cast<HRSRC>(const_cast<AFX_RESOURCE_ENTRY*>(e));
 }
 
 HRSRC FindResourceExA(HMODULE hModule, LPCSTR lpType, LPCSTR lpName, WORD wLanguage) {
   ResourceModule* m = FromHandle(hModule ? hModule : AfxGetProgramResourceModule());
-  const AFX_RESOURCE_ENTRY* e = Find(m, lpType, lpName, wLanguage);
+  const AFX_RESOURCE_ENTRY* e = Find(ModuleForType(m, lpType), lpType, lpName, wLanguage);
   if (!e) SetLastError(m ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_INVALID_HANDLE);
   return reinterpret_cast<HRSRC>(const_cast<AFX_RESOURCE_ENTRY*>(e));
 }
@@ -225,6 +244,11 @@ HRSRC AfxFindResourceHandle(LPCSTR lpName, LPCSTR lpType) {
 LPCSTR AfxFindStringResource(HINSTANCE hInstance, UINT uID) {
   ResourceModule* m = FromHandle(hInstance);
   if (!m) return nullptr;
+  // A further module without a string table reads the program's, as for any other type.
+  Registry& r = Modules();
+  if (m != &r.program && std::none_of(m->tables.begin(), m->tables.end(),
+                                      [](const AFX_RESOURCE_TABLE* t) { return t->nStrings > 0; }))
+    m = &r.program;
   for (const AFX_RESOURCE_TABLE* t : m->tables) {
     const AFX_STRING_ENTRY* end = t->pStrings + t->nStrings;
     const AFX_STRING_ENTRY* it =
@@ -247,4 +271,21 @@ int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
   std::memcpy(lpBuffer, s, (size_t)len);
   lpBuffer[len] = 0;
   return len;
+}
+
+CString AfxLoadLayerText(UINT nID, LPCSTR lpszEnglish, LPCSTR lpsz1, LPCSTR lpsz2) {
+  LPCSTR format = AfxFindStringResource(AfxGetResourceHandle(), nID);
+  if (!format) format = AfxFindStringResource(AfxGetProgramResourceModule(), nID);
+  if (!format) format = lpszEnglish ? lpszEnglish : "";
+  std::string text;
+  for (const char* p = format; *p; ++p) {
+    if (p[0] == '%' && (p[1] == '1' || p[1] == '2')) {
+      const char* insert = p[1] == '1' ? lpsz1 : lpsz2;
+      text += insert ? insert : "";
+      ++p;
+    } else {
+      text += *p;
+    }
+  }
+  return CString(text);
 }

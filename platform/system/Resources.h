@@ -4,7 +4,9 @@
 // A resource module is the program's own (the tables compiled into the program register
 // themselves with AfxRegisterResourceTable) or another one created from tables of its own, such
 // as a satellite language file. AfxGetResourceHandle/AfxSetResourceHandle switch between them;
-// string loading (CString::LoadString) reads from the current one only.
+// string loading (CString::LoadString) reads from the current one only. A further module
+// answers only for the resource types it holds: a type it has nothing of (the icons and
+// pictures of a language file) is looked up in the program's own module, its version block never.
 #pragma once
 
 #include <memory>
@@ -208,3 +210,8 @@ HRSRC AfxFindResourceHandle(LPCSTR lpName, LPCSTR lpType);
 // (cut to nBufferMax - 1 bytes, never splitting a UTF-8 sequence; 0 when absent).
 LPCSTR AfxFindStringResource(HINSTANCE hInstance, UINT uID);
 int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
+
+// A text of the layer's own (system/LayerStrings.h): the current resource module's (a language
+// file's), else the program's, else the English one given; "%1" and "%2" take the inserts, in
+// one pass, so that an insert's own "%2" stays as it is. Any thread.
+CString AfxLoadLayerText(UINT nID, LPCSTR lpszEnglish, LPCSTR lpsz1 = nullptr, LPCSTR lpsz2 = nullptr);

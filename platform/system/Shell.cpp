@@ -13,8 +13,10 @@
 #include <string>
 #include <thread>
 
+#include "system/LayerStrings.h"
 #include "system/Module.h"
 #include "system/Paths.h"
+#include "system/Resources.h"
 
 extern char** environ;
 
@@ -117,8 +119,9 @@ void AfxSetShellOpener(AFX_SHELL_OPENER opener) { g_opener.store(opener ? opener
 void AfxSetShellFailureReporter(AFX_SHELL_FAILURE_REPORTER reporter) { g_reporter.store(reporter); }
 
 CString AfxShellFailureText(LPCSTR lpszTarget, LPCSTR lpszWhy) {
-  return CString("Nothing on this desktop could open ") + (lpszTarget ? lpszTarget : "") +
-         ": no web browser or viewer for it is installed (" + (lpszWhy ? lpszWhy : "") + ").";
+  return AfxLoadLayerText(AFX_IDS_SHELL_OPEN_FAILED,
+                          "Nothing on this desktop could open %1: no web browser or viewer for it is installed (%2).",
+                          lpszTarget, lpszWhy);
 }
 
 void AfxReportShellFailure(LPCSTR lpszTarget, LPCSTR lpszWhy) {

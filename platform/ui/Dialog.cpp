@@ -8,10 +8,13 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "gdi/Gdi.h"
 #include "core/Exceptions.h"
+#include "system/LayerStrings.h"
+#include "system/Resources.h"
 #include "ui/DataExchange.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalHook.h"
@@ -406,7 +409,7 @@ void TextNumber(CDataExchange* pDX, int nIDC, T& value, bool isSigned) {
     char* end = nullptr;
     long long v = isSigned ? std::strtoll(s, &end, 10) : (long long)std::strtoull(s, &end, 10);
     if (s.IsEmpty() || !end || *end) {
-      AfxMessageBox("Please enter an integer.", MB_ICONEXCLAMATION);
+      AfxMessageBox(AfxLoadLayerText(AFX_IDS_PARSE_INT, "Please enter an integer."), MB_ICONEXCLAMATION);
       pDX->Fail();
     }
     value = (T)v;
@@ -459,18 +462,18 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) { DDX_Text(pDX, 
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
   if (pDX->m_bSaveAndValidate && value.GetLength() > nChars) {
-    CString s;
-    s.Format("Enter no more than %d characters.", nChars);
-    AfxMessageBox(s, MB_ICONEXCLAMATION);
+    AfxMessageBox(AfxLoadLayerText(AFX_IDS_PARSE_STRING_SIZE, "Enter no more than %1 characters.",
+                                   std::to_string(nChars).c_str()),
+                  MB_ICONEXCLAMATION);
     pDX->Fail();
   }
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
   if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal)) {
-    CString s;
-    s.Format("Enter an integer between %d and %d.", minVal, maxVal);
-    AfxMessageBox(s, MB_ICONEXCLAMATION);
+    AfxMessageBox(AfxLoadLayerText(AFX_IDS_PARSE_INT_RANGE, "Enter an integer between %1 and %2.",
+                                   std::to_string(minVal).c_str(), std::to_string(maxVal).c_str()),
+                  MB_ICONEXCLAMATION);
     pDX->Fail();
   }
 }

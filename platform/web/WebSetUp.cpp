@@ -1,6 +1,7 @@
 // What the web engine needs before the Qt application exists (the sandbox when running as root,
 // the switches that keep the engine from reaching any address on its own, the variable its start
-// writes, the pages' drawing without a GL context), and the folders whose files pages may open.
+// writes, the pages' drawing without a GL context, its start's notices kept off stderr), and the
+// folders whose files pages may open.
 // The engine itself is the web module's (WebModule.h), loaded later.
 
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -34,20 +37,39 @@ const char* const kEngineSwitches =
 // one under such a reader; one that is there already is replaced in place.
 const char kEngineStartVariable[] = "force_s3tc_enable";
 
-bool g_glIntegrationSet = false;
+// Read by the message handler, on any thread.
+std::atomic<bool> g_glIntegrationSet{false};
+std::atomic<bool> g_sandboxTurnedOff{false};
+std::atomic<bool> g_glTurnedOff{false};
+std::atomic<bool> g_engineLog{false};
 QtMessageHandler g_previousHandler = nullptr;
 
-// While the application is made without the GL integration, the attempts to make the shared GL
-// context fail as meant: their warning says nothing to the user.
-void WithoutGlWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg && message.contains("Cannot create platform OpenGL context")) return;
+// The engine's start tells what it found: its context's parameters, the sandbox off as asked, no
+// GL backend where the pages are drawn by the CPU as meant. Nothing is wrong then, so stderr
+// stays quiet unless QUOVANTERO_WEB_LOG=1 asks for the engine's messages.
+bool IsEngineStartNotice(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const char* category = context.category ? context.category : "";
+  if (std::strcmp(category, "qt.webenginecontext") == 0) return type == QtInfoMsg || type == QtDebugMsg;
+  if (std::strcmp(category, "default") != 0) return false;
+  if (g_sandboxTurnedOff && type == QtInfoMsg && message.trimmed() == "Sandboxing disabled by user.") return true;
+  if (g_glTurnedOff && type == QtWarningMsg && message.trimmed() == "No suitable graphics backend found") return true;
+  // While the application is made without the GL integration, the attempts to make the shared GL
+  // context fail as meant.
+  return g_glIntegrationSet && type == QtWarningMsg && message.contains("Cannot create platform OpenGL context");
+}
+
+void WithoutEngineNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (!g_engineLog && IsEngineStartNotice(type, context, message)) return;
   if (g_previousHandler) g_previousHandler(type, context, message);
   else qt_message_output(type, context, message);
 }
 
 void PrepareEngine() {
   // The engine's sandbox cannot run as root: only then it is switched off.
-  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (geteuid() == 0) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    g_sandboxTurnedOff = true;
+  }
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   if (!flags.contains(kEngineSwitches)) {
     if (!flags.isEmpty()) flags += ' ';
@@ -69,14 +91,17 @@ void PrepareEngine() {
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     g_glIntegrationSet = true;
-    g_previousHandler = qInstallMessageHandler(WithoutGlWarning);
+    g_glTurnedOff = true;
   }
+  g_engineLog = qgetenv("QUOVANTERO_WEB_LOG") == "1";
+  // The hook runs for each application made: the handler goes in once.
+  const QtMessageHandler previous = qInstallMessageHandler(WithoutEngineNotices);
+  if (previous != WithoutEngineNotices) g_previousHandler = previous;
 }
 
 void EngineApplicationMade() {
   if (!g_glIntegrationSet) return;
   qunsetenv("QT_XCB_GL_INTEGRATION");
-  qInstallMessageHandler(g_previousHandler);
   g_glIntegrationSet = false;
 }
 

@@ -597,6 +597,78 @@ TEST_F(LiveUpdateDlgTest, AFetchThatFailsIsSaidAsAFailure) {
   }
 }
 
+// A server that takes requests and never answers them: once the failure is said the run has
+// ended, nothing more was asked of that server, and Start can be pressed again. Tables that
+// another server holds are still fetched after a page that got no answer.
+TEST_F(LiveUpdateDlgTest, ASilentServerIsAskedNothingMoreOnceItsFailureIsSaid) {
+  const std::string badAnswer = "The update server did not send a complete answer. Live Update did not complete.";
+  const std::string connector = "/standalone/connection/DatabaseUpdateConnector.php";
+  qvtest::UpdateServer other;
+  const struct {
+    const char* name;
+    bool pageSilent;     // else the page answers and the tables' server is the silent one
+    bool tablesOnOther;  // the tables on the other server, which answers
+    size_t silentAsked;  // table requests the silent server got
+    size_t otherAsked;
+  } cases[] = {
+      {"the page and the tables on the silent server", true, false, 0, 0},
+      {"the page on the silent server, the tables on another", true, true, 0, 2},
+      {"the tables' server is silent", false, false, 1, 0},
+  };
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Serve(kPagePath, c.pageSilent ? qvtest::HttpResponse::Stalled()
+                                         : qvtest::HttpResponse::Text("<p> build=\"1001\"</p>", "text/html"));
+    for (const char* table : {"BannerTarget", "Station"}) server.SetFault(table, qvtest::UpdateFault::Stalled);
+    SetUpdateServerAddress(((c.tablesOnOther ? other.HostAndPort() : server.HostAndPort()) + connector).c_str());
+    const size_t silentBefore = server.ConnectorRequests().size();
+    const size_t otherBefore = other.ConnectorRequests().size();
+    CTestLiveUpdateDlg dlg(main->m_pFrame);
+    RunToTheEnd(dlg, [&](CTestLiveUpdateDlg& d) {
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS), badAnswer);
+      EXPECT_EQ(server.ConnectorRequests().size() - silentBefore, c.silentAsked);
+      EXPECT_EQ(other.ConnectorRequests().size() - otherBefore, c.otherAsked);
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_VERSION), std::to_string(kLocalVersion));
+      EXPECT_TRUE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+      EXPECT_EQ(Text(d, IDCANCEL), "OK");
+      // Start again: the button cancels once more, and a cancel ends the wait at once.
+      Press(d, IDOK);
+      EXPECT_EQ(Text(d, IDCANCEL), "Cancel");
+      EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+      Press(d, IDCANCEL);
+      EXPECT_TRUE(qvtest::PumpUntil([&] { return !d.IsWorkerRunning() && d.GetDlgItem(IDOK)->IsWindowEnabled(); },
+                                    10000));
+      EXPECT_EQ(Text(d, IDC_LIVE_UPDATE_STATUS), "Live Update has been cancelled");
+    });
+  }
+  other.Stop();
+}
+
+// The page fails at once and the tables' server holds its request: while the run goes on the
+// status line says no failure, and a Cancel ends the wait at once.
+TEST_F(LiveUpdateDlgTest, WhileTheRunGoesOnNoFailureIsSaid) {
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  server.Serve(kPagePath, qvtest::HttpResponse::Status(500, "<p> build=\"1\"</p>"));
+  server.SetFault("BannerTarget", qvtest::UpdateFault::Stalled);
+  CTestLiveUpdateDlg dlg(main->m_pFrame);
+  ModalAnswers::RunWith([&](CWnd*) {
+    Press(dlg, IDOK);
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !server.ConnectorRequests().empty(); }, 30000));
+    // What the worker posted before it asked the tables' server is shown by now.
+    qvtest::Pump(200);
+    EXPECT_EQ(Text(dlg, IDC_LIVE_UPDATE_STATUS), "Updating in Progress.");
+    EXPECT_FALSE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
+    Press(dlg, IDCANCEL);
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return !dlg.IsWorkerRunning() && dlg.GetDlgItem(IDOK)->IsWindowEnabled(); },
+                                  10000));
+    Press(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 // A page fetch cut after its markers is not read: nothing it named is fetched.
 TEST_F(LiveUpdateDlgTest, APageCutPartWayIsNotReadForMarkers) {
   CMainDialog* main = StartProgram();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,7 +18,9 @@
 
 #include "BuildPaths.h"
 #include "foundation/LanguageSupport.h"
+#include "gdi/GdiApi.h"
 #include "resource.h"
+#include "skin/AnimatedGifCtrl.h"
 #include "helpers/DataRoot.h"
 #include "helpers/ResourceFileWriter.h"
 #include "system/AppProfile.h"
@@ -27,8 +31,12 @@
 #include "system/Module.h"
 #include "system/Registry.h"
 #include "system/Resources.h"
+#include "system/Shell.h"
 #include "testing/ProgramPathSeam.h"
 #include "ui/CmdTarget.h"
+#include "ui/DataExchange.h"
+#include "ui/Edit.h"
+#include "ui/Cursor.h"
 #include "ui/Menu.h"
 #include "testing/ModalAnswers.h"
 
@@ -428,22 +436,28 @@ TEST(ShippedSatelliteTest, TheGermanFileTranslatesEveryTextOfTheProgram) {
 }
 
 // Texts of the program's templates that are the same in German: the product's name, the page
-// pop-up's caption, and the maker's address lines.
-const std::set<std::string> kSameInGerman = {"Quovantero", "Dialog", "OK", "1 Example Street, Example City",
+// pop-up's caption, the about box's word before the build number, and the maker's address lines.
+const std::set<std::string> kSameInGerman = {"Quovantero", "Dialog", "OK", "Build", "1 Example Street, Example City",
                                              "Tel: +00 000 000 000", "support@quovantero.example"};
 
-// The ids the program's script gives its dialogs and menus (tests add tables of their own).
-std::set<UINT> ProgramWindowIds() {
-  std::set<UINT> ids;
+// The names resource.h gives numbers.
+std::map<std::string, UINT> ResourceHeaderIds() {
+  std::map<std::string, UINT> ids;
   std::ifstream header(QV_SOURCE_DIR "/res/resource.h");
   std::string line;
   while (std::getline(header, line)) {
     char name[128];
     unsigned id;
-    if (std::sscanf(line.c_str(), "#define %127s %u", name, &id) == 2 &&
-        (std::strncmp(name, "IDD_", 4) == 0 || std::strncmp(name, "IDR_", 4) == 0))
-      ids.insert(id);
+    if (std::sscanf(line.c_str(), "#define %127s %u", name, &id) == 2) ids[name] = id;
   }
+  return ids;
+}
+
+// The ids the program's script gives its dialogs and menus (tests add tables of their own).
+std::set<UINT> ProgramWindowIds() {
+  std::set<UINT> ids;
+  for (const auto& [name, id] : ResourceHeaderIds())
+    if (name.compare(0, 4, "IDD_") == 0 || name.compare(0, 4, "IDR_") == 0) ids.insert(id);
   return ids;
 }
 
@@ -518,6 +532,103 @@ TEST(ShippedSatelliteTest, TheGermanFileTranslatesEveryMenuAndDialogThatShowsATe
   FreeLibrary(module);
 }
 
+// The live update has one German name in every string, menu and dialog; the about box's build
+// line begins with the same word in both languages.
+TEST(ShippedSatelliteTest, TheGermanFileNamesTheLiveUpdateOneWay) {
+  const std::string path = std::string(QV_BINARY_DIR) + "/quovanteroDEU.dll";
+  HMODULE module = LoadLibraryA(path.c_str());
+  ASSERT_NE(module, nullptr);
+  std::vector<std::string> texts;
+  for (UINT id = 0; id <= 0xFFFF; ++id)
+    if (LPCSTR text = AfxFindStringResource(module, id)) texts.push_back(text);
+  for (UINT id : ProgramWindowIds()) {
+    if (const AFX_RESOURCE_ENTRY* e = Entry(module, id, RT_MENU)) {
+      const auto* menu = static_cast<const AFX_MENU_TEMPLATE*>(e->pStructured);
+      for (UINT i = 0; i < menu->nItems; ++i)
+        if (menu->pItems[i].pszText) texts.push_back(menu->pItems[i].pszText);
+    }
+    if (const AFX_RESOURCE_ENTRY* e = Entry(module, id, RT_DIALOG)) {
+      const auto* dialog = static_cast<const AFX_DIALOG_TEMPLATE*>(e->pStructured);
+      for (UINT i = 0; i < dialog->nItems; ++i)
+        if (dialog->pItems[i].pszText) texts.push_back(dialog->pItems[i].pszText);
+    }
+  }
+  int named = 0;
+  for (const std::string& text : texts) {
+    for (const char* other : {"Live Update", "Live-Update", "Live-Aktualisierung", "Liveupdate"})
+      EXPECT_EQ(text.find(other), std::string::npos) << text;
+    named += text.find("Liveaktualisierung") != std::string::npos;
+  }
+  EXPECT_GE(named, 8) << "the tray, the frame's menu, the option and the dialog's texts";
+
+  auto buildWord = [](HMODULE m) {
+    const AFX_RESOURCE_ENTRY* e = Entry(m, IDD_QUOVANTA_ABOUT, RT_DIALOG);
+    if (!e) return std::string("(no about box)");
+    const auto* dialog = static_cast<const AFX_DIALOG_TEMPLATE*>(e->pStructured);
+    for (UINT i = 0; i < dialog->nItems; ++i)
+      if (dialog->pItems[i].nID == IDC_ABOUT_BUILD) return std::string(dialog->pItems[i].pszText);
+    return std::string("(no build line)");
+  };
+  EXPECT_EQ(buildWord(module), buildWord(AfxGetProgramResourceModule()));
+  FreeLibrary(module);
+}
+
+// The box a dialog's data exchange shows when it refuses a value, and the text it says.
+std::string RefusalSaid(const std::function<void(CDataExchange*)>& exchange) {
+  CWnd host;
+  if (!host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr)) return "(no window)";
+  CEdit edit;
+  edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &host, 100);
+  edit.SetWindowText("12x");
+  const size_t before = Boxes().size();
+  CDataExchange dx(&host, TRUE);
+  try {
+    exchange(&dx);
+  } catch (CException* e) {
+    e->Delete();
+  }
+  host.DestroyWindow();
+  const std::vector<Box> boxes = Boxes();
+  return boxes.size() == before + 1 ? boxes.back().text : "(no box)";
+}
+
+// With German in use, the layer's own texts are German too: the desktop could not open a page,
+// and a dialog refuses what was typed.
+TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheLayersOwnTextsAreGerman) {
+  std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/quovanteroDEU.dll", m_folder + "quovanteroDEU.dll");
+  const struct {
+    std::function<std::string()> said;
+    std::string english, german;
+  } cases[] = {
+      {[] { return AfxShellFailureText("/q/HelpFiles/main.html", "no opener %2").str(); },
+       "Nothing on this desktop could open /q/HelpFiles/main.html: no web browser or viewer for it is installed "
+       "(no opener %2).",
+       "/q/HelpFiles/main.html lässt sich auf diesem Desktop nicht öffnen: Dafür ist kein Webbrowser und kein "
+       "Betrachter installiert (no opener %2)."},
+      {[] {
+         return RefusalSaid([](CDataExchange* dx) {
+           int value = 0;
+           DDX_Text(dx, 100, value);
+         });
+       },
+       "Please enter an integer.", "Bitte geben Sie eine ganze Zahl ein."},
+      {[] { return RefusalSaid([](CDataExchange* dx) { DDV_MaxChars(dx, CString("12x"), 2); }); },
+       "Enter no more than 2 characters.", "Bitte geben Sie höchstens 2 Zeichen ein."},
+      {[] { return RefusalSaid([](CDataExchange* dx) { DDV_MinMaxInt(dx, 12, 1, 10); }); },
+       "Enter an integer between 1 and 10.", "Bitte geben Sie eine ganze Zahl zwischen 1 und 10 ein."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.english);
+    EXPECT_EQ(c.said(), c.english);
+    CLanguageSupport language;
+    language.m_chosenLanguage = 0x0407;
+    ASSERT_TRUE(language.TryLanguage());
+    EXPECT_EQ(c.said(), c.german);
+    language.UnloadLanguage();
+    EXPECT_EQ(c.said(), c.english);
+  }
+}
+
 // With German in use the tray menu and the country list's first entry come from the German file.
 TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheTrayMenuIsGerman) {
   std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/quovanteroDEU.dll", m_folder + "quovanteroDEU.dll");
@@ -543,6 +654,65 @@ TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheTrayMenuIsGerman) {
   EXPECT_EQ(items(), "Show Main Program|Hide Main Program|Live Update|Visit Program Website|Online Help|"
                      "About Quovantero|Language||Exit Quovantero|");
   EXPECT_EQ(CurrentText(IDS_ALL_COUNTRIES), "All Countries");
+}
+
+// The pictures the program's script names ("ID TYPE file" lines of icons, bitmaps and GIFs),
+// each with its id worked out from resource.h.
+struct ScriptPicture {
+  std::string name;
+  std::string type;
+  UINT id;
+};
+std::vector<ScriptPicture> ProgramPictures() {
+  std::map<std::string, UINT> ids = ResourceHeaderIds();
+  std::vector<ScriptPicture> pictures;
+  std::string line;
+  std::ifstream script(QV_SOURCE_DIR "/res/Quovantero.rc");
+  while (std::getline(script, line)) {
+    char name[128], type[16], file[2];
+    if (std::sscanf(line.c_str(), " %127s %15s %1[\"]", name, type, file) != 3) continue;
+    const std::string t = type;
+    if (t != "ICON" && t != "BITMAP" && t != "GIF") continue;
+    const bool number = std::strspn(name, "0123456789") == std::strlen(name);
+    pictures.push_back({name, t, number ? (UINT)std::stoul(name) : ids.count(name) ? ids[name] : 0u});
+  }
+  return pictures;
+}
+
+// With German in use, the icons (tray, frame, live update dialog), the info page's animation and
+// every bitmap still come from the program, as the German file holds no pictures.
+TEST_F(LanguageSupportTest, WithTheGermanFileInUseEveryPictureOfTheProgramLoads) {
+  std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/quovanteroDEU.dll", m_folder + "quovanteroDEU.dll");
+  CLanguageSupport language;
+  language.m_chosenLanguage = 0x0407;
+  ASSERT_TRUE(language.TryLanguage());
+  ASSERT_NE(AfxGetResourceHandle(), AfxGetProgramResourceModule());
+  const std::vector<ScriptPicture> pictures = ProgramPictures();
+  std::set<std::string> types;
+  for (const ScriptPicture& p : pictures) {
+    SCOPED_TRACE(p.type + " " + p.name);
+    ASSERT_NE(p.id, 0u) << "no id in resource.h";
+    types.insert(p.type);
+    if (p.type == "ICON") {
+      EXPECT_NE(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCE(p.id)), nullptr);
+    } else if (p.type == "GIF") {
+      // As the info page shows it: a control in a window.
+      CWnd host;
+      ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr));
+      CAnimatedGifCtrl gif;
+      ASSERT_TRUE(gif.Create("", WS_CHILD, CRect(0, 0, 208, 13), &host, 1214));
+      EXPECT_TRUE(gif.LoadFromResource(MAKEINTRESOURCE(p.id), "GIF"));
+      EXPECT_GT(gif.GetFrameCount(), 1);
+      host.DestroyWindow();
+    } else {
+      HBITMAP bitmap = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCE(p.id));
+      EXPECT_NE(bitmap, nullptr);
+      if (bitmap) DeleteObject(bitmap);
+    }
+  }
+  EXPECT_EQ(types, (std::set<std::string>{"BITMAP", "GIF", "ICON"}));
+  // The German file's own version block still says German.
+  EXPECT_EQ(CLanguageSupport::GetModuleLanguage((m_folder + "quovanteroDEU.dll").c_str()), 0x0407);
 }
 #endif
 

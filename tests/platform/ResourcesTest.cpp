@@ -72,6 +72,33 @@ TEST(ResourcesTest, CurrentResourceModuleIsARealSwitch) {
   EXPECT_FALSE(AfxFreeResourceModule(program));
 }
 
+// A further module (a language file) answers only for the types it holds: any other type, strings
+// included, comes from the program's own module; its version block never does, and a type it holds
+// is not looked up anywhere else.
+TEST(ResourcesTest, AFurtherModuleLeavesTheTypesItDoesNotHoldToTheProgram) {
+  static const AFX_RESOURCE_ENTRY ownEntries[] = {{0, "GIF", 7601, nullptr, 0x0409, kGif, sizeof kGif, nullptr},
+                                                  {3, nullptr, 7602, nullptr, 0x0409, kGif, 4, nullptr}};
+  static const AFX_RESOURCE_TABLE own = {0x0409, nullptr, 0, ownEntries, 2};
+  static const bool registered = AfxRegisterResourceTable(&own);
+  ASSERT_TRUE(registered);
+  const AFX_RESOURCE_ENTRY menuOnly[] = {{4, nullptr, 128, nullptr, 0x0407, nullptr, 0, &kMenu}};
+  const AFX_RESOURCE_TABLE menuTable = {0x0407, nullptr, 0, menuOnly, 1};
+  HINSTANCE m = AfxCreateResourceModule("/opt/q/menus.dll", &menuTable);
+  EXPECT_EQ(SizeofResource(m, FindResourceA(m, MAKEINTRESOURCE(7601), "GIF")), sizeof kGif);
+  EXPECT_EQ(SizeofResource(m, FindResourceExA(m, RT_ICON, MAKEINTRESOURCE(7602), 0x0407)), 4u);
+  // String 556 is the program's (as above).
+  ASSERT_NE(AfxFindStringResource(AfxGetProgramResourceModule(), 556), nullptr);
+  EXPECT_EQ(AfxFindStringResource(m, 556), AfxFindStringResource(AfxGetProgramResourceModule(), 556));
+  EXPECT_EQ(FindResourceA(m, MAKEINTRESOURCE(1), RT_VERSION), nullptr) << "the program's version block";
+  EXPECT_NE(FindResourceA(m, MAKEINTRESOURCE(128), RT_MENU), nullptr);
+  EXPECT_TRUE(AfxFreeResourceModule(m));
+  // kTable holds GIFs and strings of its own: neither is taken from the program.
+  HINSTANCE withGifs = AfxCreateResourceModule("/opt/q/gifs.dll", &kTable);
+  EXPECT_EQ(FindResourceA(withGifs, MAKEINTRESOURCE(7601), "GIF"), nullptr);
+  EXPECT_EQ(AfxFindStringResource(withGifs, 556), nullptr);
+  EXPECT_TRUE(AfxFreeResourceModule(withGifs));
+}
+
 TEST(ResourcesTest, LoadStringCopiesWithoutSplittingACharacter) {
   HINSTANCE m = AfxCreateResourceModule("/opt/q/strings.dll", &kTable);
   struct Case {

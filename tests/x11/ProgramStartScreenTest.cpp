@@ -5,7 +5,8 @@
 // second hand-over meanwhile nests its own question; twenty hand-overs during an open box are
 // each delivered once, in order; a stopped running instance ends a second start with 2 and says so.
 // A start over a data root it refuses shows the reason in the program's box in the middle of the
-// screen as well as on stderr, and ends with 3 once the box is answered by a click.
+// screen as well as on stderr, and ends with 3 once the box is answered by a click. A normal start
+// leaves stderr empty.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -360,6 +362,49 @@ TEST_F(RefusedDataRootScreenTest, ARootThatIsAFileIsRefusedInTheProgramsBoxAndOn
   const std::string said = qvtest::ReadFile(err);
   EXPECT_NE(said.find("quovantero: the data folder \"" + file + "\" cannot be used: it is not a folder\n"), std::string::npos)
       << said;
+}
+
+// Whether the web engine's helper below pid has forked a process of its own (its zygote's
+// child, which renders the pages): the engine has started and said whatever its start says.
+bool EngineHelperForkedBelow(pid_t pid) {
+  auto parentOf = [](int id) {
+    const std::string stat = qvtest::ReadFile("/proc/" + std::to_string(id) + "/stat");
+    const size_t close = stat.rfind(')');
+    int parent = 0;
+    if (close != std::string::npos) std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent);
+    return parent;
+  };
+  auto isHelper = [](int id) {
+    return qvtest::ReadFile("/proc/" + std::to_string(id) + "/cmdline").find("QtWebEngineProcess") != std::string::npos;
+  };
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int id = std::stoi(name);
+    if (!isHelper(id) || !isHelper(parentOf(id))) continue;
+    for (int p = parentOf(id), steps = 0; p > 1 && steps < 16; p = parentOf(p), ++steps)
+      if (p == pid) return true;
+  }
+  return false;
+}
+
+class QuietStartScreenTest : public RefusedDataRootScreenTest {};
+
+// A normal start says nothing on stderr: not the web engine's notices of its start either.
+TEST_F(QuietStartScreenTest, ANormalStartLeavesStderrEmpty) {
+  unsetenv("QUOVANTERO_DB_PASSWORD");
+  const std::string db = AfxGetSpecialFolder(CSIDL_COMMON_APPDATA).str() + "Quovantero.dll";
+  qvtest::WriteFile(db, qvtest::ReadFile(std::string(QV_BINARY_DIR) + "/Quovantero.dll"));
+  CAppSettings().SetFirstRun(FALSE);
+  const std::string err = Root() + "/stderr.txt";
+  m_program = Spawn({}, err);
+  ASSERT_GT(m_program, 0);
+  // The engine runs for the start's home page; then the program is ended as the desktop ends it.
+  ASSERT_TRUE(qvtest::PollUntil([&] { return EngineHelperForkedBelow(m_program); }, 60000)) << qvtest::ReadFile(err);
+  ASSERT_EQ(kill(m_program, SIGTERM), 0);
+  EXPECT_EQ(WaitFor(m_program, 30000), 128 + SIGTERM);
+  m_program = -1;
+  EXPECT_EQ(qvtest::ReadFile(err), "");
 }
 
 }  // namespace

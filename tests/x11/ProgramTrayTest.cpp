@@ -164,25 +164,31 @@ TEST_F(ProgramTrayTest, FrameTrayMenuHandOverAndExit) {
 }
 
 // A user whose language is German gets the German module: the tray menu is German, and wider,
-// as its texts are longer ("Hauptprogramm ausblenden").
+// as its texts are longer ("Hauptprogramm ausblenden"); the tray shows the program's own icon,
+// as in English.
 TEST_F(ProgramTrayTest, AGermanUsersTrayMenuIsGerman) {
   if (!qvtest::IsSystemTrayAvailable()) GTEST_SKIP() << "no tray host on this display";
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   int left[2] = {0, 0};
+  qvtest::Picture tray[2];
   const char* locales[2] = {"C", "de_DE.UTF-8"};
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(locales[i]);
     ASSERT_NO_FATAL_FAILURE(Start(locales[i]));
     ASSERT_NO_FATAL_FAILURE(OpenTrayMenu());
+    // The tray host's corner as it was before the menu opened: the program's icon is its only one.
+    tray[i] = m_tray.Copy(qvtest::ScreenSize().cx - 120, 0, 120, 26);
     left[i] = MenuLeftEdge();
     if (i == 1) {
       ASSERT_TRUE(Grab().Save(kShots + "program-tray-menu-german.png"));
+      ASSERT_TRUE(tray[i].Save(kShots + "program-tray-icon-german.png"));
     }
     Xdotool("key Escape");
     ASSERT_NO_FATAL_FAILURE(ExitFromTheTrayMenu());
   }
   EXPECT_GT(left[0], 0);
   EXPECT_LT(left[1], left[0]) << "the German menu's longer texts make it wider";
+  EXPECT_EQ(tray[1].CountChanged(tray[0]), 0) << "the German start's tray icon is the program's own";
 }
 
 }  // namespace
