@@ -467,7 +467,10 @@ class TableMerge final : public CTableMerge {
 
   bool Step(Clock::time_point deadline) override {
     try {
-      return Work(deadline);
+      if (!Work(deadline)) return false;
+      // What this slice changed goes into the journal now, so the last slice's commit stays short.
+      m_db.FlushWrites();
+      return true;
     } catch (CException* e) {
       Fail();
       m_pError = e;
