@@ -17,9 +17,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BuildPaths.h"
+#include "core/TextCase.h"
 #include "database/ClientDBManager.h"
 #include "database/DatabaseUpdater.h"
 #include "foundation/Constants.h"
@@ -120,11 +122,18 @@ sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql) {
   return stmt;
 }
 
-// A bare connection with the settings the layer gives the program's: the same pragmas, and no
-// automatic checkpoint at commit (the layer merges its journal on a thread of its own).
+// The file's text indexes are sorted in the program's order without regard to case.
+int NoCase(void*, int na, const void* a, int nb, const void* b) {
+  return qvtext::CollateNoCase(std::string_view((const char*)a, (size_t)na), std::string_view((const char*)b, (size_t)nb));
+}
+
+// A bare connection with the settings the layer gives the program's: the same pragmas and text
+// order, and no automatic checkpoint at commit (the layer merges its journal on a thread of its
+// own).
 sqlite3* OpenBare(const std::string& path, const std::string& key) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, NoCase, nullptr);
   sqlite3_key(db, key.data(), (int)key.size());
   sqlite3_busy_timeout(db, 5000);
   for (const char* s : {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
