@@ -50,6 +50,13 @@ constexpr long kVersion = 50;
 constexpr int kColumns = 21;
 constexpr char kKinds[] = "TTNTTNNTTTTTNNTNNTTNN";
 constexpr int kTexts = 12, kNumbers = 9;
+constexpr int Count(char kind) {
+  int n = 0;
+  for (int c = 0; c < kColumns; ++c) n += kKinds[c] == kind;
+  return n;
+}
+// Every column has its slot in a row.
+static_assert(Count('T') == kTexts && Count('N') == kNumbers && kTexts + kNumbers == kColumns);
 const char* const kChildren[] = {"stationSN", "categorySN", "genreID", "stationTypeSN", "playerTypeSN", "languageID",
                                  "countryID", "stationName", "webURL", "streamURL", "city", "state", "bandwidth",
                                  "qualityRank", "userComments", "isUserDefined", "isDeleted", "DeleteAt",
