@@ -1,5 +1,6 @@
 #include "database/DBAutoUpdate.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/Exceptions.h"
@@ -109,22 +110,31 @@ void CDBAutoUpdate::SetEnabled(BOOL bEnabled) {
 void CDBAutoUpdate::Disable() { m_bEnabled = FALSE; }
 
 void CDBAutoUpdate::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent != IDT_DB_AUTO_UPDATE || m_bBusy) {
+  if ((nIDEvent != IDT_DB_AUTO_UPDATE && nIDEvent != IDT_DB_AUTO_MERGE) || m_bBusy) {
     CDialog::OnTimer(nIDEvent);
     return;
   }
   {
-    // A message box of the merge runs a loop that delivers this timer again; the flag keeps
-    // that tick out, and goes down however the step ends.
+    // A message box of the merge runs a loop that delivers these timers again; the flag keeps
+    // those ticks out, and goes down however the step ends.
     BusyScope busy(m_bBusy);
     try {
-      StepMachine();
+      if (nIDEvent == IDT_DB_AUTO_UPDATE) {
+        StepMachine();
+      } else if (!m_bEnabled || m_nState != DB_AUTO_MERGE) {
+        StopMerging();
+      } else {
+        MergeSlice();
+        if (!IsMerging()) m_nState = DB_AUTO_REREAD;
+      }
     } catch (CException* e) {
       // An engine error ends this cycle; the next one starts from the wait.
+      StopMerging();
       e->ReportError();
       e->Delete();
       m_nState = DB_AUTO_WAITING;
     } catch (...) {
+      StopMerging();
       m_nState = DB_AUTO_WAITING;
     }
   }
@@ -133,6 +143,8 @@ void CDBAutoUpdate::OnTimer(UINT_PTR nIDEvent) {
 
 void CDBAutoUpdate::StepMachine() {
   if (!m_bEnabled) {
+    // An unfinished cycle is abandoned, a merge under way rolled back: its rows come again.
+    StopMerging();
     m_nState = DB_AUTO_WAITING;
     return;
   }
@@ -162,8 +174,12 @@ void CDBAutoUpdate::StepMachine() {
       break;
     case DB_AUTO_FETCHED: m_nState = DB_AUTO_MERGE; break;
     case DB_AUTO_MERGE:
-      Merge();
-      m_nState = DB_AUTO_REREAD;
+      // Without a window of its own the merge's slices come with these ticks.
+      if (IsMerging())
+        MergeSlice();
+      else
+        Merge();
+      if (!IsMerging()) m_nState = DB_AUTO_REREAD;
       break;
     case DB_AUTO_REREAD:
       if (pManager) pManager->m_bReloadAutoUpdateFreq = TRUE;
@@ -199,23 +215,54 @@ void CDBAutoUpdate::StartWorker() {
 // What is newer than the local copy goes in, each table with its version in one transaction;
 // a table whose merge failed keeps its version, so its rows come again.
 void CDBAutoUpdate::Merge() {
-  CAppSettings* pSettings = m_pOwner ? m_pOwner->m_pSettings : nullptr;
-  CClientDBManager* pManager = m_pOwner ? m_pOwner->m_pDBManager : nullptr;
-  if (m_updater.m_lBannerTargetVersion > m_lLocalBannerTargetVersion) {
-    m_updater.ApplyBannerTargetUpdates();
-    m_updater.SaveBannerTargetVersion();
-    m_updater.SaveAutoUpdateFreq();
-    m_lLocalBannerTargetVersion = m_updater.m_lBannerTargetVersion;
-    m_updater.LoadUpdateServerAddress();
-    // The link targets are rebuilt at their next read (from the Banner rows as merged).
-    if (pSettings) pSettings->MarkUrlTableDirty();
+  StopMerging();
+  // After the end of the background update nothing is written any more.
+  if (m_bStopRequested) return;
+  m_nMergeStep = MERGE_BANNERS;
+  if (m_updater.m_lBannerTargetVersion > m_lLocalBannerTargetVersion) m_updater.BeginBannerTargetMerge();
+  MergeSlice();
+  if (IsMerging() && GetSafeHwnd()) SetTimer(IDT_DB_AUTO_MERGE, DB_AUTO_MERGE_PERIOD_MS, nullptr);
+}
+
+void CDBAutoUpdate::MergeSlice() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CDatabaseUpdater::MERGE_SLICE_MS);
+  while (IsMerging()) {
+    if (m_updater.IsMerging()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (m_updater.ContinueMerge((DWORD)std::max<long long>(1, left.count()))) return;
+    }
+    EndMerge(m_nMergeStep);
+  }
+}
+
+// What follows a table's merge, and the next table's merge begun.
+void CDBAutoUpdate::EndMerge(MergeStep step) {
+  if (step == MERGE_BANNERS) {
+    if (m_updater.m_lBannerTargetVersion > m_lLocalBannerTargetVersion) {
+      CAppSettings* pSettings = m_pOwner ? m_pOwner->m_pSettings : nullptr;
+      m_updater.SaveBannerTargetVersion();
+      m_updater.SaveAutoUpdateFreq();
+      m_lLocalBannerTargetVersion = m_updater.m_lBannerTargetVersion;
+      m_updater.LoadUpdateServerAddress();
+      // The link targets are rebuilt at their next read (from the Banner rows as merged).
+      if (pSettings) pSettings->MarkUrlTableDirty();
+    }
+    m_nMergeStep = MERGE_STATIONS;
+    // New stations stop being new in the merge's own transaction.
+    if (m_updater.m_lStationVersion > m_lLocalStationVersion) m_updater.BeginStationMerge(TRUE);
+    return;
   }
   if (m_updater.m_lStationVersion > m_lLocalStationVersion) {
-    if (pManager) pManager->ResetQualityRank();
-    m_updater.ApplyStationUpdates();
     m_updater.SaveStationVersion();
     m_lLocalStationVersion = m_updater.m_lStationVersion;
   }
+  StopMerging();
+}
+
+void CDBAutoUpdate::StopMerging() {
+  m_updater.StopMerge();
+  m_nMergeStep = MERGE_NONE;
+  if (GetSafeHwnd()) KillTimer(IDT_DB_AUTO_MERGE);
 }
 
 UINT CDBAutoUpdate::UpdateThreadProc(LPVOID pParam) {
@@ -249,6 +296,10 @@ void CDBAutoUpdate::JoinFinishedWorker() {
 
 void CDBAutoUpdate::StopWorker() {
   m_bStopRequested = true;
+  if (IsMerging()) {
+    StopMerging();
+    m_nState = DB_AUTO_WAITING;
+  }
   // A fetch in flight ends now rather than at its time-outs; the cancel is never lifted, since
   // no worker starts after this.
   m_updater.Cancel();
@@ -271,6 +322,7 @@ void CDBAutoUpdate::StopWorker() {
 void CDBAutoUpdate::OnDestroy() {
   CDialog::OnDestroy();
   KillTimer(IDT_DB_AUTO_UPDATE);
+  StopMerging();
   // Whatever the worker still brings is not merged any more, so its fetch ends now.
   m_bStopRequested = true;
   m_updater.Cancel();

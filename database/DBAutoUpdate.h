@@ -2,7 +2,8 @@
 // small state machine: wait for the check interval, fetch the BannerTarget and Station answers
 // on a worker, then merge what is newer on the user-interface thread and re-read the local
 // state. The worker gets copies of what it asks with, hands over only through the state, and
-// is joined before anything it uses goes away.
+// is joined before anything it uses goes away. A merge runs in slices on a quick timer of its
+// own, so the window's events go on between them, however large the answer.
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,9 @@ class CMainDialog;
 
 #define IDT_DB_AUTO_UPDATE 116
 #define DB_AUTO_UPDATE_PERIOD_MS 2000
+// The slices of a merge that did not end within its first one.
+#define IDT_DB_AUTO_MERGE 117
+#define DB_AUTO_MERGE_PERIOD_MS 1
 
 // The first wait after a start or re-arm, and the bounds of the server's interval (seconds).
 #define DB_AUTO_UPDATE_FIRST_WAIT 120
@@ -58,10 +62,11 @@ class CDBAutoUpdate : public CDialog {
   int GetState() const { return m_nState; }
   // Idle: waiting, and no worker still fetching (the state alone does not say that: a tick
   // while disabled sets it to 0 under a running worker).
-  BOOL IsIdle() const { return m_nState == DB_AUTO_WAITING && !m_bWorkerRunning; }
+  BOOL IsIdle() const { return m_nState == DB_AUTO_WAITING && !m_bWorkerRunning && !IsMerging(); }
+  BOOL IsMerging() const { return m_nMergeStep != MERGE_NONE; }
   // The end of the background update: a running worker's fetch is cancelled (its answer is
-  // dropped, nothing is merged) and the worker waited for, with the message loop running
-  // meanwhile; no worker starts after.
+  // dropped, nothing is merged), a merge under way is rolled back (the old versions stay) and the
+  // worker waited for, with the message loop running meanwhile; no worker starts after.
   void StopWorker();
 
   // The worker: pParam is the CDBAutoUpdate. Returns 1.
@@ -91,8 +96,10 @@ class CDBAutoUpdate : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   // The wall clock, in seconds.
   virtual time_t CurrentTime() const;
-  // State 3: what is newer goes into the database.
+  // State 3: what is newer goes into the database; begins the merge and works its first slice.
   virtual void Merge();
+  // One slice of the merge begun; the merge's end leaves IsMerging FALSE.
+  void MergeSlice();
 
  private:
   // What a worker asks with, copied when it starts: the user-interface thread may rewrite the
@@ -103,7 +110,10 @@ class CDBAutoUpdate : public CDialog {
     long lBannerTargetVersion = 0;
     long lStationVersion = 0;
   };
+  enum MergeStep { MERGE_NONE, MERGE_BANNERS, MERGE_STATIONS };
   void ReadLocalState();
+  void StopMerging();
+  void EndMerge(MergeStep step);
   void Checkpoint(int nCode);
   void StepMachine();
   void StartWorker();
@@ -111,6 +121,7 @@ class CDBAutoUpdate : public CDialog {
   void JoinFinishedWorker();
 
   FetchRequest m_request;
+  MergeStep m_nMergeStep = MERGE_NONE;
   std::thread m_worker;
   std::atomic<bool> m_bStopRequested{false};
   std::mutex m_doneLock;

@@ -1,7 +1,13 @@
 #include "database/DatabaseUpdater.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -108,6 +114,29 @@ bool IsNetworkStream(const CString& address) {
   return false;
 }
 
+// The scheme as the players name it: "HTTP://..." is stored as "http://...".
+void LowerScheme(CString& address) {
+  const int colon = address.Find("://");
+  if (colon <= 0) return;
+  std::string text = address.str();
+  for (int i = 0; i < colon; ++i) text[i] = (char)std::tolower((unsigned char)text[i]);
+  address = CString(std::move(text));
+}
+
+void Normalize(CStationRecord& r) {
+  LowerScheme(r.StreamURL);
+  LowerScheme(r.LongStreamURL);
+  LowerScheme(r.WebURL);
+}
+
+template <class R>
+void Normalize(R&) {}
+
+// A line on stderr about what a table update refused.
+void LogRefusal(const char* pszTable, const CString& what) {
+  std::fprintf(stderr, "%s: table update of %s: %s\n", PRODUCT_NAME, pszTable, what.GetString());
+}
+
 // A catalogue station: "SSN" and letters and digits, never a user's channel ("U..."). What it
 // plays comes from the network (the long address, when there is one, is what plays, so the
 // short one may then be empty), and its web page is an http or https page or none.
@@ -188,7 +217,8 @@ namespace {
 // are found by name in any order; a missing one leaves its field empty (0 for a number).
 template <class R, size_t N>
 BOOL ReadAnswer(CXmlDocument& doc, const char* pszTable, const FieldSpec<R> (&fields)[N], long& lVersion,
-                long& lInterval, CList<R, R&>& list0, CList<R, R&>& list1, long& lRefused) {
+                long& lInterval, CList<R, R&>& list0, CList<R, R&>& list1, long lMaxRows, long& lRefused,
+                long& lBeyond) {
   doc.ResetPos();
   if (!doc.FindElement(nullptr)) {
     lVersion = lInterval = 0;
@@ -199,6 +229,11 @@ BOOL ReadAnswer(CXmlDocument& doc, const char* pszTable, const FieldSpec<R> (&fi
   if (!doc.EnterElement()) return FALSE;
   BOOL bResult = FALSE;
   for (BOOL bFound = doc.FindElement("Update"); bFound; bFound = doc.FindElement("Update")) {
+    if (list0.GetCount() + list1.GetCount() >= lMaxRows) {
+      // Memory for one answer stays bounded: the rest is counted, not read.
+      ++lBeyond;
+      continue;
+    }
     doc.EnterElement();
     if (doc.FindElement(pszTable)) {
       int iParent = 0, iTable = 0, iChild = 0;
@@ -218,6 +253,7 @@ BOOL ReadAnswer(CXmlDocument& doc, const char* pszTable, const FieldSpec<R> (&fi
         }
       }
       const long lModifyType = doc.FindElement("ModifyType") ? StringToLong(doc.GetCurrentText()) : 0;
+      Normalize(record);
       if (!IsCatalogueRow(record))
         ++lRefused;
       else if (lModifyType == 0)
@@ -238,7 +274,7 @@ BOOL ReadAnswer(CXmlDocument& doc, const char* pszTable, const FieldSpec<R> (&fi
 template <class R, size_t N>
 BOOL FetchTable(CXmlWebDocument& doc, const CString& strUrl, const char* pszTable, const FieldSpec<R> (&fields)[N],
                 long& lVersion, BOOL& bAnswered, CList<R, R&>& list0, CList<R, R&>& list1, long& lUpdateInterval,
-                BOOL& bIntervalAnswered, long& lRefused, DWORD& dwFetchError) {
+                BOOL& bIntervalAnswered, long lMaxRows, long& lRefused, DWORD& dwFetchError) {
   list0.RemoveAll();
   list1.RemoveAll();
   doc.ResetPos();
@@ -252,9 +288,36 @@ BOOL FetchTable(CXmlWebDocument& doc, const CString& strUrl, const char* pszTabl
     lVersion = 0;
     return FALSE;
   }
+  long lInterval = 0, lRefusedHere = 0, lBeyond = 0;
+  BOOL bRead = ReadAnswer(doc, pszTable, fields, lVersion, lInterval, list0, list1, lMaxRows, lRefusedHere, lBeyond);
+  // The rows are in the lists now; the text and its elements are not needed any more.
+  doc.ResetPos();
+  doc.ParseText("");
+  if (lVersion < 0 || lVersion > CDatabaseUpdater::MAX_VERSION) {
+    // A version that does not fit the table's column would wrap; the answer is a bad one.
+    CString what;
+    what.Format("an answer with version %ld refused whole (versions run from 0 to %ld)", lVersion,
+                CDatabaseUpdater::MAX_VERSION);
+    LogRefusal(pszTable, what);
+    list0.RemoveAll();
+    list1.RemoveAll();
+    lVersion = 0;
+    if (!dwFetchError) dwFetchError = ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    return FALSE;
+  }
+  if (lRefusedHere) {
+    CString what;
+    what.Format("%ld rows refused (user rows, keys that are no catalogue keys, or no network address to play)",
+                lRefusedHere);
+    LogRefusal(pszTable, what);
+  }
+  if (lBeyond) {
+    CString what;
+    what.Format("%ld rows refused beyond the first %ld of the answer", lBeyond, lMaxRows);
+    LogRefusal(pszTable, what);
+  }
+  lRefused += lRefusedHere + lBeyond;
   bAnswered = TRUE;
-  long lInterval = 0;
-  const BOOL bRead = ReadAnswer(doc, pszTable, fields, lVersion, lInterval, list0, list1, lRefused);
   lUpdateInterval = lInterval;
   bIntervalAnswered = TRUE;
   return bRead;
@@ -301,7 +364,7 @@ void WriteVersion(CDaoDatabase& db, int nTableId, const char* pszTableName, long
 // order, so the last one still wins. Rows near each other in the file are then written together,
 // which saves most of the page reads of a large merge.
 template <class R>
-std::vector<const R*> InKeyOrder(CList<R, R&>& list, CString R::*pKey) {
+std::vector<const R*> InKeyOrder(const CList<R, R&>& list, CString R::*pKey) {
   std::vector<std::pair<std::string, const R*>> keyed;
   keyed.reserve((size_t)list.GetCount());
   for (POSITION pos = list.GetHeadPosition(); pos;) {
@@ -317,88 +380,219 @@ std::vector<const R*> InKeyOrder(CList<R, R&>& list, CString R::*pKey) {
   return out;
 }
 
-// Merges both lists of a table and writes its version, all in one transaction. List 0 inserts
-// or updates (a found row keeps the column pszKeepOnUpdate, when one is named), list 1 only
-// updates. Every value is bound. TRUE when a row was written; a failure writes nothing.
-template <class R, size_t N>
-BOOL MergeTable(CClientDBManager* pManager, const char* pszTable, const FieldSpec<R> (&fields)[N],
-                const char* pszKeepOnUpdate, CList<R, R&>& list0, CList<R, R&>& list1, int nTableId,
-                const char* pszVersionName, long lVersion, BOOL bAnswered, BOOL& bMergeFailed) {
-  if (!pManager || !pManager->OpenDatabase() || !pManager->m_pDatabase) return FALSE;
-  // Without an answer there is nothing to merge and no version to store.
-  if (!bAnswered) return FALSE;
-  CDaoDatabase& db = *pManager->m_pDatabase;
-  CString insert = CString("INSERT INTO ") + pszTable + " (", marks, setKeep, setAll;
-  for (size_t f = 0; f < N; ++f) {
-    insert += CString(f ? ", " : "") + fields[f].pszChild;
-    marks += f ? ", ?" : "?";
-    if (f == 0) continue;
-    const CString set = CString(fields[f].pszChild) + " = ?";
-    setAll += CString(setAll.IsEmpty() ? "" : ", ") + set;
-    if (!pszKeepOnUpdate || AfxCompareNoCase(fields[f].pszChild, pszKeepOnUpdate) != 0)
-      setKeep += CString(setKeep.IsEmpty() ? "" : ", ") + set;
-  }
-  insert += ") VALUES (" + marks + ")";
-  const CString where = CString(" WHERE ") + fields[0].pszChild + " = ?";
-  const CString updateKeep = CString("UPDATE ") + pszTable + " SET " + setKeep + where;
-  const CString updateAll = CString("UPDATE ") + pszTable + " SET " + setAll + where;
+using Clock = std::chrono::steady_clock;
 
-  long lWritten = 0;
-  CDaoWorkspace* pWorkspace = db.m_pWorkspace;
-  pWorkspace->BeginTrans();
-  try {
-    CDaoQueryDef qInsert(&db), qUpdateKeep(&db), qUpdateAll(&db);
-    if (!list0.IsEmpty()) {
-      qInsert.Create(nullptr, insert);
-      qUpdateKeep.Create(nullptr, updateKeep);
+}  // namespace
+
+// One table's merge, worked on in steps until a deadline: both lists and the table's version in
+// one transaction, begun at its construction and ended by its last step or its destruction.
+class CTableMerge {
+ public:
+  virtual ~CTableMerge() = default;
+  // Works until the deadline; true while work is left. An engine error rolls back and ends the
+  // merge: TakeError then gives the exception.
+  virtual bool Step(Clock::time_point deadline) = 0;
+  virtual BOOL Written() const = 0;
+  CException* TakeError() { return std::exchange(m_pError, nullptr); }
+  // Called when the merge has ended with rows written.
+  std::function<void()> onWritten;
+
+ protected:
+  CException* m_pError = nullptr;
+};
+
+namespace {
+
+// List 0 inserts or updates (a found row keeps the column pszKeepOnUpdate, when one is named),
+// list 1 only updates. Every value is bound. The key order is worked out on a thread of its own
+// meanwhile (the lists do not change while a merge runs).
+template <class R, size_t N>
+struct MergeTarget {
+  const char* pszTable;
+  const FieldSpec<R> (&fields)[N];
+  const char* pszKeepOnUpdate;
+  int nTableId;
+  const char* pszVersionName;
+};
+
+template <class R, size_t N>
+class TableMerge final : public CTableMerge {
+ public:
+  using Target = MergeTarget<R, N>;
+
+  TableMerge(CDaoDatabase& db, const Target& target, const CList<R, R&>& list0, const CList<R, R&>& list1,
+             long lVersion, BOOL& bMergeFailed, bool bResetQualityRank)
+      : m_db(db), m_target(target), m_lVersion(lVersion), m_bMergeFailed(bMergeFailed),
+        m_phase(bResetQualityRank ? kResetRank : kOrder), m_qRank(&db), m_qInsert(&db), m_qUpdateKeep(&db),
+        m_qUpdateAll(&db) {
+    const auto& fields = target.fields;
+    CString insert = CString("INSERT INTO ") + target.pszTable + " (", marks, setKeep, setAll;
+    for (size_t f = 0; f < N; ++f) {
+      insert += CString(f ? ", " : "") + fields[f].pszChild;
+      marks += f ? ", ?" : "?";
+      if (f == 0) continue;
+      const CString set = CString(fields[f].pszChild) + " = ?";
+      setAll += CString(setAll.IsEmpty() ? "" : ", ") + set;
+      if (!Kept(f)) setKeep += CString(setKeep.IsEmpty() ? "" : ", ") + set;
     }
-    if (!list1.IsEmpty()) qUpdateAll.Create(nullptr, updateAll);
-    // Binds the columns of an update: every one but the key (and the one kept), then the key.
-    auto bindUpdate = [&](CDaoQueryDef& q, const R& r, bool keep) {
-      int p = 0;
-      for (size_t f = 1; f < N; ++f)
-        if (!keep || !pszKeepOnUpdate || AfxCompareNoCase(fields[f].pszChild, pszKeepOnUpdate) != 0)
-          BindField(q, p++, r, fields[f]);
-      BindField(q, p, r, fields[0]);
-    };
-    for (const R* pRecord : InKeyOrder(list0, fields[0].pText)) {
-      const R& r = *pRecord;
-      bindUpdate(qUpdateKeep, r, true);
-      qUpdateKeep.Execute();
-      if (qUpdateKeep.GetRecordsAffected() == 0) {
-        for (size_t f = 0; f < N; ++f) BindField(qInsert, (int)f, r, fields[f]);
-        qInsert.Execute();
-      }
-      ++lWritten;
-    }
-    for (const R* pRecord : InKeyOrder(list1, fields[0].pText)) {
-      const R& r = *pRecord;
-      bindUpdate(qUpdateAll, r, false);
-      qUpdateAll.Execute();
-      if (qUpdateAll.GetRecordsAffected() > 0) ++lWritten;
-    }
-    WriteVersion(db, nTableId, pszVersionName, lVersion);
-    pWorkspace->CommitTrans();
-  } catch (CException* e) {
+    insert += ") VALUES (" + marks + ")";
+    const CString where = CString(" WHERE ") + fields[0].pszChild + " = ?";
+    m_db.m_pWorkspace->BeginTrans();
+    m_bInTransaction = true;
     try {
-      pWorkspace->Rollback();
-    } catch (CException* e2) {
-      e2->Delete();
+      if (bResetQualityRank)
+        m_qRank.Create(nullptr, CString("UPDATE ") + target.pszTable + " SET QualityRank = 3 WHERE " +
+                                    fields[0].pszChild + " IN (SELECT TOP 2000 " + fields[0].pszChild + " FROM " +
+                                    target.pszTable + " WHERE QualityRank = 2)");
+      if (!list0.IsEmpty()) {
+        m_qInsert.Create(nullptr, insert);
+        m_qUpdateKeep.Create(nullptr, CString("UPDATE ") + target.pszTable + " SET " + setKeep + where);
+      }
+      if (!list1.IsEmpty()) m_qUpdateAll.Create(nullptr, CString("UPDATE ") + target.pszTable + " SET " + setAll + where);
+    } catch (...) {
+      RollBack();
+      throw;
     }
+    CString R::*pKey = fields[0].pText;
+    m_order = std::async(std::launch::async, [&list0, &list1, pKey] {
+      return std::make_pair(InKeyOrder(list0, pKey), InKeyOrder(list1, pKey));
+    });
+  }
+
+  ~TableMerge() override {
+    // Stopped before its end: nothing of it stays. The ordering thread is waited for by the future.
+    if (m_bInTransaction) RollBack();
+    if (m_pError) m_pError->Delete();
+  }
+
+  bool Step(Clock::time_point deadline) override {
+    try {
+      if (!Work(deadline)) return false;
+      // What this slice changed goes into the journal now, so the last slice's commit stays short.
+      m_db.FlushWrites();
+      return true;
+    } catch (CException* e) {
+      Fail();
+      m_pError = e;
+      return false;
+    } catch (...) {
+      Fail();
+      throw;
+    }
+  }
+
+  BOOL Written() const override { return m_lWritten > 0; }
+
+ private:
+  enum Phase { kResetRank, kOrder, kList0, kList1, kDone };
+
+  bool Kept(size_t f) const {
+    return m_target.pszKeepOnUpdate && AfxCompareNoCase(m_target.fields[f].pszChild, m_target.pszKeepOnUpdate) == 0;
+  }
+
+  // Binds the columns of an update: every one but the key (and the one kept), then the key.
+  void BindUpdate(CDaoQueryDef& q, const R& r, bool keep) {
+    int p = 0;
+    for (size_t f = 1; f < N; ++f)
+      if (!keep || !Kept(f)) BindField(q, p++, r, m_target.fields[f]);
+    BindField(q, p, r, m_target.fields[0]);
+  }
+
+  bool Work(Clock::time_point deadline) {
+    if (m_phase == kResetRank) {
+      // New stations stop being new, a batch at a time.
+      do {
+        m_qRank.Execute();
+        if (m_qRank.GetRecordsAffected() == 0) {
+          m_phase = kOrder;
+          break;
+        }
+      } while (Clock::now() < deadline);
+      if (m_phase == kResetRank) return true;
+    }
+    if (m_phase == kOrder) {
+      const auto now = Clock::now();
+      if (deadline == Clock::time_point::max())
+        m_order.wait();
+      else if (m_order.wait_for(deadline > now ? deadline - now : Clock::duration::zero()) != std::future_status::ready)
+        return true;
+      std::tie(m_order0, m_order1) = m_order.get();
+      m_phase = kList0;
+    }
+    for (; m_phase == kList0 && m_next < m_order0.size(); ++m_next) {
+      if (Clock::now() >= deadline) return true;
+      const R& r = *m_order0[m_next];
+      BindUpdate(m_qUpdateKeep, r, true);
+      m_qUpdateKeep.Execute();
+      if (m_qUpdateKeep.GetRecordsAffected() == 0) {
+        for (size_t f = 0; f < N; ++f) BindField(m_qInsert, (int)f, r, m_target.fields[f]);
+        m_qInsert.Execute();
+      }
+      ++m_lWritten;
+    }
+    if (m_phase == kList0) {
+      m_phase = kList1;
+      m_next = 0;
+    }
+    for (; m_phase == kList1 && m_next < m_order1.size(); ++m_next) {
+      if (Clock::now() >= deadline) return true;
+      BindUpdate(m_qUpdateAll, *m_order1[m_next], false);
+      m_qUpdateAll.Execute();
+      if (m_qUpdateAll.GetRecordsAffected() > 0) ++m_lWritten;
+    }
+    WriteVersion(m_db, m_target.nTableId, m_target.pszVersionName, m_lVersion);
+    m_db.m_pWorkspace->CommitTrans();
+    m_bInTransaction = false;
+    m_phase = kDone;
+    return false;
+  }
+
+  void RollBack() {
+    m_bInTransaction = false;
+    try {
+      m_db.m_pWorkspace->Rollback();
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+
+  void Fail() {
+    RollBack();
+    m_bMergeFailed = TRUE;
+    m_lWritten = 0;
+    m_phase = kDone;
+  }
+
+  CDaoDatabase& m_db;
+  const Target m_target;
+  const long m_lVersion;
+  BOOL& m_bMergeFailed;
+  Phase m_phase;
+  CDaoQueryDef m_qRank, m_qInsert, m_qUpdateKeep, m_qUpdateAll;
+  std::future<std::pair<std::vector<const R*>, std::vector<const R*>>> m_order;
+  std::vector<const R*> m_order0, m_order1;
+  size_t m_next = 0;
+  long m_lWritten = 0;
+  bool m_bInTransaction = false;
+};
+
+// A merge of the manager's database, or none when there is nothing to merge.
+template <class R, size_t N>
+std::unique_ptr<CTableMerge> MakeMerge(CClientDBManager* pManager, const MergeTarget<R, N>& target,
+                                       const CList<R, R&>& list0, const CList<R, R&>& list1, long lVersion,
+                                       BOOL bAnswered, BOOL& bMergeFailed, bool bResetQualityRank = false) {
+  if (!pManager || !pManager->OpenDatabase() || !pManager->m_pDatabase) return nullptr;
+  // Without an answer there is nothing to merge and no version to store.
+  if (!bAnswered) return nullptr;
+  try {
+    return std::make_unique<TableMerge<R, N>>(*pManager->m_pDatabase, target, list0, list1, lVersion, bMergeFailed,
+                                              bResetQualityRank);
+  } catch (CException* e) {
     bMergeFailed = TRUE;
     e->ReportError();
     e->Delete();
-    return FALSE;
-  } catch (...) {
-    try {
-      pWorkspace->Rollback();
-    } catch (CException* e2) {
-      e2->Delete();
-    }
-    bMergeFailed = TRUE;
-    throw;
+    return nullptr;
   }
-  return lWritten > 0;
 }
 
 }  // namespace
@@ -412,9 +606,14 @@ CDatabaseUpdater::CDatabaseUpdater(CClientDBManager* pDBManager)
   Reset();
 }
 
-CDatabaseUpdater::~CDatabaseUpdater() { Reset(); }
+CDatabaseUpdater::~CDatabaseUpdater() {
+  m_bInSlice = FALSE;
+  Reset();
+}
 
 BOOL CDatabaseUpdater::Reset() {
+  // A merge holds the lists: it ends (rolled back) first.
+  StopMerge();
   ResetDocument();
   m_StationList0.RemoveAll();
   m_StationList1.RemoveAll();
@@ -452,53 +651,121 @@ CString CDatabaseUpdater::BuildRequestUrl(const CString& strAddress, const CStri
 BOOL CDatabaseUpdater::FetchStationUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION), "Station",
                     kStationFields, m_lStationVersion, m_StationState.bAnswered, m_StationList0, m_StationList1,
-                    m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows, m_dwFetchError);
+                    m_lUpdateInterval, m_bIntervalAnswered, m_lMaxAnswerRows, m_lRefusedRows, m_dwFetchError);
 }
 
 BOOL CDatabaseUpdater::FetchBannerTargetUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, "BannerTarget"), "BannerTarget",
                     kBannerTargetFields, m_lBannerTargetVersion, m_BannerTargetState.bAnswered, m_BannerTargetList0,
-                    m_BannerTargetList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows, m_dwFetchError);
+                    m_BannerTargetList1, m_lUpdateInterval, m_bIntervalAnswered, m_lMaxAnswerRows, m_lRefusedRows, m_dwFetchError);
 }
 
 BOOL CDatabaseUpdater::FetchCategoryUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_CATEGORY), "Category",
                     kCategoryFields, m_lCategoryVersion, m_CategoryState.bAnswered, m_CategoryList0, m_CategoryList1,
-                    m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows, m_dwFetchError);
+                    m_lUpdateInterval, m_bIntervalAnswered, m_lMaxAnswerRows, m_lRefusedRows, m_dwFetchError);
 }
 
 BOOL CDatabaseUpdater::FetchStationTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_STATION_TYPE), "StationType",
                     kStationTypeFields, m_lStationTypeVersion, m_StationTypeState.bAnswered, m_StationTypeList0,
-                    m_StationTypeList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows, m_dwFetchError);
+                    m_StationTypeList1, m_lUpdateInterval, m_bIntervalAnswered, m_lMaxAnswerRows, m_lRefusedRows, m_dwFetchError);
 }
 
 BOOL CDatabaseUpdater::FetchPlayerTypeUpdates(CString strAddress, CString strGuid, CString strVersion) {
   return FetchTable(m_Document, BuildRequestUrl(strAddress, strGuid, strVersion, TABLE_PLAYER_TYPE), "PlayerType",
                     kPlayerTypeFields, m_lPlayerTypeVersion, m_PlayerTypeState.bAnswered, m_PlayerTypeList0,
-                    m_PlayerTypeList1, m_lUpdateInterval, m_bIntervalAnswered, m_lRefusedRows, m_dwFetchError);
+                    m_PlayerTypeList1, m_lUpdateInterval, m_bIntervalAnswered, m_lMaxAnswerRows, m_lRefusedRows, m_dwFetchError);
 }
 
-BOOL CDatabaseUpdater::ApplyStationUpdates() {
-  // A station's web page set locally survives an insert-or-update.
-  return MergeTable(m_pDBManager, TABLE_STATION, kStationFields, "webURL", m_StationList0, m_StationList1, DBT_STATION,
-                    TABLE_STATION, m_lStationVersion, m_StationState.bAnswered, m_StationState.bMergeFailed);
+namespace {
+
+const MergeTarget<CStationRecord, std::size(kStationFields)> kStationTarget{
+    // A station's web page set locally survives an insert-or-update.
+    TABLE_STATION, kStationFields, "webURL", DBT_STATION, TABLE_STATION};
+const MergeTarget<CBannerTargetRecord, std::size(kBannerTargetFields)> kBannerTargetTarget{
+    TABLE_BANNER, kBannerTargetFields, nullptr, DBT_BANNER, TABLE_BANNER};
+const MergeTarget<CCategoryRecord, std::size(kCategoryFields)> kCategoryTarget{
+    TABLE_CATEGORY, kCategoryFields, nullptr, DBT_CATEGORY, TABLE_CATEGORY};
+
+}  // namespace
+
+BOOL CDatabaseUpdater::BeginMerge(std::unique_ptr<CTableMerge> merge) {
+  StopMerge();
+  m_bMergeResult = FALSE;
+  m_pMerge = std::move(merge);
+  return m_pMerge != nullptr;
 }
 
-BOOL CDatabaseUpdater::ApplyBannerTargetUpdates() {
-  const BOOL bWritten = MergeTable(m_pDBManager, TABLE_BANNER, kBannerTargetFields, nullptr, m_BannerTargetList0,
-                                   m_BannerTargetList1, DBT_BANNER, TABLE_BANNER, m_lBannerTargetVersion,
-                                   m_BannerTargetState.bAnswered, m_BannerTargetState.bMergeFailed);
+BOOL CDatabaseUpdater::BeginStationMerge(BOOL bResetQualityRank) {
+  StopMerge();
+  return BeginMerge(MakeMerge(m_pDBManager, kStationTarget, m_StationList0, m_StationList1, m_lStationVersion,
+                              m_StationState.bAnswered, m_StationState.bMergeFailed, bResetQualityRank != FALSE));
+}
+
+BOOL CDatabaseUpdater::BeginBannerTargetMerge() {
+  StopMerge();
+  if (!BeginMerge(MakeMerge(m_pDBManager, kBannerTargetTarget, m_BannerTargetList0, m_BannerTargetList1,
+                            m_lBannerTargetVersion, m_BannerTargetState.bAnswered, m_BannerTargetState.bMergeFailed)))
+    return FALSE;
   // The manager's copy of the link targets is read again when next asked for.
-  if (bWritten) m_pDBManager->m_bReloadBanners = TRUE;
-  return bWritten;
+  CClientDBManager* pManager = m_pDBManager;
+  m_pMerge->onWritten = [pManager] { pManager->m_bReloadBanners = TRUE; };
+  return TRUE;
 }
 
-BOOL CDatabaseUpdater::ApplyCategoryUpdates() {
-  return MergeTable(m_pDBManager, TABLE_CATEGORY, kCategoryFields, nullptr, m_CategoryList0, m_CategoryList1,
-                    DBT_CATEGORY, TABLE_CATEGORY, m_lCategoryVersion, m_CategoryState.bAnswered,
-                    m_CategoryState.bMergeFailed);
+BOOL CDatabaseUpdater::BeginCategoryMerge() {
+  StopMerge();
+  return BeginMerge(MakeMerge(m_pDBManager, kCategoryTarget, m_CategoryList0, m_CategoryList1, m_lCategoryVersion,
+                              m_CategoryState.bAnswered, m_CategoryState.bMergeFailed));
 }
+
+BOOL CDatabaseUpdater::ContinueMerge(DWORD dwSliceMs) {
+  if (!m_pMerge) return FALSE;
+  // A message box shown meanwhile runs a loop that may call in again: that call waits its turn.
+  if (m_bInSlice) return TRUE;
+  const Clock::time_point deadline =
+      dwSliceMs == INFINITE ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(dwSliceMs);
+  bool bMore;
+  m_bInSlice = TRUE;
+  try {
+    bMore = m_pMerge->Step(deadline);
+  } catch (...) {
+    m_bInSlice = FALSE;
+    m_pMerge.reset();
+    throw;
+  }
+  m_bInSlice = FALSE;
+  if (bMore) return TRUE;
+  std::unique_ptr<CTableMerge> merge = std::move(m_pMerge);
+  m_bMergeResult = merge->Written();
+  if (m_bMergeResult && merge->onWritten) merge->onWritten();
+  CException* pError = merge->TakeError();
+  merge.reset();
+  if (pError) {
+    pError->ReportError();
+    pError->Delete();
+  }
+  return FALSE;
+}
+
+void CDatabaseUpdater::StopMerge() {
+  if (m_bInSlice) return;  // the slice on the stack ends it
+  m_pMerge.reset();
+}
+
+BOOL CDatabaseUpdater::RunToEnd() {
+  if (!IsMerging()) return FALSE;
+  while (ContinueMerge(INFINITE)) {
+  }
+  return m_bMergeResult;
+}
+
+BOOL CDatabaseUpdater::ApplyStationUpdates() { return BeginStationMerge() ? RunToEnd() : FALSE; }
+
+BOOL CDatabaseUpdater::ApplyBannerTargetUpdates() { return BeginBannerTargetMerge() ? RunToEnd() : FALSE; }
+
+BOOL CDatabaseUpdater::ApplyCategoryUpdates() { return BeginCategoryMerge() ? RunToEnd() : FALSE; }
 
 // The manager has no recordset class for these tables: nothing is written.
 BOOL CDatabaseUpdater::ApplyStationTypeUpdates() { return FALSE; }

@@ -1,8 +1,11 @@
 // CDatabaseUpdater: asks the update server for the rows of one table that are newer than the
 // local copy, keeps the answer in memory, and merges it into the channel database later.
 // Fetches run on a worker and touch no table; merges and version writes run on the
-// user-interface thread. A merge and the table's new version are written in one transaction.
+// user-interface thread. A merge and the table's new version are written in one transaction,
+// which a merge in slices keeps open between passes of the event loop.
 #pragma once
+
+#include <memory>
 
 #include "core/Afx.h"
 #include "core/Collections.h"
@@ -14,6 +17,7 @@
 #include "foundation/XmlWebDocument.h"
 
 class CClientDBManager;
+class CTableMerge;
 
 // The update connector's location, program-wide: the host setting and the connector path at
 // first ("host/path"), then the BannerURL of row "BT011" (which may carry its scheme). Read and
@@ -29,6 +33,12 @@ class CDatabaseUpdater {
     RECEIVE_TIMEOUT_MS = 30000,
     TOTAL_TIMEOUT_MS = 120000,
   };
+  // The rows one answer may bring (both lists); the rest of a longer answer is refused.
+  static constexpr long MAX_ANSWER_ROWS = 4000000;
+  // The versions an answer may give; an answer with another is refused whole.
+  static constexpr long MAX_VERSION = 2147483647;
+  // How long one slice of a merge works, in milliseconds.
+  static constexpr DWORD MERGE_SLICE_MS = 40;
 
   CDatabaseUpdater();
   explicit CDatabaseUpdater(CClientDBManager* pDBManager);
@@ -70,6 +80,23 @@ class CDatabaseUpdater {
   BOOL ApplyStationTypeUpdates();
   BOOL ApplyPlayerTypeUpdates();
 
+  // The same merges in slices, so that the user-interface thread goes on with its events between
+  // them. Begin... opens the table's transaction (FALSE, with nothing begun, when there is nothing
+  // to merge: no manager or no answer); bResetQualityRank first makes every new station (rank 2)
+  // an ordinary one (3) in the same transaction. ContinueMerge works for about dwSliceMs
+  // (INFINITE: to the end) and returns TRUE while work is left; the slice that ends the merge
+  // commits the rows with the version, or rolls all back on an engine error (shown once the
+  // merge is gone). The lists stay as they are while a merge runs. StopMerge (also Reset and the
+  // destructor) rolls back a merge that has not ended: nothing of it stays, the old version does.
+  BOOL BeginStationMerge(BOOL bResetQualityRank = FALSE);
+  BOOL BeginBannerTargetMerge();
+  BOOL BeginCategoryMerge();
+  BOOL ContinueMerge(DWORD dwSliceMs = MERGE_SLICE_MS);
+  BOOL IsMerging() const { return m_pMerge != nullptr; }
+  void StopMerge();
+  // What the last merge that ended gave, as the Apply... members give it: TRUE when a row was written.
+  BOOL GetMergeResult() const { return m_bMergeResult; }
+
   // Stores the fetched version (a missing TableVersions row is added). Refused after a failed
   // merge of that table, so its rows come again.
   BOOL SaveStationVersion();
@@ -96,8 +123,11 @@ class CDatabaseUpdater {
   long m_lCategoryVersion;
   long m_lUpdateInterval;
   // Rows the fetches since the last Reset refused and skipped: user rows, keys that are no
-  // catalogue keys, stations that would play or show something other than a network address.
+  // catalogue keys, stations that would play or show something other than a network address,
+  // rows beyond m_lMaxAnswerRows. Each refusal is also told on stderr.
   long m_lRefusedRows = 0;
+  // The rows one answer may bring (MAX_ANSWER_ROWS unless a test makes it smaller).
+  long m_lMaxAnswerRows = MAX_ANSWER_ROWS;
   CList<CStationRecord, CStationRecord&> m_StationList0;
   CList<CStationRecord, CStationRecord&> m_StationList1;
   CList<CStationTypeRecord, CStationTypeRecord&> m_StationTypeList0;
@@ -117,6 +147,8 @@ class CDatabaseUpdater {
     BOOL bMergeFailed = FALSE;  // a merge failed since that fetch: its version is not stored
   };
   BOOL SaveVersion(int nTableId, const char* pszTableName, long lVersion, const TableState& state);
+  BOOL BeginMerge(std::unique_ptr<CTableMerge> merge);
+  BOOL RunToEnd();
 
   TableState m_StationState;
   TableState m_StationTypeState;
@@ -125,4 +157,7 @@ class CDatabaseUpdater {
   TableState m_CategoryState;
   BOOL m_bIntervalAnswered = FALSE;  // the interval came from an answer since the last reset
   DWORD m_dwFetchError = 0;
+  std::unique_ptr<CTableMerge> m_pMerge;
+  BOOL m_bInSlice = FALSE;  // a slice runs: a message box's loop may call in again
+  BOOL m_bMergeResult = FALSE;
 };

@@ -1,5 +1,7 @@
 #include "database/LiveUpdateDlg.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -194,6 +196,17 @@ void CLiveUpdateDlg::OnStart() {
 }
 
 void CLiveUpdateDlg::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == IDT_LIVE_UPDATE_MERGE) {
+    if (m_bInMergeSlice) return;
+    m_bInMergeSlice = TRUE;
+    MergeSlice();
+    m_bInMergeSlice = FALSE;
+    if (!m_nMergeStep) {
+      KillTimer(IDT_LIVE_UPDATE_MERGE);
+      FinishRun();
+    }
+    return;
+  }
   if (nIDEvent != IDT_LIVE_UPDATE_WAIT) {
     CDialog::OnTimer(nIDEvent);
     return;
@@ -364,7 +377,13 @@ LRESULT CLiveUpdateDlg::OnUpdateDone(WPARAM wParam, LPARAM lParam) {
     InstallPackage();
   } else {
     MergeTables();
+    if (m_nMergeStep) return 1;
   }
+  FinishRun();
+  return 1;
+}
+
+void CLiveUpdateDlg::FinishRun() {
   m_ctlProgress.SetPos(100);
   const BOOL bFailed = ShowOutcome();
   if (CClientDBManager* manager = DBManager()) {
@@ -380,7 +399,6 @@ LRESULT CLiveUpdateDlg::OnUpdateDone(WPARAM wParam, LPARAM lParam) {
   // ends with the dialog.
   if (bFailed && !m_bProgramDownloaded) m_btnStart.EnableWindow(TRUE);
   m_bFinished = TRUE;
-  return 1;
 }
 
 void CLiveUpdateDlg::InstallPackage() {
@@ -396,27 +414,59 @@ void CLiveUpdateDlg::InstallPackage() {
 }
 
 void CLiveUpdateDlg::MergeTables() {
-  CClientDBManager* manager = DBManager();
-  if (!manager) return;
-  BOOL bBannersWritten = FALSE;
-  BOOL bStationsWritten = FALSE;
-  if (m_updater.m_lBannerTargetVersion > m_lTableVersions[kBannerTargetIndex]) {
-    bBannersWritten = m_updater.ApplyBannerTargetUpdates();
-    if (m_updater.SaveBannerTargetVersion()) m_lTableVersions[kBannerTargetIndex] = m_updater.m_lBannerTargetVersion;
-    m_updater.SaveAutoUpdateFreq();
-    if (CMainDialog* main = MainDialog(); main && main->m_pSettings) main->m_pSettings->MarkUrlTableDirty();
+  StopMerging();
+  if (!DBManager()) return;
+  m_bBannersWritten = m_bStationsWritten = FALSE;
+  m_nMergeStep = 1;
+  if (m_updater.m_lBannerTargetVersion > m_lTableVersions[kBannerTargetIndex]) m_updater.BeginBannerTargetMerge();
+  m_bInMergeSlice = TRUE;
+  MergeSlice();
+  m_bInMergeSlice = FALSE;
+  if (m_nMergeStep) SetTimer(IDT_LIVE_UPDATE_MERGE, LIVE_UPDATE_MERGE_PERIOD_MS, nullptr);
+}
+
+void CLiveUpdateDlg::MergeSlice() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CDatabaseUpdater::MERGE_SLICE_MS);
+  while (m_nMergeStep) {
+    if (m_updater.IsMerging()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (m_updater.ContinueMerge((DWORD)std::max<long long>(1, left.count()))) return;
+    }
+    EndMergeStep();
   }
-  if (m_updater.m_lStationVersion > m_lTableVersions[kStationIndex]) {
-    manager->ResetQualityRank();
-    bStationsWritten = m_updater.ApplyStationUpdates();
+}
+
+void CLiveUpdateDlg::EndMergeStep() {
+  CClientDBManager* manager = DBManager();
+  if (m_nMergeStep == 1) {
+    if (manager && m_updater.m_lBannerTargetVersion > m_lTableVersions[kBannerTargetIndex]) {
+      m_bBannersWritten = m_updater.GetMergeResult();
+      if (m_updater.SaveBannerTargetVersion()) m_lTableVersions[kBannerTargetIndex] = m_updater.m_lBannerTargetVersion;
+      m_updater.SaveAutoUpdateFreq();
+      if (CMainDialog* main = MainDialog(); main && main->m_pSettings) main->m_pSettings->MarkUrlTableDirty();
+    }
+    m_nMergeStep = 2;
+    // New stations stop being new in the merge's own transaction.
+    if (manager && m_updater.m_lStationVersion > m_lTableVersions[kStationIndex]) m_updater.BeginStationMerge(TRUE);
+    return;
+  }
+  if (manager && m_updater.m_lStationVersion > m_lTableVersions[kStationIndex]) {
+    m_bStationsWritten = m_updater.GetMergeResult();
     if (m_updater.SaveStationVersion()) m_lTableVersions[kStationIndex] = m_updater.m_lStationVersion;
   }
-  if (bStationsWritten)
+  m_nMergeStep = 0;
+  if (m_bStationsWritten)
     SetStatus(IDS_CHANNELS_UPDATED);
-  else if (bBannersWritten)
+  else if (m_bBannersWritten)
     SetStatus(IDS_CORE_COMPONENTS_UPDATED);
   else
     SetStatus(IDS_CHANNELS_UP_TO_DATE);
+}
+
+void CLiveUpdateDlg::StopMerging() {
+  m_updater.StopMerge();
+  m_nMergeStep = 0;
+  if (GetSafeHwnd()) KillTimer(IDT_LIVE_UPDATE_MERGE);
 }
 
 BOOL CLiveUpdateDlg::ShowOutcome() {
@@ -563,6 +613,8 @@ void CLiveUpdateDlg::OnCancelButton() {
 }
 
 void CLiveUpdateDlg::OnCancel() {
+  // Closed in the middle of a merge: it is rolled back, and its rows come with the next update.
+  StopMerging();
   if (m_pWorker) {
     // Closed from outside while the worker runs: stop it first, close when it has gone.
     if (!m_bStopping) OnCancelButton();

@@ -27,6 +27,9 @@
 // worker to have ended.
 #define IDT_LIVE_UPDATE_WAIT 119
 #define LIVE_UPDATE_WAIT_MS 200
+// The slices of a table merge that did not end within its first one.
+#define IDT_LIVE_UPDATE_MERGE 121
+#define LIVE_UPDATE_MERGE_PERIOD_MS 1
 
 // What DownloadFile fetches.
 enum LiveUpdateDownloadKind {
@@ -138,8 +141,16 @@ class CLiveUpdateDlg : public CSkinableDialog {
   // table, a download) ends at once instead of at its time-outs.
   void CancelFetches();
   void InstallPackage();
-  // The merge of what the worker fetched; the status says whether rows were written.
+  // The merge of what the worker fetched, a table at a time, in slices on a quick timer (the
+  // dialog's events go on between them); at its end the status says whether rows were written
+  // and the run finishes.
   void MergeTables();
+  void MergeSlice();
+  void EndMergeStep();
+  // A merge under way is rolled back: the old versions stay.
+  void StopMerging();
+  // The end of a run, after the installation or the merge.
+  void FinishRun();
   // The failure line of a download or an installation that did not go through.
   CString FailureText(UINT nStringId, int nResult) const;
   // The status line of a page or table fetch that failed (ERROR_INTERNET_... code).
@@ -155,6 +166,12 @@ class CLiveUpdateDlg : public CSkinableDialog {
   BOOL m_bFinished = FALSE;
   // The Cancel button's own text, which a finished run turns into "OK".
   CString m_strCancelText;
+  // The table being merged (0: none, 1: the link targets, 2: the stations), what was written,
+  // and a slice under way (a message box's loop may deliver the timer again).
+  int m_nMergeStep = 0;
+  BOOL m_bBannersWritten = FALSE;
+  BOOL m_bStationsWritten = FALSE;
+  BOOL m_bInMergeSlice = FALSE;
   // Start was pressed and waits for the background update to be idle.
   BOOL m_bWaitingForIdle = FALSE;
   // Cancel was pressed while the worker ran; the worker is winding down.

@@ -1,5 +1,8 @@
 #include "dao/DaoDatabase.h"
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
 #include "dao/DaoEngine.h"
 #include "dao/DaoException.h"
 #include "dao/DaoRecordset.h"
@@ -152,4 +155,11 @@ BOOL CDaoDatabase::NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect) {
     e->Delete();
     return FALSE;
   }
+}
+
+void CDaoDatabase::FlushWrites() {
+  if (!m_pEngine || !m_pEngine->Handle()) return;
+  const int rc = sqlite3_db_cacheflush(m_pEngine->Handle());
+  // Busy or locked: the pages stay for the commit, which writes them as before.
+  if (rc != SQLITE_OK && rc != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) m_pEngine->ThrowLast(rc);
 }

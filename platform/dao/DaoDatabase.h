@@ -66,6 +66,10 @@ class CDaoDatabase : public CObject {
   void ReadFoldedTextAhead();
   // The bytes those indexes hold.
   size_t GetFoldedIndexBytes() const;
+  // Inside a transaction: writes the pages it has changed so far into the journal, so that its
+  // commit has only what changed after to write (a long transaction worked on in steps stays
+  // quick to end).
+  void FlushWrites();
 
   CDaoWorkspace* m_pWorkspace;
 

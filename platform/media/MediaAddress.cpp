@@ -310,7 +310,9 @@ MediaAddress ClassifyAddress(const CString& address) {
     result.url = "mmsh://" + s.substr(6);
   } else if (StartsWith(lower, "mmst://") || StartsWith(lower, "mmsh://") || StartsWith(lower, "http://") ||
              StartsWith(lower, "https://") || StartsWith(lower, "rtsp://") || StartsWith(lower, "rtmp://")) {
-    result.url = s;
+    // Schemes are case-insensitive, the engine's names are lower-case: "HTTP://" plays as "http://".
+    const size_t scheme = s.find("://");
+    result.url = lower.substr(0, scheme) + s.substr(scheme);
   } else {
     return result;
   }

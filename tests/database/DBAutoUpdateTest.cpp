@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +75,15 @@ class DBAutoUpdateTest : public qvtest::DataRootTest {
   }
   bool WaitForIdle() {
     return qvtest::PumpUntil([&] { return update->IsIdle(); }, 20000);
+  }
+  // A check from the end of the wait up to the tick that merges (or begins to).
+  void RunCheckToItsMerge() {
+    ElapseWait();
+    Tick();
+    Tick();
+    ASSERT_TRUE(WaitForHandOver());
+    Tick();
+    Tick();
   }
   // Starts a check against the server and waits until its worker's first request has come.
   void StartCheckAgainst(UpdateServer& target) {
@@ -363,6 +374,71 @@ TEST_F(DBAutoUpdateTest, TheEndStopsAWorkerWaitingForAStalledServerAtOnce) {
 
 namespace {
 
+constexpr int kLargeAnswer = 20000;
+
+// A Station answer far larger than one slice of a merge: new stations SSN1000 on.
+void ServeLargeAnswer(UpdateServer& server) {
+  UpdateTable stations;
+  stations.version = 9;
+  for (int i = 0; i < kLargeAnswer; ++i)
+    stations.stations.push_back({qvtest::StationRow("SSN" + std::to_string(1000 + i), "Large " + std::to_string(i))});
+  server.SetTable("Station", stations);
+}
+
+TEST_F(DBAutoUpdateTest, ALargeMergeRunsInSlicesWhileTheEventLoopGoesOn) {
+  ServeLargeAnswer(server);
+  update->Start();
+  RunCheckToItsMerge();
+  EXPECT_EQ(update->GetState(), DB_AUTO_MERGE) << "the tick came back before the merge ended";
+  EXPECT_TRUE(update->IsMerging());
+  EXPECT_FALSE(update->IsIdle()) << "a live update waits for the merge";
+  EXPECT_EQ(Station("SSN1000", "StationName"), "Large 0") << "the merge's own connection sees its rows";
+
+  int passes = 0;
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return ++passes, !update->IsMerging(); }, 120000));
+  EXPECT_GT(passes, 2) << "the event loop ran between the slices";
+  EXPECT_EQ(update->GetState(), DB_AUTO_REREAD);
+  EXPECT_EQ(Station("SSN1000", "StationName"), "Large 0");
+  EXPECT_EQ(Station(("SSN" + std::to_string(999 + kLargeAnswer)).c_str(), "StationName"),
+            "Large " + std::to_string(kLargeAnswer - 1));
+  EXPECT_EQ(Station("SSN2", "QualityRank"), "3");
+  EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), 9);
+  Tick();
+  EXPECT_TRUE(update->IsIdle());
+  EXPECT_EQ(update->m_lLocalStationVersion, 9);
+}
+
+TEST_F(DBAutoUpdateTest, AMergeStoppedBeforeItsEndLeavesTheOldTableAndVersion) {
+  ServeLargeAnswer(server);
+  const struct {
+    const char* how;
+    std::function<void(CDBAutoUpdate&)> stop;
+  } stops[] = {
+      {"disabled (a live update begins)", [](CDBAutoUpdate& u) {
+         u.SetEnabled(FALSE);
+         u.OnTimer(IDT_DB_AUTO_UPDATE);
+       }},
+      {"the program's exit", [](CDBAutoUpdate& u) { u.StopWorker(); }},
+  };
+  update->Start();
+  for (const auto& s : stops) {
+    SCOPED_TRACE(s.how);
+    update->Rearm();
+    RunCheckToItsMerge();
+    ASSERT_TRUE(update->IsMerging());
+    // A few slices, then the stop.
+    qvtest::PumpUntil([] { return false; }, 100);
+    s.stop(*update);
+    EXPECT_FALSE(update->IsMerging());
+    EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
+    EXPECT_EQ(Station("SSN1000", "StationName"), "<none>");
+    EXPECT_EQ(Station("SSN2", "QualityRank"), "2") << "the rank reset belongs to the merge";
+    EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), 5) << "the rows come again";
+    qvtest::PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(Station("SSN1000", "StationName"), "<none>") << "no slice comes after the stop";
+  }
+}
+
 // A merge that meets an engine error.
 class CFailingMergeAutoUpdate : public CClockedAutoUpdate {
  public:
@@ -387,12 +463,7 @@ TEST_F(DBAutoUpdateTest, AnEngineErrorInTheMergeEndsOnlyThatCycle) {
   update->Start();
   for (int cycle = 1; cycle <= 2; ++cycle) {
     SCOPED_TRACE(cycle);
-    ElapseWait();
-    Tick();
-    Tick();
-    ASSERT_TRUE(WaitForHandOver());
-    Tick();
-    Tick();
+    RunCheckToItsMerge();
     EXPECT_EQ(failing->merges, cycle);
     EXPECT_FALSE(update->m_bBusy) << "the busy flag goes down with the error";
     EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);

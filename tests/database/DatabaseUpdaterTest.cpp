@@ -433,7 +433,7 @@ TEST_F(DatabaseUpdaterTest, StationsThatWouldPlayOrShowNoNetworkAddressAreRefuse
     bool taken;
   } cases[] = {
       {"http://127.0.0.1/a", "", "http://127.0.0.1/w", true},
-      {"HTTPS://127.0.0.1/a", "", "HTTPS://127.0.0.1/w", true},
+      {"https://127.0.0.1/a", "", "https://127.0.0.1/w", true},
       {"mms://127.0.0.1/a", "", "", true},
       {"mmst://127.0.0.1/a", "rtsp://127.0.0.1/long", "https://127.0.0.1/w", true},
       {"rtspu://127.0.0.1/a", "", "", true},
@@ -669,6 +669,116 @@ TEST_F(DatabaseUpdaterTest, TheOtherTablesAreReadAndOnlyCategoriesAreWritten) {
   EXPECT_TRUE(updater.SaveUpdateDBVersion());
   EXPECT_EQ(manager.GetTableVersion(17), 21);
   EXPECT_EQ(manager.GetTableVersion(16), 21);
+}
+
+TEST_F(DatabaseUpdaterTest, VersionsOutsideTheColumnsRangeRefuseTheWholeAnswer) {
+  const struct {
+    const char* version;
+    bool taken;
+  } cases[] = {
+      {"0", true},
+      {"2147483647", true},
+      {"-1", false},
+      {"-2147483648", false},
+      {"2147483648", false},
+      {"4294967297", false},  // would wrap to 1
+      {"99999999999999999999", false},
+  };
+  // No version row: any answer is newer than the local copy.
+  MakeDatabase({}, false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    qvtest::RunOnDatabase(CommonDatabasePath(), {"DELETE FROM Station", "DELETE FROM TableVersions"});
+    UpdateTable t;
+    t.version = 777;
+    t.stations = {{StationRow("SSN5", "Five"), 0, {}}};
+    std::string body = qvtest::UpdateDocument(t);
+    const size_t at = body.find("\"777\"");
+    ASSERT_NE(at, std::string::npos);
+    body.replace(at, 5, std::string("\"") + c.version + "\"");
+    m_server.SetRawAnswer("Station", body);
+    CClientDBManager manager(nullptr);
+    CDatabaseUpdater updater(&manager);
+    testing::internal::CaptureStderr();
+    const Outcome o = UpdateStations(updater, -1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(o.fetched, c.taken);
+    EXPECT_EQ(o.saved, c.taken);
+    if (c.taken) {
+      EXPECT_EQ(std::to_string(manager.GetTableVersion(2)), c.version);
+      EXPECT_EQ(Stations(manager).size(), 1u);
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_EQ(updater.m_lStationVersion, 0);
+      EXPECT_EQ(updater.m_StationList0.GetCount(), 0);
+      EXPECT_NE(updater.GetFetchError(), 0u) << "a bad answer";
+      EXPECT_EQ(manager.GetTableVersion(2), -1);
+      EXPECT_TRUE(Stations(manager).empty());
+      EXPECT_NE(log.find("refused whole"), std::string::npos) << log;
+    }
+  }
+}
+
+TEST_F(DatabaseUpdaterTest, SchemesAreStoredAsThePlayersNameThem) {
+  const struct {
+    const char* given;
+    const char* stored;
+  } cases[] = {
+      {"HTTP://127.0.0.1/Live/A", "http://127.0.0.1/Live/A"},
+      {"RTSPU://127.0.0.1/Cam", "rtspu://127.0.0.1/Cam"},
+      {"Mms://127.0.0.1/TV", "mms://127.0.0.1/TV"},
+      {"mmsT://127.0.0.1/TV", "mmst://127.0.0.1/TV"},
+      {"Https://127.0.0.1/Page?Q=HTTP://X", "https://127.0.0.1/Page?Q=HTTP://X"},
+      {"rtsp://127.0.0.1/Same", "rtsp://127.0.0.1/Same"},
+  };
+  MakeDatabase({});
+  UpdateTable t;
+  t.version = 11;
+  int n = 0;
+  for (const auto& c : cases) {
+    CStationRecord r = StationRow("SSN" + std::to_string(100 + n++), "Row");
+    r.StreamURL = c.given;
+    r.LongStreamURL = c.given;
+    r.WebURL = "HTTP://127.0.0.1/Web";
+    t.stations.push_back({r, 0, {}});
+  }
+  m_server.SetTable("Station", t);
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  const Outcome o = UpdateStations(updater, 10);
+  ASSERT_TRUE(o.fetched && o.applied && o.saved);
+  EXPECT_EQ(updater.m_lRefusedRows, 0);
+  n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const std::string sn = "SSN" + std::to_string(100 + n++);
+    std::unique_ptr<CDaoRecordset> set(manager.OpenRecordset(2, ("SELECT * FROM Station WHERE StationSN = '" + sn + "'").c_str()));
+    ASSERT_NE(set, nullptr);
+    auto* s = static_cast<CStationRecordset*>(set.get());
+    ASSERT_FALSE(s->IsEOF());
+    EXPECT_EQ(s->m_StreamURL.str(), c.stored);
+    EXPECT_EQ(s->GetPlayStreamURL().str(), c.stored);
+    EXPECT_EQ(s->m_WebURL.str(), "http://127.0.0.1/Web");
+  }
+}
+
+TEST_F(DatabaseUpdaterTest, AnAnswerLongerThanTheLimitIsCutAndTheLogSaysSo) {
+  MakeDatabase({});
+  UpdateTable t;
+  t.version = 11;
+  for (int i = 0; i < 10; ++i) t.stations.push_back({StationRow("SSN" + std::to_string(200 + i), "Row"), i % 2, {}});
+  m_server.SetTable("Station", t);
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  updater.m_lMaxAnswerRows = 4;
+  testing::internal::CaptureStderr();
+  const Outcome o = UpdateStations(updater, 10);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(o.fetched && o.applied && o.saved);
+  EXPECT_EQ(updater.m_StationList0.GetCount() + updater.m_StationList1.GetCount(), 4);
+  EXPECT_EQ(updater.m_lRefusedRows, 6);
+  EXPECT_NE(log.find("6 rows refused beyond the first 4"), std::string::npos) << log;
+  EXPECT_EQ(Stations(manager).size(), 2u) << "the first four rows: two new, two updates of nothing";
 }
 
 }  // namespace

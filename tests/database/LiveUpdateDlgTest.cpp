@@ -544,6 +544,39 @@ TEST_F(LiveUpdateDlgTest, UpdatedIsSaidOnlyWhenTheMergeWroteRows) {
   }
 }
 
+// A large table answer is merged in slices: the dialog's events go on while it is written, and
+// what it wrote is all there at the end.
+TEST_F(LiveUpdateDlgTest, ALargeMergeLetsTheDialogsEventsGoOn) {
+  CMainDialog* main = StartProgram();
+  ASSERT_TRUE(main);
+  ServePage("build=\"1001\" version=\"11\"");
+  constexpr int kRows = 20000;
+  qvtest::UpdateTable newer;
+  newer.version = 11;
+  for (int i = 0; i < kRows; ++i)
+    newer.stations.push_back({qvtest::StationRow("SSN" + std::to_string(5000 + i), "Large " + std::to_string(i))});
+  server.SetTable("Station", newer);
+  CTestLiveUpdateDlg dlg(main->m_pFrame);
+  int passesWhileMerging = 0;
+  ModalAnswers::RunWith([&](CWnd*) {
+    Press(dlg, IDOK);
+    EXPECT_TRUE(qvtest::PumpUntil(
+        [&] {
+          if (Text(dlg, IDC_LIVE_UPDATE_STATUS) == "Installing new database." && !dlg.IsFinished()) ++passesWhileMerging;
+          return dlg.IsFinished() != FALSE;
+        },
+        120000));
+    EXPECT_EQ(Text(dlg, IDC_LIVE_UPDATE_STATUS), "Channels database updated. Live Update complete.");
+    EXPECT_EQ(Text(dlg, IDC_LIVE_UPDATE_VERSION), "11");
+    Press(dlg, IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_GT(passesWhileMerging, 2) << "the event loop ran between the slices";
+  EXPECT_EQ(StationNames(main, "SSN5000"), std::vector<std::string>{"Large 0"});
+  EXPECT_EQ(StationNames(main, ("SSN" + std::to_string(4999 + kRows)).c_str()),
+            std::vector<std::string>{"Large " + std::to_string(kRows - 1)});
+}
+
 // Whatever part of the page or table fetches fails, the last line says so; with nothing
 // answering at all it says that the server could not be reached.
 TEST_F(LiveUpdateDlgTest, AFetchThatFailsIsSaidAsAFailure) {

@@ -815,7 +815,12 @@ TEST(MediaAddress, AddressesBecomeWhatTheEngineIsGiven) {
     const char* url;
   } cases[] = {
       {"http://127.0.0.1/live.ts", AddressKind::kStream, "http://127.0.0.1/live.ts"},
-      {"HTTPS://example.invalid/a", AddressKind::kStream, "HTTPS://example.invalid/a"},
+      // Schemes in any case play as the engine names them.
+      {"HTTPS://example.invalid/a", AddressKind::kStream, "https://example.invalid/a"},
+      {"HTTP://127.0.0.1/Live.TS", AddressKind::kStream, "http://127.0.0.1/Live.TS"},
+      {"Rtsp://127.0.0.1:8554/Cam", AddressKind::kStream, "rtsp://127.0.0.1:8554/Cam"},
+      {"MMST://media.invalid/TV", AddressKind::kStream, "mmst://media.invalid/TV"},
+      {"MMS://media.invalid/TV", AddressKind::kStream, "mmsh://media.invalid/TV"},
       {"rtsp://127.0.0.1:8554/cam", AddressKind::kStream, "rtsp://127.0.0.1:8554/cam"},
       {"mms://media.invalid/tv", AddressKind::kStream, "mmsh://media.invalid/tv"},
       {"mmst://media.invalid/tv", AddressKind::kStream, "mmst://media.invalid/tv"},
