@@ -29,7 +29,7 @@ const std::string& Answer() {
       s += "<Update>\r\n<Station>\r\n";
       for (const char* f : kFields) {
         std::string v;
-        if (f[0] == 's' && f[1] == 't' && f[7] == 'S') v = "SSN" + n;
+        if (std::string(f) == "stationSN") v = "SSN" + n;
         else if (std::string(f) == "stationName") v = "Station " + n + " &amp; Friends";
         else if (std::string(f).find("URL") != std::string::npos) v = "http://127.0.0.1/stream/" + n + "?q=1&amp;r=2";
         else v = std::to_string(i % 97);
