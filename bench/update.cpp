@@ -29,7 +29,6 @@
 #include "helpers/HttpTestServer.h"
 #include "system/DataRoot.h"
 #include "testing/BenchAnchors.h"
-#include "testing/BenchResult.h"
 #include "testing/DatabaseCheck.h"
 
 namespace {
