@@ -183,8 +183,10 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
 
   std::string keyset = "SELECT rowid FROM " + Bracket(st->table);
   if (!q.tail.text.empty()) keyset += " " + q.tail.text;
-  // Without an order of its own, a result comes in the order the rows were added.
-  if (!q.ordered) keyset += " ORDER BY rowid";
+  // Without an order of its own, a result comes in the order the rows were added. A TOP without
+  // one asks for any rows that match: the engine's first, from an index, without reading and
+  // sorting every match (a country's tens of thousands of stations for one probe).
+  if (!q.ordered && q.limit < 0) keyset += " ORDER BY rowid";
   if (q.limit >= 0) keyset += " LIMIT " + std::to_string(q.limit);
   sqlite3_stmt* stmt = nullptr;
   // A WHERE over only the columns the folded index keeps is decided in memory, reading no row:
