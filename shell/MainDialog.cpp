@@ -243,7 +243,7 @@ BOOL CMainDialog::OnInitDialog() {
 
   if (!m_bStartupFailed) {
     if (m_pFrame->m_pSearchArea) m_pFrame->m_pSearchArea->FillSearchScopes();
-    if (m_pFrame->m_pStationPage) m_pFrame->m_pStationPage->FillCountryList();
+    m_pFrame->FillCountryListAfterPaint();
     if (m_pSettings->IsFirstRun()) {
       CString question;
       question.LoadString(IDS_FIRST_RUN_QUESTION);
@@ -483,7 +483,10 @@ void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == IDT_STARTUP) {
     if (!m_bFirstTick) {
       m_bFirstTick = TRUE;
-      if (m_pFrame) m_pFrame->ReleasePageViews();
+      if (m_pFrame) {
+        m_pFrame->FillPendingCountryList();
+        m_pFrame->ReleasePageViews();
+      }
       if (m_lTaskId > 0) ShowMainWindow(TRUE, TRUE);
     }
     if (++m_nStartupTicks == kMediaPreloadTick && !m_bStartupFailed) AfxPreloadMediaLibrary();

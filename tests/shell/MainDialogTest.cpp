@@ -19,6 +19,7 @@
 #include "helpers/FixtureDatabase.h"
 #include "playback/PlayerControlViewer.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/StationListPage.h"
 #include "shell/TabPagesViewer.h"
 #include "shell/TrayIconWnd.h"
 #include "testing/ModalAnswers.h"
@@ -195,6 +196,21 @@ TEST_F(MainDialogTest, TheFrameIsOnTheScreenBeforeTheWebEngineStarts) {
   auto engineRuns = [] { return qvtest::AnyRuns(qvtest::Descendants(getpid()), "QtWebEngineProcess"); };
   EXPECT_FALSE(engineRuns());
   EXPECT_TRUE(qvtest::PumpUntil(engineRuns, 20000)) << "the first paint (or tick) lets the page views go";
+}
+
+// The country list reads the station table (a while over a large catalogue): the frame comes
+// first.
+TEST_F(MainDialogTest, TheCountryListIsFilledOnceTheFrameIsOnTheScreen) {
+  qvtest::MakeStartupDatabase();
+  ASSERT_TRUE(app.CreateMainDialog(1));
+  CTabPagesViewer* frame = app.last->GetFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->m_pStationPage, nullptr);
+  CComboBox& countries = frame->m_pStationPage->m_countryList;
+  EXPECT_TRUE(frame->IsWindowVisible());
+  EXPECT_EQ(countries.GetCount(), 0) << "the start-up is over, the frame not painted yet";
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return countries.GetCount() > 0; }));
+  EXPECT_EQ(countries.GetCurSel(), 0);
 }
 
 TEST_F(MainDialogTest, AHandOverDuringTheStartUpWaitsUntilTheStartUpIsOver) {
