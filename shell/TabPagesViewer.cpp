@@ -710,6 +710,7 @@ void CTabPagesViewer::HoldPageViewsUntilPainted() {
 void CTabPagesViewer::OnPaint() {
   CSkinableDialog::OnPaint();
   // The country list and the release wait until this paint is on the screen.
+  if (IsWindowVisible()) m_bPainted = TRUE;
   if (m_bCountriesPending && IsWindowVisible()) PostMessage(WM_FILL_COUNTRY_LIST, 0, 0);
   if (m_bPageViewsHeld && IsWindowVisible()) {
     m_bPageViewsHeld = FALSE;
@@ -727,7 +728,11 @@ LRESULT CTabPagesViewer::OnReleasePageViews(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-void CTabPagesViewer::FillCountryListAfterPaint() { m_bCountriesPending = TRUE; }
+void CTabPagesViewer::FillCountryListAfterPaint() {
+  m_bCountriesPending = TRUE;
+  // Painted already (shown while the database was sorted): at once, once the start-up is over.
+  if (m_bPainted) PostMessage(WM_FILL_COUNTRY_LIST, 0, 0);
+}
 
 void CTabPagesViewer::FillPendingCountryList() {
   if (!m_bCountriesPending) return;

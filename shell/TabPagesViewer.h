@@ -120,8 +120,9 @@ class CTabPagesViewer : public CSkinableDialog {
   CMap<int, int, CPoint, CPoint> m_mapButtonPositions;
   // Set while the page views wait for this frame's first paint.
   BOOL m_bPageViewsHeld = FALSE;
-  // Set while the country list waits for it.
+  // Set while the country list waits for it; and once it has been painted.
   BOOL m_bCountriesPending = FALSE;
+  BOOL m_bPainted = FALSE;
 
  protected:
   BOOL OnInitDialog() override;
