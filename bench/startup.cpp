@@ -57,6 +57,7 @@ constexpr COLORREF kBareColour = RGB(0x80, 0x80, 0x80);
 // Where the Station tab is in the frame, and the station list's two columns of names: each a page
 // of 20 rows of 14 pixels from the first row's top.
 constexpr int kStationTabX = 377, kStationTabY = 75;
+constexpr double kClickAgainMs = 100;
 constexpr int kListFirstRow = 193, kListRowHeight = 14, kListRowsPerColumn = 20;
 constexpr int kListColumnX[2] = {15, 505}, kListColumnWidth = 280;
 // A row shows a name when this many of its pixels are text, light over the list's dark
@@ -157,6 +158,7 @@ Start Measure(const std::vector<std::string>& args, bool ask, bool (*frameShown)
   const Clock::time_point t0 = Clock::now();
   pid_t pid = qvbench::Spawn(args);
   if (pid < 0) return s;
+  double clickedAt = 0;
   for (bool first = true; MsSince(t0) < kTimeoutMs; first = false) {
     // A look costs the X server a copy of the screen (under a millisecond): often, not constantly.
     if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(4));
@@ -171,6 +173,7 @@ Start Measure(const std::vector<std::string>& args, bool ask, bool (*frameShown)
       // The list is looked for from the next look, after the click.
       if (then == Then::List) {
         Click(FrameLeft() + kStationTabX, FrameTop() + kStationTabY);
+        clickedAt = MsSince(t0);
         continue;
       }
     }
@@ -181,6 +184,11 @@ Start Measure(const std::vector<std::string>& args, bool ask, bool (*frameShown)
     if (then == Then::List && (s.rows = ListRows()) == 2 * kListRowsPerColumn) {
       s.thenMs = at;
       break;
+    }
+    // A frame that takes no input yet (its database sorted meanwhile) is clicked again.
+    if (then == Then::List && at - clickedAt >= kClickAgainMs) {
+      Click(FrameLeft() + kStationTabX, FrameTop() + kStationTabY);
+      clickedAt = MsSince(t0);
     }
   }
   std::vector<pid_t> tree;
