@@ -65,6 +65,8 @@ constexpr int kListColumnX[2] = {15, 505}, kListColumnWidth = 280;
 constexpr int kTextPixels = 12, kTextLevel = 450, kBackgroundLevel = 150;
 
 std::string g_self;
+// Set when a start did not show what it was watched for: the bench then fails.
+bool g_failed = false;
 // The medians of a run, in ms and MB; frame below 0 until measured.
 struct CFigures {
   double frame = -1, page = 0, window = 0, bare = 0, pss = 0, barePss = 0;
@@ -211,7 +213,8 @@ std::vector<std::string> BareWindow() {
 }
 
 bool OpenScreen(benchmark::State& state) {
-  if (!g_screen.Open()) {
+  static const bool opened = g_screen.Open();
+  if (!opened) {
     state.SkipWithError("no 32-bit X screen to watch");
     return false;
   }
@@ -225,6 +228,7 @@ bool OpenScreen(benchmark::State& state) {
   }
   if (g_frameCheckedPixels == 0) {
     state.SkipWithError("no frame picture in the build's skins");
+    g_failed = true;
     return false;
   }
   return true;
@@ -241,6 +245,7 @@ void BM_StartsInTurn(benchmark::State& state) {
     Start view = Measure({g_self, "--qv-bare-view", HomePage()}, false, [] { return true; }, Then::Page, true);
     if (program.frameMs < 0 || program.thenMs < 0 || win.frameMs < 0 || view.thenMs < 0) {
       state.SkipWithError("nothing painted in time");
+      g_failed = true;
       break;
     }
     state.SetIterationTime(program.thenMs / 1000.0);
@@ -286,17 +291,24 @@ void BM_CatalogueStarts(benchmark::State& state, int stations) {
   for (auto _ : state) {
     if (!PutDatabase(generated)) {
       state.SkipWithError("the generated catalogue could not be copied");
+      g_failed = true;
       break;
     }
     const std::vector<std::string> program{QV_BINARY_DIR "/quovantero"};
     const Start first = Measure(program, true, FrameShown, Then::List, false);
     const Start later = Measure(program, true, FrameShown, Then::List, false);
     const Start win = Measure(BareWindow(), false, BareWindowShown, Then::Nothing, false);
-    for (const Start* s : {&first, &later})
-      if (s->frameMs >= 0 && s->thenMs < 0)
-        std::fprintf(stderr, "the station list showed %d rows of %d\n", s->rows, 2 * kListRowsPerColumn);
+    for (const auto& [what, s] : {std::pair{"first start", &first}, std::pair{"later start", &later}})
+      if (s->thenMs < 0)
+        std::fprintf(stderr, "%s over %d stations: %s\n", what, stations,
+                     s->frameMs < 0 ? "no frame"
+                                    : ("the station list showed " + std::to_string(s->rows) + " rows of " +
+                                       std::to_string(2 * kListRowsPerColumn))
+                                          .c_str());
+    if (win.frameMs < 0) std::fprintf(stderr, "no bare window\n");
     if (first.thenMs < 0 || later.thenMs < 0 || win.frameMs < 0) {
       state.SkipWithError("the frame or a full page of the station list did not show in time");
+      g_failed = true;
       break;
     }
     state.SetIterationTime(later.thenMs / 1000.0);
@@ -363,5 +375,5 @@ int main(int argc, char** argv) {
     }
   });
   qvtest::DestroyApplication();
-  return rc;
+  return rc ? rc : g_failed ? 1 : 0;
 }

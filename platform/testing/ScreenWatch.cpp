@@ -90,8 +90,10 @@ bool CScreenWatch::Open() {
   x.height = DisplayHeight(x.display, screen);
   Visual* visual = DefaultVisual(x.display, screen);
   x.masks[0] = visual->red_mask, x.masks[1] = visual->green_mask, x.masks[2] = visual->blue_mask;
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3; ++i) {
+    x.shifts[i] = 0;
     for (unsigned long mask = x.masks[i]; mask && !(mask & 1); mask >>= 1) ++x.shifts[i];
+  }
   if (XShmQueryExtension(x.display)) {
     x.image = XShmCreateImage(x.display, visual, DefaultDepth(x.display, screen), ZPixmap, nullptr, &x.shm, x.width,
                               x.height);
