@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "BuildPaths.h"
 #include "dao/Dao.h"
@@ -281,6 +282,33 @@ int main(int argc, char** argv) {
   }
   // The word with the most hits (one in about a sixth of the names) beside the raw engine's search.
   qvtest::ReportFigure(Label("a common word's search, beside the raw engine").c_str(), common, commonBare, "under 100 ms");
+  // A search typed a moment after the file is opened, while the folded names are still read in
+  // the background, as the channel database opens it; beside the raw engine's search.
+  {
+    CDaoDatabase early;
+    early.Open(manager.m_pDatabase->GetName(), FALSE, FALSE, CString(";PWD=") + key.c_str());
+    early.IndexFoldedText("Station", {"StationName", "UserComments"}, {"GenreID", "IsDeleted"});
+    early.ReadFoldedTextAhead();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    long found = -1;
+    ours = qvtest::TimeMedian([&] {
+      CDaoRecordset set(&early);
+      set.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch("retro"), dbReadOnly);
+      if (!set.IsEOF()) set.MoveLast();
+      found = set.GetRecordCount();
+    }, 1);
+    CDaoRecordset bare(&raw);
+    bare.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch("retro"), dbReadOnly);
+    if (!bare.IsEOF()) bare.MoveLast();
+    if (found != bare.GetRecordCount()) {
+      std::printf("the search before the folded names were read found %ld rows, the raw engine %ld\n", found,
+                  (long)bare.GetRecordCount());
+      return 1;
+    }
+    qvtest::ReportFigure(Label("a search while the names are read, beside the raw engine").c_str(), ours,
+                         rawSearch("retro"), "no slower than the raw engine");
+    early.Close();
+  }
   raw.Close();
 
   const size_t folded = manager.m_pDatabase->GetFoldedIndexBytes();

@@ -243,7 +243,7 @@ BOOL CMainDialog::OnInitDialog() {
 
   if (!m_bStartupFailed) {
     if (m_pFrame->m_pSearchArea) m_pFrame->m_pSearchArea->FillSearchScopes();
-    if (m_pFrame->m_pStationPage) m_pFrame->m_pStationPage->FillCountryList();
+    m_pFrame->FillCountryListAfterPaint();
     if (m_pSettings->IsFirstRun()) {
       CString question;
       question.LoadString(IDS_FIRST_RUN_QUESTION);
@@ -273,8 +273,30 @@ void CMainDialog::PrepareSkinsAhead() {
   CSkinableDialog::PrepareSkinsAhead(ids.data(), (int)ids.size(), SKIN_TRANSPARENT_COLOR, SKIN_COLOR_TOLERANCE);
 }
 
+void CMainDialog::PlaceFrame() {
+  m_pFrame->SetDisplayMode(m_pSettings->valueThree);
+  int width = 0, height = 0;
+  GetScreenResolution(width, height);
+  m_pFrame->SetWindowPos(&CWnd::wndTop, (width - kFrameCentreWidth) / 2, (height - kFrameCentreHeight) / 2, 0, 0,
+                         SWP_NOSIZE);
+}
+
 BOOL CMainDialog::StartProgram() {
-  if (!m_pDBManager->LoadAllLookups()) {
+  // A file whose indexes are sorted again at this first open (seconds over a large catalogue):
+  // the frame shows first, and the sort's progress over it. Events go on meanwhile; the frame
+  // takes no input until the database is open.
+  CChannelDatabase* db = m_pDBManager->m_pDatabase;
+  const BOOL shownFirst = m_pSettings->valueSix == 0 && db && db->IsIndexSortAhead();
+  if (shownFirst) {
+    PlaceFrame();
+    m_pFrame->EnableWindow(FALSE);
+    m_pFrame->ShowWindow(SW_SHOWNORMAL);
+    m_pFrame->UpdateWindow();
+  }
+  const BOOL loaded = m_pDBManager->LoadAllLookups();
+  if (shownFirst) m_pFrame->EnableWindow(TRUE);
+  if (!loaded) {
+    m_pFrame->ShowWindow(SW_HIDE);
     CString text;
     text.LoadString(IDS_DATABASE_ACCESS_FAILED);
     CQuovantaMessageDlg box(nullptr, text, m_nBoxY, m_nBoxX, 0);
@@ -284,11 +306,7 @@ BOOL CMainDialog::StartProgram() {
   m_pSettings->LoadUrlTable();
   SetCheckpoint(STARTUP_TABLES_LOADED);
 
-  m_pFrame->SetDisplayMode(m_pSettings->valueThree);
-  int width = 0, height = 0;
-  GetScreenResolution(width, height);
-  m_pFrame->SetWindowPos(&CWnd::wndTop, (width - kFrameCentreWidth) / 2, (height - kFrameCentreHeight) / 2, 0, 0,
-                         SWP_NOSIZE);
+  PlaceFrame();
 
   if (m_pDBAutoUpdate->GetSafeHwnd()) {
     m_pDBAutoUpdate->Start();
@@ -483,7 +501,10 @@ void CMainDialog::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == IDT_STARTUP) {
     if (!m_bFirstTick) {
       m_bFirstTick = TRUE;
-      if (m_pFrame) m_pFrame->ReleasePageViews();
+      if (m_pFrame) {
+        m_pFrame->FillPendingCountryList();
+        m_pFrame->ReleasePageViews();
+      }
       if (m_lTaskId > 0) ShowMainWindow(TRUE, TRUE);
     }
     if (++m_nStartupTicks == kMediaPreloadTick && !m_bStartupFailed) AfxPreloadMediaLibrary();

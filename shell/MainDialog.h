@@ -64,6 +64,8 @@ class CMainDialog : public CSkinableDialog {
 
   BOOL OnInitDialog() override;
   BOOL StartProgram();
+  // The stored display mode applied to the frame, and the frame centred on the screen.
+  void PlaceFrame();
   BOOL CreateTrayIcon();
 
   // Services of the other parts.

@@ -126,6 +126,7 @@ BEGIN_MESSAGE_MAP(CTabPagesViewer, CSkinableDialog)
   ON_MESSAGE(WM_STARTUP_COMPLETE, OnStartupComplete)
   ON_WM_PAINT()
   ON_MESSAGE(WM_RELEASE_PAGE_VIEWS, OnReleasePageViews)
+  ON_MESSAGE(WM_FILL_COUNTRY_LIST, OnFillCountryList)
   ON_MESSAGE(WM_SHOW_LOADING_NOTICE, OnShowLoadingNotice)
   ON_MESSAGE(WM_SHOW_PLAYER_TAB, OnShowPlayerTab)
 END_MESSAGE_MAP()
@@ -708,7 +709,9 @@ void CTabPagesViewer::HoldPageViewsUntilPainted() {
 
 void CTabPagesViewer::OnPaint() {
   CSkinableDialog::OnPaint();
-  // The release waits until this paint is on the screen.
+  // The country list and the release wait until this paint is on the screen.
+  if (IsWindowVisible()) m_bPainted = TRUE;
+  if (m_bCountriesPending && IsWindowVisible()) PostMessage(WM_FILL_COUNTRY_LIST, 0, 0);
   if (m_bPageViewsHeld && IsWindowVisible()) {
     m_bPageViewsHeld = FALSE;
     PostMessage(WM_RELEASE_PAGE_VIEWS, 0, 0);
@@ -722,6 +725,23 @@ void CTabPagesViewer::ReleasePageViews() {
 
 LRESULT CTabPagesViewer::OnReleasePageViews(WPARAM wParam, LPARAM lParam) {
   ReleasePageViews();
+  return 0;
+}
+
+void CTabPagesViewer::FillCountryListAfterPaint() {
+  m_bCountriesPending = TRUE;
+  // Painted already (shown while the database was sorted): at once, once the start-up is over.
+  if (m_bPainted) PostMessage(WM_FILL_COUNTRY_LIST, 0, 0);
+}
+
+void CTabPagesViewer::FillPendingCountryList() {
+  if (!m_bCountriesPending) return;
+  m_bCountriesPending = FALSE;
+  if (m_pStationPage) m_pStationPage->FillCountryList();
+}
+
+LRESULT CTabPagesViewer::OnFillCountryList(WPARAM wParam, LPARAM lParam) {
+  FillPendingCountryList();
   return 0;
 }
 

@@ -26,6 +26,8 @@ class CPopupDlg;
 #define WM_SHOW_PLAYER_TAB (WM_USER + 141)
 // Posted by the frame's first paint while the page views are held for it.
 #define WM_RELEASE_PAGE_VIEWS (WM_USER + 142)
+// Posted by the frame's first paint while the station page's country list waits for it.
+#define WM_FILL_COUNTRY_LIST (WM_USER + 143)
 
 // The pages by their current-page number.
 #define FRAME_PAGE_NONE 0
@@ -54,6 +56,11 @@ class CTabPagesViewer : public CSkinableDialog {
   void HoldPageViewsUntilPainted();
   // Lets them go at once (a failed start-up, the first start-up tick).
   void ReleasePageViews();
+  // The station page's country list is filled once this frame has been painted (it reads the
+  // station table, which takes a while over a large catalogue), or at the latest by
+  // FillPendingCountryList (the first start-up tick).
+  void FillCountryListAfterPaint();
+  void FillPendingCountryList();
 
   // Not called by the program: accessors, the page registry's lookups, both layout passes at
   // once, the search box's scope list, a pop-up page dialog and the players' checks.
@@ -113,6 +120,9 @@ class CTabPagesViewer : public CSkinableDialog {
   CMap<int, int, CPoint, CPoint> m_mapButtonPositions;
   // Set while the page views wait for this frame's first paint.
   BOOL m_bPageViewsHeld = FALSE;
+  // Set while the country list waits for it; and once it has been painted.
+  BOOL m_bCountriesPending = FALSE;
+  BOOL m_bPainted = FALSE;
 
  protected:
   BOOL OnInitDialog() override;
@@ -158,6 +168,7 @@ class CTabPagesViewer : public CSkinableDialog {
   afx_msg LRESULT OnStartupComplete(WPARAM wParam, LPARAM lParam);
   afx_msg void OnPaint();
   afx_msg LRESULT OnReleasePageViews(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFillCountryList(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowLoadingNotice(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowPlayerTab(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()

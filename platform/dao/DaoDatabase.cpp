@@ -80,6 +80,8 @@ void CDaoDatabase::OpenAhead(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect
                                                  AfxDaoPasswordOf(lpszConnect).str());
 }
 
+BOOL CDaoDatabase::IsIndexSortAhead() { return m_pAhead && m_pAhead->NeedsIndexSort(); }
+
 void CDaoDatabase::Create(LPCSTR lpszName, LPCSTR lpszLocale, int dwOptions) {
   OpenFile(lpszName, FALSE, lpszLocale, true);
 }

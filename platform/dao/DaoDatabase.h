@@ -30,6 +30,9 @@ class CDaoDatabase : public CObject {
   // arguments takes that connection (waiting for it) or throws what opening it threw. Close
   // drops it.
   void OpenAhead(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect);
+  // Whether the open started ahead sorts the file's text indexes once it is taken (see
+  // NeedsIndexSort); waits for that open. FALSE without one, or when it failed.
+  BOOL IsIndexSortAhead();
   // Makes a new file; ";PWD=" + password in the locale text gives its key. An existing file throws.
   virtual void Create(LPCSTR lpszName, LPCSTR lpszLocale = dbLangGeneral, int dwOptions = 0);
   // Whether the first read-write open of this file sorts its text indexes again (they were sorted

@@ -690,6 +690,7 @@ PendingOpen::PendingOpen(std::string path, bool readOnly, std::string key)
   m_worker = std::thread([this] {
     try {
       m_connection->Open(m_path, m_readOnly, false, m_key);
+      if (!m_readOnly) m_stale = m_connection->IndexOrderStale();
     } catch (...) {
       m_error = std::current_exception();
     }
@@ -716,6 +717,11 @@ void PendingOpen::Wait() {
 
 bool PendingOpen::Matches(const std::string& path, bool readOnly, const std::string& key) const {
   return path == m_path && readOnly == m_readOnly && key == m_key;
+}
+
+bool PendingOpen::NeedsIndexSort() {
+  Wait();
+  return !m_error && m_stale;
 }
 
 std::unique_ptr<Connection> PendingOpen::Take() {
@@ -1028,6 +1034,8 @@ void Connection::TakeFoldedTextAhead() {
   if (read.size() != m_folded.size()) return;  // the index reads the table itself
   for (size_t k = 0; k < read.size(); ++k) m_folded[k]->Adopt(std::move(read[k]), m_readAheadVersion);
 }
+
+bool Connection::ReadingFoldedTextAhead() { return m_readAhead && m_readAhead->Begun() && !m_readAhead->Ended(); }
 
 bool Connection::WaitFoldedTextAhead(double& ms, double& cpuMs) {
   ms = cpuMs = 0;

@@ -134,6 +134,8 @@ class Connection {
   // and reads again the rows written here meanwhile; a write by another connection meanwhile makes
   // it read the table itself. Nothing happens when an index was read already or none is kept.
   void ReadFoldedTextAhead();
+  // Whether that reading is under way: begun on the workers and not over yet.
+  bool ReadingFoldedTextAhead();
   // For the benchmarks: waits for that reading to end (without taking it); false when none ran or
   // it failed. ms and cpuMs: how long it read and the processor time it used.
   bool WaitFoldedTextAhead(double& ms, double& cpuMs);
@@ -177,6 +179,9 @@ class PendingOpen {
 
   bool Matches(const std::string& path, bool readOnly, const std::string& key) const;
   std::unique_ptr<Connection> Take();
+  // Whether the connection, once taken read-write, sorts the file's text indexes (waits for the
+  // open); false when the open failed.
+  bool NeedsIndexSort();
 
  private:
   void Wait();
@@ -186,6 +191,7 @@ class PendingOpen {
   std::string m_key;
   std::unique_ptr<Connection> m_connection;
   std::exception_ptr m_error;
+  bool m_stale = false;
   std::thread m_worker;
 };
 

@@ -102,6 +102,38 @@ COleVariant ToVariant(const Value& v, ColumnKind kind) {
   }
 }
 
+// The rows of a WHERE, in rowid order, read by the engine over the table a sixteenth of its
+// rowids at a time while the workers read the folded index: true with every row when it ends
+// first; false (out emptied) once the reading is over with more than the last part left, which
+// the index then answers sooner.
+bool ScanWhileReadingAhead(qvdao::Connection& conn, const std::string& table, const std::string& where,
+                           const std::vector<Value>& params, std::vector<long long>& out) {
+  constexpr int kParts = 16;
+  sqlite3_stmt* span = conn.Prepare("SELECT min(rowid), max(rowid) FROM " + Bracket(table));
+  double lo = 0, hi = 0;
+  if (conn.Step(span) && qvdao::Connection::Column(span, 0).kind == Value::Int) {
+    lo = (double)qvdao::Connection::ColumnInt(span, 0);
+    hi = (double)qvdao::Connection::ColumnInt(span, 1);
+  }
+  conn.Done(span);
+  const std::string sql =
+      "SELECT rowid FROM " + Bracket(table) + " WHERE rowid BETWEEN ? AND ? AND (" + where + ") ORDER BY rowid";
+  long long from = INT64_MIN;
+  for (int k = 0; k < kParts; ++k) {
+    if (k > 0 && k < kParts - 1 && !conn.ReadingFoldedTextAhead()) {
+      out.clear();
+      return false;
+    }
+    const long long to = k + 1 < kParts ? (long long)(lo + (hi - lo + 1) * (k + 1) / kParts) - 1 : INT64_MAX;
+    std::vector<Value> values{Value::OfInt(from), Value::OfInt(to)};
+    values.insert(values.end(), params.begin(), params.end());
+    conn.StepAllInts(conn.Prepare(sql, values), out);
+    if (to == INT64_MAX) break;
+    from = to + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 CDaoRecordset::CDaoRecordset(CDaoDatabase* pDatabase) : m_pDatabase(pDatabase) {}
@@ -183,9 +215,21 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
 
   std::string keyset = "SELECT rowid FROM " + Bracket(st->table);
   if (!q.tail.text.empty()) keyset += " " + q.tail.text;
-  // Without an order of its own, a result comes in the order the rows were added.
-  if (!q.ordered) keyset += " ORDER BY rowid";
+  // Without an order of its own, a result comes in the order the rows were added. A TOP without
+  // one asks for any rows that match: the engine's first, from an index, without reading and
+  // sorting every match (a country's tens of thousands of stations for one probe).
+  if (!q.ordered && q.limit < 0) keyset += " ORDER BY rowid";
   if (q.limit >= 0) keyset += " LIMIT " + std::to_string(q.limit);
+  const bool asksFolded = q.tail.text.find("qv_folded(") != std::string::npos;
+  // While the workers still read the folded index, the engine answers as it would without the
+  // index, over the table; the moment the reading is over, the index answers instead. So a search
+  // typed at the start takes no longer than the engine's own, however slow the reading.
+  bool answered = false;
+  if (asksFolded && !q.ordered && q.limit < 0 && st->conn->ReadingFoldedTextAhead()) {
+    qvdao::SelectQuery plain;
+    if (qvdao::ParseSelect(sql.str(), st->callerParams, plain) && plain.tail.text.compare(0, 6, "WHERE ") == 0)
+      answered = ScanWhileReadingAhead(*st->conn, st->table, plain.tail.text.substr(6), plain.tail.params, st->keys);
+  }
   sqlite3_stmt* stmt = nullptr;
   // A WHERE over only the columns the folded index keeps is decided in memory, reading no row:
   // by the layer itself when it is plain comparisons and the folded terms, else by the engine
@@ -193,8 +237,8 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   // prepare there and asks the table. Only for a result in rowid order (rows an order of its own
   // leaves tied come as the table has them), which is sorted here, quicker than by the engine's
   // sorter.
-  bool decided = false;
-  if (!q.ordered && q.limit < 0 && q.tail.text.find("qv_folded(") != std::string::npos) {
+  bool decided = answered;
+  if (!answered && !q.ordered && q.limit < 0 && asksFolded) {
     decided = st->conn->KeptRows(st->table, q.tail.text, q.tail.params, st->keys);
     const std::string kept = decided ? std::string() : st->conn->KeptTable(st->table);
     if (!kept.empty()) {
@@ -207,7 +251,7 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
     }
   }
   if (decided) {
-    // in rowid order already
+    // in rowid order already, or in the statement's order
   } else if (stmt) {
     st->conn->StepAllInts(stmt, st->keys);
     std::sort(st->keys.begin(), st->keys.end());

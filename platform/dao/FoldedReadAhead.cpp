@@ -211,4 +211,9 @@ std::vector<FoldedIndex> FoldedReadAhead::Take() {
 
 bool FoldedReadAhead::Wait() { return WaitDone(false); }
 
+bool FoldedReadAhead::Ended() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_done;
+}
+
 }  // namespace qvdao

@@ -35,6 +35,8 @@ class FoldedReadAhead {
   std::vector<FoldedIndex> Take();
   // Waits for the end without taking anything; whether every table was read.
   bool Wait();
+  // Whether the reading is over (read, failed or stopped); never waits.
+  bool Ended();
   // After the end: how long the worker read (from its pause's end), and the processor time it used.
   double Milliseconds() const { return m_ms; }
   double CpuMilliseconds() const { return m_cpuMs; }

@@ -78,6 +78,10 @@ void ExpectSameResult(const char* what, long long ours, long long anchor);
 // The size of the benchmarks' generated catalogue: QV_BENCH_STATIONS when it is a number from
 // 1,000 to 10,000,000, else 100,000.
 int BenchStations();
+// The sizes of catalogues a benchmark that runs over several takes: QV_BENCH_STATIONS as one count
+// or counts separated by commas, each from 1,000 to 10,000,000; else (or when one is not) the
+// defaults.
+std::vector<int> BenchStationSizes(const std::vector<int>& defaults);
 // A count as the figures' labels print it, with thousands separated: "1,000,000".
 std::string Grouped(long long n);
 

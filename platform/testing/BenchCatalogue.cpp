@@ -40,16 +40,31 @@ void Exec(sqlite3* db, const std::string& sql) {
 
 }  // namespace
 
+std::vector<int> BenchStationSizes(const std::vector<int>& defaults) {
+  const char* text = std::getenv("QV_BENCH_STATIONS");
+  if (!text || !*text) return defaults;
+  std::vector<int> sizes;
+  for (const char* p = text;; ++p) {
+    char* end = nullptr;
+    const long n = std::strtol(p, &end, 10);
+    if (end == p || (*end && *end != ',') || n < 1000 || n > 10000000) {
+      std::fprintf(stderr, "QV_BENCH_STATIONS=%s is not counts from 1000 to 10000000; using the default\n", text);
+      return defaults;
+    }
+    sizes.push_back((int)n);
+    if (!*end) return sizes;
+    p = end;
+  }
+}
+
 int BenchStations() {
   const char* text = std::getenv("QV_BENCH_STATIONS");
-  if (!text || !*text) return 100000;
-  char* end = nullptr;
-  long n = std::strtol(text, &end, 10);
-  if (*end || n < 1000 || n > 10000000) {
-    std::fprintf(stderr, "QV_BENCH_STATIONS=%s is not a count from 1000 to 10000000; using 100000\n", text);
+  const std::vector<int> sizes = BenchStationSizes({100000});
+  if (sizes.size() != 1) {
+    std::fprintf(stderr, "QV_BENCH_STATIONS=%s is more than one count; using 100000\n", text);
     return 100000;
   }
-  return (int)n;
+  return sizes[0];
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -49,6 +50,14 @@ struct CScreenWatch::CX11 {
     return true;
   }
 
+  // The colour as this screen stores it.
+  uint32_t Stored(COLORREF colour) const {
+    const uint32_t parts[3] = {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF};
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) out |= parts[i] << shifts[i];
+    return out & 0x00FFFFFFu;
+  }
+
   const uint32_t* Row(int y) const {
     return reinterpret_cast<const uint32_t*>(image->data + (size_t)y * image->bytes_per_line);
   }
@@ -57,6 +66,7 @@ struct CScreenWatch::CX11 {
   Window root = 0;
   int width = 0, height = 0;
   unsigned long masks[3] = {0, 0, 0};
+  int shifts[3] = {0, 0, 0};  // of red, green and blue in a pixel
   XImage* image = nullptr;
   XShmSegmentInfo shm{};
   bool shared = false;
@@ -80,6 +90,10 @@ bool CScreenWatch::Open() {
   x.height = DisplayHeight(x.display, screen);
   Visual* visual = DefaultVisual(x.display, screen);
   x.masks[0] = visual->red_mask, x.masks[1] = visual->green_mask, x.masks[2] = visual->blue_mask;
+  for (int i = 0; i < 3; ++i) {
+    x.shifts[i] = 0;
+    for (unsigned long mask = x.masks[i]; mask && !(mask & 1); mask >>= 1) ++x.shifts[i];
+  }
   if (XShmQueryExtension(x.display)) {
     x.image = XShmCreateImage(x.display, visual, DefaultDepth(x.display, screen), ZPixmap, nullptr, &x.shm, x.width,
                               x.height);
@@ -120,20 +134,48 @@ int CScreenWatch::CountChanged() const {
 
 int CScreenWatch::CountColour(COLORREF colour) const {
   const CX11& x = *m_x;
-  // The colour as this screen stores it.
-  const uint32_t parts[3] = {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF};
-  uint32_t want = 0;
-  for (int i = 0; i < 3; ++i) {
-    unsigned long mask = x.masks[i];
-    int shift = 0;
-    while (mask && !(mask & 1)) mask >>= 1, ++shift;
-    want |= parts[i] << shift;
-  }
-  want &= kColourBits;
+  const uint32_t want = x.Stored(colour);
   int n = 0;
   for (int y = 0; y < x.height; ++y) {
     const uint32_t* now = x.Row(y);
     for (int i = 0; i < x.width; ++i) n += (now[i] & kColourBits) == want;
+  }
+  return n;
+}
+
+int CScreenWatch::Width() const { return m_x->width; }
+int CScreenWatch::Height() const { return m_x->height; }
+
+int CScreenWatch::CountSame(int left, int top, const std::vector<COLORREF>& picture, int width, int firstRow,
+                            int endRow, COLORREF skip) const {
+  const CX11& x = *m_x;
+  if (width <= 0) return 0;
+  const int rows = (int)(picture.size() / (size_t)width);
+  int n = 0;
+  for (int r = std::max(firstRow, 0); r < std::min(endRow, rows); ++r) {
+    const int y = top + r;
+    if (y < 0 || y >= x.height) continue;
+    const uint32_t* now = x.Row(y);
+    for (int c = 0; c < width; ++c) {
+      const COLORREF want = picture[(size_t)r * width + c];
+      const int at = left + c;
+      if (want == skip || at < 0 || at >= x.width) continue;
+      n += (now[at] & kColourBits) == x.Stored(want);
+    }
+  }
+  return n;
+}
+
+int CScreenWatch::CountBrighter(int left, int top, int width, int height, int level) const {
+  const CX11& x = *m_x;
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(top + height, x.height); ++y) {
+    const uint32_t* now = x.Row(y);
+    for (int i = std::max(left, 0); i < std::min(left + width, x.width); ++i) {
+      int sum = 0;
+      for (int shift : x.shifts) sum += (int)((now[i] >> shift) & 0xFF);
+      n += sum > level;
+    }
   }
   return n;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/Types.h"
 
@@ -28,6 +29,16 @@ class CScreenWatch {
   int CountChanged() const;
   // How many pixels of the last look have the colour.
   int CountColour(COLORREF colour) const;
+  // The screen's size.
+  int Width() const;
+  int Height() const;
+  // How many pixels of rows firstRow to endRow - 1 of a picture (width pixels a row, from the
+  // top) show unchanged at left, top of the last look; pixels of the colour skip are not counted.
+  int CountSame(int left, int top, const std::vector<COLORREF>& picture, int width, int firstRow, int endRow,
+                COLORREF skip) const;
+  // How many pixels of the rectangle in the last look are brighter than level (red, green and
+  // blue added up, 0 to 765): text over a dark background.
+  int CountBrighter(int left, int top, int width, int height, int level) const;
 
  private:
   struct CX11;

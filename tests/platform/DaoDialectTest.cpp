@@ -1,6 +1,7 @@
 // The engine's SQL dialect as the program writes it, run through a dynaset on a small catalogue.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,6 @@ TEST_F(DaoDialectTest, StatementsAsTheProgramWritesThem) {
        "select * from station where (NOT GenreID=11 and NOT GenreID=12) and ( stationname like \"*news*\"  and "
        "IsDeleted=FALSE ) or ( UserComments like \"*news*\"  and IsDeleted=FALSE )",
        "SSN001,SSN002,SSN003"},
-      {"TOP 1", "select top 1 * from station where countryid=5  and isdeleted=0", "SSN001"},
       {"TOP in a subquery limits the subquery",
        "select * from station where StationSN in (select top 2 StationSN from station where GenreID=4 order by "
        "StationSN)",
@@ -116,6 +116,37 @@ TEST_F(DaoDialectTest, StatementsAsTheProgramWritesThem) {
       ADD_FAILURE() << e->m_pErrorInfo->m_strDescription.str();
       e->Delete();
     }
+  }
+}
+
+// A TOP without an order of its own asks for any of the matching rows: the engine takes the first
+// it finds (here through the country index, which sorts by rank, status and name), reading no
+// other.
+TEST_F(DaoDialectTest, TopWithoutAnOrderGivesThatManyOfTheMatchingRows) {
+  const std::set<std::string> live5 = {"SSN001", "SSN002", "SSN004"};
+  struct {
+    const char* sql;
+    size_t rows;
+    std::set<std::string> from;
+  } const cases[] = {
+      {"select top 1 * from station where countryid=5  and isdeleted=0", 1, live5},
+      {"select top 2 * from station where countryid=5  and isdeleted=0", 2, live5},
+      {"select top 9 * from station where countryid=5  and isdeleted=0", 3, live5},
+      {"select top 1 * from station where countryid=5  and isdeleted=1", 1, {"SSN005"}},
+      {"select top 1 * from station where countryid=8  and isdeleted=0", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    std::set<std::string> got;
+    std::string all = Column0(c.sql);
+    for (size_t at = 0; !all.empty();) {
+      const size_t comma = all.find(',', at);
+      got.insert(all.substr(at, comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    EXPECT_EQ(got.size(), c.rows) << all;
+    for (const std::string& sn : got) EXPECT_TRUE(c.from.count(sn)) << sn;
   }
 }
 

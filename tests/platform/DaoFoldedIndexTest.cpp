@@ -381,9 +381,9 @@ TEST_F(DaoFoldedIndexTest, WritesMadeWhileTheTextsAreReadAheadAreSeen) {
   }
 }
 
-// A search asked while the worker reads waits for it and takes what it read; one asked before the
-// worker began reads the table itself, and so does one whose worker failed or stopped moving.
-// Same rows.
+// A search asked while the worker reads is answered by the engine over the table until the
+// reading is over, then from what the worker read; one asked before the worker began reads the
+// table itself, and so does one whose worker failed. Same rows.
 TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
   using Stage = qvdao::FoldedReadAhead::Stage;
   for (int parts : {1, 3}) {
@@ -407,13 +407,21 @@ TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
     EXPECT_EQ(TablesReadHere(), 1);
   }
   {
+    // The engine answers over the table while the worker is held, however long; the reading goes
+    // on, and once it is over the index answers from what the worker read.
     ReadAheadGate gate(Stage::Reading);
     OpenIndexed();
     m_indexed.ReadFoldedTextAhead();
     ASSERT_TRUE(gate.Reached());
-    ExpectSameSearch("*ärzte*", "with the worker stuck");
-    EXPECT_EQ(TablesReadHere(), 1);
-    EXPECT_TRUE(gate.Stopped());
+    ExpectSameSearch("*ärzte*", "with the worker held");
+    ExpectSameSearch("*jazz tv*", "with the worker held");
+    EXPECT_EQ(TablesReadHere(), 0);
+    EXPECT_FALSE(gate.Stopped());
+    gate.Release();
+    double ms = 0, cpuMs = 0;
+    EXPECT_TRUE(qvtest::WaitForFoldedTextAhead(m_indexed, ms, cpuMs)) << "still the worker's to finish";
+    ExpectSameSearches("after the worker let go");
+    EXPECT_EQ(TablesReadHere(), 0);
   }
 }
 

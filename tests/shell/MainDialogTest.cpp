@@ -19,6 +19,7 @@
 #include "helpers/FixtureDatabase.h"
 #include "playback/PlayerControlViewer.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/StationListPage.h"
 #include "shell/TabPagesViewer.h"
 #include "shell/TrayIconWnd.h"
 #include "testing/ModalAnswers.h"
@@ -195,6 +196,63 @@ TEST_F(MainDialogTest, TheFrameIsOnTheScreenBeforeTheWebEngineStarts) {
   auto engineRuns = [] { return qvtest::AnyRuns(qvtest::Descendants(getpid()), "QtWebEngineProcess"); };
   EXPECT_FALSE(engineRuns());
   EXPECT_TRUE(qvtest::PumpUntil(engineRuns, 20000)) << "the first paint (or tick) lets the page views go";
+}
+
+// The country list reads the station table (a while over a large catalogue): the frame comes
+// first.
+TEST_F(MainDialogTest, TheCountryListIsFilledOnceTheFrameIsOnTheScreen) {
+  qvtest::MakeStartupDatabase();
+  ASSERT_TRUE(app.CreateMainDialog(1));
+  CTabPagesViewer* frame = app.last->GetFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->m_pStationPage, nullptr);
+  CComboBox& countries = frame->m_pStationPage->m_countryList;
+  EXPECT_TRUE(frame->IsWindowVisible());
+  EXPECT_EQ(countries.GetCount(), 0) << "the start-up is over, the frame not painted yet";
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return countries.GetCount() > 0; }));
+  EXPECT_EQ(countries.GetCurSel(), 0);
+}
+
+// Seen by a timer that ticks while the start-up runs.
+qvtest::CTestQuovantaApp* g_watchedApp = nullptr;
+bool g_frameShownBeforeTheOpen = false;
+bool g_frameTookInputBeforeTheOpen = false;
+
+// A file whose indexes are sorted again at this start (seconds over a large catalogue): the frame
+// is on the screen while the sort runs, before the database is open; the lists come once it is.
+TEST_F(MainDialogTest, AFileInAnotherOrderIsSortedWithTheFrameOnTheScreen) {
+  qvtest::MakeStartupDatabase(
+      {"INSERT INTO Station (StationSN, StationName, GenreID, CountryID, IsDeleted, QualityRank, StatusCode) "
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80000) "
+       "SELECT 'BIG' || i, 'Name ' || i, i MOD 15, 1, -1, 1, 0 FROM n",
+       "PRAGMA user_version=0"});
+  const CString connect = CString(";PWD=") + qvtest::kFixturePassword;
+  ASSERT_TRUE(CDaoDatabase::NeedsIndexSort(qvtest::StartupDatabasePath().c_str(), connect));
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "timer host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  g_watchedApp = &app;
+  g_frameShownBeforeTheOpen = g_frameTookInputBeforeTheOpen = false;
+  host.SetTimer(1, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    CMainDialog* main = g_watchedApp->last;
+    CTabPagesViewer* frame = main ? main->GetFrame() : nullptr;
+    CChannelDatabase* db = main && main->m_pDBManager ? main->m_pDBManager->m_pDatabase : nullptr;
+    if (frame && frame->GetSafeHwnd() && frame->IsWindowVisible() && db && !db->IsOpen()) {
+      g_frameShownBeforeTheOpen = true;
+      // A click then would ask the database that is not open yet.
+      if (frame->IsWindowEnabled()) g_frameTookInputBeforeTheOpen = true;
+    }
+  });
+  ASSERT_TRUE(app.CreateMainDialog(1));
+  host.KillTimer(1);
+  host.DestroyWindow();
+  EXPECT_TRUE(g_frameShownBeforeTheOpen);
+  EXPECT_FALSE(g_frameTookInputBeforeTheOpen);
+  EXPECT_FALSE(CDaoDatabase::NeedsIndexSort(qvtest::StartupDatabasePath().c_str(), connect)) << "sorted";
+  CTabPagesViewer* frame = app.last->GetFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->IsWindowVisible());
+  EXPECT_TRUE(frame->IsWindowEnabled());
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return frame->m_pStationPage->m_countryList.GetCount() > 0; }));
 }
 
 TEST_F(MainDialogTest, AHandOverDuringTheStartUpWaitsUntilTheStartUpIsOver) {

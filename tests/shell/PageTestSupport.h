@@ -87,6 +87,8 @@ class PageProgramTest : public ProgramTest {
     frame = app.last->Frame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return app.last->IsFrameVisible() != FALSE; }));
+    // The country list is filled once the frame has been painted.
+    ASSERT_TRUE(PumpUntil([&] { return !frame->m_bCountriesPending; }));
     ModalAnswers::Reset();
   }
   void TearDown() override {
