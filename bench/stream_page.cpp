@@ -1,12 +1,16 @@
 // The hosts' work on a listing page of 1 MB, on the user-interface thread: the RealPlayer host's
 // stream-page extraction and the Windows Media host's playlist rewrite, each beside a plain
-// std::string search over the same page in the same run.
+// std::string search over the same page in the same run. The search is a floor, not the same work:
+// one pass that finds every address. The rewrite's result is checked against the page's own count
+// of stream references.
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <string>
 
 #include "playback/RMViewer.h"
 #include "playback/WMPViewer.h"
+#include "testing/BenchAnchors.h"
 
 namespace {
 
@@ -70,6 +74,25 @@ BENCHMARK(StreamPageExtraction)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ListingPlaylistRewrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(PlainSearch)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The references a text names: every "href=", whatever its letters' case.
+long long References(const std::string& text) {
+  std::string lower(text);
+  for (char& c : lower) c = (char)std::tolower((unsigned char)c);
+  long long n = 0;
+  for (size_t at = lower.find("href="); at != std::string::npos; at = lower.find("href=", at + 5)) ++n;
+  return n;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Every filled entry's stream stays in the rewritten playlist.
+  qvtest::ExpectSameResult("stream references kept by the rewrite",
+                           References(CWMPViewer::RewritePlaylist(CString(ListingPlaylist().c_str())).str()),
+                           References(ListingPlaylist()));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -18,6 +18,11 @@ cleanup() {
 trap cleanup EXIT
 source "$(dirname "$0")/start-xvfb.sh"
 export QUOVANTERO_ROOT="$SCRATCH/root" QT_QPA_PLATFORM=offscreen
+# Under the sanitizer build (make bench SANITIZE=1): leaks of system libraries are suppressed as in
+# the tests, and the web engine's own sized deletes, which it gets wrong inside the library, are
+# not taken for ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="new_delete_type_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 status=0
 shopt -s nullglob
 display=""
