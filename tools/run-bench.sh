@@ -18,11 +18,11 @@ cleanup() {
 trap cleanup EXIT
 source "$(dirname "$0")/start-xvfb.sh"
 export QUOVANTERO_ROOT="$SCRATCH/root" QT_QPA_PLATFORM=offscreen
-# Under the sanitizer build (make bench SANITIZE=1): leaks of system libraries are suppressed as in
-# the tests, and the web engine's own sized deletes, which it gets wrong inside the library, are
-# not taken for ours.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="new_delete_type_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# Under the sanitizer build (make bench SANITIZE=1) the benchmarks look for memory errors: the
+# web engine's own sized deletes, which it gets wrong inside the library, are not taken for ours,
+# and leaks are left to the tests (make test SANITIZE=1), since those seen at a benchmark's exit lie
+# in libraries the sanitizer can no longer name once they are unloaded.
+export ASAN_OPTIONS="new_delete_type_mismatch=0:detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 status=0
 shopt -s nullglob
 display=""
