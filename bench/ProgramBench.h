@@ -73,6 +73,9 @@ inline bool PrepareProgramRoot(const std::string& scratch, std::error_code& ec) 
   unsetenv("QUOVANTERO_DB_PASSWORD");
   qvtest::ResetPlatformState();
   std::filesystem::create_directories(scratch + "/data/common");
+  // Private, as the program makes its own: a root open to others would be closed, and said so.
+  for (const char* folder : {"/data", "/data/common"})
+    std::filesystem::permissions(scratch + folder, std::filesystem::perms::owner_all, ec);
   std::filesystem::copy_file(QV_BINARY_DIR "/Quovantero.dll", scratch + "/data/common/Quovantero.dll", ec);
   if (ec) return false;
   CAppSettings().SetFirstRun(FALSE);
