@@ -137,6 +137,11 @@ void PaintStatic(QvWindow* w) {
       ::SelectObject(mem, old);
       ::DeleteDC(mem);
     }
+  } else if (type == SS_ICON) {
+    // The icon at the top left at the system's icon size (32 x 32); nothing without one.
+    QPixmap icon = qvui::PixmapOfIcon(reinterpret_cast<HICON>(w->userData));
+    if (icon.width() > 32 || icon.height() > 32) icon = icon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!icon.isNull() && w->painter) w->painter->drawPixmap(0, 0, icon);
   } else if (type <= SS_RIGHT) {
     HBRUSH br = reinterpret_cast<HBRUSH>(::SendMessage(w->parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc),
                                                        reinterpret_cast<LPARAM>(w->hwnd)));
@@ -257,8 +262,9 @@ LRESULT StaticDefault(QvWindow* w, UINT message, WPARAM wParam, LPARAM lParam, b
     case WM_NCHITTEST: return (w->style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case STM_SETIMAGE:
     case STM_SETICON: {
+      // STM_SETICON carries the icon in wParam, STM_SETIMAGE its picture in lParam.
       LRESULT old = w->userData;
-      w->userData = lParam;
+      w->userData = message == STM_SETICON ? (LPARAM)wParam : lParam;
       if (w->widget) w->widget->update();
       return old;
     }
