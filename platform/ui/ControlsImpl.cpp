@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -71,6 +73,23 @@ LRESULT CopyText(const CString& s, WPARAM wParam, LPARAM lParam) {
   return (LRESULT)std::strlen(buf);
 }
 
+// A line around the group, broken at the top left for its caption, as the system draws a group box.
+void PaintGroupBox(QvWindow* w, const QStyleOptionButton& opt) {
+  QPainter* p = w->painter;
+  const QFontMetrics fm(w->widget->font());
+  const QSize caption = fm.size(Qt::TextShowMnemonic, opt.text);
+  const QRect captionRect(6, 0, opt.text.isEmpty() ? 0 : caption.width() + 4, caption.height());
+  const QRect frame(0, fm.height() / 2, opt.rect.width() - 1, opt.rect.height() - fm.height() / 2 - 1);
+  p->save();
+  p->setClipRegion(QRegion(opt.rect) - QRegion(captionRect));
+  p->setPen(opt.palette.color(QPalette::Mid));
+  p->setBrush(Qt::NoBrush);
+  p->drawRect(frame);
+  p->restore();
+  w->widget->style()->drawItemText(p, captionRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
+                                   opt.palette, (opt.state & QStyle::State_Enabled) != 0, opt.text);
+}
+
 void PaintButton(QvWindow* w) {
   PAINTSTRUCT ps;
   HDC hdc = ::BeginPaint(w->hwnd, &ps);
@@ -101,8 +120,7 @@ void PaintButton(QvWindow* w) {
     else if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
       st->drawControl(QStyle::CE_RadioButton, &opt, w->painter, w->widget);
     else if (type == BS_GROUPBOX)
-      st->drawItemText(w->painter, opt.rect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
-                       opt.palette, (opt.state & QStyle::State_Enabled) != 0, opt.text);
+      PaintGroupBox(w, opt);
     else
       st->drawControl(QStyle::CE_PushButton, &opt, w->painter, w->widget);
   }

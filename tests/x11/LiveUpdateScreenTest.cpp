@@ -119,6 +119,37 @@ TEST_F(LiveUpdateScreenTest, TheDialogShowsTheProgramIcon) {
   EXPECT_GT(drawn, 200);
 }
 
+// The "Progress" group box draws its frame around the bar and the status line, not its caption alone.
+TEST_F(LiveUpdateScreenTest, TheProgressGroupHasAFrame) {
+  ASSERT_NO_FATAL_FAILURE(StartWithNothingAnswering());
+  CLiveUpdateDlg dlg(frame);
+  int framed = -1, rows = 0;
+  qvtest::ModalAnswers::RunWith([&](CWnd* pDlg) {
+    ToFront(pDlg);
+    CWnd* group = nullptr;
+    for (CWnd* child = pDlg->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      CString text;
+      child->GetWindowText(text);
+      if (text == "Progress" && (child->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX) group = child;
+    }
+    ASSERT_NE(group, nullptr);
+    CRect rc;
+    group->GetWindowRect(&rc);
+    const qvtest::Picture screen = qvtest::GrabScreen();
+    // Below the caption, the box's left edge differs from the dialog's background just inside it.
+    framed = 0;
+    for (int y = rc.top + rc.Height() / 3; y < rc.bottom - 4; ++y, ++rows) {
+      bool edge = false;
+      for (int x = rc.left; x < rc.left + 4; ++x) edge |= screen.At(x, y) != screen.At(rc.left + 8, y);
+      framed += edge ? 1 : 0;
+    }
+    pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+  });
+  dlg.DoModal();
+  EXPECT_GT(rows, 10);
+  EXPECT_EQ(framed, rows);
+}
+
 TEST_F(LiveUpdateScreenTest, WithNothingAnsweringTheUserReadsThatTheServerCouldNotBeReached) {
   ASSERT_NO_FATAL_FAILURE(StartWithNothingAnswering());
   CLiveUpdateDlg dlg(frame);
