@@ -204,8 +204,10 @@ LRESULT CStationListViewer::OnDatabaseReplaced(WPARAM, LPARAM) {
 
 void CStationListViewer::RefreshLists() {
   // Without a result the lists show a query by mode that found nothing (which may find something
-  // now), or rows of an earlier list with no statement of theirs behind them.
-  if (m_strStatement.IsEmpty() || (!m_pResult && (!m_bBrowseList || m_nListMode < 0))) return;
+  // now), the rows a search without matches left on screen with their statement, or rows of an
+  // earlier list with no statement of theirs behind them.
+  const BOOL statementShown = m_nListMode >= 0 && (m_bBrowseList || m_nListMode == LIST_MODE_SEARCH);
+  if (m_strStatement.IsEmpty() || (!m_pResult && !statementShown)) return;
   const int page = m_nCurrentPage;
   CloseResult();
   EmptyLists();

@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -71,6 +73,23 @@ LRESULT CopyText(const CString& s, WPARAM wParam, LPARAM lParam) {
   return (LRESULT)std::strlen(buf);
 }
 
+// A line around the group, broken at the top left for its caption, as the system draws a group box.
+void PaintGroupBox(QvWindow* w, const QStyleOptionButton& opt) {
+  QPainter* p = w->painter;
+  const QFontMetrics fm(w->widget->font());
+  const QSize caption = fm.size(Qt::TextShowMnemonic, opt.text);
+  const QRect captionRect(6, 0, opt.text.isEmpty() ? 0 : caption.width() + 4, caption.height());
+  const QRect frame(0, fm.height() / 2, opt.rect.width() - 1, opt.rect.height() - fm.height() / 2 - 1);
+  p->save();
+  p->setClipRegion(QRegion(opt.rect) - QRegion(captionRect));
+  p->setPen(opt.palette.color(QPalette::Mid));
+  p->setBrush(Qt::NoBrush);
+  p->drawRect(frame);
+  p->restore();
+  w->widget->style()->drawItemText(p, captionRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
+                                   opt.palette, (opt.state & QStyle::State_Enabled) != 0, opt.text);
+}
+
 void PaintButton(QvWindow* w) {
   PAINTSTRUCT ps;
   HDC hdc = ::BeginPaint(w->hwnd, &ps);
@@ -101,8 +120,7 @@ void PaintButton(QvWindow* w) {
     else if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
       st->drawControl(QStyle::CE_RadioButton, &opt, w->painter, w->widget);
     else if (type == BS_GROUPBOX)
-      st->drawItemText(w->painter, opt.rect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
-                       opt.palette, (opt.state & QStyle::State_Enabled) != 0, opt.text);
+      PaintGroupBox(w, opt);
     else
       st->drawControl(QStyle::CE_PushButton, &opt, w->painter, w->widget);
   }
@@ -137,6 +155,11 @@ void PaintStatic(QvWindow* w) {
       ::SelectObject(mem, old);
       ::DeleteDC(mem);
     }
+  } else if (type == SS_ICON) {
+    // The icon at the top left at the system's icon size (32 x 32); nothing without one.
+    QPixmap icon = qvui::PixmapOfIcon(reinterpret_cast<HICON>(w->userData));
+    if (icon.width() > 32 || icon.height() > 32) icon = icon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!icon.isNull() && w->painter) w->painter->drawPixmap(0, 0, icon);
   } else if (type <= SS_RIGHT) {
     HBRUSH br = reinterpret_cast<HBRUSH>(::SendMessage(w->parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc),
                                                        reinterpret_cast<LPARAM>(w->hwnd)));
@@ -257,8 +280,9 @@ LRESULT StaticDefault(QvWindow* w, UINT message, WPARAM wParam, LPARAM lParam, b
     case WM_NCHITTEST: return (w->style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case STM_SETIMAGE:
     case STM_SETICON: {
+      // STM_SETICON carries the icon in wParam, STM_SETIMAGE its picture in lParam.
       LRESULT old = w->userData;
-      w->userData = lParam;
+      w->userData = message == STM_SETICON ? (LPARAM)wParam : lParam;
       if (w->widget) w->widget->update();
       return old;
     }

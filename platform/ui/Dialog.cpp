@@ -15,9 +15,11 @@
 #include "core/Exceptions.h"
 #include "system/LayerStrings.h"
 #include "system/Resources.h"
+#include "ui/Cursor.h"
 #include "ui/DataExchange.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalHook.h"
+#include "ui/Static.h"
 #include "ui/WinApp.h"
 #include "ui/WindowImpl.h"
 
@@ -190,6 +192,7 @@ BOOL CDialog::CreateFromTemplate(const AFX_DIALOG_TEMPLATE* t, CWnd* pOwner) {
     }
     if (QvWindow* cw = ctl->GetQvWindow()) cw->standIn = ctl;
     if (m_pDialogFont) ctl->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_pDialogFont->m_hObject), FALSE);
+    LoadStaticPicture(ctl, it);
   }
   CWnd* first = GetNextDlgTabItem(nullptr);
   LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->m_hWnd : nullptr), 0);
@@ -200,6 +203,15 @@ BOOL CDialog::CreateFromTemplate(const AFX_DIALOG_TEMPLATE* t, CWnd* pOwner) {
   }
   if ((style & WS_VISIBLE) && !m_bInModal) ShowWindow(SW_SHOWNORMAL);
   return TRUE;
+}
+
+// An icon static of a template names its icon by number; the dialog loads it from the resource
+// module, as the system's dialog manager does.
+void CDialog::LoadStaticPicture(CWnd* pCtl, const AFX_DIALOG_ITEM& item) {
+  if (!item.nTextResID || qvui::KindOfClass(item.pszClass) != QvKind::Static) return;
+  if ((item.dwStyle & SS_TYPEMASK) != SS_ICON) return;
+  if (HICON icon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCE(item.nTextResID)))
+    pCtl->SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }

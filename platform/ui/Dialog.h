@@ -52,6 +52,7 @@ class CDialog : public CWnd {
   afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
   const AFX_DIALOG_TEMPLATE* FindTemplate() const;
   BOOL CreateFromTemplate(const AFX_DIALOG_TEMPLATE* pTemplate, CWnd* pOwner);
+  static void LoadStaticPicture(CWnd* pCtl, const AFX_DIALOG_ITEM& item);
 
   int m_nModalResult = -1;
   BOOL m_bInModal = FALSE;

@@ -456,6 +456,40 @@ TEST_F(StationListViewerCommandsTest, AfterASearchWithoutMatchesTheShownListIsRe
   }
 }
 
+// What a search without matches leaves on screen is read again by an edit closed with OK, a search
+// result as well as a genre list.
+TEST_F(StationListViewerCommandsTest, AfterASearchWithoutMatchesAnEditReadsTheShownListAgain) {
+  const char* search = "select * from station where StationSN like 'SSN0*' and StationSN <= 'SSN041' and "
+                       "IsDeleted=0 order by StationSN";
+  const struct {
+    const char* what;
+    std::function<void()> show;
+  } shown[] = {
+      {"a genre list", [&] { ShowGenre(); }},
+      {"a search result", [&] { ASSERT_TRUE(viewer.LoadStations(LIST_MODE_SEARCH, search, "", 0, 0, "")); }},
+  };
+  auto showThenSearchInVain = [&](const std::function<void()>& show) {
+    show();
+    const int total = viewer.GetTotalItemCount();
+    ASSERT_GT(total, 0);
+    EXPECT_FALSE(viewer.LoadStations(LIST_MODE_SEARCH,
+                                     "select * from station where StationName like '*no such name*' and IsDeleted=0",
+                                     "", 0, 0, ""));
+    ASSERT_EQ(viewer.GetTotalItemCount(), total) << "the shown list stays on screen";
+  };
+  for (const auto& c : shown) {
+    SCOPED_TRACE(c.what);
+    qvtest::RunOnDatabase(DatabasePath(), {"UPDATE Station SET IsDeleted=1 WHERE StationSN='SSN006'"});
+    ASSERT_NO_FATAL_FAILURE(showThenSearchInVain(c.show));
+    ASSERT_FALSE(Listed("SSN006"));
+    // Saved meanwhile by the player's editor, which lists a removed station again.
+    qvtest::RunOnDatabase(DatabasePath(), {"UPDATE Station SET IsDeleted=0 WHERE StationSN='SSN006'"});
+    qvtest::ModalAnswers::Answer(IDOK);
+    viewer.ViewStationDetails("SSN006");
+    EXPECT_TRUE(Listed("SSN006"));
+  }
+}
+
 TEST_F(StationListViewerCommandsTest, AHistoryEntryIsFlaggedOnlyWhenItsIdNamesOneRow) {
   qvtest::RunOnDatabase(DatabasePath(), {"INSERT INTO History (ID, StationSN, Status) VALUES (1, 'SSN001', 1)",
                                          "INSERT INTO History (ID, StationSN, Status) VALUES (2, 'SSN002', 1)"});

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "database/LiveUpdateDlg.h"
 #include "helpers/HttpTestServer.h"
@@ -39,6 +40,14 @@ class LiveUpdateScreenTest : public qvtest::ProgramScreenTest {
     CString text;
     dlg->GetDlgItemText(IDC_LIVE_UPDATE_STATUS, text);
     return text.str();
+  }
+
+  // The update and download servers as a test run has them: a closed port, where nothing answers.
+  void StartWithNothingAnswering() {
+    const std::string closed = "127.0.0.1:" + std::to_string(qvtest::RefusedPort());
+    setenv("QUOVANTERO_DOWNLOAD_HOST", closed.c_str(), 1);
+    setenv("QUOVANTERO_UPDATE_HOST", closed.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
   }
 
   qvtest::UpdateServer server;
@@ -85,12 +94,64 @@ TEST_F(LiveUpdateScreenTest, TheDialogBeforeDuringAndAfterAnUpdate) {
   EXPECT_TRUE(saved);
 }
 
-// The update and download servers as a test run has them: a closed port, where nothing answers.
+// The template's icon static shows the program's icon, not the bare dialog behind it.
+TEST_F(LiveUpdateScreenTest, TheDialogShowsTheProgramIcon) {
+  ASSERT_NO_FATAL_FAILURE(StartWithNothingAnswering());
+  CLiveUpdateDlg dlg(frame);
+  int drawn = -1;
+  qvtest::ModalAnswers::RunWith([&](CWnd* pDlg) {
+    ToFront(pDlg);
+    CWnd* icon = pDlg->GetDlgItem(IDC_LIVE_UPDATE_ICON);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->SendMessage(STM_GETICON), 0);
+    CRect rc;
+    icon->GetWindowRect(&rc);
+    const qvtest::Picture shown = qvtest::GrabScreen().Copy(rc.left, rc.top, rc.Width(), rc.Height());
+    // The dialog's own background, taken beside the icon, where nothing is drawn.
+    const COLORREF background = qvtest::GrabScreen().At(rc.left - 2, rc.top);
+    const qvtest::Picture bare(shown.Width(), shown.Height(),
+                               std::vector<COLORREF>((size_t)shown.Width() * shown.Height(), background));
+    drawn = shown.CountChanged(bare);
+    pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+  });
+  dlg.DoModal();
+  // The icon covers a good part of its 32 x 32 pixels.
+  EXPECT_GT(drawn, 200);
+}
+
+// The "Progress" group box draws its frame around the bar and the status line, not its caption alone.
+TEST_F(LiveUpdateScreenTest, TheProgressGroupHasAFrame) {
+  ASSERT_NO_FATAL_FAILURE(StartWithNothingAnswering());
+  CLiveUpdateDlg dlg(frame);
+  int framed = -1, rows = 0;
+  qvtest::ModalAnswers::RunWith([&](CWnd* pDlg) {
+    ToFront(pDlg);
+    CWnd* group = nullptr;
+    for (CWnd* child = pDlg->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      CString text;
+      child->GetWindowText(text);
+      if (text == "Progress" && (child->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX) group = child;
+    }
+    ASSERT_NE(group, nullptr);
+    CRect rc;
+    group->GetWindowRect(&rc);
+    const qvtest::Picture screen = qvtest::GrabScreen();
+    // Below the caption, the box's left edge differs from the dialog's background just inside it.
+    framed = 0;
+    for (int y = rc.top + rc.Height() / 3; y < rc.bottom - 4; ++y, ++rows) {
+      bool edge = false;
+      for (int x = rc.left; x < rc.left + 4; ++x) edge |= screen.At(x, y) != screen.At(rc.left + 8, y);
+      framed += edge ? 1 : 0;
+    }
+    pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+  });
+  dlg.DoModal();
+  EXPECT_GT(rows, 10);
+  EXPECT_EQ(framed, rows);
+}
+
 TEST_F(LiveUpdateScreenTest, WithNothingAnsweringTheUserReadsThatTheServerCouldNotBeReached) {
-  const std::string closed = "127.0.0.1:" + std::to_string(qvtest::RefusedPort());
-  setenv("QUOVANTERO_DOWNLOAD_HOST", closed.c_str(), 1);
-  setenv("QUOVANTERO_UPDATE_HOST", closed.c_str(), 1);
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(StartWithNothingAnswering());
   CLiveUpdateDlg dlg(frame);
   bool saved = false;
   qvtest::ModalAnswers::RunWith([&](CWnd* pDlg) {
