@@ -6,6 +6,7 @@
 #include "foundation/Constants.h"
 #include "foundation/FreeHelpers.h"
 #include "foundation/RegistryKey.h"
+#include "resource.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressCtrl.h"
 #include "ui/SystemMetrics.h"
@@ -31,7 +32,6 @@ CString PathAppend(const CString& folder, LPCSTR name) {
 
 CString ConnectText() { return CString(";PWD=") + GetDatabasePassword(); }
 
-const char kSortingText[] = "Preparing the channel database for this version of the program (once only)...";
 
 // The standard system box with no owner.
 void ShowErrorNotification(const CString& text) {
@@ -39,6 +39,13 @@ void ShowErrorNotification(const CString& text) {
 }
 
 }  // namespace
+
+CString CChannelDatabase::SortWindowText() {
+  CString text;
+  if (!text.LoadString(IDS_PREPARING_DATABASE))
+    text = "Preparing the channel database for this version of the program (once only)...";
+  return text;
+}
 
 CChannelDatabase::CChannelDatabase() {
   m_pWorkspace = new CDaoWorkspace();
@@ -93,7 +100,7 @@ void CChannelDatabase::SortOnWorkerShowingProgress(const IndexSortWork& work) {
   const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
   if (window.CreateEx(0, nullptr, AfxGetAppName(), WS_POPUP | WS_CAPTION | WS_BORDER, (cx - 420) / 2, (cy - 110) / 2,
                       420, 110, nullptr, nullptr)) {
-    text.Create(kSortingText, WS_CHILD | WS_VISIBLE, CRect(16, 14, 404, 48), &window);
+    text.Create(SortWindowText(), WS_CHILD | WS_VISIBLE, CRect(16, 14, 404, 48), &window);
     bar.Create(WS_CHILD | WS_VISIBLE, CRect(16, 56, 404, 76), &window, 1);
     bar.SetRange(0, 100);
     window.ShowWindow(SW_SHOW);

@@ -17,6 +17,8 @@ class CChannelDatabase : public CDaoDatabase {
   BOOL OpenTable(CDaoRecordset* pSet, CString strTableName);
   BOOL CloseDatabase();
   void ReportDaoError(CDaoException* e);
+  // The line of the window a first open shows while it sorts the file, in the language in use.
+  static CString SortWindowText();
 
   const CString& GetPath() const { return m_strPath; }
 

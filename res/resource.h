@@ -526,6 +526,7 @@
 #define IDS_UPDATE_RESULT_WRONG_KIND 7418
 #define IDS_UPDATE_RESULT_NOT_NEWER 7419
 #define IDS_UPDATE_RESULT_NOT_ANNOUNCED 7420
+#define IDS_PREPARING_DATABASE 7421
 // The RealPlayer host: its control and the menu texts of the control's wrapper.
 #define IDC_RM_PLAYER 1012
 #define IDS_RM_MENU_STOP 360

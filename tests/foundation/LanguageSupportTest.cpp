@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BuildPaths.h"
+#include "database/ChannelDatabase.h"
 #include "foundation/LanguageSupport.h"
 #include "gdi/GdiApi.h"
 #include "resource.h"
@@ -592,9 +593,9 @@ std::string RefusalSaid(const std::function<void(CDataExchange*)>& exchange) {
   return boxes.size() == before + 1 ? boxes.back().text : "(no box)";
 }
 
-// With German in use, the layer's own texts are German too: the desktop could not open a page,
-// and a dialog refuses what was typed.
-TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheLayersOwnTextsAreGerman) {
+// With German in use, the texts the program and its layer add of their own are German too: the
+// desktop could not open a page, a dialog refuses what was typed, the first open sorts the file.
+TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheProgramsOwnTextsAreGerman) {
   std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/quovanteroDEU.dll", m_folder + "quovanteroDEU.dll");
   const struct {
     std::function<std::string()> said;
@@ -616,6 +617,9 @@ TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheLayersOwnTextsAreGerman) {
        "Enter no more than 2 characters.", "Bitte geben Sie höchstens 2 Zeichen ein."},
       {[] { return RefusalSaid([](CDataExchange* dx) { DDV_MinMaxInt(dx, 12, 1, 10); }); },
        "Enter an integer between 1 and 10.", "Bitte geben Sie eine ganze Zahl zwischen 1 und 10 ein."},
+      {[] { return CChannelDatabase::SortWindowText().str(); },
+       "Preparing the channel database for this version of the program (once only)...",
+       "Die Kanaldatenbank wird für diese Version des Programms vorbereitet (nur einmal)..."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.english);
