@@ -227,7 +227,7 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   bool answered = false;
   if (asksFolded && !q.ordered && q.limit < 0 && st->conn->ReadingFoldedTextAhead()) {
     qvdao::SelectQuery plain;
-    if (qvdao::ParseSelect(sql.str(), st->callerParams, plain) && plain.tail.text.compare(0, 6, "WHERE ") == 0)
+    if (qvdao::ParseSelect(sql.str(), st->callerParams, plain) && qvdao::FirstWord(plain.tail.text) == "WHERE")
       answered = ScanWhileReadingAhead(*st->conn, st->table, plain.tail.text.substr(6), plain.tail.params, st->keys);
   }
   sqlite3_stmt* stmt = nullptr;

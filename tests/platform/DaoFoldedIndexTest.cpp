@@ -136,9 +136,11 @@ class DaoFoldedIndexTest : public qvtest::DataRootTest {
   // How often the index read the whole table on its own connection.
   int TablesReadHere() { return m_indexed.GetEngine()->Folded(0)->TablesRead(); }
 
-  static std::vector<std::string> Found(CDaoDatabase& db, const std::string& where) {
+  // head: the statement before the condition, in the caller's spelling.
+  static std::vector<std::string> Found(CDaoDatabase& db, const std::string& where,
+                                        const std::string& head = "SELECT * FROM Station WHERE ") {
     CDaoRecordset rs(&db);
-    rs.Open(dbOpenDynaset, ("SELECT * FROM Station WHERE " + where).c_str());
+    rs.Open(dbOpenDynaset, (head + where).c_str());
     std::vector<std::string> sns;
     for (; !rs.IsEOF(); rs.MoveNext()) sns.push_back(rs.GetFieldValue("StationSN").AsString().str());
     // A row that is no longer there would be skipped by the moves, yet counted.
@@ -149,15 +151,16 @@ class DaoFoldedIndexTest : public qvtest::DataRootTest {
 
   // The search as the program writes it, through the index and through the matcher alone (a
   // LIKE on an expression, which the index never answers), on the same connection.
-  void ExpectSameSearch(const std::string& pattern, const char* step) {
+  void ExpectSameSearch(const std::string& pattern, const char* step,
+                        const std::string& head = "SELECT * FROM Station WHERE ") {
     const std::string lit = "\"" + pattern + "\"";
     auto search = [&](const char* name, const char* comments) {
       return std::string("(NOT GenreID=11 and NOT GenreID=12) and ( ") + name + " like " + lit +
              " and IsDeleted=FALSE ) or ( " + comments + " like " + lit + " and IsDeleted=FALSE )";
     };
-    EXPECT_EQ(Found(m_indexed, search("stationname", "UserComments")),
+    EXPECT_EQ(Found(m_indexed, search("stationname", "UserComments"), head),
               Found(m_indexed, search("(stationname & '')", "(UserComments & '')")))
-        << step << ": " << pattern;
+        << step << ": " << head << pattern;
   }
 
   void ExpectSameSearches(const char* step) {
@@ -413,8 +416,11 @@ TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
     OpenIndexed();
     m_indexed.ReadFoldedTextAhead();
     ASSERT_TRUE(gate.Reached());
-    ExpectSameSearch("*ärzte*", "with the worker held");
-    ExpectSameSearch("*jazz tv*", "with the worker held");
+    // In any spelling of the statement's words, the program's own among them.
+    for (const char* head : {"SELECT * FROM Station WHERE ", "select * from station where ", "Select * From [Station] Where "}) {
+      ExpectSameSearch("*ärzte*", "with the worker held", head);
+      ExpectSameSearch("*jazz tv*", "with the worker held", head);
+    }
     EXPECT_EQ(TablesReadHere(), 0);
     EXPECT_FALSE(gate.Stopped());
     gate.Release();
