@@ -1037,6 +1037,20 @@ void Connection::TakeFoldedTextAhead() {
 
 bool Connection::ReadingFoldedTextAhead() { return m_readAhead && m_readAhead->Begun() && !m_readAhead->Ended(); }
 
+bool Connection::FoldedTextRead() {
+  if (m_readAhead) return m_readAhead->Ended();
+  for (const auto& index : m_folded)
+    if (!index->Built()) return false;
+  return true;
+}
+
+bool Connection::FoldedTextAheadProgress(long long& read, long long& total) {
+  read = total = 0;
+  if (!ReadingFoldedTextAhead()) return false;
+  m_readAhead->Progress(read, total);
+  return true;
+}
+
 bool Connection::WaitFoldedTextAhead(double& ms, double& cpuMs) {
   ms = cpuMs = 0;
   if (!m_readAhead) return false;

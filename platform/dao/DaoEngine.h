@@ -136,6 +136,12 @@ class Connection {
   void ReadFoldedTextAhead();
   // Whether that reading is under way: begun on the workers and not over yet.
   bool ReadingFoldedTextAhead();
+  // While it is: the rows read so far and the rows there are to read (0 until known); false when
+  // no reading is under way.
+  bool FoldedTextAheadProgress(long long& read, long long& total);
+  // Whether the texts of every folded index are read (by the worker or here), so that a LIKE
+  // over them answers from memory; false while they are still to be read.
+  bool FoldedTextRead();
   // For the benchmarks: waits for that reading to end (without taking it); false when none ran or
   // it failed. ms and cpuMs: how long it read and the processor time it used.
   bool WaitFoldedTextAhead(double& ms, double& cpuMs);

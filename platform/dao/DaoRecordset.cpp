@@ -104,11 +104,15 @@ COleVariant ToVariant(const Value& v, ColumnKind kind) {
 
 // The rows of a WHERE, in rowid order, read by the engine over the table a sixteenth of its
 // rowids at a time while the workers read the folded index: true with every row when it ends
-// first; false (out emptied) once the reading is over with more than the last part left, which
-// the index then answers sooner.
+// first; false (out emptied) when the index will answer sooner: the reading is over with more
+// than the last part left, or, at the pace both have kept since the scan began, the workers will
+// have read the rest of the table before the scan has.
 bool ScanWhileReadingAhead(qvdao::Connection& conn, const std::string& table, const std::string& where,
                            const std::vector<Value>& params, std::vector<long long>& out) {
   constexpr int kParts = 16;
+  const auto began = std::chrono::steady_clock::now();
+  long long readAtStart = 0, total = 0;
+  conn.FoldedTextAheadProgress(readAtStart, total);
   sqlite3_stmt* span = conn.Prepare("SELECT min(rowid), max(rowid) FROM " + Bracket(table));
   double lo = 0, hi = 0;
   if (conn.Step(span) && qvdao::Connection::Column(span, 0).kind == Value::Int) {
@@ -120,9 +124,22 @@ bool ScanWhileReadingAhead(qvdao::Connection& conn, const std::string& table, co
       "SELECT rowid FROM " + Bracket(table) + " WHERE rowid BETWEEN ? AND ? AND (" + where + ") ORDER BY rowid";
   long long from = INT64_MIN;
   for (int k = 0; k < kParts; ++k) {
-    if (k > 0 && k < kParts - 1 && !conn.ReadingFoldedTextAhead()) {
-      out.clear();
-      return false;
+    if (k > 0 && k < kParts - 1) {
+      long long read = 0;
+      if (!conn.FoldedTextAheadProgress(read, total)) {
+        out.clear();
+        return false;
+      }
+      // The workers' pace once they have read a few thousand rows beside the scan.
+      if (read - readAtStart >= 4096 && total > read) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        const double scanLeft = ms * (kParts - k) / k;
+        const double readingLeft = ms * (double)(total - read) / (double)(read - readAtStart);
+        if (readingLeft < scanLeft) {
+          out.clear();
+          return false;
+        }
+      }
     }
     const long long to = k + 1 < kParts ? (long long)(lo + (hi - lo + 1) * (k + 1) / kParts) - 1 : INT64_MAX;
     std::vector<Value> values{Value::OfInt(from), Value::OfInt(to)};

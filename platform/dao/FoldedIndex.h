@@ -45,7 +45,7 @@ class FoldedIndex {
   void ReadingElsewhere(bool inTransaction);
   // Reads the whole table (or its rows from rowid first to last), on any connection of the file.
   // False when stop was set meanwhile; throws CDaoException when the table cannot be read.
-  // progress grows by the rows read, every few thousand rows.
+  // progress grows by the rows read, every thousand rows or so.
   bool Read(sqlite3* db, const std::atomic<bool>* stop = nullptr, std::atomic<long long>* progress = nullptr,
             long long first = INT64_MIN, long long last = INT64_MAX);
   // One index of the parts of a table read by rowid ranges, in rowid order (same columns each).
