@@ -18,6 +18,7 @@
 
 #include "BuildPaths.h"
 #include "database/ChannelDatabase.h"
+#include "foundation/FreeHelpers.h"
 #include "foundation/LanguageSupport.h"
 #include "gdi/GdiApi.h"
 #include "resource.h"
@@ -594,7 +595,8 @@ std::string RefusalSaid(const std::function<void(CDataExchange*)>& exchange) {
 }
 
 // With German in use, the texts the program and its layer add of their own are German too: the
-// desktop could not open a page, a dialog refuses what was typed, the first open sorts the file.
+// desktop could not open a page, a dialog refuses what was typed, the first open sorts the file,
+// the station browser searches.
 TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheProgramsOwnTextsAreGerman) {
   std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/quovanteroDEU.dll", m_folder + "quovanteroDEU.dll");
   const struct {
@@ -606,6 +608,7 @@ TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheProgramsOwnTextsAreGerman) 
        "(no opener %2).",
        "/q/HelpFiles/main.html lässt sich auf diesem Desktop nicht öffnen: Dafür ist kein Webbrowser und kein "
        "Betrachter installiert (no opener %2)."},
+      {[] { return LoadText(IDS_SEARCHING).str(); }, "Searching...", "Suche läuft..."},
       {[] {
          return RefusalSaid([](CDataExchange* dx) {
            int value = 0;
