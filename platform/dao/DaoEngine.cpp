@@ -824,6 +824,20 @@ Value Connection::Column(sqlite3_stmt* stmt, int index) {
 
 long long Connection::ColumnInt(sqlite3_stmt* stmt, int index) { return sqlite3_column_int64(stmt, index); }
 
+bool Connection::RowidRange(const std::string& table, long long& lo, long long& hi) {
+  lo = hi = 0;
+  // Apart: min() and max() together in one select make the engine read every row.
+  const std::string name = "\"" + table + "\"";
+  sqlite3_stmt* stmt = Prepare("SELECT (SELECT min(rowid) FROM " + name + "), (SELECT max(rowid) FROM " + name + ")");
+  const bool found = Step(stmt) && Column(stmt, 0).kind == Value::Int;
+  if (found) {
+    lo = ColumnInt(stmt, 0);
+    hi = ColumnInt(stmt, 1);
+  }
+  Done(stmt);
+  return found;
+}
+
 void Connection::StepAllInts(sqlite3_stmt* stmt, std::vector<long long>& out) {
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) out.push_back(sqlite3_column_int64(stmt, 0));

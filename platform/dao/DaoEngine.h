@@ -80,6 +80,9 @@ class Connection {
 
   // A prepared statement from the cache, reset, with the values bound.
   sqlite3_stmt* Prepare(const std::string& sql, const std::vector<Value>& params = {});
+  // The smallest and the largest rowid of the table, each found at its end of the table's order
+  // without reading the rows between; false (both 0) when the table has no row.
+  bool RowidRange(const std::string& table, long long& lo, long long& hi);
   // Steps a statement: true on a row, false when done; throws on an error (and resets it).
   bool Step(sqlite3_stmt* stmt);
   void Done(sqlite3_stmt* stmt);

@@ -113,13 +113,9 @@ bool ScanWhileReadingAhead(qvdao::Connection& conn, const std::string& table, co
   const auto began = std::chrono::steady_clock::now();
   long long readAtStart = 0, total = 0;
   conn.FoldedTextAheadProgress(readAtStart, total);
-  sqlite3_stmt* span = conn.Prepare("SELECT min(rowid), max(rowid) FROM " + Bracket(table));
-  double lo = 0, hi = 0;
-  if (conn.Step(span) && qvdao::Connection::Column(span, 0).kind == Value::Int) {
-    lo = (double)qvdao::Connection::ColumnInt(span, 0);
-    hi = (double)qvdao::Connection::ColumnInt(span, 1);
-  }
-  conn.Done(span);
+  long long first = 0, last = 0;
+  conn.RowidRange(table, first, last);
+  const double lo = (double)first, hi = (double)last;
   const std::string sql =
       "SELECT rowid FROM " + Bracket(table) + " WHERE rowid BETWEEN ? AND ? AND (" + where + ") ORDER BY rowid";
   long long from = INT64_MIN;

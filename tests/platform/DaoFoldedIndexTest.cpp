@@ -4,6 +4,9 @@
 // were read on a worker's connection while those writes were made.
 #include <gtest/gtest.h>
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -382,6 +385,27 @@ TEST_F(DaoFoldedIndexTest, WritesMadeWhileTheTextsAreReadAheadAreSeen) {
     m_indexed.Execute("UPDATE Station SET StationName = 'later ärzte' WHERE GenreID = 6");
     ExpectSameSearch("*ärzte*", "after a later write");
   }
+}
+
+// The rowid range the reading and a search meanwhile split the table by is found at the table's
+// two ends, reading a few pages, not every row (as min() and max() in one select would).
+TEST_F(DaoFoldedIndexTest, TheRowidRangeIsFoundWithoutReadingTheRows) {
+  qvdao::Connection conn;
+  conn.Open(m_path, true, false, qvtest::kFixturePassword);
+  int pages = 0, unused = 0;
+  sqlite3_db_status(conn.Handle(), SQLITE_DBSTATUS_CACHE_MISS, &pages, &unused, 1);
+  long long lo = 0, hi = 0;
+  ASSERT_TRUE(conn.RowidRange("Station", lo, hi));
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 1500);
+  sqlite3_db_status(conn.Handle(), SQLITE_DBSTATUS_CACHE_MISS, &pages, &unused, 0);
+  EXPECT_LE(pages, 8) << "pages read for the range";
+  conn.Close();
+  m_indexed.Execute("DELETE FROM Station");
+  conn.Open(m_path, true, false, qvtest::kFixturePassword);
+  EXPECT_FALSE(conn.RowidRange("Station", lo, hi)) << "an empty table";
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 0);
 }
 
 // A search asked while the worker reads is answered by the engine over the table until the
