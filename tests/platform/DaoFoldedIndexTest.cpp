@@ -166,13 +166,13 @@ class DaoFoldedIndexTest : public qvtest::DataRootTest {
         << step << ": " << head << pattern;
   }
 
-  void ExpectSameSearches(const char* step) {
+  void ExpectSameSearches(const char* step, const std::string& head = "SELECT * FROM Station WHERE ") {
     for (const char* p : {"*ärzte*", "*ÄRZTE*", "*e*", "*Straße*", "*strasse*", "*ss*", "*σοφίας*", "*ΣΟΦΊΑΣ*", "*ς*",
                           "*i̇stanbul*", "*İ*", "*ǆ*", "*Ǆem*", "*kelvin*", "*\u212A*", "*\u13A0*", "*\uAB70*",
                           "*ﬁ*", "*москва*", "*jazz tv*", "*100[%]*", "*100%*", "*a_b*", "*[[]x]*", "*\xC3*", "*Ω*",
                           "*", "é*", "*1?3*", "*#0*", "*[à-ê]*", "*[!a-z]*", "*CHANNEL", "Jazz*", "*jazz tv 1*",
                           "*zz*zz*", "*NOPE*", "**", "*7*"})
-      ExpectSameSearch(p, step);
+      ExpectSameSearch(p, step, head);
   }
 
   std::string m_path;
@@ -441,7 +441,8 @@ TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
     m_indexed.ReadFoldedTextAhead();
     ASSERT_TRUE(gate.Reached());
     // In any spelling of the statement's words, the program's own among them.
-    for (const char* head : {"SELECT * FROM Station WHERE ", "select * from station where ", "Select * From [Station] Where "}) {
+    ExpectSameSearches("with the worker held", "select * from station where ");
+    for (const char* head : {"SELECT * FROM Station WHERE ", "Select * From [Station] Where "}) {
       ExpectSameSearch("*ärzte*", "with the worker held", head);
       ExpectSameSearch("*jazz tv*", "with the worker held", head);
     }
