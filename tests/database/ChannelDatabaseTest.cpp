@@ -1,8 +1,10 @@
 // Where the channel database file is looked for, opening it, and the engine-error box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "database/ChannelDatabase.h"
 #include "database/DatabaseTestSupport.h"
@@ -178,6 +180,28 @@ TEST_F(ChannelDatabaseTest, AFileSortedInAnotherOrderIsSortedWhileAWindowShowsIt
     EXPECT_FALSE(CDaoDatabase::NeedsIndexSort(path.c_str(), connect));
     host.DestroyWindow();
   }
+}
+
+// With a view of its progress (the frame's), the sort tells it there, from 0 to 100 in order,
+// and shows no window of its own.
+TEST_F(ChannelDatabaseTest, ASortWithAProgressViewShowsItThereAndNoWindow) {
+  const std::string path = MakeFileInAnotherOrder("/data", 80000);
+  CChannelDatabase db;
+  std::vector<int> told;
+  bool windowSeen = false;
+  db.SetSortProgressView([&](int percent) {
+    told.push_back(percent);
+    if (::FindWindowA(nullptr, AfxGetAppName())) windowSeen = true;
+  });
+  EXPECT_TRUE(db.EnsureOpen());
+  EXPECT_FALSE(windowSeen);
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.front(), 0);
+  EXPECT_EQ(told.back(), 100);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()) << "each figure once";
+  db.CloseDatabase();
+  EXPECT_FALSE(CDaoDatabase::NeedsIndexSort(path.c_str(), CString(";PWD=") + GetDatabasePassword()));
 }
 
 // The user ends the program while the file is sorted: the sort stops at once and leaves the file
