@@ -295,6 +295,9 @@ BOOL CMainDialog::StartProgram() {
     frame->UpdateWindow();
     db->SetSortProgressView(
         [frame](int nPercent) { frame->ShowDatabaseProgress(CChannelDatabase::SortProgressText(), nPercent); });
+    // Its page host is made now, while the page views wait for the frame's paint: the web engine
+    // starts with them during the sort, not after it, and the lists take input as it ends.
+    if (frame->m_pPlayerScreen) frame->m_pPlayerScreen->CreateHTMLHost();
   }
   const BOOL loaded = m_pDBManager->LoadAllLookups();
   if (shownFirst) {
@@ -323,7 +326,7 @@ BOOL CMainDialog::StartProgram() {
   SetCheckpoint(STARTUP_HTML_HOST_CREATING);
 
   CPlayerScreenViewer* screen = m_pFrame->m_pPlayerScreen;
-  if (screen && screen->CreateHTMLHost()) {
+  if (screen && (screen->m_pHTMLViewer || screen->CreateHTMLHost())) {
     SetCheckpoint(STARTUP_HTML_HOST_CREATED);
     screen->m_pHTMLViewer->SetPageURLs("", "");
     screen->NavigateHTML(-1, m_pSettings->GetBT018Url());

@@ -787,6 +787,8 @@ void CTabPagesViewer::EndDatabaseProgress() {
   for (HWND h : m_inputTaken)
     if (::IsWindow(h)) ::EnableWindow(h, TRUE);
   m_inputTaken.clear();
+  // Seen gone at once, though the start-up goes on for a moment.
+  UpdateWindow();
 }
 
 LRESULT CTabPagesViewer::OnFillCountryList(WPARAM wParam, LPARAM lParam) {
