@@ -609,33 +609,6 @@ bool Connection::IndexOrderStale() {
 void Connection::KeepIndexOrder() {
   if (!IndexOrderStale()) return;
   const long long stamp = OrderStamp();
-  // The indexes in our NOCASE order, one at a time (as "REINDEX NOCASE" would), each weighed by
-  // its table's rows for the progress told.
-  std::vector<std::pair<std::string, long long>> indexes;
-  long long total = 0;
-  {
-    std::vector<std::pair<std::string, std::string>> all;
-    sqlite3_stmt* list = Prepare("SELECT name, tbl_name FROM sqlite_master WHERE type='index'");
-    while (Step(list))
-      all.emplace_back((const char*)sqlite3_column_text(list, 0), (const char*)sqlite3_column_text(list, 1));
-    Done(list);
-    for (const auto& [name, table] : all) {
-      bool nocase = false;
-      sqlite3_stmt* info = nullptr;
-      if (sqlite3_prepare_v2(m_db, ("PRAGMA index_xinfo(\"" + name + "\")").c_str(), -1, &info, nullptr) == SQLITE_OK)
-        while (sqlite3_step(info) == SQLITE_ROW) {
-          const char* coll = (const char*)sqlite3_column_text(info, 4);
-          if (sqlite3_column_int(info, 5) && coll && AfxCompareNoCase(coll, "NOCASE") == 0) nocase = true;
-        }
-      sqlite3_finalize(info);
-      if (!nocase) continue;
-      sqlite3_stmt* count = Prepare("SELECT count(*) FROM \"" + table + "\"");
-      const long long rows = (Step(count) ? ColumnInt(count, 0) : 0) + 1;
-      Done(count);
-      indexes.emplace_back(name, rows);
-      total += rows;
-    }
-  }
   const SortWork work = [&](const std::function<bool(int)>& progress) {
     // Between two answers the engine asks again every few thousand steps, so a stop comes soon
     // also inside the sort of a large index.
@@ -652,12 +625,50 @@ void Connection::KeepIndexOrder() {
       if (ask(&asking)) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Operation canceled by the user.");
     };
     try {
+      // The indexes in our NOCASE order, one at a time (as "REINDEX NOCASE" would), each weighed by
+      // its table's rows for the progress told. Counting a large table takes a while: done here,
+      // where the sort runs and its progress shows, not before it.
+      struct CIndex {
+        std::string name, table;
+        long long rows;
+      };
+      std::vector<CIndex> indexes;
+      long long total = 0;
+      {
+        std::vector<std::pair<std::string, std::string>> all;
+        sqlite3_stmt* list = Prepare("SELECT name, tbl_name FROM sqlite_master WHERE type='index'");
+        while (Step(list))
+          all.emplace_back((const char*)sqlite3_column_text(list, 0), (const char*)sqlite3_column_text(list, 1));
+        Done(list);
+        for (const auto& [name, table] : all) {
+          bool nocase = false;
+          sqlite3_stmt* info = nullptr;
+          const std::string xinfo = "PRAGMA index_xinfo(\"" + name + "\")";
+          if (sqlite3_prepare_v2(m_db, xinfo.c_str(), -1, &info, nullptr) == SQLITE_OK)
+            while (sqlite3_step(info) == SQLITE_ROW) {
+              const char* coll = (const char*)sqlite3_column_text(info, 4);
+              if (sqlite3_column_int(info, 5) && coll && AfxCompareNoCase(coll, "NOCASE") == 0) nocase = true;
+            }
+          sqlite3_finalize(info);
+          if (!nocase) continue;
+          // Each table counted once, however many of its indexes there are.
+          auto counted = std::find_if(indexes.begin(), indexes.end(), [&](const auto& i) { return i.table == table; });
+          long long rows = counted != indexes.end() ? counted->rows : 0;
+          if (counted == indexes.end()) {
+            sqlite3_stmt* count = Prepare("SELECT count(*) FROM \"" + table + "\"");
+            rows = (Step(count) ? ColumnInt(count, 0) : 0) + 1;
+            Done(count);
+          }
+          indexes.push_back({name, table, rows});
+          total += rows;
+        }
+      }
       Begin();
       long long done = 0;
       tell();
-      for (const auto& [name, rows] : indexes) {
-        Run("REINDEX \"" + name + "\"");
-        done += rows;
+      for (const CIndex& index : indexes) {
+        Run("REINDEX \"" + index.name + "\"");
+        done += index.rows;
         asking.percent = (int)(done * 100 / std::max(total, 1LL));
         tell();
       }
@@ -685,7 +696,7 @@ PendingOpen::PendingOpen(std::string path, bool readOnly, std::string key)
     : m_path(std::move(path)), m_readOnly(readOnly), m_key(std::move(key)), m_connection(std::make_unique<Connection>()) {
   // SQLite is built thread-safe: a connection may change threads while no other thread uses it.
   // A sort of the indexes is not done here: the thread that takes the connection runs it, with
-  // its runner's window.
+  // its runner's progress.
   m_connection->SetSortRunner([](const SortWork&) {});
   m_worker = std::thread([this] {
     try {
