@@ -16,6 +16,8 @@
 // is seen there, and it going is the sort's end, which the list is timed from too. The bare window
 // takes its turn in every round.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 
 #include <chrono>
@@ -299,11 +301,17 @@ BENCHMARK(BM_StartsInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMil
 
 std::string DatabaseFile() { return std::string(std::getenv("QUOVANTERO_ROOT")) + "/common/Quovantero.dll"; }
 
-// The program's database replaced by a copy of the file given (and its journal gone).
+// The program's database replaced by a copy of the file given (and its journal gone). The copy
+// is on the disk before the program starts: its writing would otherwise go on beside the start
+// (hundreds of megabytes at a million stations), and the start's first flush would wait for it.
 bool PutDatabase(const std::string& from) {
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(DatabaseFile() + suffix, ec);
-  return std::filesystem::copy_file(from, DatabaseFile(), ec) && !ec;
+  if (!std::filesystem::copy_file(from, DatabaseFile(), ec) || ec) return false;
+  const int fd = ::open(DatabaseFile().c_str(), O_RDONLY | O_CLOEXEC);
+  const bool written = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  return written;
 }
 
 // A first start over a file in the old index order, then a later start over the same file, and
