@@ -355,6 +355,9 @@ int NoCaseCollation(void*, int na, const void* a, int nb, const void* b) {
 
 // The smallest page a database file has; a shorter file is not a database.
 constexpr off_t kSmallestDatabase = 512;
+// How many of its steps the engine takes between two looks of a first open's sort at its
+// progress.
+constexpr int kSortAskSteps = 100000;
 
 long MapCode(int rc) {
   switch (rc & 0xFF) {
@@ -606,21 +609,41 @@ bool Connection::IndexOrderStale() {
   return have != OrderStamp();
 }
 
+long long Connection::StepsPerRow(const std::string& sql) {
+  // The program's loops over the rows, each from its jump target to its Next.
+  long long steps = 0;
+  sqlite3_stmt* plan = Prepare("EXPLAIN " + sql);
+  while (Step(plan)) {
+    const char* op = (const char*)sqlite3_column_text(plan, 1);
+    if (op && (std::strcmp(op, "Next") == 0 || std::strcmp(op, "SorterNext") == 0))
+      steps += std::max(ColumnInt(plan, 0) - ColumnInt(plan, 3) + 1, 1LL);
+  }
+  Done(plan);
+  return steps;
+}
+
 void Connection::KeepIndexOrder() {
   if (!IndexOrderStale()) return;
   const long long stamp = OrderStamp();
   const SortWork work = [&](const std::function<bool(int)>& progress) {
-    // Between two answers the engine asks again every few thousand steps, so a stop comes soon
-    // also inside the sort of a large index.
+    // Between two answers the engine asks again every kSortAskSteps of its steps, so a stop comes
+    // soon also inside the sort of a large index; the figure told moves there too, by the steps
+    // done of those the index takes (the sorting of its keys between its two loops is one step).
     struct Asking {
       const std::function<bool(int)>* progress;
       int percent = 0;
+      // The index being sorted: where its share of the figure begins, its share, its steps.
+      double from = 0, share = 0, steps = 0, done = 0;
     } asking{progress ? &progress : nullptr};
     auto ask = [](void* p) {
       auto* a = static_cast<Asking*>(p);
+      if (a->steps > 0) {
+        a->done += kSortAskSteps;
+        a->percent = std::max(a->percent, (int)(a->from + a->share * std::min(a->done / a->steps, 1.0)));
+      }
       return (a->progress && !(*a->progress)(a->percent)) ? 1 : 0;
     };
-    sqlite3_progress_handler(m_db, 100000, ask, &asking);
+    sqlite3_progress_handler(m_db, kSortAskSteps, ask, &asking);
     auto tell = [&] {
       if (ask(&asking)) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Operation canceled by the user.");
     };
@@ -667,9 +690,15 @@ void Connection::KeepIndexOrder() {
       long long done = 0;
       tell();
       for (const CIndex& index : indexes) {
-        Run("REINDEX \"" + index.name + "\"");
+        const std::string reindex = "REINDEX \"" + index.name + "\"";
+        asking.from = done * 100.0 / std::max(total, 1LL);
+        asking.share = index.rows * 100.0 / std::max(total, 1LL);
+        asking.steps = (double)index.rows * StepsPerRow(reindex);
+        asking.done = 0;
+        Run(reindex);
+        asking.steps = 0;
         done += index.rows;
-        asking.percent = (int)(done * 100 / std::max(total, 1LL));
+        asking.percent = std::max(asking.percent, (int)(done * 100 / std::max(total, 1LL)));
         tell();
       }
       Run("PRAGMA user_version=" + std::to_string(stamp));

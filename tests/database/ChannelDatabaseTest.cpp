@@ -204,6 +204,32 @@ TEST_F(ChannelDatabaseTest, ASortWithAProgressViewShowsItThereAndNoWindow) {
   EXPECT_FALSE(CDaoDatabase::NeedsIndexSort(path.c_str(), CString(";PWD=") + GetDatabasePassword()));
 }
 
+// The figures the sort tells move inside the sort of each index (by the engine's steps done of
+// the steps the index takes), not only as each index ends: three of the station table's indexes
+// are a third of the work each.
+TEST_F(ChannelDatabaseTest, TheSortTellsItsProgressInsideEachIndex) {
+  const std::string path = MakeFileInAnotherOrder("/data", 80000);
+  std::vector<int> told;
+  CDaoDatabase db;
+  db.SetIndexSortRunner([&](const CDaoDatabase::IndexSortWork& work) {
+    work([&](int percent) {
+      if (told.empty() || told.back() != percent) told.push_back(percent);
+      return true;
+    });
+  });
+  db.Open(path.c_str(), FALSE, FALSE, CString(";PWD=") + GetDatabasePassword());
+  db.Close();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), 0);
+  EXPECT_EQ(told.back(), 100);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  auto toldBetween = [&](int from, int to) {
+    return std::any_of(told.begin(), told.end(), [&](int p) { return p > from && p < to; });
+  };
+  EXPECT_TRUE(toldBetween(0, 33) && toldBetween(34, 66) && toldBetween(67, 100)) << ::testing::PrintToString(told);
+  EXPECT_FALSE(CDaoDatabase::NeedsIndexSort(path.c_str(), CString(";PWD=") + GetDatabasePassword()));
+}
+
 // The user ends the program while the file is sorted: the sort stops at once and leaves the file
 // in its old order, usable, with no journal once closed; the next start sorts it.
 TEST_F(ChannelDatabaseTest, AnExitAskedDuringTheSortStopsItAndTheNextOpenSortsTheFile) {
