@@ -355,6 +355,9 @@ int NoCaseCollation(void*, int na, const void* a, int nb, const void* b) {
 
 // The smallest page a database file has; a shorter file is not a database.
 constexpr off_t kSmallestDatabase = 512;
+// How many of its steps the engine takes between two looks of a first open's sort at its
+// progress.
+constexpr int kSortAskSteps = 100000;
 
 long MapCode(int rc) {
   switch (rc & 0xFF) {
@@ -606,59 +609,96 @@ bool Connection::IndexOrderStale() {
   return have != OrderStamp();
 }
 
+long long Connection::StepsPerRow(const std::string& sql) {
+  // The program's loops over the rows, each from its jump target to its Next.
+  long long steps = 0;
+  sqlite3_stmt* plan = Prepare("EXPLAIN " + sql);
+  while (Step(plan)) {
+    const char* op = (const char*)sqlite3_column_text(plan, 1);
+    if (op && (std::strcmp(op, "Next") == 0 || std::strcmp(op, "SorterNext") == 0))
+      steps += std::max(ColumnInt(plan, 0) - ColumnInt(plan, 3) + 1, 1LL);
+  }
+  Done(plan);
+  return steps;
+}
+
 void Connection::KeepIndexOrder() {
   if (!IndexOrderStale()) return;
   const long long stamp = OrderStamp();
-  // The indexes in our NOCASE order, one at a time (as "REINDEX NOCASE" would), each weighed by
-  // its table's rows for the progress told.
-  std::vector<std::pair<std::string, long long>> indexes;
-  long long total = 0;
-  {
-    std::vector<std::pair<std::string, std::string>> all;
-    sqlite3_stmt* list = Prepare("SELECT name, tbl_name FROM sqlite_master WHERE type='index'");
-    while (Step(list))
-      all.emplace_back((const char*)sqlite3_column_text(list, 0), (const char*)sqlite3_column_text(list, 1));
-    Done(list);
-    for (const auto& [name, table] : all) {
-      bool nocase = false;
-      sqlite3_stmt* info = nullptr;
-      if (sqlite3_prepare_v2(m_db, ("PRAGMA index_xinfo(\"" + name + "\")").c_str(), -1, &info, nullptr) == SQLITE_OK)
-        while (sqlite3_step(info) == SQLITE_ROW) {
-          const char* coll = (const char*)sqlite3_column_text(info, 4);
-          if (sqlite3_column_int(info, 5) && coll && AfxCompareNoCase(coll, "NOCASE") == 0) nocase = true;
-        }
-      sqlite3_finalize(info);
-      if (!nocase) continue;
-      sqlite3_stmt* count = Prepare("SELECT count(*) FROM \"" + table + "\"");
-      const long long rows = (Step(count) ? ColumnInt(count, 0) : 0) + 1;
-      Done(count);
-      indexes.emplace_back(name, rows);
-      total += rows;
-    }
-  }
   const SortWork work = [&](const std::function<bool(int)>& progress) {
-    // Between two answers the engine asks again every few thousand steps, so a stop comes soon
-    // also inside the sort of a large index.
+    // Between two answers the engine asks again every kSortAskSteps of its steps, so a stop comes
+    // soon also inside the sort of a large index; the figure told moves there too, by the steps
+    // done of those the index takes (the sorting of its keys between its two loops is one step).
     struct Asking {
       const std::function<bool(int)>* progress;
       int percent = 0;
+      // The index being sorted: where its share of the figure begins, its share, its steps.
+      double from = 0, share = 0, steps = 0, done = 0;
     } asking{progress ? &progress : nullptr};
     auto ask = [](void* p) {
       auto* a = static_cast<Asking*>(p);
+      if (a->steps > 0) {
+        a->done += kSortAskSteps;
+        a->percent = std::max(a->percent, (int)(a->from + a->share * std::min(a->done / a->steps, 1.0)));
+      }
       return (a->progress && !(*a->progress)(a->percent)) ? 1 : 0;
     };
-    sqlite3_progress_handler(m_db, 100000, ask, &asking);
+    sqlite3_progress_handler(m_db, kSortAskSteps, ask, &asking);
     auto tell = [&] {
       if (ask(&asking)) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Operation canceled by the user.");
     };
     try {
+      // The indexes in our NOCASE order, one at a time (as "REINDEX NOCASE" would), each weighed by
+      // its table's rows for the progress told. Counting a large table takes a while: done here,
+      // where the sort runs and its progress shows, not before it.
+      struct CIndex {
+        std::string name, table;
+        long long rows;
+      };
+      std::vector<CIndex> indexes;
+      long long total = 0;
+      {
+        std::vector<std::pair<std::string, std::string>> all;
+        sqlite3_stmt* list = Prepare("SELECT name, tbl_name FROM sqlite_master WHERE type='index'");
+        while (Step(list))
+          all.emplace_back((const char*)sqlite3_column_text(list, 0), (const char*)sqlite3_column_text(list, 1));
+        Done(list);
+        for (const auto& [name, table] : all) {
+          bool nocase = false;
+          sqlite3_stmt* info = nullptr;
+          const std::string xinfo = "PRAGMA index_xinfo(\"" + name + "\")";
+          if (sqlite3_prepare_v2(m_db, xinfo.c_str(), -1, &info, nullptr) == SQLITE_OK)
+            while (sqlite3_step(info) == SQLITE_ROW) {
+              const char* coll = (const char*)sqlite3_column_text(info, 4);
+              if (sqlite3_column_int(info, 5) && coll && AfxCompareNoCase(coll, "NOCASE") == 0) nocase = true;
+            }
+          sqlite3_finalize(info);
+          if (!nocase) continue;
+          // Each table counted once, however many of its indexes there are.
+          auto counted = std::find_if(indexes.begin(), indexes.end(), [&](const auto& i) { return i.table == table; });
+          long long rows = counted != indexes.end() ? counted->rows : 0;
+          if (counted == indexes.end()) {
+            sqlite3_stmt* count = Prepare("SELECT count(*) FROM \"" + table + "\"");
+            rows = (Step(count) ? ColumnInt(count, 0) : 0) + 1;
+            Done(count);
+          }
+          indexes.push_back({name, table, rows});
+          total += rows;
+        }
+      }
       Begin();
       long long done = 0;
       tell();
-      for (const auto& [name, rows] : indexes) {
-        Run("REINDEX \"" + name + "\"");
-        done += rows;
-        asking.percent = (int)(done * 100 / std::max(total, 1LL));
+      for (const CIndex& index : indexes) {
+        const std::string reindex = "REINDEX \"" + index.name + "\"";
+        asking.from = done * 100.0 / std::max(total, 1LL);
+        asking.share = index.rows * 100.0 / std::max(total, 1LL);
+        asking.steps = (double)index.rows * StepsPerRow(reindex);
+        asking.done = 0;
+        Run(reindex);
+        asking.steps = 0;
+        done += index.rows;
+        asking.percent = std::max(asking.percent, (int)(done * 100 / std::max(total, 1LL)));
         tell();
       }
       Run("PRAGMA user_version=" + std::to_string(stamp));
@@ -685,7 +725,7 @@ PendingOpen::PendingOpen(std::string path, bool readOnly, std::string key)
     : m_path(std::move(path)), m_readOnly(readOnly), m_key(std::move(key)), m_connection(std::make_unique<Connection>()) {
   // SQLite is built thread-safe: a connection may change threads while no other thread uses it.
   // A sort of the indexes is not done here: the thread that takes the connection runs it, with
-  // its runner's window.
+  // its runner's progress.
   m_connection->SetSortRunner([](const SortWork&) {});
   m_worker = std::thread([this] {
     try {

@@ -155,6 +155,8 @@ class Connection {
   void KeepIndexOrder();
 
  private:
+  // The steps the statement's program takes for each row it reads (its loops' lengths).
+  long long StepsPerRow(const std::string& sql);
   void WatchFoldedTable(size_t index);
   FoldedIndex* FreshFolded(size_t index);
   // The number of the folded index of a table (named without regard to case), or -1.

@@ -620,7 +620,7 @@ TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheProgramsOwnTextsAreGerman) 
        "Enter no more than 2 characters.", "Bitte geben Sie höchstens 2 Zeichen ein."},
       {[] { return RefusalSaid([](CDataExchange* dx) { DDV_MinMaxInt(dx, 12, 1, 10); }); },
        "Enter an integer between 1 and 10.", "Bitte geben Sie eine ganze Zahl zwischen 1 und 10 ein."},
-      {[] { return CChannelDatabase::SortWindowText().str(); },
+      {[] { return CChannelDatabase::SortProgressText().str(); },
        "Preparing the channel database for this version of the program (once only)...",
        "Die Kanaldatenbank wird für diese Version des Programms vorbereitet (nur einmal)..."},
   };
