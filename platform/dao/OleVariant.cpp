@@ -105,16 +105,26 @@ bool COleVariant::operator==(const COleVariant& o) const {
 namespace qvdao {
 
 Value FromVariant(const COleVariant& v) {
+  Value out;
+  AssignVariant(out, v);
+  return out;
+}
+
+void AssignVariant(Value& out, const COleVariant& v) {
   switch (v.vt) {
     case VT_EMPTY:
-    case VT_NULL: return Value();
-    case VT_BSTR: return Value::OfText(v.bstrVal.str());
-    case VT_BOOL: return Value::OfInt(v.boolVal ? -1 : 0);
+    case VT_NULL: out.kind = Value::Null; break;
+    case VT_BSTR:
+      out.kind = Value::Text;
+      out.s.assign(v.bstrVal.str());
+      return;
+    case VT_BOOL: out.kind = Value::Int; out.i = v.boolVal ? -1 : 0; break;
     case VT_R8:
-    case VT_DATE: return Value::OfReal(v.dblVal);
-    case VT_I8: return Value::OfInt(v.llVal);
-    default: return Value::OfInt(v.AsLong());
+    case VT_DATE: out.kind = Value::Real; out.d = v.dblVal; break;
+    case VT_I8: out.kind = Value::Int; out.i = v.llVal; break;
+    default: out.kind = Value::Int; out.i = v.AsLong(); break;
   }
+  out.s.clear();
 }
 
 }  // namespace qvdao
