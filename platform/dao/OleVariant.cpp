@@ -111,19 +111,26 @@ Value FromVariant(const COleVariant& v) {
 }
 
 void AssignVariant(Value& out, const COleVariant& v) {
+  if (v.vt == VT_BSTR) {
+    out.kind = Value::Text;
+    out.i = 0;
+    out.d = 0;
+    out.s.assign(v.bstrVal.str());
+    return;
+  }
+  Value n;
   switch (v.vt) {
     case VT_EMPTY:
-    case VT_NULL: out.kind = Value::Null; break;
-    case VT_BSTR:
-      out.kind = Value::Text;
-      out.s.assign(v.bstrVal.str());
-      return;
-    case VT_BOOL: out.kind = Value::Int; out.i = v.boolVal ? -1 : 0; break;
+    case VT_NULL: break;
+    case VT_BOOL: n = Value::OfInt(v.boolVal ? -1 : 0); break;
     case VT_R8:
-    case VT_DATE: out.kind = Value::Real; out.d = v.dblVal; break;
-    case VT_I8: out.kind = Value::Int; out.i = v.llVal; break;
-    default: out.kind = Value::Int; out.i = v.AsLong(); break;
+    case VT_DATE: n = Value::OfReal(v.dblVal); break;
+    case VT_I8: n = Value::OfInt(v.llVal); break;
+    default: n = Value::OfInt(v.AsLong()); break;
   }
+  out.kind = n.kind;
+  out.i = n.i;
+  out.d = n.d;
   out.s.clear();
 }
 
