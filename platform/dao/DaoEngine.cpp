@@ -339,7 +339,7 @@ sqlite3_module MakeKeptModule() {
 
 const sqlite3_module kKeptModule = MakeKeptModule();
 
-// qv_folded_touch(index, rowid), called by the temporary triggers on every row written.
+// qv_folded_touch(index, rowid), called by the temporary trigger on every row removed.
 void FoldedTouch(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto* conn = static_cast<Connection*>(sqlite3_user_data(ctx));
   if (FoldedIndex* index = conn->Folded((size_t)sqlite3_value_int(argv[0])))
@@ -576,6 +576,7 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
                               nullptr);
     sqlite3_create_module(m_db, "qv_folded", &kFoldedModule, this);
     sqlite3_create_function(m_db, "qv_folded_touch", 2, SQLITE_UTF8, this, FoldedTouch, nullptr, nullptr);
+    sqlite3_update_hook(m_db, RowWritten, this);
     sqlite3_rollback_hook(
         m_db,
         [](void* self) {
@@ -789,7 +790,35 @@ void Connection::Close() {
   }
 }
 
+namespace {
+
+// Binds every value; copy: the texts are copied, since the values may go before the statement is
+// stepped.
+void Bind(sqlite3_stmt* stmt, const std::vector<Value>& params, bool copy) {
+  const int n = sqlite3_bind_parameter_count(stmt);
+  if (n != (int)params.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too few parameters.");
+  for (int i = 0; i < n; ++i) {
+    const Value& v = params[(size_t)i];
+    switch (v.kind) {
+      case Value::Null: sqlite3_bind_null(stmt, i + 1); break;
+      case Value::Int: sqlite3_bind_int64(stmt, i + 1, v.i); break;
+      case Value::Real: sqlite3_bind_double(stmt, i + 1, v.d); break;
+      case Value::Text:
+        sqlite3_bind_text(stmt, i + 1, v.s.data(), (int)v.s.size(), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 sqlite3_stmt* Connection::Prepare(const std::string& sql, const std::vector<Value>& params) {
+  sqlite3_stmt* stmt = Cached(sql);
+  Bind(stmt, params, true);
+  return stmt;
+}
+
+sqlite3_stmt* Connection::Cached(const std::string& sql) {
   if (!m_db) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
   sqlite3_stmt* stmt = nullptr;
   auto it = m_cache.find(sql);
@@ -813,19 +842,6 @@ sqlite3_stmt* Connection::Prepare(const std::string& sql, const std::vector<Valu
     }
     m_cache.emplace(sql, stmt);
   }
-  int n = sqlite3_bind_parameter_count(stmt);
-  if (n != (int)params.size()) {
-    AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too few parameters.");
-  }
-  for (int i = 0; i < n; ++i) {
-    const Value& v = params[(size_t)i];
-    switch (v.kind) {
-      case Value::Null: sqlite3_bind_null(stmt, i + 1); break;
-      case Value::Int: sqlite3_bind_int64(stmt, i + 1, v.i); break;
-      case Value::Real: sqlite3_bind_double(stmt, i + 1, v.d); break;
-      case Value::Text: sqlite3_bind_text(stmt, i + 1, v.s.data(), (int)v.s.size(), SQLITE_TRANSIENT); break;
-    }
-  }
   return stmt;
 }
 
@@ -843,8 +859,15 @@ void Connection::Done(sqlite3_stmt* stmt) {
 }
 
 void Connection::Run(const std::string& sql, const std::vector<Value>& params) {
-  sqlite3_stmt* stmt = Prepare(sql, params);
-  while (Step(stmt)) {
+  // The values outlive the run: their texts are bound where they are, and unbound after.
+  sqlite3_stmt* stmt = Cached(sql);
+  try {
+    Bind(stmt, params, false);
+    while (Step(stmt)) {
+    }
+  } catch (...) {
+    Done(stmt);
+    throw;
   }
   Done(stmt);
 }
@@ -1000,18 +1023,28 @@ void Connection::IndexFoldedText(const std::string& table, const std::vector<std
   // Statements prepared before asked the table itself; they stay right, only slower.
 }
 
-// Temporary triggers (the connection's own, never written into the file) tell the index of each
-// row written; with recursive triggers the rows a REPLACE removes are told too.
+// The update hook tells the index of each row added or changed (RowWritten). A temporary trigger
+// (the connection's own, never written into the file) tells it of each row removed, which the
+// hook would miss twice: the rows a REPLACE removes (the trigger sees them, with recursive
+// triggers), and those of a DELETE of the whole table, which SQLite empties at once unless a
+// trigger watches it. There is no trigger on insert or update: one makes SQLite keep a journal of
+// every statement that adds or changes rows, which SQLCipher encrypts page by page, and doubled
+// the time of a merge.
 void Connection::WatchFoldedTable(size_t index) {
   const std::string n = std::to_string(index);
   const std::string table = "main.\"" + m_folded[index]->Table() + "\"";
   Run("PRAGMA recursive_triggers=ON");
-  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_insert_" + n + " AFTER INSERT ON " + table +
-      " BEGIN SELECT qv_folded_touch(" + n + ", new.rowid); END");
-  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_update_" + n + " AFTER UPDATE ON " + table +
-      " BEGIN SELECT qv_folded_touch(" + n + ", old.rowid), qv_folded_touch(" + n + ", new.rowid); END");
-  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_delete_" + n + " AFTER DELETE ON " + table +
+  Run("CREATE TEMP TRIGGER IF NOT EXISTS " + DeleteTrigger(index) + " AFTER DELETE ON " + table +
       " BEGIN SELECT qv_folded_touch(" + n + ", old.rowid); END");
+}
+
+std::string Connection::DeleteTrigger(size_t index) { return "qv_folded_delete_" + std::to_string(index); }
+
+void Connection::RowWritten(void* self, int op, const char* database, const char* table, long long rowid) {
+  if (op == SQLITE_DELETE || std::strcmp(database, "main") != 0) return;  // removals: the trigger
+  auto* conn = static_cast<Connection*>(self);
+  const int i = conn->FoldedIndexOf(table);
+  if (i >= 0) conn->m_folded[(size_t)i]->Touch(rowid);
 }
 
 int Connection::FoldedIndexOf(const std::string& table) const {
@@ -1037,13 +1070,13 @@ FoldedIndex* Connection::FreshFolded(size_t i) {
   if (!index) return nullptr;
   // Before the check of the triggers, which drops what was read of a table made again.
   TakeFoldedTextAhead();
-  // A table dropped (and made again) took its triggers with it: they are made anew, and the
-  // index reads the table afresh.
-  sqlite3_stmt* stmt = Prepare("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name GLOB ?",
-                               {Value::OfText("qv_folded_*_" + std::to_string(i))});
+  // A table dropped (and made again) took its trigger with it: it is made anew, and the index
+  // reads the table afresh.
+  sqlite3_stmt* stmt = Prepare("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name = ?",
+                               {Value::OfText(DeleteTrigger(i))});
   const long long triggers = Step(stmt) ? ColumnInt(stmt, 0) : 0;
   Done(stmt);
-  if (triggers != 3) {
+  if (triggers != 1) {
     WatchFoldedTable(i);
     *index = FoldedIndex(index->Table(), std::vector<std::string>(index->Columns()),
                          std::vector<std::string>(index->Kept()), std::vector<std::string>(index->KeptTypes()));

@@ -36,6 +36,8 @@ struct Value {
 
 // A variant's value as the engine stores it (Boolean as -1 and 0, a date as days).
 Value FromVariant(const COleVariant& v);
+// The same into a value already there, whose room for text is used again.
+void AssignVariant(Value& out, const COleVariant& v);
 
 // What a column holds, from its declared type.
 enum class ColumnKind { Long, Text, Bool, Date, Real };
@@ -157,12 +159,17 @@ class Connection {
  private:
   // The steps the statement's program takes for each row it reads (its loops' lengths).
   long long StepsPerRow(const std::string& sql);
+  // The statement prepared from the cache (or prepared and kept there), reset and unbound.
+  sqlite3_stmt* Cached(const std::string& sql);
   void WatchFoldedTable(size_t index);
   FoldedIndex* FreshFolded(size_t index);
   // The number of the folded index of a table (named without regard to case), or -1.
   int FoldedIndexOf(const std::string& table) const;
   void TakeFoldedTextAhead();
   static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
+  // The update hook: a row added or changed is told to the folded index of its table.
+  static void RowWritten(void* self, int op, const char* database, const char* table, long long rowid);
+  static std::string DeleteTrigger(size_t index);
 
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_cache;

@@ -1,7 +1,8 @@
 // The folded text of a few columns of one table, held in memory beside the connection, so that
 // "column LIKE pattern" finds its rows without reading the table. It answers exactly what the
 // connection's LIKE answers: each row's current text, folded as the matcher folds it. It learns
-// of every row this connection writes through temporary triggers (never stored in the file),
+// of every row this connection writes through its update hook and a temporary trigger on delete
+// (never stored in the file),
 // re-reads those rows before it answers, takes them back again when a transaction is rolled
 // back, and reads the table afresh when another connection has written the file. It may also keep
 // a few whole-number columns as they stand (a deleted flag, a genre), so that the rest of a WHERE
