@@ -379,6 +379,9 @@ TEST_F(DaoFoldedIndexTest, WritesMadeWhileTheTextsAreReadAheadAreSeen) {
       case ByAnother: run(m_plain, 0, writes.size()); break;
     }
     gate.Release();
+    // The searches come after the reading's end: while it goes on they are the engine's own.
+    double ms = 0, cpuMs = 0;
+    qvtest::WaitForFoldedTextAhead(m_indexed, ms, cpuMs);
     ExpectSameSearches("after the hand-over");
     EXPECT_EQ(TablesReadHere(), c.tablesRead);
     // And the writes after it.
