@@ -18,6 +18,9 @@ cleanup() {
 trap cleanup EXIT
 source "$(dirname "$0")/start-xvfb.sh"
 export QUOVANTERO_ROOT="$SCRATCH/root" QT_QPA_PLATFORM=offscreen
+# Qt keeps its runtime files in a private folder of this run, as it would in a session.
+export XDG_RUNTIME_DIR="$SCRATCH/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # Under the sanitizer build (make bench SANITIZE=1) the benchmarks look for memory errors: the
 # web engine's own sized deletes, which it gets wrong inside the library, are not taken for ours,
 # and leaks are left to the tests (make test SANITIZE=1), since those seen at a benchmark's exit lie
