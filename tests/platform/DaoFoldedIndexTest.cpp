@@ -411,9 +411,10 @@ TEST_F(DaoFoldedIndexTest, TheRowidRangeIsFoundWithoutReadingTheRows) {
   EXPECT_EQ(hi, 0);
 }
 
-// A search asked while the worker reads is answered by the engine over the table until the
-// reading is over, then from what the worker read; one asked before the worker began reads the
-// table itself, and so does one whose worker failed. Same rows.
+// A search asked while the worker reads is answered by the engine over the table and what the
+// worker has read until the reading is over, then from what the worker read; one asked before
+// the worker began starts it at once, and leaves the reading to it; one whose worker failed reads
+// the table itself. Same rows.
 TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
   using Stage = qvdao::FoldedReadAhead::Stage;
   for (int parts : {1, 3}) {
@@ -427,7 +428,7 @@ TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
   OpenIndexed();
   m_indexed.ReadFoldedTextAhead();
   ExpectSameSearches("before the worker began");
-  EXPECT_EQ(TablesReadHere(), 1);
+  EXPECT_EQ(TablesReadHere(), 0);
   for (Stage at : {Stage::Opened, Stage::Reading}) {
     ReadAheadGate gate(at, false, 3, true);
     OpenIndexed();
