@@ -18,9 +18,8 @@ namespace {
 
 // Rowids above this are not kept by place; a table with such rows is searched by the matcher.
 constexpr long long kLargestRowid = 1LL << 26;
-// A reading tells its progress (and looks whether it is to stop) every this many rows: often
-// enough for a search at 100,000 rows to weigh waiting for it against reading the table itself.
-constexpr long long kProgressRows = 1024;
+// A reading tells its progress (and looks whether it is to stop) every this many rows.
+constexpr long long kProgressRows = 256;
 
 [[noreturn]] void ThrowEngine(sqlite3* db) {
   AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, CString(sqlite3_errmsg(db)));

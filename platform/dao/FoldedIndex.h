@@ -47,15 +47,16 @@ class FoldedIndex {
   void ReadingElsewhere(bool inTransaction);
   // The rows of a reading that another reader may take over from the top while it reads: the
   // reading ends before the first rowid at or above end, and tells the last rowid it took in at.
-  // batch, when set, is called on the reader every thousand rows or so.
-  struct Claim {
+  // batch, when set, is called on the reader every few hundred rows. Each on a cache line of its
+  // own: the reader writes at for every row, and readers of other parts read beside it.
+  struct alignas(64) Claim {
     std::atomic<long long> end{INT64_MAX};
     std::atomic<long long> at{INT64_MIN};
     std::function<void()> batch;
   };
   // Reads the whole table (or its rows from rowid first to last), on any connection of the file.
   // False when stop was set meanwhile; throws CDaoException when the table cannot be read.
-  // progress grows by the rows read, every thousand rows or so.
+  // progress grows by the rows read, every few hundred rows.
   bool Read(sqlite3* db, const std::atomic<bool>* stop = nullptr, std::atomic<long long>* progress = nullptr,
             long long first = INT64_MIN, long long last = INT64_MAX, Claim* claim = nullptr);
   // One index of the parts of a table read by rowid ranges (same columns each); where two parts

@@ -25,6 +25,7 @@ constexpr long long kShareRows = 4096;
 
 std::atomic<FoldedReadAhead::Hook> g_hook{nullptr};
 std::atomic<int> g_parts{0};
+std::atomic<long long> g_shareRows{0};
 
 double ThreadCpuMilliseconds() {
   timespec t{};
@@ -49,8 +50,9 @@ void TakeSnapshot(Connection& conn) {
 
 }  // namespace
 
-void FoldedReadAhead::SetTestHook(Hook hook, int parts) {
+void FoldedReadAhead::SetTestHook(Hook hook, int parts, long long shareRows) {
   g_parts = parts;
+  g_shareRows = shareRows;
   g_hook = hook;
 }
 
@@ -252,6 +254,8 @@ bool FoldedReadAhead::Share(size_t k, long long lowest, long long highest, const
     m_hurry = true;
   }
   m_changed.notify_all();
+  const long long chunk = g_shareRows.load() > 0 ? g_shareRows.load() : kShareRows;
+  const Hook hook = g_hook.load();
   struct Over {
     FoldedReadAhead& ahead;
     ~Over() {
@@ -271,7 +275,7 @@ bool FoldedReadAhead::Share(size_t k, long long lowest, long long highest, const
       if (m_claimed) break;
       if (m_done) return false;
       const long long top = from == INT64_MAX ? highest : from - 1;
-      first = top - kShareRows + 1 <= lowest ? INT64_MIN : top - kShareRows + 1;
+      first = top - chunk + 1 <= lowest ? INT64_MIN : top - chunk + 1;
       last = from == INT64_MAX ? INT64_MAX : from - 1;
       m_searchFrom[k] = from = first;
     }
@@ -289,12 +293,13 @@ bool FoldedReadAhead::Share(size_t k, long long lowest, long long highest, const
       const long long end = claim.end.load(), at = claim.at.load();
       if (end <= partLow) break;  // the whole part was the search's
       if (at != INT64_MIN && end <= at + 1) {
+        if (hook) hook(Stage::Met, m_stop);
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!DecideMet(lock, k, p, end, decide)) return false;
         break;
       }
       const long long last = end == INT64_MAX ? upper : std::min(end - 1, upper);
-      const long long below = std::min(last, highest) - kShareRows + 1;
+      const long long below = std::min(last, highest) - chunk + 1;
       // The worker's rows below what the search takes are its own; one not reading yet leaves it all.
       const long long first = at != INT64_MIN ? std::max(below, at + 1) : below <= floor ? partLow : below;
       claim.end.store(first);

@@ -66,12 +66,14 @@ class FoldedReadAhead {
 
   // For tests: called on the first worker before it opens its connection (the key's derivation),
   // when its connection is open (before the first row), once its snapshot of the file is taken
-  // (the other parts' workers are started then), and after the first thousand rows or so of its
-  // part of the first table, each time with the flag that tells it to stop. parts, when above 0,
-  // is the number of rowid ranges each table is read in, whatever its size.
-  enum class Stage { Opening, Opened, Reading, Midway };
+  // (the other parts' workers are started then), and after the first few hundred rows of its part
+  // of the first table; and on a search that shares the reading when it has met a worker, before
+  // it waits for what the worker read. Each time with the flag that tells the workers to stop.
+  // parts, when above 0, is the number of rowid ranges each table is read in, whatever its size;
+  // shareRows, when above 0, the rowids a sharing search reads from the top at a time.
+  enum class Stage { Opening, Opened, Reading, Midway, Met };
   using Hook = void (*)(Stage stage, const std::atomic<bool>& stop);
-  static void SetTestHook(Hook hook, int parts = 0);
+  static void SetTestHook(Hook hook, int parts = 0, long long shareRows = 0);
 
  private:
   void Run();
