@@ -283,31 +283,48 @@ int main(int argc, char** argv) {
   // The word with the most hits (one in about a sixth of the names) beside the raw engine's search.
   qvtest::ReportFigure(Label("a common word's search, beside the raw engine").c_str(), common, commonBare, "under 100 ms");
   // A search typed a moment after the file is opened, while the folded names are still read in
-  // the background, as the channel database opens it; beside the raw engine's search.
+  // the background, as the channel database opens it; beside the raw engine's search on a file
+  // opened as freshly, the same moment after. Rounds in turns, each on a connection of its own.
   {
-    CDaoDatabase early;
-    early.Open(manager.m_pDatabase->GetName(), FALSE, FALSE, CString(";PWD=") + key.c_str());
-    early.IndexFoldedText("Station", {"StationName", "UserComments"}, {"GenreID", "IsDeleted"});
-    early.ReadFoldedTextAhead();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    long found = -1;
-    ours = qvtest::TimeMedian([&] {
-      CDaoRecordset set(&early);
+    const CString connect = CString(";PWD=") + key.c_str();
+    const auto delay = std::chrono::milliseconds(150);
+    // The rowids found, in order, after the clock has stopped.
+    auto searchOn = [&](CDaoDatabase& db, std::string& rows) {
+      const auto t0 = std::chrono::steady_clock::now();
+      CDaoRecordset set(&db);
       set.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch("retro"), dbReadOnly);
       if (!set.IsEOF()) set.MoveLast();
-      found = set.GetRecordCount();
-    }, 1);
-    CDaoRecordset bare(&raw);
-    bare.Open(dbOpenDynaset, CTabPagesViewer::BuildStationSearch("retro"), dbReadOnly);
-    if (!bare.IsEOF()) bare.MoveLast();
-    if (found != bare.GetRecordCount()) {
-      std::printf("the search before the folded names were read found %ld rows, the raw engine %ld\n", found,
-                  (long)bare.GetRecordCount());
-      return 1;
-    }
-    qvtest::ReportFigure(Label("a search while the names are read, beside the raw engine").c_str(), ours,
-                         rawSearch("retro"), "no slower than the raw engine");
-    early.Close();
+      const long found = set.GetRecordCount();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      rows = std::to_string(found) + ":";
+      for (set.MoveFirst(); !set.IsEOF(); set.MoveNext()) rows += set.GetFieldValue("StationSN").AsString().str() + " ";
+      return ms;
+    };
+    std::string ourRows, rawRows;
+    std::tie(ours, anchor) = qvtest::MedianOfRoundsInTurn(
+        [&] {
+          CDaoDatabase early;
+          early.Open(manager.m_pDatabase->GetName(), FALSE, FALSE, connect);
+          early.IndexFoldedText("Station", {"StationName", "UserComments"}, {"GenreID", "IsDeleted"});
+          early.ReadFoldedTextAhead();
+          std::this_thread::sleep_for(delay);
+          std::string rows;
+          const double ms = searchOn(early, rows);
+          qvtest::ExpectSameResult("rows found while the names are read, round by round", rows,
+                                   ourRows.empty() ? rows : ourRows);
+          ourRows = rows;
+          return ms;
+        },
+        [&] {
+          CDaoDatabase bare;
+          bare.Open(manager.m_pDatabase->GetName(), FALSE, TRUE, connect);
+          std::this_thread::sleep_for(delay);
+          return searchOn(bare, rawRows);
+        },
+        kStations >= 1000000 ? 5 : 9);
+    qvtest::ExpectSameResult("rows found while the names are read", ourRows, rawRows);
+    qvtest::ReportFigure(Label("a search while the names are read, beside the raw engine").c_str(), ours, anchor,
+                         "no slower than the raw engine");
   }
   raw.Close();
 

@@ -1124,6 +1124,66 @@ void Connection::TakeFoldedTextAhead() {
 
 bool Connection::ReadingFoldedTextAhead() { return m_readAhead && m_readAhead->Begun() && !m_readAhead->Ended(); }
 
+bool Connection::SearchWhileReadingAhead(const std::string& table, const std::string& kept,
+                                         const std::vector<Value>& keptParams, const std::string& where,
+                                         const std::vector<Value>& params, std::vector<long long>& out) {
+  // More rows written here meanwhile than this are left to the index to read again.
+  constexpr size_t kMostWritten = 4096;
+  out.clear();
+  const int i = FoldedIndexOf(table);
+  if (!m_readAhead || m_readAhead->Ended() || i < 0) return false;
+  const std::string head = "SELECT rowid FROM [" + table + "] WHERE ";
+  std::vector<long long> found;
+  auto engine = [&](const std::string& sql, std::vector<Value> values) {
+    values.insert(values.end(), params.begin(), params.end());
+    StepAllInts(Prepare(sql, values), found);
+  };
+  // When it cannot share the reading, the engine reads the whole table, as without the index.
+  auto alone = [&] {
+    found.clear();
+    engine(head + "(" + where + ") ORDER BY rowid", {});
+    out = std::move(found);
+    return true;
+  };
+  // What another connection wrote since the reading began is not in what the workers read; nor
+  // is a table made again here.
+  if (m_folded[(size_t)i]->Kept().empty() || FoldedIndex::DataVersion(m_db) != m_readAheadVersion) return alone();
+  sqlite3_stmt* check = Prepare("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name = ?",
+                                {Value::OfText(DeleteTrigger((size_t)i))});
+  const long long triggers = Step(check) ? ColumnInt(check, 0) : 0;
+  Done(check);
+  std::vector<long long> written = m_folded[(size_t)i]->Pending();
+  std::sort(written.begin(), written.end());
+  written.erase(std::unique(written.begin(), written.end()), written.end());
+  long long lowest = 0, highest = 0;
+  if (triggers != 1 || written.size() > kMostWritten || !RowidRange(table, lowest, highest)) return alone();
+  const FoldedReadAhead::Scan scan = [&](long long first, long long last) {
+    engine(head + "rowid BETWEEN ? AND ? AND (" + where + ")", {Value::OfInt(first), Value::OfInt(last)});
+  };
+  const FoldedReadAhead::Decide decide = [&](const FoldedIndex& read, long long below) {
+    std::vector<long long> rows;
+    if (!KeptRowsIn(read, (size_t)i, kept, keptParams, rows)) return false;
+    for (long long r : rows)
+      if (r < below) found.push_back(r);
+    return true;
+  };
+  if (!m_readAhead->Share((size_t)i, lowest, highest, scan, decide) ||
+      FoldedIndex::DataVersion(m_db) != m_readAheadVersion)
+    return alone();
+  std::sort(found.begin(), found.end());
+  if (!written.empty()) {
+    // The rows written here since the reading began, as they are now.
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](long long r) { return std::binary_search(written.begin(), written.end(), r); }),
+                found.end());
+    for (long long r : written) engine(head + "rowid = ? AND (" + where + ")", {Value::OfInt(r)});
+    std::sort(found.begin(), found.end());
+  }
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  out = std::move(found);
+  return true;
+}
+
 bool Connection::FoldedTextRead() {
   if (m_readAhead) return m_readAhead->Ended();
   for (const auto& index : m_folded)

@@ -141,6 +141,16 @@ class Connection {
   void ReadFoldedTextAhead();
   // Whether that reading is under way: begun on the workers and not over yet.
   bool ReadingFoldedTextAhead();
+  // The rows, in rowid order, of a search of the table asked while that reading is not over: the
+  // engine reads the table from the top down while the workers read upward, and what they read
+  // below the point where the two meet answers for the rows there. When the reading cannot be
+  // shared (shared once already, another connection wrote the file, a WHERE the kept columns do
+  // not decide) the engine reads the whole table. kept: the WHERE as KeptRows takes it; where:
+  // the same in the engine's own terms, without "WHERE". False (out emptied) when no reading is
+  // under way.
+  bool SearchWhileReadingAhead(const std::string& table, const std::string& kept, const std::vector<Value>& keptParams,
+                               const std::string& where, const std::vector<Value>& params,
+                               std::vector<long long>& out);
   // While it is: the rows read so far and the rows there are to read (0 until known); false when
   // no reading is under way.
   bool FoldedTextAheadProgress(long long& read, long long& total);
@@ -162,6 +172,9 @@ class Connection {
   // The statement prepared from the cache (or prepared and kept there), reset and unbound.
   sqlite3_stmt* Cached(const std::string& sql);
   void WatchFoldedTable(size_t index);
+  // KeptRows over the part of folded index number that a worker read, as it stands.
+  static bool KeptRowsIn(const FoldedIndex& piece, size_t number, const std::string& where,
+                         const std::vector<Value>& params, std::vector<long long>& out);
   FoldedIndex* FreshFolded(size_t index);
   // The number of the folded index of a table (named without regard to case), or -1.
   int FoldedIndexOf(const std::string& table) const;

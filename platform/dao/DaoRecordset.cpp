@@ -102,51 +102,6 @@ COleVariant ToVariant(const Value& v, ColumnKind kind) {
   }
 }
 
-// The rows of a WHERE, in rowid order, read by the engine over the table a sixteenth of its
-// rowids at a time while the workers read the folded index: true with every row when it ends
-// first; false (out emptied) when the index will answer sooner: the reading is over with more
-// than the last part left, or, at the pace both have kept since the scan began, the workers will
-// have read the rest of the table before the scan has.
-bool ScanWhileReadingAhead(qvdao::Connection& conn, const std::string& table, const std::string& where,
-                           const std::vector<Value>& params, std::vector<long long>& out) {
-  constexpr int kParts = 16;
-  const auto began = std::chrono::steady_clock::now();
-  long long readAtStart = 0, total = 0;
-  conn.FoldedTextAheadProgress(readAtStart, total);
-  long long first = 0, last = 0;
-  conn.RowidRange(table, first, last);
-  const double lo = (double)first, hi = (double)last;
-  const std::string sql =
-      "SELECT rowid FROM " + Bracket(table) + " WHERE rowid BETWEEN ? AND ? AND (" + where + ") ORDER BY rowid";
-  long long from = INT64_MIN;
-  for (int k = 0; k < kParts; ++k) {
-    if (k > 0 && k < kParts - 1) {
-      long long read = 0;
-      if (!conn.FoldedTextAheadProgress(read, total)) {
-        out.clear();
-        return false;
-      }
-      // The workers' pace once they have read a few thousand rows beside the scan.
-      if (read - readAtStart >= 4096 && total > read) {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-        const double scanLeft = ms * (kParts - k) / k;
-        const double readingLeft = ms * (double)(total - read) / (double)(read - readAtStart);
-        if (readingLeft < scanLeft) {
-          out.clear();
-          return false;
-        }
-      }
-    }
-    const long long to = k + 1 < kParts ? (long long)(lo + (hi - lo + 1) * (k + 1) / kParts) - 1 : INT64_MAX;
-    std::vector<Value> values{Value::OfInt(from), Value::OfInt(to)};
-    values.insert(values.end(), params.begin(), params.end());
-    conn.StepAllInts(conn.Prepare(sql, values), out);
-    if (to == INT64_MAX) break;
-    from = to + 1;
-  }
-  return true;
-}
-
 }  // namespace
 
 CDaoRecordset::CDaoRecordset(CDaoDatabase* pDatabase) : m_pDatabase(pDatabase) {}
@@ -234,14 +189,16 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   if (!q.ordered && q.limit < 0) keyset += " ORDER BY rowid";
   if (q.limit >= 0) keyset += " LIMIT " + std::to_string(q.limit);
   const bool asksFolded = q.tail.text.find("qv_folded(") != std::string::npos;
-  // While the workers still read the folded index, the engine answers as it would without the
-  // index, over the table; the moment the reading is over, the index answers instead. So a search
-  // typed at the start takes no longer than the engine's own, however slow the reading.
+  // While the workers still read the folded index, the engine reads the table from the top down
+  // as it would without the index, and what the workers read answers for the rows below the
+  // point where the two meet. So a search typed at the start takes no longer than the engine's
+  // own, however far the reading has come.
   bool answered = false;
-  if (asksFolded && !q.ordered && q.limit < 0 && st->conn->ReadingFoldedTextAhead()) {
+  if (asksFolded && !q.ordered && q.limit < 0 && !st->conn->FoldedTextRead()) {
     qvdao::SelectQuery plain;
     if (qvdao::ParseSelect(sql.str(), st->callerParams, plain) && qvdao::FirstWord(plain.tail.text) == "WHERE")
-      answered = ScanWhileReadingAhead(*st->conn, st->table, plain.tail.text.substr(6), plain.tail.params, st->keys);
+      answered = st->conn->SearchWhileReadingAhead(st->table, q.tail.text, q.tail.params, plain.tail.text.substr(6),
+                                                   plain.tail.params, st->keys);
   }
   sqlite3_stmt* stmt = nullptr;
   // A WHERE over only the columns the folded index keeps is decided in memory, reading no row:

@@ -18,9 +18,8 @@ namespace {
 
 // Rowids above this are not kept by place; a table with such rows is searched by the matcher.
 constexpr long long kLargestRowid = 1LL << 26;
-// A reading tells its progress (and looks whether it is to stop) every this many rows: often
-// enough for a search at 100,000 rows to weigh waiting for it against reading the table itself.
-constexpr long long kProgressRows = 1024;
+// A reading tells its progress (and looks whether it is to stop) every this many rows.
+constexpr long long kProgressRows = 256;
 
 [[noreturn]] void ThrowEngine(sqlite3* db) {
   AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, CString(sqlite3_errmsg(db)));
@@ -92,7 +91,7 @@ void FoldedIndex::Rebuild(sqlite3* db) {
 }
 
 bool FoldedIndex::Read(sqlite3* db, const std::atomic<bool>* stop, std::atomic<long long>* progress, long long first,
-                       long long last) {
+                       long long last, Claim* claim) {
   m_built = false;
   m_rowOf.clear();
   m_latest.clear();
@@ -112,7 +111,7 @@ bool FoldedIndex::Read(sqlite3* db, const std::atomic<bool>* stop, std::atomic<l
   sqlite3_bind_int64(stmt, 1, first);
   sqlite3_bind_int64(stmt, 2, last);
   int rc;
-  bool fits = true, stopped = false;
+  bool fits = true, stopped = false, handed = false;
   long long rows = 0;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     const long long rowid = sqlite3_column_int64(stmt, 0);
@@ -120,9 +119,18 @@ bool FoldedIndex::Read(sqlite3* db, const std::atomic<bool>* stop, std::atomic<l
       fits = false;
       break;
     }
+    if (claim) {
+      // The other reader lowers end, then looks at at: one of the two sees the other's store.
+      if (rowid >= claim->end.load()) {
+        handed = true;
+        break;
+      }
+      claim->at.store(rowid);
+    }
     Append(rowid, stmt);
     if (++rows % kProgressRows == 0) {
       if (progress) progress->fetch_add(kProgressRows, std::memory_order_relaxed);
+      if (claim && claim->batch) claim->batch();
       if (stop && stop->load(std::memory_order_relaxed)) {
         stopped = true;
         break;
@@ -130,7 +138,7 @@ bool FoldedIndex::Read(sqlite3* db, const std::atomic<bool>* stop, std::atomic<l
     }
   }
   sqlite3_finalize(stmt);
-  if (fits && !stopped && rc != SQLITE_DONE) ThrowEngine(db);
+  if (fits && !stopped && !handed && rc != SQLITE_DONE) ThrowEngine(db);
   m_built = fits && !stopped;
   if (!m_built) {
     m_rowOf.clear();
@@ -287,6 +295,12 @@ std::vector<long long> FoldedIndex::Rows(sqlite3* db, int column, const Pattern&
     if (rc != SQLITE_DONE) ThrowEngine(db);
     return out;
   }
+  return Matching(column, pattern);
+}
+
+std::vector<long long> FoldedIndex::Matching(int column, const Pattern& pattern) const {
+  std::vector<long long> out;
+  if (!m_built) return out;
   const std::string& text = m_text[(size_t)column];
   const std::vector<uint32_t>& start = m_start[(size_t)column];
   const std::vector<char>& isNull = m_null[(size_t)column];

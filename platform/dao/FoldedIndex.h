@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,24 +45,42 @@ class FoldedIndex {
   // Another connection of the file starts reading the table now (Read), for Adopt: the rows this
   // one wrote and committed are in what it reads; those of an open transaction are read again.
   void ReadingElsewhere(bool inTransaction);
+  // The rows of a reading that another reader may take over from the top while it reads: the
+  // reading ends before the first rowid at or above end, and tells the last rowid it took in at.
+  // batch, when set, is called on the reader every few hundred rows. Each on a cache line of its
+  // own: the reader writes at for every row, and readers of other parts read beside it.
+  struct alignas(64) Claim {
+    std::atomic<long long> end{INT64_MAX};
+    std::atomic<long long> at{INT64_MIN};
+    std::function<void()> batch;
+  };
   // Reads the whole table (or its rows from rowid first to last), on any connection of the file.
   // False when stop was set meanwhile; throws CDaoException when the table cannot be read.
-  // progress grows by the rows read, every thousand rows or so.
+  // progress grows by the rows read, every few hundred rows.
   bool Read(sqlite3* db, const std::atomic<bool>* stop = nullptr, std::atomic<long long>* progress = nullptr,
-            long long first = INT64_MIN, long long last = INT64_MAX);
-  // One index of the parts of a table read by rowid ranges, in rowid order (same columns each).
+            long long first = INT64_MIN, long long last = INT64_MAX, Claim* claim = nullptr);
+  // One index of the parts of a table read by rowid ranges (same columns each); where two parts
+  // hold the same row, the later one's is kept.
   static FoldedIndex Join(std::vector<FoldedIndex>&& parts);
   // Takes the texts another connection read (same table and columns), begun when this one saw
   // the file at dataVersion: the rows written here since are read again at the next answer, and a
   // write by any other connection since makes it read the table afresh.
   void Adopt(FoldedIndex&& read, long long dataVersion);
   bool Built() const { return m_built; }
+  // Whether every kept value read is a whole number or NULL.
+  bool KeptWhole() const { return m_keptWhole; }
   // How often it read the whole table on its own connection (what it adopted not counted).
   int TablesRead() const { return m_tablesRead; }
 
   // The rows, in rowid order, whose column matches pattern (NULL texts never match). Brings the
   // index up to date first; throws CDaoException when the table cannot be read.
   std::vector<long long> Rows(sqlite3* db, int column, const Pattern& pattern);
+
+  // The rows, in rowid order, whose column matches pattern among those the index holds now, as
+  // it stands (not brought up to date).
+  std::vector<long long> Matching(int column, const Pattern& pattern) const;
+  // The rows written here that the index is to read again before it answers.
+  const std::vector<long long>& Pending() const { return m_pending; }
 
   // Brings the index up to date; FALSE when it cannot answer for the table (rows it cannot hold
   // by place, or a kept column with a value other than a whole number or NULL).

@@ -20,9 +20,12 @@ constexpr auto kStalled = std::chrono::seconds(2);
 
 // A table is read in parts of at least this many rows, each by a worker of its own.
 constexpr long long kPartRows = 250000;
+// A search that shares the reading reads this many rowids from the top at a time.
+constexpr long long kShareRows = 4096;
 
 std::atomic<FoldedReadAhead::Hook> g_hook{nullptr};
 std::atomic<int> g_parts{0};
+std::atomic<long long> g_shareRows{0};
 
 double ThreadCpuMilliseconds() {
   timespec t{};
@@ -47,13 +50,15 @@ void TakeSnapshot(Connection& conn) {
 
 }  // namespace
 
-void FoldedReadAhead::SetTestHook(Hook hook, int parts) {
+void FoldedReadAhead::SetTestHook(Hook hook, int parts, long long shareRows) {
   g_parts = parts;
+  g_shareRows = shareRows;
   g_hook = hook;
 }
 
 FoldedReadAhead::FoldedReadAhead(std::string path, std::string key, std::vector<FoldedIndex> indexes)
     : m_path(std::move(path)), m_key(std::move(key)), m_indexes(std::move(indexes)) {
+  m_searchFrom.assign(m_indexes.size(), INT64_MAX);
   m_worker = std::thread([this] { Run(); });
 }
 
@@ -72,7 +77,7 @@ void FoldedReadAhead::Run() {
   double ms = 0, helpersCpuMs = 0;
   {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait_for(lock, kPause, [this] { return m_stop.load(); });
+    m_changed.wait_for(lock, kPause, [this] { return m_stop.load() || m_hurry.load(); });
   }
   if (!m_stop) {
     m_begun = true;
@@ -96,8 +101,9 @@ void FoldedReadAhead::Run() {
 
 bool FoldedReadAhead::ReadAll(double& helpersCpuMs) {
   Connection first;
-  OpenReader(first, m_path, m_key);
   const Hook hook = g_hook.load();
+  if (hook) hook(Stage::Opening, m_stop);
+  OpenReader(first, m_path, m_key);
   if (hook) hook(Stage::Opened, m_stop);
   TakeSnapshot(first);
   // Each table's rowids cut into as many ranges as there are workers; the first range has no
@@ -119,6 +125,26 @@ bool FoldedReadAhead::ReadAll(double& helpersCpuMs) {
     std::vector<long long> b{INT64_MIN};
     for (int p = 1; p < parts; ++p) b.push_back((long long)(lo + (hi - lo + 1) * p / parts));
     bounds.push_back(std::move(b));
+  }
+  {
+    // From here on a search shares each part with its worker; what it read from the top already
+    // is no worker's.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bounds = bounds;
+    for (size_t k = 0; k < m_indexes.size(); ++k) {
+      m_claims.emplace_back();
+      for (int p = 0; p < parts; ++p) {
+        m_claims[k].push_back(std::make_unique<FoldedIndex::Claim>());
+        m_claims[k].back()->end = m_searchFrom[k];
+      }
+      m_met.emplace_back((size_t)parts);
+    }
+    if (hook && !m_claims.empty())
+      m_claims[0][0]->batch = [this, hook, once = true]() mutable {
+        if (once) hook(Stage::Midway, m_stop);
+        once = false;
+      };
+    m_claimed = true;
   }
   if (hook) hook(Stage::Reading, m_stop);
 
@@ -156,9 +182,16 @@ bool FoldedReadAhead::ReadAll(double& helpersCpuMs) {
   for (size_t p = 1; p < (size_t)parts; ++p) helpersCpuMs += partCpuMs[p];
   for (char ok : partOk)
     if (!ok) return false;
+  // Each part is what its worker read before a search met it, then the rest; a search still
+  // deciding the first is waited for.
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return !m_sharing; });
   for (size_t k = 0; k < m_indexes.size(); ++k) {
     std::vector<FoldedIndex> pieces;
-    for (auto& part : read) pieces.push_back(std::move(part[k]));
+    for (size_t p = 0; p < read.size(); ++p) {
+      pieces.push_back(std::move(*m_met[k][p]));
+      pieces.push_back(std::move(read[p][k]));
+    }
     m_indexes[k] = FoldedIndex::Join(std::move(pieces));
   }
   return true;
@@ -178,8 +211,20 @@ bool FoldedReadAhead::ReadPart(Connection* open, const std::vector<std::vector<l
     FoldedIndex piece(shape.Table(), shape.Columns(), shape.Kept(), shape.KeptTypes());
     const long long first = bounds[k][part];
     const long long last = part + 1 < bounds[k].size() ? bounds[k][part + 1] - 1 : INT64_MAX;
-    if (m_stop || !piece.Read(conn->Handle(), &m_stop, &m_progress, first, last)) return false;
-    out.push_back(std::move(piece));
+    FoldedIndex::Claim& claim = *m_claims[k][part];
+    if (m_stop || !piece.Read(conn->Handle(), &m_stop, &m_progress, first, last, &claim)) return false;
+    // What a search took from the top is read after it, for the searches that come later; the
+    // part read until then is the search's to decide meanwhile.
+    const long long at = claim.at.load();
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_met[k][part] = std::move(piece);
+    }
+    m_changed.notify_all();
+    FoldedIndex rest(shape.Table(), shape.Columns(), shape.Kept(), shape.KeptTypes());
+    if (m_stop || !rest.Read(conn->Handle(), &m_stop, &m_progress, at == INT64_MIN ? first : at + 1, last))
+      return false;
+    out.push_back(std::move(rest));
   }
   return true;
 }
@@ -199,6 +244,86 @@ bool FoldedReadAhead::WaitDone(bool untilStalled) {
     }
   }
   return m_ok;
+}
+
+bool FoldedReadAhead::Share(size_t k, long long lowest, long long highest, const Scan& scan, const Decide& decide) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_shared || m_done || k >= m_indexes.size()) return false;
+    m_shared = m_sharing = true;
+    m_hurry = true;
+  }
+  m_changed.notify_all();
+  const long long chunk = g_shareRows.load() > 0 ? g_shareRows.load() : kShareRows;
+  const Hook hook = g_hook.load();
+  struct Over {
+    FoldedReadAhead& ahead;
+    ~Over() {
+      {
+        std::lock_guard<std::mutex> lock(ahead.m_mutex);
+        ahead.m_sharing = false;
+      }
+      ahead.m_changed.notify_all();
+    }
+  } over{*this};
+  // Until the worker has cut the table into parts, from the top down on the search's own.
+  long long from = INT64_MAX;
+  for (;;) {
+    long long first = 0, last = 0;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_claimed) break;
+      if (m_done) return false;
+      const long long top = from == INT64_MAX ? highest : from - 1;
+      first = top - chunk + 1 <= lowest ? INT64_MIN : top - chunk + 1;
+      last = from == INT64_MAX ? INT64_MAX : from - 1;
+      m_searchFrom[k] = from = first;
+    }
+    scan(first, last);
+    if (first == INT64_MIN) return true;
+  }
+  // Then each part from its top down, until the search meets its worker; the highest first.
+  const size_t parts = m_claims[k].size();
+  for (size_t p = parts; p-- > 0;) {
+    const long long partLow = m_bounds[k][p];
+    const long long floor = p == 0 ? lowest : partLow;
+    const long long upper = p + 1 < parts ? m_bounds[k][p + 1] - 1 : INT64_MAX;
+    FoldedIndex::Claim& claim = *m_claims[k][p];
+    for (;;) {
+      const long long end = claim.end.load(), at = claim.at.load();
+      if (end <= partLow) break;  // the whole part was the search's
+      if (at != INT64_MIN && end <= at + 1) {
+        if (hook) hook(Stage::Met, m_stop);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!DecideMet(lock, k, p, end, decide)) return false;
+        break;
+      }
+      const long long last = end == INT64_MAX ? upper : std::min(end - 1, upper);
+      const long long below = std::min(last, highest) - chunk + 1;
+      // The worker's rows below what the search takes are its own; one not reading yet leaves it all.
+      const long long first = at != INT64_MIN ? std::max(below, at + 1) : below <= floor ? partLow : below;
+      claim.end.store(first);
+      if (first <= last) scan(first, last);
+    }
+  }
+  return true;
+}
+
+bool FoldedReadAhead::DecideMet(std::unique_lock<std::mutex>& lock, size_t k, size_t p, long long below,
+                                const Decide& decide) {
+  long long seen = m_progress.load();
+  auto moved = std::chrono::steady_clock::now();
+  while (!m_met[k][p] && !m_done && !m_stop) {
+    m_changed.wait_for(lock, std::chrono::milliseconds(20));
+    const long long now = m_progress.load();
+    if (now != seen) {
+      seen = now;
+      moved = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - moved > kStalled) {
+      return false;
+    }
+  }
+  return m_met[k][p] && decide(*m_met[k][p], below);
 }
 
 std::vector<FoldedIndex> FoldedReadAhead::Take() {

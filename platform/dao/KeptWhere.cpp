@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -291,14 +292,13 @@ class Decider {
   const std::vector<std::vector<long long>>& m_hits;
 };
 
-}  // namespace
 
-bool Connection::KeptRows(const std::string& table, const std::string& where, const std::vector<Value>& params,
-                          std::vector<long long>& out) {
-  const int found = FoldedIndexOf(table);
-  if (found < 0 || m_folded[(size_t)found]->Kept().empty()) return false;
-  const size_t i = (size_t)found;
-  Reader reader(where, *m_folded[i], i);
+// rows: a term's rows (its number, its compiled pattern); fresh: brings the index up to date
+// after the terms, false when its kept columns cannot answer.
+bool DecideKept(const FoldedIndex& index, size_t number, const std::string& where, const std::vector<Value>& params,
+                const std::function<std::vector<long long>(int, const Pattern&)>& rows,
+                const std::function<bool()>& fresh, std::vector<long long>& out) {
+  Reader reader(where, index, number);
   std::unique_ptr<Node> root = reader.Read();
   if (!root || params.size() != reader.Terms().size() * 2) return false;
   // Each term's rows, as the engine's folded table gives them; a pattern or escape that is not
@@ -315,26 +315,45 @@ bool Connection::KeptRows(const std::string& table, const std::string& where, co
       if (pattern.kind != Value::Text || escape.kind != Value::Text) return false;
       Pattern compiled;
       if (!CompileLike(pattern.s, escape.s, !escape.s.empty(), compiled) || compiled.bad) return false;
-      hits.push_back(FoldedRows(reader.Terms()[t], compiled));
+      hits.push_back(rows(reader.Terms()[t], compiled));
     }
     // After the terms, as the engine's kept table is brought up to date after its subqueries.
-    if (!FreshKept(i)) return false;
+    if (!fresh()) return false;
   } catch (CException* e) {
     e->Delete();
     return false;
   }
-  const FoldedIndex& index = *m_folded[i];
   const Decider decider(index, hits);
   out.clear();
   auto keep = [&](long long r) {
     if (index.HasRow(r) && decider.Decide(*root, r) == kTrue) out.push_back(r);
   };
-  if (std::optional<std::vector<long long>> rows = decider.Candidates(*root)) {
-    for (long long r : *rows) keep(r);
+  if (std::optional<std::vector<long long>> found = decider.Candidates(*root)) {
+    for (long long r : *found) keep(r);
   } else {
     for (long long r = 0; r < index.RowidEnd(); ++r) keep(r);
   }
   return true;
+}
+
+}  // namespace
+
+bool Connection::KeptRows(const std::string& table, const std::string& where, const std::vector<Value>& params,
+                          std::vector<long long>& out) {
+  const int found = FoldedIndexOf(table);
+  if (found < 0 || m_folded[(size_t)found]->Kept().empty()) return false;
+  const size_t i = (size_t)found;
+  return DecideKept(
+      *m_folded[i], i, where, params, [this](int term, const Pattern& p) { return FoldedRows(term, p); },
+      [this, i] { return FreshKept(i) != nullptr; }, out);
+}
+
+bool Connection::KeptRowsIn(const FoldedIndex& piece, size_t number, const std::string& where, const std::vector<Value>& params,
+                std::vector<long long>& out) {
+  if (piece.Kept().empty()) return false;
+  return DecideKept(
+      piece, number, where, params, [&piece](int term, const Pattern& p) { return piece.Matching(term % 64, p); },
+      [&piece] { return piece.Built() && piece.KeptWhole(); }, out);
 }
 
 }  // namespace qvdao

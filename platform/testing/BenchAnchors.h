@@ -67,6 +67,10 @@ double Median(std::vector<double> figures);
 // Both sides run in turns, so that both meet the same load of the machine: the best run of each,
 // in ms (the least disturbed by other work on the machine).
 std::pair<double, double> TimeBoth(const std::function<void()>& ours, const std::function<void()>& anchor, int runs);
+// Rounds in turns, each side's work timing itself (what it sets up and checks left out): the
+// median of each side's rounds, in ms.
+std::pair<double, double> MedianOfRoundsInTurn(const std::function<double()>& ours,
+                                               const std::function<double()>& anchor, int rounds);
 // One line of a benchmark's table: our figure, the anchor's, their ratio and the goal.
 void ReportFigure(const char* what, double ours, double anchor, const char* goal);
 

@@ -121,6 +121,16 @@ std::pair<double, double> TimeBoth(const std::function<void()>& ours, const std:
   return {*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end())};
 }
 
+std::pair<double, double> MedianOfRoundsInTurn(const std::function<double()>& ours,
+                                               const std::function<double()>& anchor, int rounds) {
+  std::vector<double> a, b;
+  for (int i = 0; i < rounds; ++i) {
+    a.push_back(ours());
+    b.push_back(anchor());
+  }
+  return {Median(std::move(a)), Median(std::move(b))};
+}
+
 void ReportFigure(const char* what, double ours, double anchor, const char* goal) {
   std::printf("%-58s %9.2f ms %9.2f ms %7.2fx   %s\n", what, ours, anchor, ours / anchor, goal);
 }

@@ -57,16 +57,16 @@ std::vector<std::string> Catalogue(int n, unsigned seed = 5) {
 }
 
 // Holds the worker that reads the folded texts ahead at one of its stages until the test lets it
-// go on, or until it is told to stop.
+// go on, until a search that shares the reading meets a worker, or until it is told to stop.
 class ReadAheadGate {
  public:
   using Stage = qvdao::FoldedReadAhead::Stage;
   // parts: the rowid ranges each table is read in (by that many workers). fail: the worker meets
-  // an error there instead.
-  explicit ReadAheadGate(Stage at, bool hold = true, int parts = 1, bool fail = false)
+  // an error there instead. shareRows: the rowids a sharing search reads from the top at a time.
+  explicit ReadAheadGate(Stage at, bool hold = true, int parts = 1, bool fail = false, long long shareRows = 0)
       : m_at(at), m_hold(hold), m_fail(fail) {
     s_gate = this;
-    qvdao::FoldedReadAhead::SetTestHook(&Hook, parts);
+    qvdao::FoldedReadAhead::SetTestHook(&Hook, parts, shareRows);
   }
   ~ReadAheadGate() {
     Release();
@@ -85,10 +85,16 @@ class ReadAheadGate {
   }
   // Whether the worker, held, was told to stop.
   bool Stopped() const { return m_stopped; }
+  // Whether a search met a worker and took what it had read.
+  bool Met() const { return m_met; }
 
  private:
   static void Hook(Stage stage, const std::atomic<bool>& stop) {
     ReadAheadGate* gate = s_gate.load();
+    if (gate && stage == Stage::Met) {
+      gate->m_met = true;
+      gate->Release();
+    }
     if (!gate || stage != gate->m_at) return;
     std::unique_lock<std::mutex> lock(gate->m_mutex);
     gate->m_reached = true;
@@ -112,6 +118,7 @@ class ReadAheadGate {
   std::condition_variable m_changed;
   bool m_reached = false, m_released = false;
   std::atomic<bool> m_stopped{false};
+  std::atomic<bool> m_met{false};
 };
 
 class DaoFoldedIndexTest : public qvtest::DataRootTest {
@@ -411,9 +418,10 @@ TEST_F(DaoFoldedIndexTest, TheRowidRangeIsFoundWithoutReadingTheRows) {
   EXPECT_EQ(hi, 0);
 }
 
-// A search asked while the worker reads is answered by the engine over the table until the
-// reading is over, then from what the worker read; one asked before the worker began reads the
-// table itself, and so does one whose worker failed. Same rows.
+// A search asked while the worker reads is answered by the engine over the table and what the
+// worker has read until the reading is over, then from what the worker read; one asked before
+// the worker began starts it at once, and leaves the reading to it; one whose worker failed reads
+// the table itself. Same rows.
 TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
   using Stage = qvdao::FoldedReadAhead::Stage;
   for (int parts : {1, 3}) {
@@ -427,7 +435,7 @@ TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
   OpenIndexed();
   m_indexed.ReadFoldedTextAhead();
   ExpectSameSearches("before the worker began");
-  EXPECT_EQ(TablesReadHere(), 1);
+  EXPECT_EQ(TablesReadHere(), 0);
   for (Stage at : {Stage::Opened, Stage::Reading}) {
     ReadAheadGate gate(at, false, 3, true);
     OpenIndexed();
@@ -456,6 +464,67 @@ TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
     EXPECT_TRUE(qvtest::WaitForFoldedTextAhead(m_indexed, ms, cpuMs)) << "still the worker's to finish";
     ExpectSameSearches("after the worker let go");
     EXPECT_EQ(TablesReadHere(), 0);
+  }
+}
+
+// The first search while the texts are read ahead shares the table with the workers: the engine
+// from the top down, what the workers read below where the two meet. At every stage of the
+// reading, in one part and in three, with rows written meanwhile here or by another connection,
+// it finds what the matcher finds, and the index the workers hand over afterwards is whole.
+TEST_F(DaoFoldedIndexTest, ASearchSharingTheReadingFindsWhatTheMatcherFinds) {
+  using Stage = qvdao::FoldedReadAhead::Stage;
+  enum When { Before, Deriving, Opened, Cut, Midway, After };
+  const struct {
+    const char* what;
+    When when;
+    Stage at;
+  } stages[] = {
+      {"before the worker begins", Before, Stage::Opening},
+      {"during the worker's key derivation", Deriving, Stage::Opening},
+      {"with the worker's connection open", Opened, Stage::Opened},
+      {"with the table cut into parts", Cut, Stage::Reading},
+      {"with the worker midway", Midway, Stage::Midway},
+      {"after the reading", After, Stage::Opening},
+  };
+  enum Writes { None, Here, ByAnother };
+  // Each round changes rows all through the table: names with an "e" and without by turns, new
+  // rows, and ten rows gone from the low rowids a worker reads first.
+  auto write = [](CDaoDatabase& db, int round) {
+    const std::string r = std::to_string(round);
+    db.Execute((std::string("UPDATE Station SET StationName = '") + (round % 2 ? "neue Ärzte" : "Москва") +
+                "' WHERE StationSN LIKE 'SSN0*5'")
+                   .c_str());
+    db.Execute(("INSERT INTO Station (StationSN, StationName, IsDeleted) VALUES ('NEW" + r + "', 'Straße neu', 0)").c_str());
+    db.Execute(("DELETE FROM Station WHERE StationSN LIKE 'SSN00" + std::string(round < 10 ? "0" : "") + r + "*'").c_str());
+  };
+  int round = 0;
+  for (int parts : {1, 3})
+  for (const auto& stage : stages)
+  for (Writes writes : {None, Here, ByAnother}) {
+    SCOPED_TRACE(std::string(stage.what) + ", in " + std::to_string(parts) + " parts" +
+                 (writes == Here ? ", rows written here" : writes == ByAnother ? ", rows written by another" : ""));
+    const bool held = stage.when != Before && stage.when != After;
+    ReadAheadGate gate(stage.at, held, parts, false, 64);
+    OpenIndexed();
+    m_indexed.ReadFoldedTextAhead();
+    if (held) {
+      ASSERT_TRUE(gate.Reached());
+    }
+    double ms = 0, cpuMs = 0;
+    if (stage.when == After) {
+      ASSERT_TRUE(qvtest::WaitForFoldedTextAhead(m_indexed, ms, cpuMs));
+    }
+    if (writes != None) write(writes == Here ? m_indexed : m_plain, ++round);
+    ExpectSameSearch("*e*", "the first search");
+    // Midway the search meets the held worker and takes what it read.
+    if (stage.when == Midway && writes != ByAnother) {
+      EXPECT_TRUE(gate.Met());
+    }
+    gate.Release();
+    ExpectSameSearch("*ärzte*", "a search after it");
+    qvtest::WaitForFoldedTextAhead(m_indexed, ms, cpuMs);
+    ExpectSameSearches("once the reading is over");
+    EXPECT_EQ(TablesReadHere(), writes == ByAnother ? 1 : 0);
   }
 }
 
