@@ -1122,8 +1122,6 @@ void Connection::TakeFoldedTextAhead() {
   for (size_t k = 0; k < read.size(); ++k) m_folded[k]->Adopt(std::move(read[k]), m_readAheadVersion);
 }
 
-bool Connection::ReadingFoldedTextAhead() { return m_readAhead && m_readAhead->Begun() && !m_readAhead->Ended(); }
-
 bool Connection::SearchWhileReadingAhead(const std::string& table, const std::string& kept,
                                          const std::vector<Value>& keptParams, const std::string& where,
                                          const std::vector<Value>& params, std::vector<long long>& out) {
@@ -1188,13 +1186,6 @@ bool Connection::FoldedTextRead() {
   if (m_readAhead) return m_readAhead->Ended();
   for (const auto& index : m_folded)
     if (!index->Built()) return false;
-  return true;
-}
-
-bool Connection::FoldedTextAheadProgress(long long& read, long long& total) {
-  read = total = 0;
-  if (!ReadingFoldedTextAhead()) return false;
-  m_readAhead->Progress(read, total);
   return true;
 }
 

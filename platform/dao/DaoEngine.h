@@ -139,8 +139,6 @@ class Connection {
   // and reads again the rows written here meanwhile; a write by another connection meanwhile makes
   // it read the table itself. Nothing happens when an index was read already or none is kept.
   void ReadFoldedTextAhead();
-  // Whether that reading is under way: begun on the workers and not over yet.
-  bool ReadingFoldedTextAhead();
   // The rows, in rowid order, of a search of the table asked while that reading is not over: the
   // engine reads the table from the top down while the workers read upward, and what they read
   // below the point where the two meet answers for the rows there. When the reading cannot be
@@ -151,9 +149,6 @@ class Connection {
   bool SearchWhileReadingAhead(const std::string& table, const std::string& kept, const std::vector<Value>& keptParams,
                                const std::string& where, const std::vector<Value>& params,
                                std::vector<long long>& out);
-  // While it is: the rows read so far and the rows there are to read (0 until known); false when
-  // no reading is under way.
-  bool FoldedTextAheadProgress(long long& read, long long& total);
   // Whether the texts of every folded index are read (by the worker or here), so that a LIKE
   // over them answers from memory; false while they are still to be read.
   bool FoldedTextRead();

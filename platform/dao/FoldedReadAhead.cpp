@@ -117,7 +117,6 @@ bool FoldedReadAhead::ReadAll(double& helpersCpuMs) {
     const double lo = (double)lowest, hi = (double)highest;
     spans.emplace_back(lo, hi);
     largest = std::max(largest, hi - lo + 1);
-    if (hi >= lo) m_total += (long long)(hi - lo + 1);
   }
   if (parts <= 0) parts = (int)std::clamp<double>(largest / (double)kPartRows, 1, MostParts());
   std::vector<std::vector<long long>> bounds;
