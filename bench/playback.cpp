@@ -1,5 +1,6 @@
 // Playback: from the double-click on a station row to the first video frame on the player screen,
-// and from one playing station to the next by a double-click on its row (zap), in the real
+// and from one playing station to the next by a double-click on its row (zap; beside a bare player
+// that replaces the clip in one command, and beside one that stops it first, as the program does), in the real
 // program over a copy of the bundled channel database with two stations of the loopback server; and the CPU and resident memory of the Windows Media host
 // playing a 640x360 clip. Each beside the anchor of a bare libmpv player doing the same in the
 // same run. The clips are made with ffmpeg at the start and served by a loopback HTTP server.
@@ -204,6 +205,33 @@ void BM_ZapInTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_ZapInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The same zap beside a bare player that, as the play request does, stops the playing clip before
+// it loads the next one (the replace above ends one and starts the other in one command).
+void BM_ZapStopThenLoadInTurn(benchmark::State& state) {
+  ProgramRig rig;
+  if (!rig.ok || rig.DoubleClickToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
+  qvtest::CBareMediaPlayer bare(991, 429);
+  if (!bare.IsValid() || bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs) < 0)
+    return state.SkipWithError("no engine");
+  bool onA = true, anchorOnA = true;
+  qvbench::TimeRoundsInTurn(
+      state, "zap_stop_host",
+      [&] {
+        onA = !onA;
+        return rig.DoubleClickToFirstFrame(onA ? "SNA" : "SNB");
+      },
+      [&] { qvtest::Pump(300); }, "zap_stop_anchor",
+      [&] {
+        anchorOnA = !anchorOnA;
+        const auto start = std::chrono::steady_clock::now();
+        bare.Stop();
+        if (bare.LoadToFirstFrame(g_server->Url(anchorOnA ? "/a.mp4" : "/b.mp4"), kTimeoutMs) < 0) return -1.0;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      },
+      [&] { bare.Play(300); });
+}
+BENCHMARK(BM_ZapStopThenLoadInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // CPU and memory are measured in a process of their own for each player, so that neither sees
 // what the other left behind: this program again, with --qv-play=host|bare URL.
 bool RunPlayingChild(const char* mode, double* cpuPercent, double* rssMb) {
@@ -289,6 +317,7 @@ int main(int argc, char** argv) {
       std::printf("\nfirst frame and zap in ms (goal < 300 ms), CPU in %% of one core, memory in MB:\n");
       PrintRatio("double-click to first frame", "first_frame_host", "first_frame_anchor", 1.3);
       PrintRatio("zap", "zap_host", "zap_anchor", 1.3);
+      PrintRatio("zap, bare stops then loads", "zap_stop_host", "zap_stop_anchor", 1.3);
       PrintRatio("cpu", "cpu_host", "cpu_bare", 1.3);
       PrintRatio("memory", "rss_host", "rss_bare", 1.3);
     } else {

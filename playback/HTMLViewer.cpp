@@ -187,7 +187,12 @@ void CHTMLViewer::NavigatePage(int nKind, CString strAddress, CString strParamet
       m_bVideoSearchMode = FALSE;
     }
     if (strAddress.Find(kFrameAddress) >= 0) m_webPage.m_bBrowserMode = TRUE;
-    OpenPage(m_webPage, strAddress);
+    // Every play blanks the web page; one that shows the blank page already is left alone, or
+    // the web engine would load it anew each time, beside the start of the station.
+    const BOOL blank = strAddress == kBlankPage;
+    if (!blank || m_strWebPageOpened != kBlankPage || GetWebPageLocation() != kBlankPage)
+      OpenPage(m_webPage, strAddress);
+    m_strWebPageOpened = strAddress;
     if (strAddress.Find(kBlankPage) >= 0) m_bWebPageHasContent = FALSE;
     return;
   }

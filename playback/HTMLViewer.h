@@ -72,6 +72,7 @@ class CHTMLViewer : public CSkinableDialog {
   BOOL m_bTimerBusy = FALSE;
   BOOL m_bVideoSearchMode = FALSE;
   CString m_strNowPlayingName;
+  CString m_strWebPageOpened;  // the address last opened in the web page
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override {}

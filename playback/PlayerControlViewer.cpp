@@ -709,8 +709,14 @@ BOOL CPlayerControlViewer::PlayStation(CString strStationSN) {
     return FALSE;
   }
 
+  // The stop goes home, and the loading notice covers the home page at once: it is not shown
+  // on the way.
+  if (screen) screen->HoldHomePage(TRUE);
   SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
-  if (screen) screen->ShowLoadingNotice(kLoadingPrefix + name, "", 0);
+  if (screen) {
+    screen->HoldHomePage(FALSE);
+    screen->ShowLoadingNotice(kLoadingPrefix + name, "", 0);
+  }
   BOOL prepared = TRUE;
   if (kind == PLAYER_FLASH) {
     if (!IsScreenHostCreated(PLAYER_FLASH) && !CreateScreenHost(PLAYER_FLASH)) {

@@ -430,6 +430,13 @@ void CPlayerScreenViewer::ShowPlayer(int nKind) {
     case kKindHome: pNext = m_pHTMLViewer; break;
     default: break;
   }
+  if (nKind == kKindHome && m_bHomeHeld) {
+    // Shown now, the page host's web engine would draw the home page for the notice to cover.
+    HideHosts();
+    m_nShownKind = nKind;
+    m_pHTMLViewer->ShowPage(kKindHome);
+    return;
+  }
   HideHosts(pNext);
   m_nShownKind = nKind;
   if (nKind != kKindTransfer) ShowHost(m_pInfoPage, SW_HIDE);

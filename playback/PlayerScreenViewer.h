@@ -54,6 +54,9 @@ class CPlayerScreenViewer : public CSkinableDialog {
   // The flag is handed over with the title and the text; the info page has no use for it.
   virtual void ShowLoadingNotice(CString strTitle, CString strText);
   void ShowLoadingNotice(CString strTitle, CString strText, int nFlag) { ShowLoadingNotice(strTitle, strText); }
+  // While held, a home page asked for is not shown, only chosen: a play request's stop goes home
+  // just before the request's loading notice covers it.
+  void HoldHomePage(BOOL bHold) { m_bHomeHeld = bHold; }
   void SetStatusText(CString strText);
   virtual void NavigateHTML(int nKind, CString strURL, CString strParameter = "");
 
@@ -111,6 +114,7 @@ class CPlayerScreenViewer : public CSkinableDialog {
 
   int m_nStartMasterMute = -1;
   BOOL m_bMuteChanged = FALSE;
+  BOOL m_bHomeHeld = FALSE;
 
  private:
   // Hides every host but pNext, the one about to be shown, and a full-screen Flash host, which

@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 namespace qvmedia {
 
@@ -69,6 +70,11 @@ std::vector<std::pair<std::string, std::string>> EngineOptions(unsigned long wid
     o.emplace_back("vo", "null");
   }
   return o;
+}
+
+unsigned long EngineWindowOf(QWidget* widget) {
+  widget->setAttribute(Qt::WA_OpaquePaintEvent);
+  return (unsigned long)widget->winId();
 }
 
 MpvEngine::MpvEngine(std::function<void(const EngineEvent&)> sink, unsigned long wid) : m_sink(std::move(sink)) {

@@ -18,6 +18,7 @@
 
 class QObject;
 class QTimer;
+class QWidget;
 struct mpv_event;
 struct mpv_handle;
 
@@ -44,6 +45,9 @@ struct EngineEvent {
 std::vector<std::pair<std::string, std::string>> EngineOptions(unsigned long wid);
 // Set at the first Load with a window, so the video output stays up between plays.
 inline constexpr const char* kKeepOutputOption = "force-window";
+// The X11 window of widget, for an engine to draw into. The engine draws every pixel of it, so
+// from now on the widgets beneath paint nothing under it.
+unsigned long EngineWindowOf(QWidget* widget);
 
 class MpvEngine {
  public:

@@ -70,7 +70,7 @@ MpvEngine* CRmControl::Engine() {
       m_picture->setStyleSheet("background: black");
       m_picture->setGeometry(PictureRect(w->widget->width(), w->widget->height()));
       m_picture->show();
-      wid = (unsigned long)m_picture->winId();
+      wid = EngineWindowOf(m_picture);
     }
     m_engine = std::make_unique<MpvEngine>([this](const EngineEvent& e) { OnEngineEvent(e); }, wid);
     if (!m_engine->IsOk()) {

@@ -281,7 +281,7 @@ MpvEngine* CWmpControl::Engine() {
   if (!m_engine) {
     unsigned long wid = 0;
     QvWindow* w = qvui::Lookup(m_hWnd);
-    if (w && w->widget && QGuiApplication::platformName() == "xcb") wid = (unsigned long)w->widget->winId();
+    if (w && w->widget && QGuiApplication::platformName() == "xcb") wid = EngineWindowOf(w->widget);
     m_engine = std::make_unique<MpvEngine>([this](const EngineEvent& e) { OnEngineEvent(e); }, wid);
     if (!m_engine->IsOk()) {
       m_engine.reset();

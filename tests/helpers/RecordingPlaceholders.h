@@ -18,7 +18,7 @@
 
 namespace qvtest {
 
-class CRecordingHTMLViewer : public CHTMLViewer {
+class CRecordingHTMLViewer : public CCountingWindow<CHTMLViewer> {
  public:
   void NavigatePage(int nKind, CString strText, CString strName) override {
     pageKind = nKind;

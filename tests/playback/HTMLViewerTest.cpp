@@ -151,6 +151,30 @@ TEST(HTMLViewerNavigation, EachKindOpensItsPageAndSetsTheWebPagesModes) {
   }
 }
 
+// Every play blanks the web page: one that shows the blank page already is not loaded again.
+TEST(HTMLViewerNavigation, TheBlankPageIsOpenedOnlyWhereTheWebPageShowsSomethingElse) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> steps;  // addresses opened in turn; "moved" the page went elsewhere itself
+    const char* log;
+  } cases[] = {
+      {"blanked twice", {"about:blank", "about:blank"}, "web about:blank"},
+      {"a page between", {"about:blank", "https://tv.quovantero.com/p", "about:blank"},
+       "web about:blank; web https://tv.quovantero.com/p; web about:blank"},
+      {"the page went elsewhere by itself", {"about:blank", "moved", "about:blank"}, "web about:blank; web about:blank"},
+      {"a blank page with more to it", {"about:blank", "about:blank#x"}, "web about:blank; web about:blank#x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRecordingPagesHost host;
+    for (const char* step : c.steps) {
+      if (std::string(step) == "moved") host.webLocation = kLocalError;
+      else host.NavigatePage(PLAYER_HTML, step, "");
+    }
+    EXPECT_EQ(host.Log(), c.log);
+  }
+}
+
 TEST(HTMLViewerNavigation, TheWebPageHasContentWhileShownWithAPage) {
   CRecordingPagesHost host;
   host.NavigatePage(PLAYER_HTML, "https://tv.quovantero.com/p", "");

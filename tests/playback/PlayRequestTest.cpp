@@ -206,6 +206,31 @@ TEST_F(PlayRequestTest, TheStationStillPlayingOnlyComesToTheFront) {
   }
 }
 
+// The stop that a request makes goes home, and the request's loading notice covers the home page
+// at once: the page host is not shown on the way (its web engine would draw the page for nothing).
+TEST_F(PlayRequestTest, AStationReplacingThePlayingOneShowsTheHomePageToNoOne) {
+  Start();
+  GuardPassed();
+  Settings()->SetValueFourteen(0);
+  ASSERT_FALSE(bar->PlayStation("SWMP"));
+  CHTMLViewer* pageHost = screen->m_pHTMLViewer;
+  ASSERT_TRUE(pageHost && pageHost->GetSafeHwnd());
+  pageHost->ShowWindow(SW_HIDE);  // as the picture of the playing station covers it
+  screen->HTMLViewer()->shows = 0;
+  frame->commands.clear();
+  EXPECT_FALSE(bar->PlayStation("sreal"));
+  EXPECT_EQ(screen->HTMLViewer()->shows, 0);
+  EXPECT_FALSE(pageHost->IsWindowVisible());
+  EXPECT_TRUE(screen->Called("play 2 rtsp://127.0.0.1/real 0 Real One sreal 2"));
+  EXPECT_EQ(frame->LastTab(), (UINT)IDC_TAB_PLAYER);
+
+  // A stop alone goes home and shows it.
+  bar->StopMedia();
+  EXPECT_EQ(screen->HTMLViewer()->shows, 1);
+  EXPECT_EQ(screen->GetShownKind(), PLAYER_HOME);
+  EXPECT_EQ(BoxCount(), 0);
+}
+
 TEST_F(PlayRequestTest, AnotherStationReplacesThePlayingOneOnlyWhenTheUserAgrees) {
   Start();
   GuardPassed();

@@ -1,9 +1,10 @@
 // The Windows Media control of the layer draws its video into its own window on the X server:
-// the pixels there show a picture, and the picture moves.
+// the pixels there show a picture, the picture moves, and the host paints nothing under it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "BuildPaths.h"
 #include "media/Wmp.h"
@@ -18,23 +19,37 @@ constexpr UINT kControlId = 1011;
 class CVideoHost : public CWnd {
  public:
   long state = 0;
+  CRect painted;  // the part of its last paint
   void OnPlayStateChange(long s) { state = s; }
+
+ protected:
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    painted = dc.m_ps.rcPaint;
+  }
   DECLARE_EVENTSINK_MAP()
+  DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_EVENTSINK_MAP(CVideoHost, CWnd)
   ON_EVENT(CVideoHost, kControlId, DISPID_WMPCOREEVENT_PLAYSTATECHANGE, OnPlayStateChange, VTS_I4)
 END_EVENTSINK_MAP()
 
+BEGIN_MESSAGE_MAP(CVideoHost, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 // A pop-up at the screen's right edge holding the control; it plays the test clip on request.
 struct VideoWindow {
   CVideoHost host;
   CWnd control;
   int x0 = 0, y0 = 0, w = 0, h = 0;
-  bool Create(int width, int height, int top) {
+  // The control fills the host, or its left part of controlWidth.
+  bool Create(int width, int height, int top, int controlWidth = 0) {
     w = width, h = height, y0 = top, x0 = qvtest::ScreenSize().cx - w - 40;
     if (!host.CreateEx(WS_EX_TOOLWINDOW, nullptr, "video", WS_POPUP, x0, y0, w, h, nullptr, nullptr)) return false;
-    if (!control.CreateControl(CLSID_WindowsMediaPlayer, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, w, h), &host,
+    if (!control.CreateControl(CLSID_WindowsMediaPlayer, "", WS_CHILD | WS_VISIBLE,
+                               CRect(0, 0, controlWidth ? controlWidth : w, h), &host,
                                kControlId))
       return false;
     host.ShowWindow(SW_SHOWNA);
@@ -81,6 +96,20 @@ TEST(MediaVideo, TheVideoMovesInTheControlsWindow) {
       5000));
   std::filesystem::create_directories(QV_BINARY_DIR "/screenshots");
   later.Save(QV_BINARY_DIR "/screenshots/media-control-playing.png");
+}
+
+// The engine draws every pixel of the picture's window: a host repainted while it plays paints
+// only what lies beside the picture (its skin under the picture would be painted for nothing).
+TEST(MediaVideo, AHostRepaintedWhileItPlaysPaintsOnlyBesideThePicture) {
+  ASSERT_NE(qvtest::PlatformName(), "offscreen");
+  VideoWindow video;
+  ASSERT_TRUE(video.Create(240, 90, 520, 160));
+  ASSERT_TRUE(video.PlayClip());
+  video.host.painted = CRect();
+  video.host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  qvtest::Pump(50);
+  const CRect& r = video.host.painted;
+  EXPECT_EQ(std::make_tuple(r.left, r.top, r.right, r.bottom), std::make_tuple(160, 0, 240, 90));
 }
 
 TEST(MediaVideo, FullScreenShowsThePictureOverTheScreenAndComesBack) {
