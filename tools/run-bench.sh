@@ -42,6 +42,14 @@ for b in "$BUILD_DIR"/bench/bench_*; do
         PIDS+=("$XVFB_PID")
         display=${XVFB_DISPLAY#:}
       fi
+      # Sound goes to a null sink of this run, as in the tests, so the players have an output.
+      if command -v pulseaudio >/dev/null; then
+        HOME="$SCRATCH" pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
+          --load="module-null-sink sink_name=qv_null" --load="module-native-protocol-unix" \
+          >"$SCRATCH/pulse.log" 2>&1 &
+        PIDS+=($!)
+        sleep 0.5
+      fi
     fi
     if [ -n "$display" ]; then
       env -u QT_QPA_PLATFORM DISPLAY=":$display" "$b" --benchmark_counters_tabular=true || status=1
