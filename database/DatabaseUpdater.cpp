@@ -437,7 +437,8 @@ class TableMerge final : public CTableMerge {
     }
     insert += ") VALUES (" + marks + ")";
     const CString where = CString(" WHERE ") + fields[0].pszChild + " = ?";
-    m_db.m_pWorkspace->BeginTrans();
+    // The program's own writes between the slices join it and outlive a rollback of it.
+    m_db.BeginOwnedTrans();
     m_bInTransaction = true;
     try {
       if (bResetQualityRank)
@@ -466,10 +467,21 @@ class TableMerge final : public CTableMerge {
   }
 
   bool Step(Clock::time_point deadline) override {
+    CDaoDatabase::COwnWork own(m_db);
     try {
-      if (!Work(deadline)) return false;
-      // What this slice changed goes into the journal now, so the last slice's commit stays short.
+      if (m_phase == kCommitting) {
+        if (m_db.IsCommitting()) return true;
+        m_phase = kDone;
+        return false;
+      }
+      // The slice's time holds the writing of its pages too, which took about as long the last time.
+      if (!Work(deadline == Clock::time_point::max() ? deadline : deadline - m_flushTime)) return false;
+      if (m_phase == kCommitting) return true;
+      // What this slice changed goes into the journal now, so the commit has less left to write.
+      const auto flushing = Clock::now();
       m_db.FlushWrites();
+      m_flushTime = Clock::now() - flushing;
+      m_bFlushed = true;
       return true;
     } catch (CException* e) {
       Fail();
@@ -484,7 +496,7 @@ class TableMerge final : public CTableMerge {
   BOOL Written() const override { return m_lWritten > 0; }
 
  private:
-  enum Phase { kResetRank, kOrder, kList0, kList1, kDone };
+  enum Phase { kResetRank, kOrder, kList0, kList1, kCommitting, kDone };
 
   bool Kept(size_t f) const {
     return m_target.pszKeepOnUpdate && AfxCompareNoCase(m_target.fields[f].pszChild, m_target.pszKeepOnUpdate) == 0;
@@ -541,16 +553,20 @@ class TableMerge final : public CTableMerge {
       if (m_qUpdateAll.GetRecordsAffected() > 0) ++m_lWritten;
     }
     WriteVersion(m_db, m_target.nTableId, m_target.pszVersionName, m_lVersion);
-    m_db.m_pWorkspace->CommitTrans();
+    // The commit goes over the whole transaction's journal once more: after slices that wrote into
+    // the journal on a worker, while the slices that follow only ask whether it has ended.
+    const bool ahead = m_bFlushed && deadline != Clock::time_point::max();
+    m_db.CommitOwnedTrans(ahead);
     m_bInTransaction = false;
-    m_phase = kDone;
-    return false;
+    m_phase = ahead ? kCommitting : kDone;
+    return ahead;
   }
 
   void RollBack() {
+    if (!m_bInTransaction) return;
     m_bInTransaction = false;
     try {
-      m_db.m_pWorkspace->Rollback();
+      m_db.RollbackOwnedTrans();
     } catch (CException* e) {
       e->Delete();
     }
@@ -574,6 +590,8 @@ class TableMerge final : public CTableMerge {
   size_t m_next = 0;
   long m_lWritten = 0;
   bool m_bInTransaction = false;
+  bool m_bFlushed = false;
+  Clock::duration m_flushTime{};
 };
 
 // A merge of the manager's database, or none when there is nothing to merge.

@@ -74,6 +74,31 @@ class CDaoDatabase : public CObject {
   // quick to end).
   void FlushWrites();
 
+  // A transaction its owner works in by steps, between passes of the event loop, while the
+  // program goes on using the database: a write of the program's meanwhile joins it (a read after
+  // it sees it) and outlives it when it is rolled back, run again on its own. The owner's own
+  // statements run inside a COwnWork. RollbackOwnedTrans, the workspace's Rollback or the close
+  // rolls it back.
+  void BeginOwnedTrans();
+  void RollbackOwnedTrans();
+  class COwnWork {
+   public:
+    explicit COwnWork(CDaoDatabase& db);
+    ~COwnWork();
+    COwnWork(const COwnWork&) = delete;
+    COwnWork& operator=(const COwnWork&) = delete;
+
+   private:
+    qvdao::Connection* m_pEngine;
+  };
+  // Commits it; bAhead: on a worker, returning at once, since the commit of a large transaction
+  // goes over all it wrote once more. Any use of the database meanwhile waits for it.
+  // IsCommitting is TRUE until it has ended, then FALSE, or throws CDaoException once when it
+  // failed (nothing of the transaction stays then, and the program's writes made in it are made
+  // again).
+  void CommitOwnedTrans(BOOL bAhead = TRUE);
+  BOOL IsCommitting();
+
   CDaoWorkspace* m_pWorkspace;
 
   // For the layer's recordsets.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -576,7 +577,10 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     sqlite3_rollback_hook(
         m_db,
         [](void* self) {
-          for (auto& index : static_cast<Connection*>(self)->m_folded) index->TakeBack();
+          auto* c = static_cast<Connection*>(self);
+          // On the commit's worker: the thread that waits for it takes the rows back.
+          if (c->m_committing.load(std::memory_order_relaxed)) return;
+          for (auto& index : c->m_folded) index->TakeBack();
         },
         this);
     if (!readOnly) KeepIndexOrder();
@@ -731,6 +735,18 @@ std::unique_ptr<Connection> PendingOpen::Take() {
 }
 
 void Connection::Close() {
+  WaitForCommit();
+  // An owned transaction left open: the writes kept in it outlive it here too.
+  if (m_db && m_ownedDepth >= 0) {
+    try {
+      while (m_depth > m_ownedDepth) Rollback();
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+  m_ownedDepth = -1;
+  m_kept.clear();
+  m_commitRc = SQLITE_OK;
   // Its worker reads the file: stopped before anything here goes.
   m_readAhead.reset();
   // Before the close, which merges what is left of the journal and removes it.
@@ -750,6 +766,7 @@ void Connection::Close() {
 }
 
 sqlite3_stmt* Connection::Prepare(const std::string& sql, const std::vector<Value>& params) {
+  WaitForCommit();
   if (!m_db) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
   sqlite3_stmt* stmt = nullptr;
   auto it = m_cache.find(sql);
@@ -786,6 +803,7 @@ sqlite3_stmt* Connection::Prepare(const std::string& sql, const std::vector<Valu
       case Value::Text: sqlite3_bind_text(stmt, i + 1, v.s.data(), (int)v.s.size(), SQLITE_TRANSIENT); break;
     }
   }
+  if (m_ownedDepth >= 0 && !m_ownWork && !sqlite3_stmt_readonly(stmt)) m_kept.push_back({m_depth, sql, params, stmt});
   return stmt;
 }
 
@@ -794,6 +812,8 @@ bool Connection::Step(sqlite3_stmt* stmt) {
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   rc = sqlite3_reset(stmt);
+  // A write that failed changed nothing: there is nothing to run again.
+  if (!m_kept.empty() && m_kept.back().stmt == stmt) m_kept.pop_back();
   ThrowLast(rc);
 }
 
@@ -881,6 +901,7 @@ void Connection::Begin() {
 }
 
 void Connection::Commit() {
+  WaitForCommit();
   ++m_transactionEvents;
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
@@ -888,9 +909,18 @@ void Connection::Commit() {
     Run("COMMIT");
   else
     Run("RELEASE qv_t" + std::to_string(m_depth));
+  if (m_ownedDepth < 0) return;
+  if (m_depth == m_ownedDepth) {
+    m_ownedDepth = -1;
+    m_kept.clear();
+    return;
+  }
+  // What a nested transaction wrote now belongs to the one around it.
+  for (KeptWrite& w : m_kept) w.depth = std::min(w.depth, m_depth);
 }
 
 void Connection::Rollback() {
+  WaitForCommit();
   ++m_transactionEvents;
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
@@ -902,6 +932,106 @@ void Connection::Rollback() {
     // The engine tells only of a whole transaction rolled back.
     for (auto& index : m_folded) index->TakeBack();
   }
+  if (m_ownedDepth < 0) return;
+  if (m_depth == m_ownedDepth) {
+    m_ownedDepth = -1;
+    RunKeptWrites(std::exchange(m_kept, {}));
+    return;
+  }
+  m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(), [&](const KeptWrite& w) { return w.depth > m_depth; }),
+               m_kept.end());
+}
+
+void Connection::BeginOwned() {
+  WaitForCommit();
+  if (m_ownedDepth >= 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Invalid operation.");
+  Begin();
+  m_ownedDepth = m_depth - 1;
+  m_kept.clear();
+}
+
+void Connection::RunKeptWrites(std::vector<KeptWrite> kept) {
+  if (kept.empty()) return;
+  Begin();
+  for (const KeptWrite& w : kept) {
+    try {
+      Run(w.sql, w.params);
+    } catch (CException* e) {
+      // It ran inside the transaction rolled back; without that transaction's rows it may not.
+      char text[256] = "";
+      e->GetErrorMessage(text, sizeof text);
+      e->Delete();
+      std::fprintf(stderr, "quovantero: a write made during a transaction that was rolled back could not be made again: %s\n",
+                   text);
+    }
+  }
+  Commit();
+}
+
+void Connection::CommitOwnedAhead() {
+  WaitForCommit();
+  if (m_ownedDepth != 0 || m_depth != 1) {
+    // Inside another transaction its end is only a release.
+    Commit();
+    return;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v2(m_db, "COMMIT", -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) ThrowLast(rc);
+  ++m_transactionEvents;
+  m_depth = 0;
+  m_ownedDepth = -1;
+  m_commitStmt = stmt;
+  m_commitRc = SQLITE_OK;
+  m_committing = true;
+  // The connection is the worker's alone until WaitForCommit has joined it (SQLite is built
+  // thread-safe; a connection may change threads while no other uses it).
+  try {
+    m_committer = std::thread([this] {
+      int result = sqlite3_step(m_commitStmt);
+      if (result == SQLITE_DONE) result = SQLITE_OK;
+      m_commitRc = result;
+      if (result != SQLITE_OK) m_commitError = sqlite3_errmsg(m_db);
+      m_committing.store(false, std::memory_order_release);
+    });
+  } catch (...) {
+    m_committing = false;
+    m_commitRc = sqlite3_step(m_commitStmt);
+    if (m_commitRc == SQLITE_DONE) m_commitRc = SQLITE_OK;
+    if (m_commitRc != SQLITE_OK) m_commitError = sqlite3_errmsg(m_db);
+  }
+}
+
+void Connection::WaitForCommit() {
+  if (!m_commitStmt) return;
+  if (m_committer.joinable()) m_committer.join();
+  sqlite3_finalize(m_commitStmt);
+  m_commitStmt = nullptr;
+  std::vector<KeptWrite> kept = std::exchange(m_kept, {});
+  if (m_commitRc == SQLITE_OK) return;
+  // A commit that failed leaves nothing of the transaction; the writes others made in it run again.
+  if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  for (auto& index : m_folded) index->TakeBack();
+  try {
+    RunKeptWrites(std::move(kept));
+  } catch (CException* e) {
+    e->Delete();
+  }
+}
+
+bool Connection::CommittingOwned() {
+  if (m_committing.load(std::memory_order_acquire)) return true;
+  WaitForCommit();
+  if (m_commitRc != SQLITE_OK) ThrowCommitError();
+  return false;
+}
+
+void Connection::ThrowCommitError() {
+  const int rc = std::exchange(m_commitRc, SQLITE_OK);
+  CString text(m_commitError.c_str());
+  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+    text = "Could not update; currently locked by another session on this machine.";
+  AfxThrowDaoException(MapCode(rc), text);
 }
 
 void Connection::IndexFoldedText(const std::string& table, const std::vector<std::string>& columns,

@@ -2,6 +2,7 @@
 // the values it moves and the column facts of its tables. Used only inside platform/dao.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -103,6 +104,24 @@ class Connection {
   void Rollback();
   int TransactionDepth() const { return m_depth; }
 
+  // A transaction that one owner works in by steps, the program going on using the connection
+  // between them (the table update's merge). A write of anyone else meanwhile joins it, so that a
+  // read after it sees it, and is kept as well (its statement and values): when the transaction
+  // is rolled back, those writes run again, in their order, in a transaction of their own. The
+  // owner's own statements run between OwnWork(true) and OwnWork(false); Commit and Rollback
+  // end it as any other.
+  void BeginOwned();
+  void OwnWork(bool begins) { m_ownWork += begins ? 1 : -1; }
+  // Commits the owned transaction on a worker while the caller goes on: the commit of a large
+  // transaction goes over all that it wrote once more. Any use of the connection meanwhile waits
+  // for it. A commit that fails is rolled back, and the kept writes run again.
+  void CommitOwnedAhead();
+  // Whether that commit still runs; once it has ended, false, or throws what it failed with
+  // (once).
+  bool CommittingOwned();
+  // Waits for a commit on the worker, if one runs.
+  void WaitForCommit();
+
   [[noreturn]] void ThrowLast(int rc) const;
 
   // Keeps the folded text of the columns of a table in memory, so that LIKE on them is answered
@@ -152,6 +171,15 @@ class Connection {
   int FoldedIndexOf(const std::string& table) const;
   void TakeFoldedTextAhead();
   static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
+  // Another's write while the owned transaction is open.
+  struct KeptWrite {
+    int depth;
+    std::string sql;
+    std::vector<Value> params;
+    sqlite3_stmt* stmt;
+  };
+  void RunKeptWrites(std::vector<KeptWrite> kept);
+  [[noreturn]] void ThrowCommitError();
 
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_cache;
@@ -165,6 +193,18 @@ class Connection {
   std::string m_key;
   SortRunner m_sortRunner;
   std::unique_ptr<class Checkpointer> m_checkpointer;
+  // The owned transaction: the depth it began at (-1: none), the owner's work under way, and
+  // the writes of others kept meanwhile.
+  int m_ownedDepth = -1;
+  int m_ownWork = 0;
+  std::vector<KeptWrite> m_kept;
+  // Its commit on the worker, which touches nothing of this object but the statement, its
+  // result and the journal's hook (a rollback's work is left to the thread that waits).
+  std::thread m_committer;
+  sqlite3_stmt* m_commitStmt = nullptr;
+  std::atomic<bool> m_committing{false};
+  int m_commitRc = 0;
+  std::string m_commitError;
 };
 
 // A connection opened on a worker thread, as Connection::Open with the same arguments opens it:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/ClientDBManager.h"
+#include "database/MyFavourRecordset.h"
 #include "database/StationRecordset.h"
 #include "foundation/AppSettings.h"
 #include "helpers/DataRoot.h"
@@ -377,11 +378,11 @@ namespace {
 constexpr int kLargeAnswer = 20000;
 
 // A Station answer far larger than one slice of a merge: new stations SSN1000 on.
-void ServeLargeAnswer(UpdateServer& server) {
+void ServeLargeAnswer(UpdateServer& server, long version = 9, const std::string& name = "Large ") {
   UpdateTable stations;
-  stations.version = 9;
+  stations.version = version;
   for (int i = 0; i < kLargeAnswer; ++i)
-    stations.stations.push_back({qvtest::StationRow("SSN" + std::to_string(1000 + i), "Large " + std::to_string(i))});
+    stations.stations.push_back({qvtest::StationRow("SSN" + std::to_string(1000 + i), name + std::to_string(i))});
   server.SetTable("Station", stations);
 }
 
@@ -436,6 +437,77 @@ TEST_F(DBAutoUpdateTest, AMergeStoppedBeforeItsEndLeavesTheOldTableAndVersion) {
     EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), 5) << "the rows come again";
     qvtest::PumpUntil([] { return false; }, 50);
     EXPECT_EQ(Station("SSN1000", "StationName"), "<none>") << "no slice comes after the stop";
+  }
+}
+
+// The program's own writes between the slices of a merge, through its recordsets: a favourite
+// added and a station's name edited; each is read back at once, while the merge runs.
+void WriteAsTheUserDoes(CClientDBManager* manager) {
+  std::unique_ptr<CDaoRecordset> favourites(manager->OpenRecordset(DBT_MYFAVOUR, "select * from MyFavour"));
+  ASSERT_TRUE(favourites);
+  favourites->AddNew();
+  static_cast<CMyFavourRecordset*>(favourites.get())->m_FavourName = "Written meanwhile";
+  favourites->Update();
+  favourites->Close();
+  std::unique_ptr<CDaoRecordset> station(manager->OpenRecordset(DBT_STATION, "select * from station where StationSN='SSN2'"));
+  ASSERT_TRUE(station && !station->IsEOF());
+  station->Edit();
+  static_cast<CStationRecordset*>(station.get())->m_StationName = "Edited meanwhile";
+  station->Update();
+  station->Close();
+}
+
+TEST_F(DBAutoUpdateTest, TheProgramsWritesDuringAMergeStayWhateverTheMergeComesTo) {
+  const struct {
+    const char* how;
+    std::function<void(CDBAutoUpdate&)> end;
+    bool merged;
+  } ends[] = {
+      {"disabled (a live update begins)", [](CDBAutoUpdate& u) {
+         u.SetEnabled(FALSE);
+         u.OnTimer(IDT_DB_AUTO_UPDATE);
+       }, false},
+      {"the merge's end", [](CDBAutoUpdate& u) {
+         ASSERT_TRUE(qvtest::PumpUntil([&] { return !u.IsMerging(); }, 120000));
+       }, true},
+      // Last: no update starts after it.
+      {"the program's exit", [](CDBAutoUpdate& u) { u.StopWorker(); }, false},
+  };
+  update->Start();
+  int round = 0;
+  long version = 5;
+  std::string merged = "<none>";
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.how);
+    const std::string name = "Round " + std::to_string(round) + " ";
+    ServeLargeAnswer(server, 10 + round, name);
+    update->Rearm();
+    RunCheckToItsMerge();
+    ASSERT_TRUE(update->IsMerging());
+    qvtest::PumpUntil([] { return false; }, 60);
+    WriteAsTheUserDoes(Manager());
+    EXPECT_EQ(Station("SSN2", "StationName"), "Edited meanwhile") << "a read sees the write at once";
+    qvtest::PumpUntil([] { return false; }, 60);
+    ASSERT_TRUE(update->IsMerging());
+    e.end(*update);
+    EXPECT_FALSE(update->IsMerging());
+    if (e.merged) {
+      version = 10 + round;
+      merged = name + "0";
+    }
+    EXPECT_EQ(Station("SSN1000", "StationName"), merged) << "a merge stopped leaves the old rows";
+    EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), version) << "a merge stopped keeps the old version";
+    EXPECT_EQ(Station("SSN2", "StationName"), "Edited meanwhile");
+    std::unique_ptr<CDaoRecordset> favourites(
+        Manager()->OpenRecordset(DBT_MYFAVOUR, "select * from MyFavour where FavourName='Written meanwhile'"));
+    ASSERT_TRUE(favourites);
+    long count = 0;
+    if (!favourites->IsEOF()) {
+      favourites->MoveLast();
+      count = favourites->GetRecordCount();
+    }
+    EXPECT_EQ(count, ++round) << "each favourite added stays";
+    favourites->Close();
   }
 }
 
