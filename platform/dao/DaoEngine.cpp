@@ -905,10 +905,18 @@ void Connection::Commit() {
   ++m_transactionEvents;
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
-  if (m_depth == 0)
-    Run("COMMIT");
-  else
-    Run("RELEASE qv_t" + std::to_string(m_depth));
+  try {
+    if (m_depth == 0)
+      Run("COMMIT");
+    else
+      Run("RELEASE qv_t" + std::to_string(m_depth));
+  } catch (...) {
+    if (m_depth == 0 && m_ownedDepth == 0) {
+      m_ownedDepth = -1;
+      UndoFailedCommit(std::exchange(m_kept, {}));
+    }
+    throw;
+  }
   if (m_ownedDepth < 0) return;
   if (m_depth == m_ownedDepth) {
     m_ownedDepth = -1;
@@ -1008,8 +1016,11 @@ void Connection::WaitForCommit() {
   sqlite3_finalize(m_commitStmt);
   m_commitStmt = nullptr;
   std::vector<KeptWrite> kept = std::exchange(m_kept, {});
-  if (m_commitRc == SQLITE_OK) return;
-  // A commit that failed leaves nothing of the transaction; the writes others made in it run again.
+  if (m_commitRc != SQLITE_OK) UndoFailedCommit(std::move(kept));
+}
+
+void Connection::UndoFailedCommit(std::vector<KeptWrite> kept) {
+  // Nothing of an owned transaction whose commit failed stays; the writes others made in it run again.
   if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
   for (auto& index : m_folded) index->TakeBack();
   try {
@@ -1138,6 +1149,7 @@ std::string Connection::KeptTable(const std::string& table) {
 }
 
 void Connection::ReadFoldedTextAhead() {
+  WaitForCommit();
   if (!m_db || m_path.empty() || m_folded.empty() || m_readAhead) return;
   for (const auto& index : m_folded)
     if (index->Built()) return;

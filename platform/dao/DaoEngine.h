@@ -179,6 +179,7 @@ class Connection {
     sqlite3_stmt* stmt;
   };
   void RunKeptWrites(std::vector<KeptWrite> kept);
+  void UndoFailedCommit(std::vector<KeptWrite> kept);
   [[noreturn]] void ThrowCommitError();
 
   sqlite3* m_db = nullptr;

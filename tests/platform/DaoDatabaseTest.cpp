@@ -18,6 +18,7 @@
 
 #include "core/TextCase.h"
 #include "dao/Dao.h"
+#include "dao/DaoEngine.h"
 #include "BuildPaths.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
@@ -235,10 +236,30 @@ std::string StationColumn(CDaoDatabase& db, const char* sn, const char* column) 
   return rs.GetFieldValue(column).AsString().str();
 }
 
+// Commits the owned transaction with the engine refusing that one commit: it throws, from the
+// commit or when asked whether it still runs.
+void FailNextCommit(CDaoDatabase& db, BOOL bAhead) {
+  static int refusals;
+  refusals = 1;
+  sqlite3_commit_hook(db.GetEngine()->Handle(), [](void*) { return refusals-- > 0 ? 1 : 0; }, nullptr);
+  bool thrown = false;
+  try {
+    db.CommitOwnedTrans(bAhead);
+    while (db.IsCommitting()) {
+    }
+  } catch (CDaoException* e) {
+    thrown = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_FALSE(db.IsCommitting()) << "the error is told once";
+  sqlite3_commit_hook(db.GetEngine()->Handle(), nullptr, nullptr);
+}
+
 // An owned transaction worked in by steps while others write on the same connection: their
 // writes are seen at once, outlive its rollback (also by the close), go with a nested transaction
 // of theirs rolled back, and are committed with it, in place or on the worker (a write made while
-// that commit runs comes after it).
+// that commit runs comes after it); a commit that fails is a rollback.
 TEST_F(DaoDatabaseTest, WritesMadeDuringAnOwnedTransactionOutliveItsRollback) {
   const struct {
     const char* how;
@@ -255,6 +276,8 @@ TEST_F(DaoDatabaseTest, WritesMadeDuringAnOwnedTransactionOutliveItsRollback) {
          while (db.IsCommitting()) {
          }
        }, true, "after the commit"},
+      {"its commit failing on the worker", [](CDaoDatabase& db) { FailNextCommit(db, TRUE); }, false, ""},
+      {"its commit failing in place", [](CDaoDatabase& db) { FailNextCommit(db, FALSE); }, false, ""},
   };
   int round = 0;
   for (const auto& e : ends) {
