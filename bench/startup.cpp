@@ -12,8 +12,12 @@
 // 1,000,000 by default): a first start over the file as generated (its indexes in the old order,
 // which the program sorts once), then a later start over the same file, each to the frame shown
 // and to the station list usable: the Station tab clicked the moment the frame shows, until its
-// list shows a full page of rows. The bare window takes its turn in every round.
+// list shows a full page of rows. The first start shows the sort's progress bar in the frame: it
+// is seen there, and it going is the sort's end, which the list is timed from too. The bare window
+// takes its turn in every round.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 
 #include <chrono>
@@ -63,6 +67,9 @@ constexpr int kListColumnX[2] = {15, 505}, kListColumnWidth = 280;
 // A row shows a name when this many of its pixels are text, light over the list's dark
 // background, which takes three quarters of the row at least (a window not painted yet is white).
 constexpr int kTextPixels = 12, kTextLevel = 450, kBackgroundLevel = 150;
+// The middle rows of the sort's progress bar, in the middle of the page area (400 x 14 pixels from
+// 299, 345): its trough and its bar are light over the page's dark background.
+constexpr int kProgressX = 301, kProgressY = 349, kProgressWidth = 396, kProgressHeight = 6, kProgressAround = 14;
 
 std::string g_self;
 // Set when a start did not show what it was watched for: the bench then fails.
@@ -76,6 +83,8 @@ struct CFigures {
 struct CCatalogueFigures {
   int stations = 0;
   double firstFrame = -1, firstList = -1, laterFrame = -1, laterList = -1, window = -1;
+  // The first start's progress bar gone (the sort's end), and the list shown after it.
+  double sortEnd = -1, listAfterSort = -1;
 };
 std::vector<CCatalogueFigures> g_catalogues;
 
@@ -135,6 +144,18 @@ int ListRows() {
   return rows;
 }
 
+// The sort's progress bar shows in the frame: its rows light, the rows just above and below it
+// dark (a page not painted yet is white all over).
+bool ProgressShown() {
+  auto light = [](int y) {
+    return g_screen.CountBrighter(FrameLeft() + kProgressX, FrameTop() + y, kProgressWidth, kProgressHeight,
+                                  kBackgroundLevel);
+  };
+  const int area = kProgressWidth * kProgressHeight;
+  return light(kProgressY) * 10 >= area * 9 && light(kProgressY - kProgressAround) * 10 <= area &&
+         light(kProgressY + kProgressAround) * 10 <= area;
+}
+
 // A click of the first button at a place of the screen, from outside as the user's.
 void Click(int x, int y) {
   pid_t pid = qvbench::Spawn({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
@@ -146,6 +167,8 @@ struct Start {
   double thenMs = -1;
   long pssKb = 0;
   int rows = 0;
+  // Watched for the list: the sort's progress bar first seen and gone.
+  double progressMs = -1, progressGoneMs = -1;
 };
 
 // What a start is watched for after its frame.
@@ -182,6 +205,13 @@ Start Measure(const std::vector<std::string>& args, bool ask, bool (*frameShown)
     if (then == Then::Page && g_screen.CountColour(kPageColour) >= kPagePixels) {
       s.thenMs = at;
       break;
+    }
+    if (then == Then::List && s.progressGoneMs < 0) {
+      if (ProgressShown()) {
+        if (s.progressMs < 0) s.progressMs = at;
+      } else if (s.progressMs >= 0) {
+        s.progressGoneMs = at;
+      }
     }
     if (then == Then::List && (s.rows = ListRows()) == 2 * kListRowsPerColumn) {
       s.thenMs = at;
@@ -271,11 +301,17 @@ BENCHMARK(BM_StartsInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMil
 
 std::string DatabaseFile() { return std::string(std::getenv("QUOVANTERO_ROOT")) + "/common/Quovantero.dll"; }
 
-// The program's database replaced by a copy of the file given (and its journal gone).
+// The program's database replaced by a copy of the file given (and its journal gone). The copy
+// is on the disk before the program starts: its writing would otherwise go on beside the start
+// (hundreds of megabytes at a million stations), and the start's first flush would wait for it.
 bool PutDatabase(const std::string& from) {
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(DatabaseFile() + suffix, ec);
-  return std::filesystem::copy_file(from, DatabaseFile(), ec) && !ec;
+  if (!std::filesystem::copy_file(from, DatabaseFile(), ec) || ec) return false;
+  const int fd = ::open(DatabaseFile().c_str(), O_RDONLY | O_CLOEXEC);
+  const bool written = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  return written;
 }
 
 // A first start over a file in the old index order, then a later start over the same file, and
@@ -287,7 +323,7 @@ void BM_CatalogueStarts(benchmark::State& state, int stations) {
   std::filesystem::rename(DatabaseFile(), bundled, ec);
   std::printf("Generating %s stations...\n", qvtest::Grouped(stations).c_str());
   qvtest::GenerateCatalogue(generated, GetDatabasePassword().str(), QV_CHANNEL_SCHEMA_FILE, stations);
-  std::vector<double> firstFrame, firstList, laterFrame, laterList, window;
+  std::vector<double> firstFrame, firstList, laterFrame, laterList, window, sortEnd, listAfterSort;
   for (auto _ : state) {
     if (!PutDatabase(generated)) {
       state.SkipWithError("the generated catalogue could not be copied");
@@ -306,8 +342,12 @@ void BM_CatalogueStarts(benchmark::State& state, int stations) {
                                        std::to_string(2 * kListRowsPerColumn))
                                           .c_str());
     if (win.frameMs < 0) std::fprintf(stderr, "no bare window\n");
-    if (first.thenMs < 0 || later.thenMs < 0 || win.frameMs < 0) {
-      state.SkipWithError("the frame or a full page of the station list did not show in time");
+    if (first.thenMs >= 0 && first.progressGoneMs < 0)
+      std::fprintf(stderr, "first start over %d stations: %s\n", stations,
+                   first.progressMs < 0 ? "no progress bar of the sort in the frame" : "the progress bar did not go");
+    if (later.progressMs >= 0) std::fprintf(stderr, "later start over %d stations: it sorted again\n", stations);
+    if (first.thenMs < 0 || later.thenMs < 0 || win.frameMs < 0 || first.progressGoneMs < 0 || later.progressMs >= 0) {
+      state.SkipWithError("the frame, the sort's progress or a full page of the station list did not show as it should");
       g_failed = true;
       break;
     }
@@ -317,6 +357,8 @@ void BM_CatalogueStarts(benchmark::State& state, int stations) {
     laterFrame.push_back(later.frameMs);
     laterList.push_back(later.thenMs);
     window.push_back(win.frameMs);
+    sortEnd.push_back(first.progressGoneMs);
+    listAfterSort.push_back(first.thenMs - first.progressGoneMs);
   }
   for (const std::string& f : {generated, generated + "-wal", generated + "-shm"}) std::filesystem::remove(f, ec);
   PutDatabase(bundled);
@@ -324,13 +366,14 @@ void BM_CatalogueStarts(benchmark::State& state, int stations) {
   if (laterList.empty()) return;
   using qvtest::Median;
   CCatalogueFigures f{stations,          Median(firstFrame), Median(firstList), Median(laterFrame),
-                      Median(laterList), Median(window)};
+                      Median(laterList), Median(window),    Median(sortEnd),    Median(listAfterSort)};
   g_catalogues.push_back(f);
   state.counters["first_frame_ms"] = f.firstFrame;
   state.counters["first_list_ms"] = f.firstList;
   state.counters["later_frame_ms"] = f.laterFrame;
   state.counters["later_list_ms"] = f.laterList;
   state.counters["window_ms"] = f.window;
+  state.counters["sort_end_ms"] = f.sortEnd;
 }
 
 void PrintRatio(const char* what, double ours, double anchor, const char* goal) {
@@ -371,7 +414,10 @@ int main(int argc, char** argv) {
       std::printf("  %-34s program %8.1f  (goal < 1000 ms)\n", "later start, station list shown", f.laterList);
       std::printf("  %-34s program %8.1f  bare Qt window %7.1f  (goal: before the sort ends)\n",
                   "first start (old order), frame", f.firstFrame, f.window);
-      std::printf("  %-34s program %8.1f  (goal: as the sort ends)\n", "first start, station list shown", f.firstList);
+      std::printf("  %-34s program %8.1f  (its progress bar gone from the frame)\n", "first start, sort ended",
+                  f.sortEnd);
+      std::printf("  %-34s program %8.1f  (goal: as the sort ends; %.1f ms after it)\n",
+                  "first start, station list shown", f.firstList, f.listAfterSort);
     }
   });
   qvtest::DestroyApplication();

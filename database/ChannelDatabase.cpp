@@ -40,7 +40,7 @@ void ShowErrorNotification(const CString& text) {
 
 }  // namespace
 
-CString CChannelDatabase::SortWindowText() {
+CString CChannelDatabase::SortProgressText() {
   CString text;
   if (!text.LoadString(IDS_PREPARING_DATABASE))
     text = "Preparing the channel database for this version of the program (once only)...";
@@ -81,9 +81,9 @@ void CChannelDatabase::StartOpening() {
 }
 
 // A file whose indexes were sorted in another text order is sorted again at its first open,
-// which takes seconds for a large catalogue: on a worker, while a small window shows how far it
-// has come and the user-interface thread goes on handling its events. An exit asked meanwhile
-// stops it; the file keeps its old order until the next start.
+// which takes seconds for a large catalogue: on a worker, while the progress view (or a small
+// window) shows how far it has come and the user-interface thread goes on handling its events.
+// An exit asked meanwhile stops it; the file keeps its old order until the next start.
 void CChannelDatabase::SortOnWorkerShowingProgress(const IndexSortWork& work) {
   std::atomic<int> percent{0};
   std::atomic<bool> done{false}, stop{false};
@@ -97,18 +97,28 @@ void CChannelDatabase::SortOnWorkerShowingProgress(const IndexSortWork& work) {
   CWnd window;
   CStatic text;
   CProgressCtrl bar;
-  const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
-  if (window.CreateEx(0, nullptr, AfxGetAppName(), WS_POPUP | WS_CAPTION | WS_BORDER, (cx - 420) / 2, (cy - 110) / 2,
-                      420, 110, nullptr, nullptr)) {
-    text.Create(SortWindowText(), WS_CHILD | WS_VISIBLE, CRect(16, 14, 404, 48), &window);
-    bar.Create(WS_CHILD | WS_VISIBLE, CRect(16, 56, 404, 76), &window, 1);
-    bar.SetRange(0, 100);
-    window.ShowWindow(SW_SHOW);
-    window.UpdateWindow();
+  const SortProgressView view = m_progressView;
+  if (!view) {
+    const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+    if (window.CreateEx(0, nullptr, AfxGetAppName(), WS_POPUP | WS_CAPTION | WS_BORDER, (cx - 420) / 2,
+                        (cy - 110) / 2, 420, 110, nullptr, nullptr)) {
+      text.Create(SortProgressText(), WS_CHILD | WS_VISIBLE, CRect(16, 14, 404, 48), &window);
+      bar.Create(WS_CHILD | WS_VISIBLE, CRect(16, 56, 404, 76), &window, 1);
+      bar.SetRange(0, 100);
+      window.ShowWindow(SW_SHOW);
+      window.UpdateWindow();
+    }
   }
   int shown = -1;
-  while (!done) {
-    if (bar.GetSafeHwnd() && percent != shown) bar.SetPos(shown = percent);
+  for (;;) {
+    // The last figure is shown too, once the worker is done.
+    const bool last = done;
+    if (percent != shown) {
+      shown = percent;
+      if (view) view(shown);
+      else if (bar.GetSafeHwnd()) bar.SetPos(shown);
+    }
+    if (last) break;
     MSG msg;
     if (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT) stop = true;
     ::Sleep(30);

@@ -3,6 +3,8 @@
 // that is no database is refused untouched and said once.
 #pragma once
 
+#include <functional>
+
 #include "dao/Dao.h"
 
 class CChannelDatabase : public CDaoDatabase {
@@ -17,8 +19,13 @@ class CChannelDatabase : public CDaoDatabase {
   BOOL OpenTable(CDaoRecordset* pSet, CString strTableName);
   BOOL CloseDatabase();
   void ReportDaoError(CDaoException* e);
-  // The line of the window a first open shows while it sorts the file, in the language in use.
-  static CString SortWindowText();
+  // The line said while a first open sorts the file, in the language in use.
+  static CString SortProgressText();
+  // Where the next open's sort shows how far it has come: called on this thread with 0 to 100 as
+  // the sort goes, while the thread handles its events. Without one a small window of its own
+  // shows it.
+  using SortProgressView = std::function<void(int nPercent)>;
+  void SetSortProgressView(SortProgressView view) { m_progressView = std::move(view); }
 
   const CString& GetPath() const { return m_strPath; }
 
@@ -29,4 +36,5 @@ class CChannelDatabase : public CDaoDatabase {
   CString m_strPath;
   CString m_strLastError;
   BOOL m_bRefusalShown = FALSE;
+  SortProgressView m_progressView;
 };

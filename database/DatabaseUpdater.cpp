@@ -422,7 +422,7 @@ class TableMerge final : public CTableMerge {
 
   TableMerge(CDaoDatabase& db, const Target& target, const CList<R, R&>& list0, const CList<R, R&>& list1,
              long lVersion, BOOL& bMergeFailed, bool bResetQualityRank)
-      : m_db(db), m_target(target), m_lVersion(lVersion), m_bMergeFailed(bMergeFailed),
+      : m_db(db), m_target(target), m_kept(KeptField(target)), m_lVersion(lVersion), m_bMergeFailed(bMergeFailed),
         m_phase(bResetQualityRank ? kResetRank : kOrder), m_qRank(&db), m_qInsert(&db), m_qUpdateKeep(&db),
         m_qUpdateAll(&db) {
     const auto& fields = target.fields;
@@ -498,9 +498,13 @@ class TableMerge final : public CTableMerge {
  private:
   enum Phase { kResetRank, kOrder, kList0, kList1, kCommitting, kDone };
 
-  bool Kept(size_t f) const {
-    return m_target.pszKeepOnUpdate && AfxCompareNoCase(m_target.fields[f].pszChild, m_target.pszKeepOnUpdate) == 0;
+  // The field an update of list 0 keeps, or N for none; looked up once, not for every row.
+  static size_t KeptField(const Target& target) {
+    for (size_t f = 0; f < N; ++f)
+      if (target.pszKeepOnUpdate && AfxCompareNoCase(target.fields[f].pszChild, target.pszKeepOnUpdate) == 0) return f;
+    return N;
   }
+  bool Kept(size_t f) const { return f == m_kept; }
 
   // Binds the columns of an update: every one but the key (and the one kept), then the key.
   void BindUpdate(CDaoQueryDef& q, const R& r, bool keep) {
@@ -581,6 +585,7 @@ class TableMerge final : public CTableMerge {
 
   CDaoDatabase& m_db;
   const Target m_target;
+  const size_t m_kept;
   const long m_lVersion;
   BOOL& m_bMergeFailed;
   Phase m_phase;

@@ -283,18 +283,27 @@ void CMainDialog::PlaceFrame() {
 
 BOOL CMainDialog::StartProgram() {
   // A file whose indexes are sorted again at this first open (seconds over a large catalogue):
-  // the frame shows first, and the sort's progress over it. Events go on meanwhile; the frame
-  // takes no input until the database is open.
+  // the frame shows first, with the sort's progress in it. Events go on meanwhile; the frame's
+  // parts take no input until the database is open.
   CChannelDatabase* db = m_pDBManager->m_pDatabase;
   const BOOL shownFirst = m_pSettings->valueSix == 0 && db && db->IsIndexSortAhead();
   if (shownFirst) {
     PlaceFrame();
-    m_pFrame->EnableWindow(FALSE);
-    m_pFrame->ShowWindow(SW_SHOWNORMAL);
-    m_pFrame->UpdateWindow();
+    CTabPagesViewer* frame = m_pFrame;
+    frame->ShowDatabaseProgress(CChannelDatabase::SortProgressText(), 0);
+    frame->ShowWindow(SW_SHOWNORMAL);
+    frame->UpdateWindow();
+    db->SetSortProgressView(
+        [frame](int nPercent) { frame->ShowDatabaseProgress(CChannelDatabase::SortProgressText(), nPercent); });
+    // Its page host is made now, while the page views wait for the frame's paint: the web engine
+    // starts with them during the sort, not after it, and the lists take input as it ends.
+    if (frame->m_pPlayerScreen) frame->m_pPlayerScreen->CreateHTMLHost();
   }
   const BOOL loaded = m_pDBManager->LoadAllLookups();
-  if (shownFirst) m_pFrame->EnableWindow(TRUE);
+  if (shownFirst) {
+    db->SetSortProgressView(nullptr);
+    m_pFrame->EndDatabaseProgress();
+  }
   if (!loaded) {
     m_pFrame->ShowWindow(SW_HIDE);
     CString text;
@@ -306,7 +315,8 @@ BOOL CMainDialog::StartProgram() {
   m_pSettings->LoadUrlTable();
   SetCheckpoint(STARTUP_TABLES_LOADED);
 
-  PlaceFrame();
+  // A frame shown for the sort was placed then; where the user dragged it meanwhile it stays.
+  if (!shownFirst) PlaceFrame();
 
   if (m_pDBAutoUpdate->GetSafeHwnd()) {
     m_pDBAutoUpdate->Start();
@@ -316,7 +326,7 @@ BOOL CMainDialog::StartProgram() {
   SetCheckpoint(STARTUP_HTML_HOST_CREATING);
 
   CPlayerScreenViewer* screen = m_pFrame->m_pPlayerScreen;
-  if (screen && screen->CreateHTMLHost()) {
+  if (screen && (screen->m_pHTMLViewer || screen->CreateHTMLHost())) {
     SetCheckpoint(STARTUP_HTML_HOST_CREATED);
     screen->m_pHTMLViewer->SetPageURLs("", "");
     screen->NavigateHTML(-1, m_pSettings->GetBT018Url());

@@ -63,6 +63,9 @@ CString StationTypeCode(CClientDBManager* pManager, UINT nNameID) {
 
 }  // namespace
 
+// The searching line's text, light on the dark skin below the lists.
+constexpr COLORREF kSearchingColor = RGB(0xD0, 0xD0, 0xD0);
+
 IMPLEMENT_DYNAMIC(CStationListViewer, CSkinableDialog)
 
 CStationListViewer::RedrawGuard::RedrawGuard(CStationListViewer* pViewer, BOOL bViewer)
@@ -129,6 +132,7 @@ CStationListViewer::~CStationListViewer() {
 void CStationListViewer::DoDataExchange(CDataExchange* pDX) {
   CSkinableDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_PAGE_COUNT_LABEL, m_lblPageCount);
+  DDX_Control(pDX, IDC_SEARCHING_LABEL, m_lblSearching);
   DDX_Control(pDX, IDC_PAGE_BOX, m_editPage);
   DDX_Text(pDX, IDC_PAGE_BOX, m_strPage);
   DDX_Control(pDX, IDC_STATION_LIST_LEFT, *m_pLeftList);
@@ -188,6 +192,9 @@ BOOL CStationListViewer::OnInitDialog() {
 
   m_lblPageCount.MoveWindow(495, 353, 25, 15);
   m_lblPageCount.SetTransparentBackground(TRUE).SetLabelText("");
+  m_lblSearching.MoveWindow(4, 353, 300, 15);
+  m_lblSearching.SetTransparentBackground(TRUE).SetTextColor(kSearchingColor).SetLabelText(LoadText(IDS_SEARCHING));
+  m_lblSearching.ShowWindow(SW_HIDE);
   UpdatePager();
   // The result kept open between queries belongs to the database file; the manager says when
   // the file is replaced.
@@ -211,8 +218,7 @@ void CStationListViewer::RefreshLists() {
   const int page = m_nCurrentPage;
   CloseResult();
   EmptyLists();
-  CClientDBManager* manager = GetDBManager();
-  m_pResult = manager ? static_cast<CStationRecordset*>(manager->OpenRecordset(DBT_STATION, m_strStatement)) : nullptr;
+  m_pResult = OpenResult(m_strStatement, m_nListMode == LIST_MODE_SEARCH);
   try {
     if (!m_pResult || m_pResult->IsEOF()) {
       DropResult();
@@ -228,6 +234,30 @@ void CStationListViewer::RefreshLists() {
     e->Delete();
     DropResult();
   }
+}
+
+CStationRecordset* CStationListViewer::OpenStatement(CClientDBManager* pManager, const CString& strStatement) {
+  return static_cast<CStationRecordset*>(pManager->OpenRecordset(DBT_STATION, strStatement));
+}
+
+CStationRecordset* CStationListViewer::OpenResult(const CString& strStatement, BOOL bSearch) {
+  CClientDBManager* manager = GetDBManager();
+  if (!manager) return nullptr;
+  const BOOL reads = bSearch && m_lblSearching.GetSafeHwnd() && manager->OpenDatabase() &&
+                     !manager->m_pDatabase->IsFoldedTextRead();
+  if (reads) {
+    m_lblSearching.ShowWindow(SW_SHOW);
+    m_lblSearching.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  CStationRecordset* result = nullptr;
+  try {
+    result = OpenStatement(manager, strStatement);
+  } catch (...) {
+    if (reads) m_lblSearching.ShowWindow(SW_HIDE);
+    throw;
+  }
+  if (reads) m_lblSearching.ShowWindow(SW_HIDE);
+  return result;
 }
 
 CClientDBManager* CStationListViewer::GetDBManager() {
@@ -345,7 +375,7 @@ BOOL CStationListViewer::LoadStations(int nListMode, CString strKey, CString str
     const CString shown = m_strStatement;
     CloseResult();
     m_strStatement = strKey;
-    m_pResult = manager ? static_cast<CStationRecordset*>(manager->OpenRecordset(DBT_STATION, strKey)) : nullptr;
+    m_pResult = OpenResult(strKey, TRUE);
     if (!m_pResult) {
       m_strStatement = shown;
       return FALSE;
@@ -406,7 +436,7 @@ BOOL CStationListViewer::LoadStations(int nListMode, CString strKey, CString str
     statement += " and CountryID=" + AfxDaoTextLiteral(country) + " )";
   statement += kOrderBy;
   m_strStatement = statement;
-  m_pResult = manager ? static_cast<CStationRecordset*>(manager->OpenRecordset(DBT_STATION, statement)) : nullptr;
+  m_pResult = OpenResult(statement, FALSE);
   if (!m_pResult) {
     // Nothing of the previous query stays on screen, nor its mode for the lists' menu.
     m_nListMode = -1;
@@ -610,8 +640,7 @@ void CStationListViewer::SortByColumn(int nColumn, BOOL bAscending) {
   if (at >= 0) statement = statement.Left(at);
   statement += order;
   CloseResult();
-  CClientDBManager* manager = GetDBManager();
-  m_pResult = manager ? static_cast<CStationRecordset*>(manager->OpenRecordset(DBT_STATION, statement)) : nullptr;
+  m_pResult = OpenResult(statement, m_nListMode == LIST_MODE_SEARCH);
   if (!m_pResult) {
     DropResult();
     return;

@@ -43,6 +43,7 @@ enum ListMode {
 #define IDC_STATION_LIST_RIGHT 1132
 #define IDC_PAGE_COUNT_LABEL 1196
 #define IDC_PAGE_BOX 1197
+#define IDC_SEARCHING_LABEL 1070
 
 // Rows of one page, and of one of its lists.
 #define STATION_PAGE_SIZE 40
@@ -101,6 +102,8 @@ class CStationListViewer : public CSkinableDialog {
   CSkinButton m_btnLast;
   CSkinButton m_btnGoTo;
   CSkinLabel m_lblPageCount;
+  // "Searching...", shown below the left list while a search reads the catalogue.
+  CSkinLabel m_lblSearching;
   CSelectAllEdit m_editPage;
   CString m_strPage;
   int m_nPageCount;
@@ -134,6 +137,8 @@ class CStationListViewer : public CSkinableDialog {
   virtual CClientDBManager* GetDBManager();
   // A message through the main dialog, the browser as parent; TRUE when closed with OK.
   virtual BOOL ShowMessage(CString strText);
+  // The station result of the statement from the manager, or NULL.
+  virtual CStationRecordset* OpenStatement(CClientDBManager* pManager, const CString& strStatement);
 
   // Switches drawing off while it lives: of both lists, or of the browser itself.
   class RedrawGuard {
@@ -151,6 +156,10 @@ class CStationListViewer : public CSkinableDialog {
   };
 
   void CloseResult();
+  // The browser's result over the statement, or NULL. A search while the catalogue's folded names
+  // are still read (it then reads the table, most of a second over a large one) shows the
+  // searching line while it runs, painted before it starts; any other shows nothing.
+  CStationRecordset* OpenResult(const CString& strStatement, BOOL bSearch);
   void UpdateRow(CStationListCtrl* pList, const CString& strSN, const CString& strStationName,
                  const CString& strStatusText, int nRow);
   // Runs the shown list's statement again and shows the current page, or the last one that is

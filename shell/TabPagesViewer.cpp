@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/AppSettings.h"
+#include "foundation/Constants.h"
 #include "foundation/FreeHelpers.h"
 #include "foundation/RegistryKey.h"
 #include "playback/PlayerControlViewer.h"
@@ -48,6 +49,9 @@ constexpr int kControlBarX = 4, kControlBarY = 555;
 constexpr int kSearchOffsetX = 307, kSearchOffsetY = 524;
 constexpr int kSearchWidth = 369, kSearchHeight = 31;
 constexpr int kSearchBoxValue = 300;
+// The database's progress: its line above its bar, in the middle of the page area.
+constexpr int kProgressTextWidth = 600, kProgressTextHeight = 40, kProgressBarWidth = 400, kProgressBarHeight = 14;
+constexpr COLORREF kProgressTextColour = RGB(255, 255, 255), kProgressBarColour = RGB(0x3a, 0x8e, 0xe6);
 // Where a tab button is pressed from code.
 constexpr UINT kClickFlags = 1;
 constexpr int kClickX = 12, kClickY = 12;
@@ -738,6 +742,53 @@ void CTabPagesViewer::FillPendingCountryList() {
   if (!m_bCountriesPending) return;
   m_bCountriesPending = FALSE;
   if (m_pStationPage) m_pStationPage->FillCountryList();
+}
+
+void CTabPagesViewer::ShowDatabaseProgress(const CString& strText, int nPercent) {
+  if (!GetSafeHwnd()) return;
+  if (!m_progressBar.GetSafeHwnd()) {
+    // Every part that takes input leads to the database: none does until it can be read. The
+    // frame keeps its own input, which only drags it.
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+      if (child->IsWindowEnabled()) m_inputTaken.push_back(child->GetSafeHwnd());
+    for (HWND h : m_inputTaken) ::EnableWindow(h, FALSE);
+    CRect area(0, 0, 0, 0);
+    if (m_pPlayerScreen && m_pPlayerScreen->GetSafeHwnd()) {
+      m_pPlayerScreen->GetWindowRect(&area);
+      ScreenToClient(&area);
+    } else {
+      GetClientRect(&area);
+    }
+    const CPoint mid = area.CenterPoint();
+    m_progressLabel.Create("", WS_CHILD | SS_CENTER,
+                           CRect(mid.x - kProgressTextWidth / 2, mid.y - kProgressTextHeight - 6,
+                                 mid.x + kProgressTextWidth / 2, mid.y - 6),
+                           this);
+    m_progressLabel.SetFaceName(INFO_FONT_TAHOMA, DEFAULT_CHARSET)
+        .SetPointSize(10)
+        .SetTextColor(kProgressTextColour)
+        .SetTransparentBackground(TRUE);
+    m_progressBar.Create(WS_CHILD, CRect(mid.x - kProgressBarWidth / 2, mid.y + 6, mid.x + kProgressBarWidth / 2,
+                                         mid.y + 6 + kProgressBarHeight),
+                         this, 0);
+    m_progressBar.SetRange(0, 100);
+    m_progressBar.SetBarColor(kProgressBarColour);
+    // Over the pages, which were made first.
+    m_progressLabel.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    m_progressBar.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  }
+  m_progressLabel.SetLabelText(strText + "  " + IntToString(nPercent) + "%");
+  m_progressBar.SetPos(nPercent);
+}
+
+void CTabPagesViewer::EndDatabaseProgress() {
+  if (m_progressLabel.GetSafeHwnd()) m_progressLabel.DestroyWindow();
+  if (m_progressBar.GetSafeHwnd()) m_progressBar.DestroyWindow();
+  for (HWND h : m_inputTaken)
+    if (::IsWindow(h)) ::EnableWindow(h, TRUE);
+  m_inputTaken.clear();
+  // Seen gone at once, though the start-up goes on for a moment.
+  UpdateWindow();
 }
 
 LRESULT CTabPagesViewer::OnFillCountryList(WPARAM wParam, LPARAM lParam) {

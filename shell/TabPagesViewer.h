@@ -4,9 +4,13 @@
 // switches between the normal and the compact layout and runs the program's exit.
 #pragma once
 
+#include <vector>
+
 #include "core/Afx.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinCheckButton.h"
+#include "skin/SkinLabel.h"
+#include "skin/SkinProgressCtrl.h"
 #include "skin/SkinableDialog.h"
 
 class CMainDialog;
@@ -61,6 +65,12 @@ class CTabPagesViewer : public CSkinableDialog {
   // FillPendingCountryList (the first start-up tick).
   void FillCountryListAfterPaint();
   void FillPendingCountryList();
+  // While the database is prepared before it can be read (the first start's sort): its line and
+  // how far it has come (0 to 100) in the middle of the page area; meanwhile no part of the
+  // frame takes input, and the frame itself only its dragging.
+  void ShowDatabaseProgress(const CString& strText, int nPercent);
+  // Takes the progress away and gives the parts their input back.
+  void EndDatabaseProgress();
 
   // Not called by the program: accessors, the page registry's lookups, both layout passes at
   // once, the search box's scope list, a pop-up page dialog and the players' checks.
@@ -123,6 +133,10 @@ class CTabPagesViewer : public CSkinableDialog {
   // Set while the country list waits for it; and once it has been painted.
   BOOL m_bCountriesPending = FALSE;
   BOOL m_bPainted = FALSE;
+  // The database's progress while it is shown, and the parts it took the input from.
+  CSkinLabel m_progressLabel;
+  CSkinProgressCtrl m_progressBar;
+  std::vector<HWND> m_inputTaken;
 
  protected:
   BOOL OnInitDialog() override;

@@ -148,6 +148,8 @@ void CDaoDatabase::ReadFoldedTextAhead() {
 
 size_t CDaoDatabase::GetFoldedIndexBytes() const { return m_pEngine ? m_pEngine->FoldedMemory() : 0; }
 
+BOOL CDaoDatabase::IsFoldedTextRead() const { return m_pEngine && m_pEngine->FoldedTextRead(); }
+
 BOOL CDaoDatabase::NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect) {
   try {
     qvdao::Connection engine;

@@ -69,6 +69,9 @@ class CDaoDatabase : public CObject {
   void ReadFoldedTextAhead();
   // The bytes those indexes hold.
   size_t GetFoldedIndexBytes() const;
+  // Whether the texts of those indexes are read, so that such a LIKE answers from memory; FALSE
+  // while they are still to be read (the LIKE then reads the table) or the file is not open.
+  BOOL IsFoldedTextRead() const;
   // Inside a transaction: writes the pages it has changed so far into the journal, so that its
   // commit has only what changed after to write (a long transaction worked on in steps stays
   // quick to end).

@@ -340,7 +340,7 @@ sqlite3_module MakeKeptModule() {
 
 const sqlite3_module kKeptModule = MakeKeptModule();
 
-// qv_folded_touch(index, rowid), called by the temporary triggers on every row written.
+// qv_folded_touch(index, rowid), called by the temporary trigger on every row removed.
 void FoldedTouch(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto* conn = static_cast<Connection*>(sqlite3_user_data(ctx));
   if (FoldedIndex* index = conn->Folded((size_t)sqlite3_value_int(argv[0])))
@@ -356,6 +356,9 @@ int NoCaseCollation(void*, int na, const void* a, int nb, const void* b) {
 
 // The smallest page a database file has; a shorter file is not a database.
 constexpr off_t kSmallestDatabase = 512;
+// How many of its steps the engine takes between two looks of a first open's sort at its
+// progress.
+constexpr int kSortAskSteps = 100000;
 
 long MapCode(int rc) {
   switch (rc & 0xFF) {
@@ -574,6 +577,7 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
                               nullptr);
     sqlite3_create_module(m_db, "qv_folded", &kFoldedModule, this);
     sqlite3_create_function(m_db, "qv_folded_touch", 2, SQLITE_UTF8, this, FoldedTouch, nullptr, nullptr);
+    sqlite3_update_hook(m_db, RowWritten, this);
     sqlite3_rollback_hook(
         m_db,
         [](void* self) {
@@ -610,59 +614,96 @@ bool Connection::IndexOrderStale() {
   return have != OrderStamp();
 }
 
+long long Connection::StepsPerRow(const std::string& sql) {
+  // The program's loops over the rows, each from its jump target to its Next.
+  long long steps = 0;
+  sqlite3_stmt* plan = Prepare("EXPLAIN " + sql);
+  while (Step(plan)) {
+    const char* op = (const char*)sqlite3_column_text(plan, 1);
+    if (op && (std::strcmp(op, "Next") == 0 || std::strcmp(op, "SorterNext") == 0))
+      steps += std::max(ColumnInt(plan, 0) - ColumnInt(plan, 3) + 1, 1LL);
+  }
+  Done(plan);
+  return steps;
+}
+
 void Connection::KeepIndexOrder() {
   if (!IndexOrderStale()) return;
   const long long stamp = OrderStamp();
-  // The indexes in our NOCASE order, one at a time (as "REINDEX NOCASE" would), each weighed by
-  // its table's rows for the progress told.
-  std::vector<std::pair<std::string, long long>> indexes;
-  long long total = 0;
-  {
-    std::vector<std::pair<std::string, std::string>> all;
-    sqlite3_stmt* list = Prepare("SELECT name, tbl_name FROM sqlite_master WHERE type='index'");
-    while (Step(list))
-      all.emplace_back((const char*)sqlite3_column_text(list, 0), (const char*)sqlite3_column_text(list, 1));
-    Done(list);
-    for (const auto& [name, table] : all) {
-      bool nocase = false;
-      sqlite3_stmt* info = nullptr;
-      if (sqlite3_prepare_v2(m_db, ("PRAGMA index_xinfo(\"" + name + "\")").c_str(), -1, &info, nullptr) == SQLITE_OK)
-        while (sqlite3_step(info) == SQLITE_ROW) {
-          const char* coll = (const char*)sqlite3_column_text(info, 4);
-          if (sqlite3_column_int(info, 5) && coll && AfxCompareNoCase(coll, "NOCASE") == 0) nocase = true;
-        }
-      sqlite3_finalize(info);
-      if (!nocase) continue;
-      sqlite3_stmt* count = Prepare("SELECT count(*) FROM \"" + table + "\"");
-      const long long rows = (Step(count) ? ColumnInt(count, 0) : 0) + 1;
-      Done(count);
-      indexes.emplace_back(name, rows);
-      total += rows;
-    }
-  }
   const SortWork work = [&](const std::function<bool(int)>& progress) {
-    // Between two answers the engine asks again every few thousand steps, so a stop comes soon
-    // also inside the sort of a large index.
+    // Between two answers the engine asks again every kSortAskSteps of its steps, so a stop comes
+    // soon also inside the sort of a large index; the figure told moves there too, by the steps
+    // done of those the index takes (the sorting of its keys between its two loops is one step).
     struct Asking {
       const std::function<bool(int)>* progress;
       int percent = 0;
+      // The index being sorted: where its share of the figure begins, its share, its steps.
+      double from = 0, share = 0, steps = 0, done = 0;
     } asking{progress ? &progress : nullptr};
     auto ask = [](void* p) {
       auto* a = static_cast<Asking*>(p);
+      if (a->steps > 0) {
+        a->done += kSortAskSteps;
+        a->percent = std::max(a->percent, (int)(a->from + a->share * std::min(a->done / a->steps, 1.0)));
+      }
       return (a->progress && !(*a->progress)(a->percent)) ? 1 : 0;
     };
-    sqlite3_progress_handler(m_db, 100000, ask, &asking);
+    sqlite3_progress_handler(m_db, kSortAskSteps, ask, &asking);
     auto tell = [&] {
       if (ask(&asking)) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Operation canceled by the user.");
     };
     try {
+      // The indexes in our NOCASE order, one at a time (as "REINDEX NOCASE" would), each weighed by
+      // its table's rows for the progress told. Counting a large table takes a while: done here,
+      // where the sort runs and its progress shows, not before it.
+      struct CIndex {
+        std::string name, table;
+        long long rows;
+      };
+      std::vector<CIndex> indexes;
+      long long total = 0;
+      {
+        std::vector<std::pair<std::string, std::string>> all;
+        sqlite3_stmt* list = Prepare("SELECT name, tbl_name FROM sqlite_master WHERE type='index'");
+        while (Step(list))
+          all.emplace_back((const char*)sqlite3_column_text(list, 0), (const char*)sqlite3_column_text(list, 1));
+        Done(list);
+        for (const auto& [name, table] : all) {
+          bool nocase = false;
+          sqlite3_stmt* info = nullptr;
+          const std::string xinfo = "PRAGMA index_xinfo(\"" + name + "\")";
+          if (sqlite3_prepare_v2(m_db, xinfo.c_str(), -1, &info, nullptr) == SQLITE_OK)
+            while (sqlite3_step(info) == SQLITE_ROW) {
+              const char* coll = (const char*)sqlite3_column_text(info, 4);
+              if (sqlite3_column_int(info, 5) && coll && AfxCompareNoCase(coll, "NOCASE") == 0) nocase = true;
+            }
+          sqlite3_finalize(info);
+          if (!nocase) continue;
+          // Each table counted once, however many of its indexes there are.
+          auto counted = std::find_if(indexes.begin(), indexes.end(), [&](const auto& i) { return i.table == table; });
+          long long rows = counted != indexes.end() ? counted->rows : 0;
+          if (counted == indexes.end()) {
+            sqlite3_stmt* count = Prepare("SELECT count(*) FROM \"" + table + "\"");
+            rows = (Step(count) ? ColumnInt(count, 0) : 0) + 1;
+            Done(count);
+          }
+          indexes.push_back({name, table, rows});
+          total += rows;
+        }
+      }
       Begin();
       long long done = 0;
       tell();
-      for (const auto& [name, rows] : indexes) {
-        Run("REINDEX \"" + name + "\"");
-        done += rows;
-        asking.percent = (int)(done * 100 / std::max(total, 1LL));
+      for (const CIndex& index : indexes) {
+        const std::string reindex = "REINDEX \"" + index.name + "\"";
+        asking.from = done * 100.0 / std::max(total, 1LL);
+        asking.share = index.rows * 100.0 / std::max(total, 1LL);
+        asking.steps = (double)index.rows * StepsPerRow(reindex);
+        asking.done = 0;
+        Run(reindex);
+        asking.steps = 0;
+        done += index.rows;
+        asking.percent = std::max(asking.percent, (int)(done * 100 / std::max(total, 1LL)));
         tell();
       }
       Run("PRAGMA user_version=" + std::to_string(stamp));
@@ -689,7 +730,7 @@ PendingOpen::PendingOpen(std::string path, bool readOnly, std::string key)
     : m_path(std::move(path)), m_readOnly(readOnly), m_key(std::move(key)), m_connection(std::make_unique<Connection>()) {
   // SQLite is built thread-safe: a connection may change threads while no other thread uses it.
   // A sort of the indexes is not done here: the thread that takes the connection runs it, with
-  // its runner's window.
+  // its runner's progress.
   m_connection->SetSortRunner([](const SortWork&) {});
   m_worker = std::thread([this] {
     try {
@@ -765,7 +806,36 @@ void Connection::Close() {
   }
 }
 
+namespace {
+
+// Binds every value; copy: the texts are copied, since the values may go before the statement is
+// stepped.
+void Bind(sqlite3_stmt* stmt, const std::vector<Value>& params, bool copy) {
+  const int n = sqlite3_bind_parameter_count(stmt);
+  if (n != (int)params.size()) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too few parameters.");
+  for (int i = 0; i < n; ++i) {
+    const Value& v = params[(size_t)i];
+    switch (v.kind) {
+      case Value::Null: sqlite3_bind_null(stmt, i + 1); break;
+      case Value::Int: sqlite3_bind_int64(stmt, i + 1, v.i); break;
+      case Value::Real: sqlite3_bind_double(stmt, i + 1, v.d); break;
+      case Value::Text:
+        sqlite3_bind_text(stmt, i + 1, v.s.data(), (int)v.s.size(), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 sqlite3_stmt* Connection::Prepare(const std::string& sql, const std::vector<Value>& params) {
+  sqlite3_stmt* stmt = Cached(sql);
+  Bind(stmt, params, true);
+  KeepWrite(sql, params, stmt);
+  return stmt;
+}
+
+sqlite3_stmt* Connection::Cached(const std::string& sql) {
   WaitForCommit();
   if (!m_db) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
   sqlite3_stmt* stmt = nullptr;
@@ -790,21 +860,12 @@ sqlite3_stmt* Connection::Prepare(const std::string& sql, const std::vector<Valu
     }
     m_cache.emplace(sql, stmt);
   }
-  int n = sqlite3_bind_parameter_count(stmt);
-  if (n != (int)params.size()) {
-    AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Too few parameters.");
-  }
-  for (int i = 0; i < n; ++i) {
-    const Value& v = params[(size_t)i];
-    switch (v.kind) {
-      case Value::Null: sqlite3_bind_null(stmt, i + 1); break;
-      case Value::Int: sqlite3_bind_int64(stmt, i + 1, v.i); break;
-      case Value::Real: sqlite3_bind_double(stmt, i + 1, v.d); break;
-      case Value::Text: sqlite3_bind_text(stmt, i + 1, v.s.data(), (int)v.s.size(), SQLITE_TRANSIENT); break;
-    }
-  }
-  if (m_ownedDepth >= 0 && !m_ownWork && !sqlite3_stmt_readonly(stmt)) m_kept.push_back({m_depth, sql, params, stmt});
   return stmt;
+}
+
+void Connection::KeepWrite(const std::string& sql, const std::vector<Value>& params, sqlite3_stmt* stmt) {
+  // A copy of the values: a statement run binds the caller's texts, which go after it.
+  if (m_ownedDepth >= 0 && !m_ownWork && !sqlite3_stmt_readonly(stmt)) m_kept.push_back({m_depth, sql, params, stmt});
 }
 
 bool Connection::Step(sqlite3_stmt* stmt) {
@@ -823,8 +884,16 @@ void Connection::Done(sqlite3_stmt* stmt) {
 }
 
 void Connection::Run(const std::string& sql, const std::vector<Value>& params) {
-  sqlite3_stmt* stmt = Prepare(sql, params);
-  while (Step(stmt)) {
+  // The values outlive the run: their texts are bound where they are, and unbound after.
+  sqlite3_stmt* stmt = Cached(sql);
+  try {
+    Bind(stmt, params, false);
+    KeepWrite(sql, params, stmt);
+    while (Step(stmt)) {
+    }
+  } catch (...) {
+    Done(stmt);
+    throw;
   }
   Done(stmt);
 }
@@ -843,6 +912,20 @@ Value Connection::Column(sqlite3_stmt* stmt, int index) {
 }
 
 long long Connection::ColumnInt(sqlite3_stmt* stmt, int index) { return sqlite3_column_int64(stmt, index); }
+
+bool Connection::RowidRange(const std::string& table, long long& lo, long long& hi) {
+  lo = hi = 0;
+  // Apart: min() and max() together in one select make the engine read every row.
+  const std::string name = "\"" + table + "\"";
+  sqlite3_stmt* stmt = Prepare("SELECT (SELECT min(rowid) FROM " + name + "), (SELECT max(rowid) FROM " + name + ")");
+  const bool found = Step(stmt) && Column(stmt, 0).kind == Value::Int;
+  if (found) {
+    lo = ColumnInt(stmt, 0);
+    hi = ColumnInt(stmt, 1);
+  }
+  Done(stmt);
+  return found;
+}
 
 void Connection::StepAllInts(sqlite3_stmt* stmt, std::vector<long long>& out) {
   int rc;
@@ -1087,18 +1170,28 @@ void Connection::IndexFoldedText(const std::string& table, const std::vector<std
   // Statements prepared before asked the table itself; they stay right, only slower.
 }
 
-// Temporary triggers (the connection's own, never written into the file) tell the index of each
-// row written; with recursive triggers the rows a REPLACE removes are told too.
+// The update hook tells the index of each row added or changed (RowWritten). A temporary trigger
+// (the connection's own, never written into the file) tells it of each row removed, which the
+// hook would miss twice: the rows a REPLACE removes (the trigger sees them, with recursive
+// triggers), and those of a DELETE of the whole table, which SQLite empties at once unless a
+// trigger watches it. There is no trigger on insert or update: one makes SQLite keep a journal of
+// every statement that adds or changes rows, which SQLCipher encrypts page by page, and doubled
+// the time of a merge.
 void Connection::WatchFoldedTable(size_t index) {
   const std::string n = std::to_string(index);
   const std::string table = "main.\"" + m_folded[index]->Table() + "\"";
   Run("PRAGMA recursive_triggers=ON");
-  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_insert_" + n + " AFTER INSERT ON " + table +
-      " BEGIN SELECT qv_folded_touch(" + n + ", new.rowid); END");
-  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_update_" + n + " AFTER UPDATE ON " + table +
-      " BEGIN SELECT qv_folded_touch(" + n + ", old.rowid), qv_folded_touch(" + n + ", new.rowid); END");
-  Run("CREATE TEMP TRIGGER IF NOT EXISTS qv_folded_delete_" + n + " AFTER DELETE ON " + table +
+  Run("CREATE TEMP TRIGGER IF NOT EXISTS " + DeleteTrigger(index) + " AFTER DELETE ON " + table +
       " BEGIN SELECT qv_folded_touch(" + n + ", old.rowid); END");
+}
+
+std::string Connection::DeleteTrigger(size_t index) { return "qv_folded_delete_" + std::to_string(index); }
+
+void Connection::RowWritten(void* self, int op, const char* database, const char* table, long long rowid) {
+  if (op == SQLITE_DELETE || std::strcmp(database, "main") != 0) return;  // removals: the trigger
+  auto* conn = static_cast<Connection*>(self);
+  const int i = conn->FoldedIndexOf(table);
+  if (i >= 0) conn->m_folded[(size_t)i]->Touch(rowid);
 }
 
 int Connection::FoldedIndexOf(const std::string& table) const {
@@ -1120,17 +1213,18 @@ std::vector<long long> Connection::FoldedRows(int column, const Pattern& pattern
 }
 
 FoldedIndex* Connection::FreshFolded(size_t i) {
+  WaitForCommit();
   FoldedIndex* index = Folded(i);
   if (!index) return nullptr;
   // Before the check of the triggers, which drops what was read of a table made again.
   TakeFoldedTextAhead();
-  // A table dropped (and made again) took its triggers with it: they are made anew, and the
-  // index reads the table afresh.
-  sqlite3_stmt* stmt = Prepare("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name GLOB ?",
-                               {Value::OfText("qv_folded_*_" + std::to_string(i))});
+  // A table dropped (and made again) took its trigger with it: it is made anew, and the index
+  // reads the table afresh.
+  sqlite3_stmt* stmt = Prepare("SELECT count(*) FROM sqlite_temp_master WHERE type='trigger' AND name = ?",
+                               {Value::OfText(DeleteTrigger(i))});
   const long long triggers = Step(stmt) ? ColumnInt(stmt, 0) : 0;
   Done(stmt);
-  if (triggers != 3) {
+  if (triggers != 1) {
     WatchFoldedTable(i);
     *index = FoldedIndex(index->Table(), std::vector<std::string>(index->Columns()),
                          std::vector<std::string>(index->Kept()), std::vector<std::string>(index->KeptTypes()));
@@ -1178,6 +1272,20 @@ void Connection::TakeFoldedTextAhead() {
 }
 
 bool Connection::ReadingFoldedTextAhead() { return m_readAhead && m_readAhead->Begun() && !m_readAhead->Ended(); }
+
+bool Connection::FoldedTextRead() {
+  if (m_readAhead) return m_readAhead->Ended();
+  for (const auto& index : m_folded)
+    if (!index->Built()) return false;
+  return true;
+}
+
+bool Connection::FoldedTextAheadProgress(long long& read, long long& total) {
+  read = total = 0;
+  if (!ReadingFoldedTextAhead()) return false;
+  m_readAhead->Progress(read, total);
+  return true;
+}
 
 bool Connection::WaitFoldedTextAhead(double& ms, double& cpuMs) {
   ms = cpuMs = 0;

@@ -37,6 +37,8 @@ struct Value {
 
 // A variant's value as the engine stores it (Boolean as -1 and 0, a date as days).
 Value FromVariant(const COleVariant& v);
+// The same into a value already there, whose room for text is used again.
+void AssignVariant(Value& out, const COleVariant& v);
 
 // What a column holds, from its declared type.
 enum class ColumnKind { Long, Text, Bool, Date, Real };
@@ -81,6 +83,9 @@ class Connection {
 
   // A prepared statement from the cache, reset, with the values bound.
   sqlite3_stmt* Prepare(const std::string& sql, const std::vector<Value>& params = {});
+  // The smallest and the largest rowid of the table, each found at its end of the table's order
+  // without reading the rows between; false (both 0) when the table has no row.
+  bool RowidRange(const std::string& table, long long& lo, long long& hi);
   // Steps a statement: true on a row, false when done; throws on an error (and resets it).
   bool Step(sqlite3_stmt* stmt);
   void Done(sqlite3_stmt* stmt);
@@ -155,6 +160,12 @@ class Connection {
   void ReadFoldedTextAhead();
   // Whether that reading is under way: begun on the workers and not over yet.
   bool ReadingFoldedTextAhead();
+  // While it is: the rows read so far and the rows there are to read (0 until known); false when
+  // no reading is under way.
+  bool FoldedTextAheadProgress(long long& read, long long& total);
+  // Whether the texts of every folded index are read (by the worker or here), so that a LIKE
+  // over them answers from memory; false while they are still to be read.
+  bool FoldedTextRead();
   // For the benchmarks: waits for that reading to end (without taking it); false when none ran or
   // it failed. ms and cpuMs: how long it read and the processor time it used.
   bool WaitFoldedTextAhead(double& ms, double& cpuMs);
@@ -165,12 +176,19 @@ class Connection {
   void KeepIndexOrder();
 
  private:
+  // The steps the statement's program takes for each row it reads (its loops' lengths).
+  long long StepsPerRow(const std::string& sql);
+  // The statement prepared from the cache (or prepared and kept there), reset and unbound.
+  sqlite3_stmt* Cached(const std::string& sql);
   void WatchFoldedTable(size_t index);
   FoldedIndex* FreshFolded(size_t index);
   // The number of the folded index of a table (named without regard to case), or -1.
   int FoldedIndexOf(const std::string& table) const;
   void TakeFoldedTextAhead();
   static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
+  // The update hook: a row added or changed is told to the folded index of its table.
+  static void RowWritten(void* self, int op, const char* database, const char* table, long long rowid);
+  static std::string DeleteTrigger(size_t index);
   // Another's write while the owned transaction is open.
   struct KeptWrite {
     int depth;
@@ -180,6 +198,8 @@ class Connection {
   };
   void RunKeptWrites(std::vector<KeptWrite> kept);
   void UndoFailedCommit(std::vector<KeptWrite> kept);
+  // Keeps a write of another's made while the owned transaction is open.
+  void KeepWrite(const std::string& sql, const std::vector<Value>& params, sqlite3_stmt* stmt);
   [[noreturn]] void ThrowCommitError();
 
   sqlite3* m_db = nullptr;

@@ -57,7 +57,7 @@ void CDaoQueryDef::SetParamValue(int nIndex, const COleVariant& varValue) {
   if (!m_pState) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
   if (nIndex < 0 || nIndex >= (int)m_pState->slots.size())
     AfxThrowDaoException(AFX_DAO_ERROR_INVALID_ARGUMENT, "Invalid argument.");
-  m_pState->sql.params[m_pState->slots[(size_t)nIndex]] = qvdao::FromVariant(varValue);
+  qvdao::AssignVariant(m_pState->sql.params[m_pState->slots[(size_t)nIndex]], varValue);
 }
 
 void CDaoQueryDef::SetParamValueNull(int nIndex) {

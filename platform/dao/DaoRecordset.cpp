@@ -104,25 +104,38 @@ COleVariant ToVariant(const Value& v, ColumnKind kind) {
 
 // The rows of a WHERE, in rowid order, read by the engine over the table a sixteenth of its
 // rowids at a time while the workers read the folded index: true with every row when it ends
-// first; false (out emptied) once the reading is over with more than the last part left, which
-// the index then answers sooner.
+// first; false (out emptied) when the index will answer sooner: the reading is over with more
+// than the last part left, or, at the pace both have kept since the scan began, the workers will
+// have read the rest of the table before the scan has.
 bool ScanWhileReadingAhead(qvdao::Connection& conn, const std::string& table, const std::string& where,
                            const std::vector<Value>& params, std::vector<long long>& out) {
   constexpr int kParts = 16;
-  sqlite3_stmt* span = conn.Prepare("SELECT min(rowid), max(rowid) FROM " + Bracket(table));
-  double lo = 0, hi = 0;
-  if (conn.Step(span) && qvdao::Connection::Column(span, 0).kind == Value::Int) {
-    lo = (double)qvdao::Connection::ColumnInt(span, 0);
-    hi = (double)qvdao::Connection::ColumnInt(span, 1);
-  }
-  conn.Done(span);
+  const auto began = std::chrono::steady_clock::now();
+  long long readAtStart = 0, total = 0;
+  conn.FoldedTextAheadProgress(readAtStart, total);
+  long long first = 0, last = 0;
+  conn.RowidRange(table, first, last);
+  const double lo = (double)first, hi = (double)last;
   const std::string sql =
       "SELECT rowid FROM " + Bracket(table) + " WHERE rowid BETWEEN ? AND ? AND (" + where + ") ORDER BY rowid";
   long long from = INT64_MIN;
   for (int k = 0; k < kParts; ++k) {
-    if (k > 0 && k < kParts - 1 && !conn.ReadingFoldedTextAhead()) {
-      out.clear();
-      return false;
+    if (k > 0 && k < kParts - 1) {
+      long long read = 0;
+      if (!conn.FoldedTextAheadProgress(read, total)) {
+        out.clear();
+        return false;
+      }
+      // The workers' pace once they have read a few thousand rows beside the scan.
+      if (read - readAtStart >= 4096 && total > read) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        const double scanLeft = ms * (kParts - k) / k;
+        const double readingLeft = ms * (double)(total - read) / (double)(read - readAtStart);
+        if (readingLeft < scanLeft) {
+          out.clear();
+          return false;
+        }
+      }
     }
     const long long to = k + 1 < kParts ? (long long)(lo + (hi - lo + 1) * (k + 1) / kParts) - 1 : INT64_MAX;
     std::vector<Value> values{Value::OfInt(from), Value::OfInt(to)};
@@ -227,7 +240,7 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   bool answered = false;
   if (asksFolded && !q.ordered && q.limit < 0 && st->conn->ReadingFoldedTextAhead()) {
     qvdao::SelectQuery plain;
-    if (qvdao::ParseSelect(sql.str(), st->callerParams, plain) && plain.tail.text.compare(0, 6, "WHERE ") == 0)
+    if (qvdao::ParseSelect(sql.str(), st->callerParams, plain) && qvdao::FirstWord(plain.tail.text) == "WHERE")
       answered = ScanWhileReadingAhead(*st->conn, st->table, plain.tail.text.substr(6), plain.tail.params, st->keys);
   }
   sqlite3_stmt* stmt = nullptr;

@@ -18,6 +18,9 @@ namespace {
 
 // Rowids above this are not kept by place; a table with such rows is searched by the matcher.
 constexpr long long kLargestRowid = 1LL << 26;
+// A reading tells its progress (and looks whether it is to stop) every this many rows: often
+// enough for a search at 100,000 rows to weigh waiting for it against reading the table itself.
+constexpr long long kProgressRows = 1024;
 
 [[noreturn]] void ThrowEngine(sqlite3* db) {
   AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, CString(sqlite3_errmsg(db)));
@@ -118,8 +121,8 @@ bool FoldedIndex::Read(sqlite3* db, const std::atomic<bool>* stop, std::atomic<l
       break;
     }
     Append(rowid, stmt);
-    if (++rows % 4096 == 0) {
-      if (progress) progress->fetch_add(4096, std::memory_order_relaxed);
+    if (++rows % kProgressRows == 0) {
+      if (progress) progress->fetch_add(kProgressRows, std::memory_order_relaxed);
       if (stop && stop->load(std::memory_order_relaxed)) {
         stopped = true;
         break;

@@ -1,7 +1,8 @@
 // The folded text of a few columns of one table, held in memory beside the connection, so that
 // "column LIKE pattern" finds its rows without reading the table. It answers exactly what the
 // connection's LIKE answers: each row's current text, folded as the matcher folds it. It learns
-// of every row this connection writes through temporary triggers (never stored in the file),
+// of every row this connection writes through its update hook and a temporary trigger on delete
+// (never stored in the file),
 // re-reads those rows before it answers, takes them back again when a transaction is rolled
 // back, and reads the table afresh when another connection has written the file. It may also keep
 // a few whole-number columns as they stand (a deleted flag, a genre), so that the rest of a WHERE
@@ -45,7 +46,7 @@ class FoldedIndex {
   void ReadingElsewhere(bool inTransaction);
   // Reads the whole table (or its rows from rowid first to last), on any connection of the file.
   // False when stop was set meanwhile; throws CDaoException when the table cannot be read.
-  // progress grows by the rows read, every few thousand rows.
+  // progress grows by the rows read, every thousand rows or so.
   bool Read(sqlite3* db, const std::atomic<bool>* stop = nullptr, std::atomic<long long>* progress = nullptr,
             long long first = INT64_MIN, long long last = INT64_MAX);
   // One index of the parts of a table read by rowid ranges, in rowid order (same columns each).

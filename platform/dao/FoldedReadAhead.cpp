@@ -106,15 +106,12 @@ bool FoldedReadAhead::ReadAll(double& helpersCpuMs) {
   std::vector<std::pair<double, double>> spans;
   double largest = 0;
   for (const FoldedIndex& index : m_indexes) {
-    sqlite3_stmt* stmt = first.Prepare("SELECT min(rowid), max(rowid) FROM \"" + index.Table() + "\"");
-    double lo = 0, hi = 0;
-    if (first.Step(stmt) && Connection::Column(stmt, 0).kind == Value::Int) {
-      lo = (double)Connection::ColumnInt(stmt, 0);
-      hi = (double)Connection::ColumnInt(stmt, 1);
-    }
-    first.Done(stmt);
+    long long lowest = 0, highest = 0;
+    first.RowidRange(index.Table(), lowest, highest);
+    const double lo = (double)lowest, hi = (double)highest;
     spans.emplace_back(lo, hi);
     largest = std::max(largest, hi - lo + 1);
+    if (hi >= lo) m_total += (long long)(hi - lo + 1);
   }
   if (parts <= 0) parts = (int)std::clamp<double>(largest / (double)kPartRows, 1, MostParts());
   std::vector<std::vector<long long>> bounds;

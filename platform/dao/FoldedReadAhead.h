@@ -37,6 +37,12 @@ class FoldedReadAhead {
   bool Wait();
   // Whether the reading is over (read, failed or stopped); never waits.
   bool Ended();
+  // The rows read so far by all workers, and the rows there are to read (the tables' rowid
+  // spans, so a few more than there are; 0 until the first worker has looked).
+  void Progress(long long& read, long long& total) const {
+    read = m_progress.load(std::memory_order_relaxed);
+    total = m_total.load(std::memory_order_relaxed);
+  }
   // After the end: how long the worker read (from its pause's end), and the processor time it used.
   double Milliseconds() const { return m_ms; }
   double CpuMilliseconds() const { return m_cpuMs; }
@@ -64,6 +70,7 @@ class FoldedReadAhead {
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_begun{false};
   std::atomic<long long> m_progress{0};
+  std::atomic<long long> m_total{0};
   std::mutex m_mutex;
   std::condition_variable m_changed;
   bool m_done = false;

@@ -105,16 +105,33 @@ bool COleVariant::operator==(const COleVariant& o) const {
 namespace qvdao {
 
 Value FromVariant(const COleVariant& v) {
+  Value out;
+  AssignVariant(out, v);
+  return out;
+}
+
+void AssignVariant(Value& out, const COleVariant& v) {
+  if (v.vt == VT_BSTR) {
+    out.kind = Value::Text;
+    out.i = 0;
+    out.d = 0;
+    out.s.assign(v.bstrVal.str());
+    return;
+  }
+  Value n;
   switch (v.vt) {
     case VT_EMPTY:
-    case VT_NULL: return Value();
-    case VT_BSTR: return Value::OfText(v.bstrVal.str());
-    case VT_BOOL: return Value::OfInt(v.boolVal ? -1 : 0);
+    case VT_NULL: break;
+    case VT_BOOL: n = Value::OfInt(v.boolVal ? -1 : 0); break;
     case VT_R8:
-    case VT_DATE: return Value::OfReal(v.dblVal);
-    case VT_I8: return Value::OfInt(v.llVal);
-    default: return Value::OfInt(v.AsLong());
+    case VT_DATE: n = Value::OfReal(v.dblVal); break;
+    case VT_I8: n = Value::OfInt(v.llVal); break;
+    default: n = Value::OfInt(v.AsLong()); break;
   }
+  out.kind = n.kind;
+  out.i = n.i;
+  out.d = n.d;
+  out.s.clear();
 }
 
 }  // namespace qvdao

@@ -3,12 +3,55 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "dao/DaoDatabase.h"
 #include "dao/DaoEngine.h"
+#include "dao/FoldedReadAhead.h"
 
 namespace qvtest {
+
+namespace {
+
+struct Hold {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reached = false, released = false;
+};
+Hold g_hold;
+
+void HoldReading(qvdao::FoldedReadAhead::Stage stage, const std::atomic<bool>& stop) {
+  if (stage != qvdao::FoldedReadAhead::Stage::Reading) return;
+  std::unique_lock<std::mutex> lock(g_hold.mutex);
+  g_hold.reached = true;
+  g_hold.changed.notify_all();
+  while (!g_hold.released && !stop) g_hold.changed.wait_for(lock, std::chrono::milliseconds(5));
+}
+
+}  // namespace
+
+FoldedReadingHeld::FoldedReadingHeld() {
+  std::lock_guard<std::mutex> lock(g_hold.mutex);
+  g_hold.reached = g_hold.released = false;
+  qvdao::FoldedReadAhead::SetTestHook(&HoldReading);
+}
+
+FoldedReadingHeld::~FoldedReadingHeld() {
+  {
+    std::lock_guard<std::mutex> lock(g_hold.mutex);
+    g_hold.released = true;
+  }
+  g_hold.changed.notify_all();
+  qvdao::FoldedReadAhead::SetTestHook(nullptr);
+}
+
+bool FoldedReadingHeld::Reached() {
+  std::unique_lock<std::mutex> lock(g_hold.mutex);
+  return g_hold.changed.wait_for(lock, std::chrono::seconds(20), [] { return g_hold.reached; });
+}
 
 bool WaitForFoldedTextAhead(CDaoDatabase& db, double& ms, double& cpuMs) {
   ms = cpuMs = 0;

@@ -1,5 +1,6 @@
 // The engine's own check of a database file, for tests that end a writer mid-write; what the
-// layer's reading ahead of a database's folded texts cost, for the benchmarks.
+// layer's reading ahead of a database's folded texts cost, for the benchmarks, and that reading
+// held, for the tests of what the program shows while it lasts.
 #pragma once
 
 #include <string>
@@ -12,6 +13,18 @@ namespace qvtest {
 // taking them; false when no reading runs or it failed. ms: how long it read; cpuMs: the
 // processor time its worker used.
 bool WaitForFoldedTextAhead(CDaoDatabase& db, double& ms, double& cpuMs);
+
+// While it lives, a reading ahead of folded texts (of any database) stops once it has begun, as
+// the reading of a large catalogue lasts, until it is told to stop or this goes; one at a time.
+class FoldedReadingHeld {
+ public:
+  FoldedReadingHeld();
+  ~FoldedReadingHeld();
+  FoldedReadingHeld(const FoldedReadingHeld&) = delete;
+  FoldedReadingHeld& operator=(const FoldedReadingHeld&) = delete;
+  // Waits (20 s at most) until a reading has stopped here.
+  bool Reached();
+};
 
 // "ok" when the file (opened with the password) is whole, else the engine's first complaint.
 std::string DatabaseIntegrity(const std::string& path, const std::string& password);

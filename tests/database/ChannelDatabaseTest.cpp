@@ -1,8 +1,10 @@
 // Where the channel database file is looked for, opening it, and the engine-error box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "database/ChannelDatabase.h"
 #include "database/DatabaseTestSupport.h"
@@ -178,6 +180,54 @@ TEST_F(ChannelDatabaseTest, AFileSortedInAnotherOrderIsSortedWhileAWindowShowsIt
     EXPECT_FALSE(CDaoDatabase::NeedsIndexSort(path.c_str(), connect));
     host.DestroyWindow();
   }
+}
+
+// With a view of its progress (the frame's), the sort tells it there, from 0 to 100 in order,
+// and shows no window of its own.
+TEST_F(ChannelDatabaseTest, ASortWithAProgressViewShowsItThereAndNoWindow) {
+  const std::string path = MakeFileInAnotherOrder("/data", 80000);
+  CChannelDatabase db;
+  std::vector<int> told;
+  bool windowSeen = false;
+  db.SetSortProgressView([&](int percent) {
+    told.push_back(percent);
+    if (::FindWindowA(nullptr, AfxGetAppName())) windowSeen = true;
+  });
+  EXPECT_TRUE(db.EnsureOpen());
+  EXPECT_FALSE(windowSeen);
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.front(), 0);
+  EXPECT_EQ(told.back(), 100);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()) << "each figure once";
+  db.CloseDatabase();
+  EXPECT_FALSE(CDaoDatabase::NeedsIndexSort(path.c_str(), CString(";PWD=") + GetDatabasePassword()));
+}
+
+// The figures the sort tells move inside the sort of each index (by the engine's steps done of
+// the steps the index takes), not only as each index ends: three of the station table's indexes
+// are a third of the work each.
+TEST_F(ChannelDatabaseTest, TheSortTellsItsProgressInsideEachIndex) {
+  const std::string path = MakeFileInAnotherOrder("/data", 80000);
+  std::vector<int> told;
+  CDaoDatabase db;
+  db.SetIndexSortRunner([&](const CDaoDatabase::IndexSortWork& work) {
+    work([&](int percent) {
+      if (told.empty() || told.back() != percent) told.push_back(percent);
+      return true;
+    });
+  });
+  db.Open(path.c_str(), FALSE, FALSE, CString(";PWD=") + GetDatabasePassword());
+  db.Close();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), 0);
+  EXPECT_EQ(told.back(), 100);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  auto toldBetween = [&](int from, int to) {
+    return std::any_of(told.begin(), told.end(), [&](int p) { return p > from && p < to; });
+  };
+  EXPECT_TRUE(toldBetween(0, 33) && toldBetween(34, 66) && toldBetween(67, 100)) << ::testing::PrintToString(told);
+  EXPECT_FALSE(CDaoDatabase::NeedsIndexSort(path.c_str(), CString(";PWD=") + GetDatabasePassword()));
 }
 
 // The user ends the program while the file is sorted: the sort stops at once and leaves the file

@@ -18,6 +18,7 @@
 
 #include "BuildPaths.h"
 #include "database/ChannelDatabase.h"
+#include "foundation/FreeHelpers.h"
 #include "foundation/LanguageSupport.h"
 #include "gdi/GdiApi.h"
 #include "resource.h"
@@ -594,7 +595,8 @@ std::string RefusalSaid(const std::function<void(CDataExchange*)>& exchange) {
 }
 
 // With German in use, the texts the program and its layer add of their own are German too: the
-// desktop could not open a page, a dialog refuses what was typed, the first open sorts the file.
+// desktop could not open a page, a dialog refuses what was typed, the first open sorts the file,
+// the station browser searches.
 TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheProgramsOwnTextsAreGerman) {
   std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/quovanteroDEU.dll", m_folder + "quovanteroDEU.dll");
   const struct {
@@ -606,6 +608,7 @@ TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheProgramsOwnTextsAreGerman) 
        "(no opener %2).",
        "/q/HelpFiles/main.html lässt sich auf diesem Desktop nicht öffnen: Dafür ist kein Webbrowser und kein "
        "Betrachter installiert (no opener %2)."},
+      {[] { return LoadText(IDS_SEARCHING).str(); }, "Searching...", "Suche läuft..."},
       {[] {
          return RefusalSaid([](CDataExchange* dx) {
            int value = 0;
@@ -617,7 +620,7 @@ TEST_F(LanguageSupportTest, WithTheGermanFileInUseTheProgramsOwnTextsAreGerman) 
        "Enter no more than 2 characters.", "Bitte geben Sie höchstens 2 Zeichen ein."},
       {[] { return RefusalSaid([](CDataExchange* dx) { DDV_MinMaxInt(dx, 12, 1, 10); }); },
        "Enter an integer between 1 and 10.", "Bitte geben Sie eine ganze Zahl zwischen 1 und 10 ein."},
-      {[] { return CChannelDatabase::SortWindowText().str(); },
+      {[] { return CChannelDatabase::SortProgressText().str(); },
        "Preparing the channel database for this version of the program (once only)...",
        "Die Kanaldatenbank wird für diese Version des Programms vorbereitet (nur einmal)..."},
   };

@@ -4,6 +4,9 @@
 // were read on a worker's connection while those writes were made.
 #include <gtest/gtest.h>
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -136,9 +139,11 @@ class DaoFoldedIndexTest : public qvtest::DataRootTest {
   // How often the index read the whole table on its own connection.
   int TablesReadHere() { return m_indexed.GetEngine()->Folded(0)->TablesRead(); }
 
-  static std::vector<std::string> Found(CDaoDatabase& db, const std::string& where) {
+  // head: the statement before the condition, in the caller's spelling.
+  static std::vector<std::string> Found(CDaoDatabase& db, const std::string& where,
+                                        const std::string& head = "SELECT * FROM Station WHERE ") {
     CDaoRecordset rs(&db);
-    rs.Open(dbOpenDynaset, ("SELECT * FROM Station WHERE " + where).c_str());
+    rs.Open(dbOpenDynaset, (head + where).c_str());
     std::vector<std::string> sns;
     for (; !rs.IsEOF(); rs.MoveNext()) sns.push_back(rs.GetFieldValue("StationSN").AsString().str());
     // A row that is no longer there would be skipped by the moves, yet counted.
@@ -149,24 +154,25 @@ class DaoFoldedIndexTest : public qvtest::DataRootTest {
 
   // The search as the program writes it, through the index and through the matcher alone (a
   // LIKE on an expression, which the index never answers), on the same connection.
-  void ExpectSameSearch(const std::string& pattern, const char* step) {
+  void ExpectSameSearch(const std::string& pattern, const char* step,
+                        const std::string& head = "SELECT * FROM Station WHERE ") {
     const std::string lit = "\"" + pattern + "\"";
     auto search = [&](const char* name, const char* comments) {
       return std::string("(NOT GenreID=11 and NOT GenreID=12) and ( ") + name + " like " + lit +
              " and IsDeleted=FALSE ) or ( " + comments + " like " + lit + " and IsDeleted=FALSE )";
     };
-    EXPECT_EQ(Found(m_indexed, search("stationname", "UserComments")),
+    EXPECT_EQ(Found(m_indexed, search("stationname", "UserComments"), head),
               Found(m_indexed, search("(stationname & '')", "(UserComments & '')")))
-        << step << ": " << pattern;
+        << step << ": " << head << pattern;
   }
 
-  void ExpectSameSearches(const char* step) {
+  void ExpectSameSearches(const char* step, const std::string& head = "SELECT * FROM Station WHERE ") {
     for (const char* p : {"*ärzte*", "*ÄRZTE*", "*e*", "*Straße*", "*strasse*", "*ss*", "*σοφίας*", "*ΣΟΦΊΑΣ*", "*ς*",
                           "*i̇stanbul*", "*İ*", "*ǆ*", "*Ǆem*", "*kelvin*", "*\u212A*", "*\u13A0*", "*\uAB70*",
                           "*ﬁ*", "*москва*", "*jazz tv*", "*100[%]*", "*100%*", "*a_b*", "*[[]x]*", "*\xC3*", "*Ω*",
                           "*", "é*", "*1?3*", "*#0*", "*[à-ê]*", "*[!a-z]*", "*CHANNEL", "Jazz*", "*jazz tv 1*",
                           "*zz*zz*", "*NOPE*", "**", "*7*"})
-      ExpectSameSearch(p, step);
+      ExpectSameSearch(p, step, head);
   }
 
   std::string m_path;
@@ -381,6 +387,27 @@ TEST_F(DaoFoldedIndexTest, WritesMadeWhileTheTextsAreReadAheadAreSeen) {
   }
 }
 
+// The rowid range the reading and a search meanwhile split the table by is found at the table's
+// two ends, reading a few pages, not every row (as min() and max() in one select would).
+TEST_F(DaoFoldedIndexTest, TheRowidRangeIsFoundWithoutReadingTheRows) {
+  qvdao::Connection conn;
+  conn.Open(m_path, true, false, qvtest::kFixturePassword);
+  int pages = 0, unused = 0;
+  sqlite3_db_status(conn.Handle(), SQLITE_DBSTATUS_CACHE_MISS, &pages, &unused, 1);
+  long long lo = 0, hi = 0;
+  ASSERT_TRUE(conn.RowidRange("Station", lo, hi));
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 1500);
+  sqlite3_db_status(conn.Handle(), SQLITE_DBSTATUS_CACHE_MISS, &pages, &unused, 0);
+  EXPECT_LE(pages, 8) << "pages read for the range";
+  conn.Close();
+  m_indexed.Execute("DELETE FROM Station");
+  conn.Open(m_path, true, false, qvtest::kFixturePassword);
+  EXPECT_FALSE(conn.RowidRange("Station", lo, hi)) << "an empty table";
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 0);
+}
+
 // A search asked while the worker reads is answered by the engine over the table until the
 // reading is over, then from what the worker read; one asked before the worker began reads the
 // table itself, and so does one whose worker failed. Same rows.
@@ -413,8 +440,12 @@ TEST_F(DaoFoldedIndexTest, ASearchDuringTheReadingAheadFindsTheSameRows) {
     OpenIndexed();
     m_indexed.ReadFoldedTextAhead();
     ASSERT_TRUE(gate.Reached());
-    ExpectSameSearch("*ärzte*", "with the worker held");
-    ExpectSameSearch("*jazz tv*", "with the worker held");
+    // In any spelling of the statement's words, the program's own among them.
+    ExpectSameSearches("with the worker held", "select * from station where ");
+    for (const char* head : {"SELECT * FROM Station WHERE ", "Select * From [Station] Where "}) {
+      ExpectSameSearch("*ärzte*", "with the worker held", head);
+      ExpectSameSearch("*jazz tv*", "with the worker held", head);
+    }
     EXPECT_EQ(TablesReadHere(), 0);
     EXPECT_FALSE(gate.Stopped());
     gate.Release();

@@ -239,7 +239,8 @@ TEST_F(MainDialogTest, AFileInAnotherOrderIsSortedWithTheFrameOnTheScreen) {
     if (frame && frame->GetSafeHwnd() && frame->IsWindowVisible() && db && !db->IsOpen()) {
       g_frameShownBeforeTheOpen = true;
       // A click then would ask the database that is not open yet.
-      if (frame->IsWindowEnabled()) g_frameTookInputBeforeTheOpen = true;
+      for (CWnd* part : {(CWnd*)frame->m_pStationTab, (CWnd*)frame->m_pControlBar, (CWnd*)&frame->m_btnExit})
+        if (part->IsWindowEnabled()) g_frameTookInputBeforeTheOpen = true;
     }
   });
   ASSERT_TRUE(app.CreateMainDialog(1));
@@ -252,6 +253,8 @@ TEST_F(MainDialogTest, AFileInAnotherOrderIsSortedWithTheFrameOnTheScreen) {
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->IsWindowVisible());
   EXPECT_TRUE(frame->IsWindowEnabled());
+  EXPECT_TRUE(frame->m_pStationTab->IsWindowEnabled());
+  EXPECT_TRUE(frame->m_pControlBar->IsWindowEnabled());
   EXPECT_TRUE(qvtest::PumpUntil([&] { return frame->m_pStationPage->m_countryList.GetCount() > 0; }));
 }
 

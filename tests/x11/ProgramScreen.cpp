@@ -36,6 +36,9 @@ void ProgramScreenTest::StartProgram(const std::vector<std::string>& statements)
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return main->IsFrameVisible() != FALSE; }, 20000));
   frame = main->m_pFrame;
+  CRect placed;
+  frame->GetWindowRect(&placed);
+  startedAt = placed.TopLeft();
   frame->SetWindowPos(nullptr, kX, kY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   std::filesystem::create_directories(QV_BINARY_DIR "/screenshots");
 }

@@ -43,6 +43,8 @@ class ProgramScreenTest : public DataRootTest {
   static bool PictureMoves(CWnd* pWnd, const Picture& first);
 
   static constexpr int kX = 40, kY = 100;
+  // Where the start-up left the frame, before StartProgram moved it to kX, kY.
+  CPoint startedAt;
   CQuovantaApp app;
   CMainDialog* main = nullptr;
   CTabPagesViewer* frame = nullptr;
