@@ -474,14 +474,12 @@ class TableMerge final : public CTableMerge {
         m_phase = kDone;
         return false;
       }
-      // The slice's time holds the writing of its pages too, which took about as long the last time.
-      if (!Work(deadline == Clock::time_point::max() ? deadline : deadline - m_flushTime)) return false;
+      if (!Work(deadline)) return false;
       if (m_phase == kCommitting) return true;
-      // What this slice changed goes into the journal now, so the commit has less left to write.
-      const auto flushing = Clock::now();
-      m_db.FlushWrites();
-      m_flushTime = Clock::now() - flushing;
-      m_bFlushed = true;
+      // The pages changed stay in the cache until the commit (the engine writes one into the journal
+      // when the cache is full): a page written out after each slice was changed again by the next
+      // ones and written again, which took as long as the slices' own work.
+      m_bSliced = true;
       return true;
     } catch (CException* e) {
       Fail();
@@ -557,9 +555,10 @@ class TableMerge final : public CTableMerge {
       if (m_qUpdateAll.GetRecordsAffected() > 0) ++m_lWritten;
     }
     WriteVersion(m_db, m_target.nTableId, m_target.pszVersionName, m_lVersion);
-    // The commit goes over the whole transaction's journal once more: after slices that wrote into
-    // the journal on a worker, while the slices that follow only ask whether it has ended.
-    const bool ahead = m_bFlushed && deadline != Clock::time_point::max();
+    // The commit writes the pages left in the cache and goes over the whole transaction's journal
+    // once more: after slices on a worker, while the slices that follow only ask whether it has
+    // ended.
+    const bool ahead = m_bSliced && deadline != Clock::time_point::max();
     m_db.CommitOwnedTrans(ahead);
     m_bInTransaction = false;
     m_phase = ahead ? kCommitting : kDone;
@@ -595,8 +594,7 @@ class TableMerge final : public CTableMerge {
   size_t m_next = 0;
   long m_lWritten = 0;
   bool m_bInTransaction = false;
-  bool m_bFlushed = false;
-  Clock::duration m_flushTime{};
+  bool m_bSliced = false;
 };
 
 // A merge of the manager's database, or none when there is nothing to merge.

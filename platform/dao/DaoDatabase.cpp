@@ -161,14 +161,6 @@ BOOL CDaoDatabase::NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect) {
   }
 }
 
-void CDaoDatabase::FlushWrites() {
-  if (!m_pEngine || !m_pEngine->Handle()) return;
-  m_pEngine->WaitForCommit();
-  const int rc = sqlite3_db_cacheflush(m_pEngine->Handle());
-  // Busy or locked: the pages stay for the commit, which writes them as before.
-  if (rc != SQLITE_OK && rc != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) m_pEngine->ThrowLast(rc);
-}
-
 void CDaoDatabase::BeginOwnedTrans() {
   if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
   m_pEngine->BeginOwned();

@@ -72,10 +72,6 @@ class CDaoDatabase : public CObject {
   // Whether the texts of those indexes are read, so that such a LIKE answers from memory; FALSE
   // while they are still to be read (the LIKE then reads the table) or the file is not open.
   BOOL IsFoldedTextRead() const;
-  // Inside a transaction: writes the pages it has changed so far into the journal, so that its
-  // commit has only what changed after to write (a long transaction worked on in steps stays
-  // quick to end).
-  void FlushWrites();
 
   // A transaction its owner works in by steps, between passes of the event loop, while the
   // program goes on using the database: a write of the program's meanwhile joins it (a read after
