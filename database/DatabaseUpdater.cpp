@@ -461,31 +461,44 @@ class TableMerge final : public CTableMerge {
   }
 
   ~TableMerge() override {
+    // A slice on the worker works on this merge: it ends first.
+    if (m_bStepping) m_db.EndStepping();
     // Stopped before its end: nothing of it stays. The ordering thread is waited for by the future.
     if (m_bInTransaction) RollBack();
     if (m_pError) m_pError->Delete();
   }
 
   bool Step(Clock::time_point deadline) override {
-    CDaoDatabase::COwnWork own(m_db);
     try {
-      if (m_phase == kCommitting) {
-        if (m_db.IsCommitting()) return true;
-        m_phase = kDone;
-        return false;
+      if (m_bStepping) {
+        if (m_db.IsStepping()) return true;
+        m_bStepping = false;
+        if (!m_bMore) return false;
       }
-      if (!Work(deadline)) return false;
-      if (m_phase == kCommitting) return true;
-      // The pages changed stay in the cache until the commit (the engine writes one into the journal
-      // when the cache is full): a page written out after each slice was changed again by the next
-      // ones and written again, which took as long as the slices' own work.
-      m_bSliced = true;
+      // The first slice runs here, so a small merge ends with it.
+      if (deadline == Clock::time_point::max() || !m_bSliced) {
+        m_bSliced = true;
+        CDaoDatabase::COwnWork own(m_db);
+        return Work(deadline);
+      }
+      // The next ones run on the database's worker for as long as they would run here, the window
+      // going on: the engine writes pages into the journal when its cache is full, and a write may
+      // wait long on a busy disk. The program's own use of the database meanwhile waits for the
+      // slice.
+      const auto length = std::max<Clock::duration>(deadline - Clock::now(), std::chrono::milliseconds(1));
+      m_bStepping = true;
+      m_db.StepAhead([this, length] {
+        CDaoDatabase::COwnWork own(m_db);
+        m_bMore = Work(Clock::now() + length);
+      });
       return true;
     } catch (CException* e) {
+      m_bStepping = false;
       Fail();
       m_pError = e;
       return false;
     } catch (...) {
+      m_bStepping = false;
       Fail();
       throw;
     }
@@ -494,7 +507,7 @@ class TableMerge final : public CTableMerge {
   BOOL Written() const override { return m_lWritten > 0; }
 
  private:
-  enum Phase { kResetRank, kOrder, kList0, kList1, kCommitting, kDone };
+  enum Phase { kResetRank, kOrder, kList0, kList1, kDone };
 
   // The field an update of list 0 keeps, or N for none; looked up once, not for every row.
   static size_t KeptField(const Target& target) {
@@ -556,13 +569,11 @@ class TableMerge final : public CTableMerge {
     }
     WriteVersion(m_db, m_target.nTableId, m_target.pszVersionName, m_lVersion);
     // The commit writes the pages left in the cache and goes over the whole transaction's journal
-    // once more: after slices on a worker, while the slices that follow only ask whether it has
-    // ended.
-    const bool ahead = m_bSliced && deadline != Clock::time_point::max();
-    m_db.CommitOwnedTrans(ahead);
+    // once more; after slices it runs on the worker too.
+    m_db.CommitOwnedTrans(FALSE);
     m_bInTransaction = false;
-    m_phase = ahead ? kCommitting : kDone;
-    return ahead;
+    m_phase = kDone;
+    return false;
   }
 
   void RollBack() {
@@ -594,7 +605,10 @@ class TableMerge final : public CTableMerge {
   size_t m_next = 0;
   long m_lWritten = 0;
   bool m_bInTransaction = false;
+  // A slice has run; one runs on the database's worker, and whether work was left after it.
   bool m_bSliced = false;
+  bool m_bStepping = false;
+  bool m_bMore = false;
 };
 
 // A merge of the manager's database, or none when there is nothing to merge.

@@ -188,3 +188,14 @@ void CDaoDatabase::CommitOwnedTrans(BOOL bAhead) {
 }
 
 BOOL CDaoDatabase::IsCommitting() { return m_pEngine && m_pEngine->CommittingOwned(); }
+
+void CDaoDatabase::StepAhead(std::function<void()> step) {
+  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
+  m_pEngine->StepAhead(std::move(step));
+}
+
+BOOL CDaoDatabase::IsStepping() { return m_pEngine && m_pEngine->SteppingAhead(); }
+
+void CDaoDatabase::EndStepping() {
+  if (m_pEngine) m_pEngine->EndStepAhead();
+}

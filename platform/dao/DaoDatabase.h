@@ -97,6 +97,13 @@ class CDaoDatabase : public CObject {
   // again).
   void CommitOwnedTrans(BOOL bAhead = TRUE);
   BOOL IsCommitting();
+  // A step of the owner's run on a worker while the caller goes on, so that the writing of the
+  // file holds no window; any other use of the database meanwhile waits for it. IsStepping is
+  // TRUE while it runs, then FALSE, or throws what the step threw (once); EndStepping waits for
+  // it and drops that.
+  void StepAhead(std::function<void()> step);
+  BOOL IsStepping();
+  void EndStepping();
 
   CDaoWorkspace* m_pWorkspace;
 

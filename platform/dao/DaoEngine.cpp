@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -776,6 +777,7 @@ std::unique_ptr<Connection> PendingOpen::Take() {
 }
 
 void Connection::Close() {
+  EndStepAhead();
   WaitForCommit();
   // An owned transaction left open: the writes kept in it outlive it here too.
   if (m_db && m_ownedDepth >= 0) {
@@ -936,7 +938,8 @@ void Connection::StepAllInts(sqlite3_stmt* stmt, std::vector<long long>& out) {
 
 long long Connection::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
-long long Connection::WriteStamp() const {
+long long Connection::WriteStamp() {
+  WaitForCommit();
   return (m_db ? sqlite3_total_changes(m_db) : 0) + (m_transactionEvents << 32);
 }
 
@@ -1093,9 +1096,53 @@ void Connection::CommitOwnedAhead() {
   }
 }
 
+namespace {
+// The connection whose step runs on this thread (its worker): its statements go on.
+thread_local const Connection* t_stepOf = nullptr;
+}  // namespace
+
+void Connection::StepAhead(std::function<void()> step) {
+  WaitForCommit();
+  m_stepError = nullptr;
+  m_stepping = true;
+  auto run = [this, step = std::move(step)] {
+    t_stepOf = this;
+    try {
+      step();
+    } catch (...) {
+      m_stepError = std::current_exception();
+    }
+    t_stepOf = nullptr;
+    m_stepping.store(false, std::memory_order_release);
+  };
+  try {
+    m_committer = std::thread(run);
+  } catch (const std::system_error&) {
+    run();
+  }
+}
+
+bool Connection::SteppingAhead() {
+  if (m_stepping.load(std::memory_order_acquire)) return true;
+  WaitForCommit();
+  if (m_stepError) std::rethrow_exception(std::exchange(m_stepError, nullptr));
+  return false;
+}
+
+void Connection::EndStepAhead() {
+  if (t_stepOf == this) return;
+  try {
+    while (SteppingAhead()) WaitForCommit();
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+}
+
 void Connection::WaitForCommit() {
-  if (!m_commitStmt) return;
+  if (t_stepOf == this) return;
   if (m_committer.joinable()) m_committer.join();
+  if (!m_commitStmt) return;
   sqlite3_finalize(m_commitStmt);
   m_commitStmt = nullptr;
   std::vector<KeptWrite> kept = std::exchange(m_kept, {});

@@ -98,7 +98,7 @@ class Connection {
 
   long long Changes() const;
   // Moves whenever this connection may have changed data (rows written, a transaction ended).
-  long long WriteStamp() const;
+  long long WriteStamp();
   long long LastInsertRowid() const;
   const TableInfo& Table(const std::string& name);
   void ForgetTables() { m_tables.clear(); }
@@ -124,8 +124,15 @@ class Connection {
   // Whether that commit still runs; once it has ended, false, or throws what it failed with
   // (once).
   bool CommittingOwned();
-  // Waits for a commit on the worker, if one runs.
+  // Waits for a commit on the worker, if one runs, or for a step of the owner's.
   void WaitForCommit();
+  // Runs a step of the owner's on a worker while the caller goes on, so that the file's writing
+  // and its waits hold no window: the connection is the worker's until it ends (the step's own
+  // statements go on), and any other use of it waits for it. SteppingAhead is true while it runs,
+  // then false, or throws what the step threw (once); EndStepAhead waits for it and drops that.
+  void StepAhead(std::function<void()> step);
+  bool SteppingAhead();
+  void EndStepAhead();
 
   [[noreturn]] void ThrowLast(int rc) const;
 
@@ -226,6 +233,9 @@ class Connection {
   std::atomic<bool> m_committing{false};
   int m_commitRc = 0;
   std::string m_commitError;
+  // A step of the owner's on that worker, and what it threw.
+  std::atomic<bool> m_stepping{false};
+  std::exception_ptr m_stepError;
 };
 
 // A connection opened on a worker thread, as Connection::Open with the same arguments opens it:

@@ -1,15 +1,18 @@
 // The background table update: its timer sequence called tick by tick on a fake clock, the busy
-// flag, the worker fetching from a loopback update server and the merge that follows on the
-// user-interface thread, switching it off while the worker runs, and the end stopping a worker
-// whose answer has stalled.
+// flag, the worker fetching from a loopback update server and the merge that follows (its first
+// slice on the user-interface thread, the next ones on the database's worker), switching it off
+// while the worker runs, and the end stopping a worker whose answer has stalled.
 #include "database/DBAutoUpdate.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/ClientDBManager.h"
@@ -22,6 +25,7 @@
 #include "resource.h"
 #include "shell/MainDialog.h"
 #include "shell/ShellTestSupport.h"
+#include "testing/DatabaseCheck.h"
 #include "testing/ModalAnswers.h"
 
 namespace {
@@ -509,6 +513,37 @@ TEST_F(DBAutoUpdateTest, TheProgramsWritesDuringAMergeStayWhateverTheMergeComesT
     EXPECT_EQ(count, ++round) << "each favourite added stays";
     favourites->Close();
   }
+}
+
+// The merge's statements, once, wait until the event loop has run (up to 5 s), as a write does on a
+// busy disk: after the first slice the window goes on meanwhile.
+namespace {
+std::atomic<bool> g_loopRan{false};
+std::atomic<int> g_waits{0};
+std::atomic<bool> g_loopRanWhileWaiting{false};
+void WaitForTheLoopOnce() {
+  if (g_waits++ != 0) return;
+  for (int i = 0; i < 5000 && !g_loopRan; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  g_loopRanWhileWaiting = g_loopRan.load();
+}
+}  // namespace
+
+TEST_F(DBAutoUpdateTest, ASliceThatWaitsOnTheDiskHoldsNoWindow) {
+  ServeLargeAnswer(server);
+  update->Start();
+  RunCheckToItsMerge();
+  ASSERT_TRUE(update->IsMerging());
+  qvtest::OnEngineSteps(*Manager()->m_pDatabase, WaitForTheLoopOnce);
+  ASSERT_TRUE(qvtest::PumpUntil(
+      [&] {
+        if (g_waits > 0) g_loopRan = true;
+        return !update->IsMerging();
+      },
+      120000));
+  qvtest::OnEngineSteps(*Manager()->m_pDatabase, nullptr);
+  EXPECT_GT(g_waits, 0);
+  EXPECT_TRUE(g_loopRanWhileWaiting) << "the event loop ran while a slice waited";
+  EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), 9);
 }
 
 // A merge that meets an engine error.
