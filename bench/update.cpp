@@ -419,7 +419,8 @@ int main() {
     g_fetchMs = 1e18;
     BigMerge(server.Url("/big"), stallMs, totalMs);
     std::printf("%s-row merge %s: %.0f ms in all, the longest stall of the window %.1f ms (goal: under 100 ms; piece "
-                "%d of %d: the begin, the slices, the version); fetched and read in %.0f ms on the worker\n",
+                "%d of %d: the begin, the first slice, the asks whether a slice on the database's worker has ended, the "
+                "version); fetched and read in %.0f ms on the worker\n",
                 qvtest::Grouped(kBigRows).c_str(), size.c_str(), totalMs, stallMs, g_longestPiece + 1, g_pieces,
                 g_fetchMs);
   }

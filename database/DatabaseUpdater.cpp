@@ -437,7 +437,8 @@ class TableMerge final : public CTableMerge {
     }
     insert += ") VALUES (" + marks + ")";
     const CString where = CString(" WHERE ") + fields[0].pszChild + " = ?";
-    m_db.m_pWorkspace->BeginTrans();
+    // The program's own writes between the slices join it and outlive a rollback of it.
+    m_db.BeginOwnedTrans();
     m_bInTransaction = true;
     try {
       if (bResetQualityRank)
@@ -460,6 +461,8 @@ class TableMerge final : public CTableMerge {
   }
 
   ~TableMerge() override {
+    // A slice on the worker works on this merge: it ends first.
+    if (m_bStepping) m_db.EndStepping();
     // Stopped before its end: nothing of it stays. The ordering thread is waited for by the future.
     if (m_bInTransaction) RollBack();
     if (m_pError) m_pError->Delete();
@@ -467,15 +470,35 @@ class TableMerge final : public CTableMerge {
 
   bool Step(Clock::time_point deadline) override {
     try {
-      if (!Work(deadline)) return false;
-      // What this slice changed goes into the journal now, so the last slice's commit stays short.
-      m_db.FlushWrites();
+      if (m_bStepping) {
+        if (m_db.IsStepping()) return true;
+        m_bStepping = false;
+        if (!m_bMore) return false;
+      }
+      // The first slice runs here, so a small merge ends with it.
+      if (deadline == Clock::time_point::max() || !m_bSliced) {
+        m_bSliced = true;
+        CDaoDatabase::COwnWork own(m_db);
+        return Work(deadline);
+      }
+      // The next ones run on the database's worker for as long as they would run here, the window
+      // going on: the engine writes pages into the journal when its cache is full, and a write may
+      // wait long on a busy disk. The program's own use of the database meanwhile waits for the
+      // slice.
+      const auto length = std::max<Clock::duration>(deadline - Clock::now(), std::chrono::milliseconds(1));
+      m_bStepping = true;
+      m_db.StepAhead([this, length] {
+        CDaoDatabase::COwnWork own(m_db);
+        m_bMore = Work(Clock::now() + length);
+      });
       return true;
     } catch (CException* e) {
+      m_bStepping = false;
       Fail();
       m_pError = e;
       return false;
     } catch (...) {
+      m_bStepping = false;
       Fail();
       throw;
     }
@@ -545,16 +568,19 @@ class TableMerge final : public CTableMerge {
       if (m_qUpdateAll.GetRecordsAffected() > 0) ++m_lWritten;
     }
     WriteVersion(m_db, m_target.nTableId, m_target.pszVersionName, m_lVersion);
-    m_db.m_pWorkspace->CommitTrans();
+    // The commit writes the pages left in the cache and goes over the whole transaction's journal
+    // once more; after slices it runs on the worker too.
+    m_db.CommitOwnedTrans(FALSE);
     m_bInTransaction = false;
     m_phase = kDone;
     return false;
   }
 
   void RollBack() {
+    if (!m_bInTransaction) return;
     m_bInTransaction = false;
     try {
-      m_db.m_pWorkspace->Rollback();
+      m_db.RollbackOwnedTrans();
     } catch (CException* e) {
       e->Delete();
     }
@@ -579,6 +605,10 @@ class TableMerge final : public CTableMerge {
   size_t m_next = 0;
   long m_lWritten = 0;
   bool m_bInTransaction = false;
+  // A slice has run; one runs on the database's worker, and whether work was left after it.
+  bool m_bSliced = false;
+  bool m_bStepping = false;
+  bool m_bMore = false;
 };
 
 // A merge of the manager's database, or none when there is nothing to merge.

@@ -84,9 +84,11 @@ class CDatabaseUpdater {
   // them. Begin... opens the table's transaction (FALSE, with nothing begun, when there is nothing
   // to merge: no manager or no answer); bResetQualityRank first makes every new station (rank 2)
   // an ordinary one (3) in the same transaction. ContinueMerge works for about dwSliceMs
-  // (INFINITE: to the end) and returns TRUE while work is left; the slice that ends the merge
-  // commits the rows with the version, or rolls all back on an engine error (shown once the
-  // merge is gone). The lists stay as they are while a merge runs. StopMerge (also Reset and the
+  // (INFINITE: to the end) and returns TRUE while work is left; after the first slice, the slices
+  // run on the database's worker, the caller only asking whether one has ended (and any use of the
+  // database meanwhile waiting for it). The merge ends with the commit of the rows with the
+  // version, or rolls all back on an engine error (shown once the merge is gone). The program's own writes meanwhile join its transaction and outlive
+  // a rollback of it. The lists stay as they are while a merge runs. StopMerge (also Reset and the
   // destructor) rolls back a merge that has not ended: nothing of it stays, the old version does.
   BOOL BeginStationMerge(BOOL bResetQualityRank = FALSE);
   BOOL BeginBannerTargetMerge();

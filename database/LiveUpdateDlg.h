@@ -147,7 +147,8 @@ class CLiveUpdateDlg : public CSkinableDialog {
   void MergeTables();
   void MergeSlice();
   void EndMergeStep();
-  // A merge under way is rolled back: the old versions stay.
+  // A merge under way is rolled back: the old versions stay, and the program's writes made
+  // meanwhile. A merge whose commit runs already ends with it.
   void StopMerging();
   // The end of a run, after the installation or the merge.
   void FinishRun();

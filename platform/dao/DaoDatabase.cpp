@@ -161,9 +161,41 @@ BOOL CDaoDatabase::NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect) {
   }
 }
 
-void CDaoDatabase::FlushWrites() {
-  if (!m_pEngine || !m_pEngine->Handle()) return;
-  const int rc = sqlite3_db_cacheflush(m_pEngine->Handle());
-  // Busy or locked: the pages stay for the commit, which writes them as before.
-  if (rc != SQLITE_OK && rc != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) m_pEngine->ThrowLast(rc);
+void CDaoDatabase::BeginOwnedTrans() {
+  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
+  m_pEngine->BeginOwned();
+}
+
+CDaoDatabase::COwnWork::COwnWork(CDaoDatabase& db) : m_pEngine(db.m_pEngine.get()) {
+  if (m_pEngine) m_pEngine->OwnWork(true);
+}
+
+CDaoDatabase::COwnWork::~COwnWork() {
+  if (m_pEngine) m_pEngine->OwnWork(false);
+}
+
+void CDaoDatabase::RollbackOwnedTrans() {
+  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
+  m_pEngine->Rollback();
+}
+
+void CDaoDatabase::CommitOwnedTrans(BOOL bAhead) {
+  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
+  if (bAhead)
+    m_pEngine->CommitOwnedAhead();
+  else
+    m_pEngine->Commit();
+}
+
+BOOL CDaoDatabase::IsCommitting() { return m_pEngine && m_pEngine->CommittingOwned(); }
+
+void CDaoDatabase::StepAhead(std::function<void()> step) {
+  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
+  m_pEngine->StepAhead(std::move(step));
+}
+
+BOOL CDaoDatabase::IsStepping() { return m_pEngine && m_pEngine->SteppingAhead(); }
+
+void CDaoDatabase::EndStepping() {
+  if (m_pEngine) m_pEngine->EndStepAhead();
 }

@@ -72,10 +72,38 @@ class CDaoDatabase : public CObject {
   // Whether the texts of those indexes are read, so that such a LIKE answers from memory; FALSE
   // while they are still to be read (the LIKE then reads the table) or the file is not open.
   BOOL IsFoldedTextRead() const;
-  // Inside a transaction: writes the pages it has changed so far into the journal, so that its
-  // commit has only what changed after to write (a long transaction worked on in steps stays
-  // quick to end).
-  void FlushWrites();
+
+  // A transaction its owner works in by steps, between passes of the event loop, while the
+  // program goes on using the database: a write of the program's meanwhile joins it (a read after
+  // it sees it) and outlives it when it is rolled back, run again on its own. The owner's own
+  // statements run inside a COwnWork. RollbackOwnedTrans, the workspace's Rollback or the close
+  // rolls it back.
+  void BeginOwnedTrans();
+  void RollbackOwnedTrans();
+  class COwnWork {
+   public:
+    explicit COwnWork(CDaoDatabase& db);
+    ~COwnWork();
+    COwnWork(const COwnWork&) = delete;
+    COwnWork& operator=(const COwnWork&) = delete;
+
+   private:
+    qvdao::Connection* m_pEngine;
+  };
+  // Commits it; bAhead: on a worker, returning at once, since the commit of a large transaction
+  // goes over all it wrote once more. Any use of the database meanwhile waits for it.
+  // IsCommitting is TRUE until it has ended, then FALSE, or throws CDaoException once when it
+  // failed (nothing of the transaction stays then, and the program's writes made in it are made
+  // again).
+  void CommitOwnedTrans(BOOL bAhead = TRUE);
+  BOOL IsCommitting();
+  // A step of the owner's run on a worker while the caller goes on, so that the writing of the
+  // file holds no window; any other use of the database meanwhile waits for it. IsStepping is
+  // TRUE while it runs, then FALSE, or throws what the step threw (once); EndStepping waits for
+  // it and drops that.
+  void StepAhead(std::function<void()> step);
+  BOOL IsStepping();
+  void EndStepping();
 
   CDaoWorkspace* m_pWorkspace;
 

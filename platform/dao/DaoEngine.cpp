@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -580,7 +582,10 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     sqlite3_rollback_hook(
         m_db,
         [](void* self) {
-          for (auto& index : static_cast<Connection*>(self)->m_folded) index->TakeBack();
+          auto* c = static_cast<Connection*>(self);
+          // On the commit's worker: the thread that waits for it takes the rows back.
+          if (c->m_committing.load(std::memory_order_relaxed)) return;
+          for (auto& index : c->m_folded) index->TakeBack();
         },
         this);
     if (!readOnly) KeepIndexOrder();
@@ -772,6 +777,19 @@ std::unique_ptr<Connection> PendingOpen::Take() {
 }
 
 void Connection::Close() {
+  EndStepAhead();
+  WaitForCommit();
+  // An owned transaction left open: the writes kept in it outlive it here too.
+  if (m_db && m_ownedDepth >= 0) {
+    try {
+      while (m_depth > m_ownedDepth) Rollback();
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+  m_ownedDepth = -1;
+  m_kept.clear();
+  m_commitRc = SQLITE_OK;
   // Its worker reads the file: stopped before anything here goes.
   m_readAhead.reset();
   // Before the close, which merges what is left of the journal and removes it.
@@ -815,10 +833,12 @@ void Bind(sqlite3_stmt* stmt, const std::vector<Value>& params, bool copy) {
 sqlite3_stmt* Connection::Prepare(const std::string& sql, const std::vector<Value>& params) {
   sqlite3_stmt* stmt = Cached(sql);
   Bind(stmt, params, true);
+  KeepWrite(sql, params, stmt);
   return stmt;
 }
 
 sqlite3_stmt* Connection::Cached(const std::string& sql) {
+  WaitForCommit();
   if (!m_db) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
   sqlite3_stmt* stmt = nullptr;
   auto it = m_cache.find(sql);
@@ -845,11 +865,18 @@ sqlite3_stmt* Connection::Cached(const std::string& sql) {
   return stmt;
 }
 
+void Connection::KeepWrite(const std::string& sql, const std::vector<Value>& params, sqlite3_stmt* stmt) {
+  // A copy of the values: a statement run binds the caller's texts, which go after it.
+  if (m_ownedDepth >= 0 && !m_ownWork && !sqlite3_stmt_readonly(stmt)) m_kept.push_back({m_depth, sql, params, stmt});
+}
+
 bool Connection::Step(sqlite3_stmt* stmt) {
   int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   rc = sqlite3_reset(stmt);
+  // A write that failed changed nothing: there is nothing to run again.
+  if (!m_kept.empty() && m_kept.back().stmt == stmt) m_kept.pop_back();
   ThrowLast(rc);
 }
 
@@ -863,6 +890,7 @@ void Connection::Run(const std::string& sql, const std::vector<Value>& params) {
   sqlite3_stmt* stmt = Cached(sql);
   try {
     Bind(stmt, params, false);
+    KeepWrite(sql, params, stmt);
     while (Step(stmt)) {
     }
   } catch (...) {
@@ -910,7 +938,8 @@ void Connection::StepAllInts(sqlite3_stmt* stmt, std::vector<long long>& out) {
 
 long long Connection::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
-long long Connection::WriteStamp() const {
+long long Connection::WriteStamp() {
+  WaitForCommit();
   return (m_db ? sqlite3_total_changes(m_db) : 0) + (m_transactionEvents << 32);
 }
 
@@ -958,16 +987,34 @@ void Connection::Begin() {
 }
 
 void Connection::Commit() {
+  WaitForCommit();
   ++m_transactionEvents;
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
-  if (m_depth == 0)
-    Run("COMMIT");
-  else
-    Run("RELEASE qv_t" + std::to_string(m_depth));
+  try {
+    if (m_depth == 0)
+      Run("COMMIT");
+    else
+      Run("RELEASE qv_t" + std::to_string(m_depth));
+  } catch (...) {
+    if (m_depth == 0 && m_ownedDepth == 0) {
+      m_ownedDepth = -1;
+      UndoFailedCommit(std::exchange(m_kept, {}));
+    }
+    throw;
+  }
+  if (m_ownedDepth < 0) return;
+  if (m_depth == m_ownedDepth) {
+    m_ownedDepth = -1;
+    m_kept.clear();
+    return;
+  }
+  // What a nested transaction wrote now belongs to the one around it.
+  for (KeptWrite& w : m_kept) w.depth = std::min(w.depth, m_depth);
 }
 
 void Connection::Rollback() {
+  WaitForCommit();
   ++m_transactionEvents;
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
@@ -979,6 +1026,153 @@ void Connection::Rollback() {
     // The engine tells only of a whole transaction rolled back.
     for (auto& index : m_folded) index->TakeBack();
   }
+  if (m_ownedDepth < 0) return;
+  if (m_depth == m_ownedDepth) {
+    m_ownedDepth = -1;
+    RunKeptWrites(std::exchange(m_kept, {}));
+    return;
+  }
+  m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(), [&](const KeptWrite& w) { return w.depth > m_depth; }),
+               m_kept.end());
+}
+
+void Connection::BeginOwned() {
+  WaitForCommit();
+  if (m_ownedDepth >= 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Invalid operation.");
+  Begin();
+  m_ownedDepth = m_depth - 1;
+  m_kept.clear();
+}
+
+void Connection::RunKeptWrites(std::vector<KeptWrite> kept) {
+  if (kept.empty()) return;
+  Begin();
+  for (const KeptWrite& w : kept) {
+    try {
+      Run(w.sql, w.params);
+    } catch (CException* e) {
+      // It ran inside the transaction rolled back; without that transaction's rows it may not.
+      char text[256] = "";
+      e->GetErrorMessage(text, sizeof text);
+      e->Delete();
+      std::fprintf(stderr, "quovantero: a write made during a transaction that was rolled back could not be made again: %s\n",
+                   text);
+    }
+  }
+  Commit();
+}
+
+void Connection::CommitOwnedAhead() {
+  WaitForCommit();
+  if (m_ownedDepth != 0 || m_depth != 1) {
+    // Inside another transaction its end is only a release.
+    Commit();
+    return;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v2(m_db, "COMMIT", -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) ThrowLast(rc);
+  ++m_transactionEvents;
+  m_depth = 0;
+  m_ownedDepth = -1;
+  m_commitStmt = stmt;
+  m_commitRc = SQLITE_OK;
+  m_committing = true;
+  // The connection is the worker's alone until WaitForCommit has joined it (SQLite is built
+  // thread-safe; a connection may change threads while no other uses it).
+  try {
+    m_committer = std::thread([this] {
+      int result = sqlite3_step(m_commitStmt);
+      if (result == SQLITE_DONE) result = SQLITE_OK;
+      m_commitRc = result;
+      if (result != SQLITE_OK) m_commitError = sqlite3_errmsg(m_db);
+      m_committing.store(false, std::memory_order_release);
+    });
+  } catch (...) {
+    m_committing = false;
+    m_commitRc = sqlite3_step(m_commitStmt);
+    if (m_commitRc == SQLITE_DONE) m_commitRc = SQLITE_OK;
+    if (m_commitRc != SQLITE_OK) m_commitError = sqlite3_errmsg(m_db);
+  }
+}
+
+namespace {
+// The connection whose step runs on this thread (its worker): its statements go on.
+thread_local const Connection* t_stepOf = nullptr;
+}  // namespace
+
+void Connection::StepAhead(std::function<void()> step) {
+  WaitForCommit();
+  m_stepError = nullptr;
+  m_stepping = true;
+  auto run = [this, step = std::move(step)] {
+    t_stepOf = this;
+    try {
+      step();
+    } catch (...) {
+      m_stepError = std::current_exception();
+    }
+    t_stepOf = nullptr;
+    m_stepping.store(false, std::memory_order_release);
+  };
+  try {
+    m_committer = std::thread(run);
+  } catch (const std::system_error&) {
+    run();
+  }
+}
+
+bool Connection::SteppingAhead() {
+  if (m_stepping.load(std::memory_order_acquire)) return true;
+  WaitForCommit();
+  if (m_stepError) std::rethrow_exception(std::exchange(m_stepError, nullptr));
+  return false;
+}
+
+void Connection::EndStepAhead() {
+  if (t_stepOf == this) return;
+  try {
+    while (SteppingAhead()) WaitForCommit();
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+}
+
+void Connection::WaitForCommit() {
+  if (t_stepOf == this) return;
+  if (m_committer.joinable()) m_committer.join();
+  if (!m_commitStmt) return;
+  sqlite3_finalize(m_commitStmt);
+  m_commitStmt = nullptr;
+  std::vector<KeptWrite> kept = std::exchange(m_kept, {});
+  if (m_commitRc != SQLITE_OK) UndoFailedCommit(std::move(kept));
+}
+
+void Connection::UndoFailedCommit(std::vector<KeptWrite> kept) {
+  // Nothing of an owned transaction whose commit failed stays; the writes others made in it run again.
+  if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  for (auto& index : m_folded) index->TakeBack();
+  try {
+    RunKeptWrites(std::move(kept));
+  } catch (CException* e) {
+    e->Delete();
+  }
+}
+
+bool Connection::CommittingOwned() {
+  if (m_committing.load(std::memory_order_acquire)) return true;
+  WaitForCommit();
+  if (m_commitRc != SQLITE_OK) ThrowCommitError();
+  return false;
+}
+
+void Connection::ThrowCommitError() {
+  const int rc = std::exchange(m_commitRc, SQLITE_OK);
+  CString text(m_commitError.c_str());
+  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+    text = "Could not update; currently locked by another session on this machine.";
+  AfxThrowDaoException(MapCode(rc), text);
 }
 
 void Connection::IndexFoldedText(const std::string& table, const std::vector<std::string>& columns,
@@ -1066,6 +1260,7 @@ std::vector<long long> Connection::FoldedRows(int column, const Pattern& pattern
 }
 
 FoldedIndex* Connection::FreshFolded(size_t i) {
+  WaitForCommit();
   FoldedIndex* index = Folded(i);
   if (!index) return nullptr;
   // Before the check of the triggers, which drops what was read of a table made again.
@@ -1095,6 +1290,7 @@ std::string Connection::KeptTable(const std::string& table) {
 }
 
 void Connection::ReadFoldedTextAhead() {
+  WaitForCommit();
   if (!m_db || m_path.empty() || m_folded.empty() || m_readAhead) return;
   for (const auto& index : m_folded)
     if (index->Built()) return;

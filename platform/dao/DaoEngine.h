@@ -2,6 +2,7 @@
 // the values it moves and the column facts of its tables. Used only inside platform/dao.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -97,7 +98,7 @@ class Connection {
 
   long long Changes() const;
   // Moves whenever this connection may have changed data (rows written, a transaction ended).
-  long long WriteStamp() const;
+  long long WriteStamp();
   long long LastInsertRowid() const;
   const TableInfo& Table(const std::string& name);
   void ForgetTables() { m_tables.clear(); }
@@ -107,6 +108,31 @@ class Connection {
   void Commit();
   void Rollback();
   int TransactionDepth() const { return m_depth; }
+
+  // A transaction that one owner works in by steps, the program going on using the connection
+  // between them (the table update's merge). A write of anyone else meanwhile joins it, so that a
+  // read after it sees it, and is kept as well (its statement and values): when the transaction
+  // is rolled back, those writes run again, in their order, in a transaction of their own. The
+  // owner's own statements run between OwnWork(true) and OwnWork(false); Commit and Rollback
+  // end it as any other.
+  void BeginOwned();
+  void OwnWork(bool begins) { m_ownWork += begins ? 1 : -1; }
+  // Commits the owned transaction on a worker while the caller goes on: the commit of a large
+  // transaction goes over all that it wrote once more. Any use of the connection meanwhile waits
+  // for it. A commit that fails is rolled back, and the kept writes run again.
+  void CommitOwnedAhead();
+  // Whether that commit still runs; once it has ended, false, or throws what it failed with
+  // (once).
+  bool CommittingOwned();
+  // Waits for a commit on the worker, if one runs, or for a step of the owner's.
+  void WaitForCommit();
+  // Runs a step of the owner's on a worker while the caller goes on, so that the file's writing
+  // and its waits hold no window: the connection is the worker's until it ends (the step's own
+  // statements go on), and any other use of it waits for it. SteppingAhead is true while it runs,
+  // then false, or throws what the step threw (once); EndStepAhead waits for it and drops that.
+  void StepAhead(std::function<void()> step);
+  bool SteppingAhead();
+  void EndStepAhead();
 
   [[noreturn]] void ThrowLast(int rc) const;
 
@@ -178,6 +204,18 @@ class Connection {
   // The update hook: a row added or changed is told to the folded index of its table.
   static void RowWritten(void* self, int op, const char* database, const char* table, long long rowid);
   static std::string DeleteTrigger(size_t index);
+  // Another's write while the owned transaction is open.
+  struct KeptWrite {
+    int depth;
+    std::string sql;
+    std::vector<Value> params;
+    sqlite3_stmt* stmt;
+  };
+  void RunKeptWrites(std::vector<KeptWrite> kept);
+  void UndoFailedCommit(std::vector<KeptWrite> kept);
+  // Keeps a write of another's made while the owned transaction is open.
+  void KeepWrite(const std::string& sql, const std::vector<Value>& params, sqlite3_stmt* stmt);
+  [[noreturn]] void ThrowCommitError();
 
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_cache;
@@ -191,6 +229,21 @@ class Connection {
   std::string m_key;
   SortRunner m_sortRunner;
   std::unique_ptr<class Checkpointer> m_checkpointer;
+  // The owned transaction: the depth it began at (-1: none), the owner's work under way, and
+  // the writes of others kept meanwhile.
+  int m_ownedDepth = -1;
+  int m_ownWork = 0;
+  std::vector<KeptWrite> m_kept;
+  // Its commit on the worker, which touches nothing of this object but the statement, its
+  // result and the journal's hook (a rollback's work is left to the thread that waits).
+  std::thread m_committer;
+  sqlite3_stmt* m_commitStmt = nullptr;
+  std::atomic<bool> m_committing{false};
+  int m_commitRc = 0;
+  std::string m_commitError;
+  // A step of the owner's on that worker, and what it threw.
+  std::atomic<bool> m_stepping{false};
+  std::exception_ptr m_stepError;
 };
 
 // A connection opened on a worker thread, as Connection::Open with the same arguments opens it:

@@ -58,6 +58,16 @@ bool WaitForFoldedTextAhead(CDaoDatabase& db, double& ms, double& cpuMs) {
   return db.GetEngine() && db.GetEngine()->WaitFoldedTextAhead(ms, cpuMs);
 }
 
+void OnEngineSteps(CDaoDatabase& db, void (*onSteps)()) {
+  static void (*s_onSteps)() = nullptr;
+  s_onSteps = onSteps;
+  sqlite3* handle = db.GetEngine()->Handle();
+  if (onSteps)
+    sqlite3_progress_handler(handle, 1000, [](void*) { return s_onSteps ? (s_onSteps(), 0) : 0; }, nullptr);
+  else
+    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+}
+
 std::string DatabaseIntegrity(const std::string& path, const std::string& password) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

@@ -1,4 +1,5 @@
-// The engine's own check of a database file, for tests that end a writer mid-write; what the
+// The engine's own check of a database file, for tests that end a writer mid-write; the engine's
+// steps watched, for the tests of what waits on them; what the
 // layer's reading ahead of a database's folded texts cost, for the benchmarks, and that reading
 // held, for the tests of what the program shows while it lasts.
 #pragma once
@@ -25,6 +26,11 @@ class FoldedReadingHeld {
   // Waits (20 s at most) until a reading has stopped here.
   bool Reached();
 };
+
+// Until it is called again with nullptr, the database's statements call onSteps every thousand of
+// the engine's steps, on the thread that runs them (a test makes them wait there, as a write does
+// on a busy disk).
+void OnEngineSteps(CDaoDatabase& db, void (*onSteps)());
 
 // "ok" when the file (opened with the password) is whole, else the engine's first complaint.
 std::string DatabaseIntegrity(const std::string& path, const std::string& password);

@@ -1,18 +1,22 @@
 // The background table update: its timer sequence called tick by tick on a fake clock, the busy
-// flag, the worker fetching from a loopback update server and the merge that follows on the
-// user-interface thread, switching it off while the worker runs, and the end stopping a worker
-// whose answer has stalled.
+// flag, the worker fetching from a loopback update server and the merge that follows (its first
+// slice on the user-interface thread, the next ones on the database's worker), switching it off
+// while the worker runs, and the end stopping a worker whose answer has stalled.
 #include "database/DBAutoUpdate.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/ClientDBManager.h"
+#include "database/MyFavourRecordset.h"
 #include "database/StationRecordset.h"
 #include "foundation/AppSettings.h"
 #include "helpers/DataRoot.h"
@@ -21,6 +25,7 @@
 #include "resource.h"
 #include "shell/MainDialog.h"
 #include "shell/ShellTestSupport.h"
+#include "testing/DatabaseCheck.h"
 #include "testing/ModalAnswers.h"
 
 namespace {
@@ -377,11 +382,11 @@ namespace {
 constexpr int kLargeAnswer = 20000;
 
 // A Station answer far larger than one slice of a merge: new stations SSN1000 on.
-void ServeLargeAnswer(UpdateServer& server) {
+void ServeLargeAnswer(UpdateServer& server, long version = 9, const std::string& name = "Large ") {
   UpdateTable stations;
-  stations.version = 9;
+  stations.version = version;
   for (int i = 0; i < kLargeAnswer; ++i)
-    stations.stations.push_back({qvtest::StationRow("SSN" + std::to_string(1000 + i), "Large " + std::to_string(i))});
+    stations.stations.push_back({qvtest::StationRow("SSN" + std::to_string(1000 + i), name + std::to_string(i))});
   server.SetTable("Station", stations);
 }
 
@@ -437,6 +442,108 @@ TEST_F(DBAutoUpdateTest, AMergeStoppedBeforeItsEndLeavesTheOldTableAndVersion) {
     qvtest::PumpUntil([] { return false; }, 50);
     EXPECT_EQ(Station("SSN1000", "StationName"), "<none>") << "no slice comes after the stop";
   }
+}
+
+// The program's own writes between the slices of a merge, through its recordsets: a favourite
+// added and a station's name edited; each is read back at once, while the merge runs.
+void WriteAsTheUserDoes(CClientDBManager* manager) {
+  std::unique_ptr<CDaoRecordset> favourites(manager->OpenRecordset(DBT_MYFAVOUR, "select * from MyFavour"));
+  ASSERT_TRUE(favourites);
+  favourites->AddNew();
+  static_cast<CMyFavourRecordset*>(favourites.get())->m_FavourName = "Written meanwhile";
+  favourites->Update();
+  favourites->Close();
+  std::unique_ptr<CDaoRecordset> station(manager->OpenRecordset(DBT_STATION, "select * from station where StationSN='SSN2'"));
+  ASSERT_TRUE(station && !station->IsEOF());
+  station->Edit();
+  static_cast<CStationRecordset*>(station.get())->m_StationName = "Edited meanwhile";
+  station->Update();
+  station->Close();
+}
+
+TEST_F(DBAutoUpdateTest, TheProgramsWritesDuringAMergeStayWhateverTheMergeComesTo) {
+  const struct {
+    const char* how;
+    std::function<void(CDBAutoUpdate&)> end;
+    bool merged;
+  } ends[] = {
+      {"disabled (a live update begins)", [](CDBAutoUpdate& u) {
+         u.SetEnabled(FALSE);
+         u.OnTimer(IDT_DB_AUTO_UPDATE);
+       }, false},
+      {"the merge's end", [](CDBAutoUpdate& u) {
+         ASSERT_TRUE(qvtest::PumpUntil([&] { return !u.IsMerging(); }, 120000));
+       }, true},
+      // Last: no update starts after it.
+      {"the program's exit", [](CDBAutoUpdate& u) { u.StopWorker(); }, false},
+  };
+  update->Start();
+  int round = 0;
+  long version = 5;
+  std::string merged = "<none>";
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.how);
+    const std::string name = "Round " + std::to_string(round) + " ";
+    ServeLargeAnswer(server, 10 + round, name);
+    update->Rearm();
+    RunCheckToItsMerge();
+    ASSERT_TRUE(update->IsMerging());
+    qvtest::PumpUntil([] { return false; }, 60);
+    WriteAsTheUserDoes(Manager());
+    EXPECT_EQ(Station("SSN2", "StationName"), "Edited meanwhile") << "a read sees the write at once";
+    qvtest::PumpUntil([] { return false; }, 60);
+    ASSERT_TRUE(update->IsMerging());
+    e.end(*update);
+    EXPECT_FALSE(update->IsMerging());
+    if (e.merged) {
+      version = 10 + round;
+      merged = name + "0";
+    }
+    EXPECT_EQ(Station("SSN1000", "StationName"), merged) << "a merge stopped leaves the old rows";
+    EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), version) << "a merge stopped keeps the old version";
+    EXPECT_EQ(Station("SSN2", "StationName"), "Edited meanwhile");
+    std::unique_ptr<CDaoRecordset> favourites(
+        Manager()->OpenRecordset(DBT_MYFAVOUR, "select * from MyFavour where FavourName='Written meanwhile'"));
+    ASSERT_TRUE(favourites);
+    long count = 0;
+    if (!favourites->IsEOF()) {
+      favourites->MoveLast();
+      count = favourites->GetRecordCount();
+    }
+    EXPECT_EQ(count, ++round) << "each favourite added stays";
+    favourites->Close();
+  }
+}
+
+// The merge's statements, once, wait until the event loop has run (up to 5 s), as a write does on a
+// busy disk: after the first slice the window goes on meanwhile.
+namespace {
+std::atomic<bool> g_loopRan{false};
+std::atomic<int> g_waits{0};
+std::atomic<bool> g_loopRanWhileWaiting{false};
+void WaitForTheLoopOnce() {
+  if (g_waits++ != 0) return;
+  for (int i = 0; i < 5000 && !g_loopRan; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  g_loopRanWhileWaiting = g_loopRan.load();
+}
+}  // namespace
+
+TEST_F(DBAutoUpdateTest, ASliceThatWaitsOnTheDiskHoldsNoWindow) {
+  ServeLargeAnswer(server);
+  update->Start();
+  RunCheckToItsMerge();
+  ASSERT_TRUE(update->IsMerging());
+  qvtest::OnEngineSteps(*Manager()->m_pDatabase, WaitForTheLoopOnce);
+  ASSERT_TRUE(qvtest::PumpUntil(
+      [&] {
+        if (g_waits > 0) g_loopRan = true;
+        return !update->IsMerging();
+      },
+      120000));
+  qvtest::OnEngineSteps(*Manager()->m_pDatabase, nullptr);
+  EXPECT_GT(g_waits, 0);
+  EXPECT_TRUE(g_loopRanWhileWaiting) << "the event loop ran while a slice waited";
+  EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), 9);
 }
 
 // A merge that meets an engine error.

@@ -1,5 +1,5 @@
-// Opening the file with its password, statements that change all rows or none, and a writer
-// killed in the middle of a transaction.
+// Opening the file with its password, statements that change all rows or none, the writes made
+// during an owned transaction, and a writer killed in the middle of a transaction.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "core/TextCase.h"
 #include "dao/Dao.h"
+#include "dao/DaoEngine.h"
 #include "BuildPaths.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
@@ -224,6 +226,91 @@ TEST_F(DaoDatabaseTest, AStatementChangesAllItsRowsOrNone) {
   EXPECT_EQ(CountStations(db), 0);
   db.m_pWorkspace->Rollback();
   EXPECT_EQ(CountStations(db), 3);
+}
+
+// One column of a row of Station, "<none>" when the row is missing.
+std::string StationColumn(CDaoDatabase& db, const char* sn, const char* column) {
+  CDaoRecordset rs(&db);
+  rs.Open(dbOpenDynaset, CString("select * from station where StationSN='") + sn + "'", 0);
+  if (rs.IsEOF()) return "<none>";
+  return rs.GetFieldValue(column).AsString().str();
+}
+
+// Commits the owned transaction with the engine refusing that one commit: it throws, from the
+// commit or when asked whether it still runs.
+void FailNextCommit(CDaoDatabase& db, BOOL bAhead) {
+  static int refusals;
+  refusals = 1;
+  sqlite3_commit_hook(db.GetEngine()->Handle(), [](void*) { return refusals-- > 0 ? 1 : 0; }, nullptr);
+  bool thrown = false;
+  try {
+    db.CommitOwnedTrans(bAhead);
+    while (db.IsCommitting()) {
+    }
+  } catch (CDaoException* e) {
+    thrown = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_FALSE(db.IsCommitting()) << "the error is told once";
+  sqlite3_commit_hook(db.GetEngine()->Handle(), nullptr, nullptr);
+}
+
+// An owned transaction worked in by steps while others write on the same connection: their
+// writes are seen at once, outlive its rollback (also by the close), go with a nested transaction
+// of theirs rolled back, and are committed with it, in place or on the worker (a write made while
+// that commit runs comes after it); a commit that fails is a rollback.
+TEST_F(DaoDatabaseTest, WritesMadeDuringAnOwnedTransactionOutliveItsRollback) {
+  const struct {
+    const char* how;
+    std::function<void(CDaoDatabase&)> end;
+    bool committed;
+    const char* city;
+  } ends[] = {
+      {"rolled back", [](CDaoDatabase& db) { db.RollbackOwnedTrans(); }, false, ""},
+      {"closed", [](CDaoDatabase& db) { db.Close(); }, false, ""},
+      {"committed in place", [](CDaoDatabase& db) { db.CommitOwnedTrans(FALSE); }, true, ""},
+      {"committed on the worker", [](CDaoDatabase& db) {
+         db.CommitOwnedTrans();
+         db.Execute("UPDATE Station SET City='after the commit' WHERE StationSN='SSN1'", dbFailOnError);
+         while (db.IsCommitting()) {
+         }
+       }, true, "after the commit"},
+      {"its commit failing on the worker", [](CDaoDatabase& db) { FailNextCommit(db, TRUE); }, false, ""},
+      {"its commit failing in place", [](CDaoDatabase& db) { FailNextCommit(db, FALSE); }, false, ""},
+  };
+  int round = 0;
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.how);
+    const std::string path = Root() + "/owned" + std::to_string(++round) + ".db";
+    qvtest::MakeFixtureDatabase(path, {"INSERT INTO Station (StationSN, StationName, City) VALUES ('SSN1', 'One', '')"});
+    {
+      CDaoDatabase db;
+      db.Open(path.c_str(), FALSE, FALSE, Connect(qvtest::kFixturePassword));
+      db.BeginOwnedTrans();
+      {
+        CDaoDatabase::COwnWork own(db);
+        db.Execute("INSERT INTO Station (StationSN, StationName) VALUES ('OWN', 'the owner''s')", dbFailOnError);
+      }
+      db.Execute("UPDATE Station SET StationName=? WHERE StationSN='SSN1'", dbFailOnError,
+                 CDaoParameters{COleVariant("written meanwhile")});
+      db.m_pWorkspace->BeginTrans();
+      db.Execute("DELETE FROM Station WHERE StationSN='SSN1'", dbFailOnError);
+      db.m_pWorkspace->Rollback();
+      db.m_pWorkspace->BeginTrans();
+      db.Execute("INSERT INTO Station (StationSN, StationName) VALUES ('NESTED', 'kept')", dbFailOnError);
+      db.m_pWorkspace->CommitTrans();
+      EXPECT_EQ(StationColumn(db, "SSN1", "StationName"), "written meanwhile");
+      e.end(db);
+    }
+    CDaoDatabase db;
+    db.Open(path.c_str(), FALSE, FALSE, Connect(qvtest::kFixturePassword));
+    EXPECT_EQ(StationColumn(db, "OWN", "StationName"), e.committed ? "the owner's" : "<none>");
+    EXPECT_EQ(StationColumn(db, "SSN1", "StationName"), "written meanwhile");
+    EXPECT_EQ(StationColumn(db, "SSN1", "City"), e.city);
+    EXPECT_EQ(StationColumn(db, "NESTED", "StationName"), "kept");
+    EXPECT_EQ(CountStations(db), e.committed ? 3 : 2) << "the row deleted in the nested transaction stays";
+  }
 }
 
 // Writes batches of 500 rows, each in one transaction, and reports each commit in a file.
