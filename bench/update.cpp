@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "BuildPaths.h"
@@ -346,8 +347,9 @@ void BigMerge(const std::string& url, double& stallMs, double& totalMs) {
     return more;
   };
   if (!piece([&] { return updater->BeginStationMerge() != FALSE; })) std::exit(1);
-  while (piece([&] { return updater->ContinueMerge() != FALSE; })) {
-  }
+  // The owners' timer comes again a millisecond after each pass.
+  while (piece([&] { return updater->ContinueMerge() != FALSE; }))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (!updater->GetMergeResult() || !piece([&] { return updater->SaveStationVersion() != FALSE; })) {
     std::fprintf(stderr, "the large merge failed\n");
     std::exit(1);

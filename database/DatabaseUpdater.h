@@ -87,9 +87,10 @@ class CDatabaseUpdater {
   // (INFINITE: to the end) and returns TRUE while work is left; after the first slice, the slices
   // run on the database's worker, the caller only asking whether one has ended (and any use of the
   // database meanwhile waiting for it). The merge ends with the commit of the rows with the
-  // version, or rolls all back on an engine error (shown once the merge is gone). The program's own writes meanwhile join its transaction and outlive
-  // a rollback of it. The lists stay as they are while a merge runs. StopMerge (also Reset and the
-  // destructor) rolls back a merge that has not ended: nothing of it stays, the old version does.
+  // version, or rolls all back on an engine error (shown once the merge is gone). The program's
+  // own writes meanwhile join its transaction and outlive a rollback of it. The lists stay as they
+  // are while a merge runs. StopMerge (also Reset and the destructor) rolls back a merge that has
+  // not ended: nothing of it stays, the old version does.
   BOOL BeginStationMerge(BOOL bResetQualityRank = FALSE);
   BOOL BeginBannerTargetMerge();
   BOOL BeginCategoryMerge();
