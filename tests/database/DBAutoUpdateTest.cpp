@@ -397,7 +397,11 @@ TEST_F(DBAutoUpdateTest, ALargeMergeRunsInSlicesWhileTheEventLoopGoesOn) {
   EXPECT_EQ(update->GetState(), DB_AUTO_MERGE) << "the tick came back before the merge ended";
   EXPECT_TRUE(update->IsMerging());
   EXPECT_FALSE(update->IsIdle()) << "a live update waits for the merge";
-  EXPECT_EQ(Station("SSN1000", "StationName"), "Large 0") << "the merge's own connection sees its rows";
+  // The first rows come within a few slices (the first may go to the order's sorting on a slow
+  // build); the merge's own connection sees them while it still runs.
+  ASSERT_TRUE(qvtest::PumpUntil(
+      [&] { return Station("SSN1000", "StationName") == "Large 0" || !update->IsMerging(); }, 120000));
+  EXPECT_TRUE(update->IsMerging()) << "the merge's own connection sees its rows";
 
   int passes = 0;
   ASSERT_TRUE(qvtest::PumpUntil([&] { return ++passes, !update->IsMerging(); }, 120000));
