@@ -183,10 +183,12 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
 
   std::string keyset = "SELECT rowid FROM " + Bracket(st->table);
   if (!q.tail.text.empty()) keyset += " " + q.tail.text;
-  // Without an order of its own, a result comes in the order the rows were added. A TOP without
-  // one asks for any rows that match: the engine's first, from an index, without reading and
-  // sorting every match (a country's tens of thousands of stations for one probe).
-  if (!q.ordered && q.limit < 0) keyset += " ORDER BY rowid";
+  // Without an order of its own, a result comes in the order the rows were added: the rowids are
+  // sorted here, so the engine may find them through its smallest index instead of reading every
+  // page of the table (a million stations' rowids: 0.8 s by the table). A TOP without one asks for
+  // any rows that match: the engine's first, from an index, without reading and sorting every
+  // match (a country's tens of thousands of stations for one probe).
+  const bool inRowidOrder = !q.ordered && q.limit < 0;
   if (q.limit >= 0) keyset += " LIMIT " + std::to_string(q.limit);
   const bool asksFolded = q.tail.text.find("qv_folded(") != std::string::npos;
   // While the workers still read the folded index, the engine reads the table from the top down
@@ -227,6 +229,8 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
     std::sort(st->keys.begin(), st->keys.end());
   } else {
     st->conn->StepAllInts(st->conn->Prepare(keyset, q.tail.params), st->keys);
+    if (inRowidOrder && !std::is_sorted(st->keys.begin(), st->keys.end()))
+      std::sort(st->keys.begin(), st->keys.end());
   }
   st->hole.assign(st->keys.size(), 0);
 

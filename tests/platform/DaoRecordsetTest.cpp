@@ -101,6 +101,33 @@ TEST_F(DaoRecordsetTest, RecordCountIsTheRowsReachedSoFar) {
   }
 }
 
+// Without an order of its own a dynaset gives its rows in the order they were added, also where
+// the engine finds them through an index kept in another order.
+TEST_F(DaoRecordsetTest, WithoutAnOrderRowsComeAsTheyWereAdded) {
+  for (const char* sn : {"ZZ9", "AA1", "MM5"})
+    m_db.Execute((std::string("INSERT INTO Station (StationSN, StationName, QualityRank) VALUES ('") + sn +
+                  "', 'Added " + sn + "', 2)").c_str(),
+                 dbFailOnError);
+  const char* const every = "SSN001 SSN002 SSN003 SSN004 SSN005 SSN006 SSN007 SSN008 SSN009 SSN010 ZZ9 AA1 MM5";
+  struct Case {
+    const char* sql;
+    const char* sns;
+  } cases[] = {
+      {"select * from station", every},
+      {"select * from station where StationSN > 'A'", every},
+      {"select * from station where StationSN < 'SSN003' or StationSN > 'T'", "SSN001 SSN002 ZZ9 AA1 MM5"},
+      {"select * from station where StationName like 'Added*'", "ZZ9 AA1 MM5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    CDaoRecordset rs(&m_db);
+    rs.Open(dbOpenDynaset, c.sql, 0);
+    std::string walked;
+    for (; !rs.IsEOF(); rs.MoveNext()) walked += (walked.empty() ? "" : " ") + SN(rs);
+    EXPECT_EQ(walked, c.sns);
+  }
+}
+
 TEST_F(DaoRecordsetTest, MovesOnAnEmptyResultThrow) {
   CDaoRecordset rs(&m_db);
   rs.Open(dbOpenDynaset, "select * from station where StationSN='none'", 0);
