@@ -130,6 +130,7 @@ struct ScratchRoot {
     std::string pattern = std::string("/tmp/") + prefix + ".XXXXXX";
     if (!mkdtemp(pattern.data())) return;
     path = pattern;
+    qvtest::RemoveAtFailedEnd(path);
     setenv("QUOVANTERO_ROOT", (path + "/root").c_str(), 1);
     qvtest::ResetPlatformState();
   }

@@ -309,9 +309,9 @@ int main(int argc, char** argv) {
       server.ServeFile("/a.mp4", dir + "/a.mp4", "video/mp4");
       server.ServeFile("/b.mp4", dir + "/b.mp4", "video/mp4");
       rc = qvbench::RunBenchmarks(argc, argv);
-      // Both showed the clip's picture.
+      // Both showed the clip's picture (a run of only some benchmarks may have met one side only).
       auto& figures = qvbench::Figures();
-      if (figures.count("width_host") || figures.count("width_anchor"))
+      if (figures.count("width_host") && figures.count("width_anchor"))
         qvtest::ExpectSameResult("width of the picture shown", (long long)figures["width_host"],
                                  (long long)figures["width_anchor"]);
       std::printf("\nfirst frame and zap in ms (goal < 300 ms), CPU in %% of one core, memory in MB:\n");

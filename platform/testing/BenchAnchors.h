@@ -78,6 +78,8 @@ void ReportFigure(const char* what, double ours, double anchor, const char* goal
 // on stderr and ends the process with a failure, so no figure of different work is printed.
 void ExpectSameResult(const char* what, const std::string& ours, const std::string& anchor);
 void ExpectSameResult(const char* what, long long ours, long long anchor);
+// A folder of the benchmark's own that such a failed end removes too (it runs no destructor).
+void RemoveAtFailedEnd(const std::string& folder);
 
 // The size of the benchmarks' generated catalogue: QV_BENCH_STATIONS when it is a number from
 // 1,000 to 10,000,000, else 100,000.

@@ -135,11 +135,25 @@ void ReportFigure(const char* what, double ours, double anchor, const char* goal
   std::printf("%-58s %9.2f ms %9.2f ms %7.2fx   %s\n", what, ours, anchor, ours / anchor, goal);
 }
 
+namespace {
+std::vector<std::string>& FoldersOfAFailedEnd() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+}  // namespace
+
+void RemoveAtFailedEnd(const std::string& folder) { FoldersOfAFailedEnd().push_back(folder); }
+
 void ExpectSameResult(const char* what, const std::string& ours, const std::string& anchor) {
   if (ours == anchor) return;
   std::fprintf(stderr, "RESULT DIFFERS: %s\n  ours:   %.200s\n  anchor: %.200s\n", what, ours.c_str(), anchor.c_str());
-  // At once: windows and engines the benchmark still holds must not run their ends.
+  // At once: windows and engines the benchmark still holds must not run their ends. Its own
+  // folders go first.
   std::fflush(nullptr);
+  for (const std::string& folder : FoldersOfAFailedEnd()) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
   std::_Exit(1);
 }
 
