@@ -182,8 +182,10 @@ void BM_FirstFrameInTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// From one playing station to the next: the play request stops the playing one and starts the next.
-void BM_ZapInTurn(benchmark::State& state) {
+// From one playing station to the next: the play request stops the playing one and starts the
+// next. The bare player either replaces its clip in one command or, as the play request does,
+// stops the playing clip before it loads the next one (stopFirst).
+void ZapInTurn(benchmark::State& state, const char* hostFigure, const char* anchorFigure, bool stopFirst) {
   ProgramRig rig;
   if (!rig.ok || rig.DoubleClickToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
   qvtest::CBareMediaPlayer bare(991, 429);
@@ -191,44 +193,27 @@ void BM_ZapInTurn(benchmark::State& state) {
     return state.SkipWithError("no engine");
   bool onA = true, anchorOnA = true;
   qvbench::TimeRoundsInTurn(
-      state, "zap_host",
+      state, hostFigure,
       [&] {
         onA = !onA;
         return rig.DoubleClickToFirstFrame(onA ? "SNA" : "SNB");
       },
-      [&] { qvtest::Pump(300); }, "zap_anchor",
+      [&] { qvtest::Pump(300); }, anchorFigure,
       [&] {
         anchorOnA = !anchorOnA;
-        return bare.LoadToFirstFrame(g_server->Url(anchorOnA ? "/a.mp4" : "/b.mp4"), kTimeoutMs);
-      },
-      [&] { bare.Play(300); });
-}
-BENCHMARK(BM_ZapInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The same zap beside a bare player that, as the play request does, stops the playing clip before
-// it loads the next one (the replace above ends one and starts the other in one command).
-void BM_ZapStopThenLoadInTurn(benchmark::State& state) {
-  ProgramRig rig;
-  if (!rig.ok || rig.DoubleClickToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
-  qvtest::CBareMediaPlayer bare(991, 429);
-  if (!bare.IsValid() || bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs) < 0)
-    return state.SkipWithError("no engine");
-  bool onA = true, anchorOnA = true;
-  qvbench::TimeRoundsInTurn(
-      state, "zap_stop_host",
-      [&] {
-        onA = !onA;
-        return rig.DoubleClickToFirstFrame(onA ? "SNA" : "SNB");
-      },
-      [&] { qvtest::Pump(300); }, "zap_stop_anchor",
-      [&] {
-        anchorOnA = !anchorOnA;
+        const std::string url = g_server->Url(anchorOnA ? "/a.mp4" : "/b.mp4");
+        if (!stopFirst) return bare.LoadToFirstFrame(url, kTimeoutMs);
         const auto start = std::chrono::steady_clock::now();
         bare.Stop();
-        if (bare.LoadToFirstFrame(g_server->Url(anchorOnA ? "/a.mp4" : "/b.mp4"), kTimeoutMs) < 0) return -1.0;
+        if (bare.LoadToFirstFrame(url, kTimeoutMs) < 0) return -1.0;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       },
       [&] { bare.Play(300); });
+}
+void BM_ZapInTurn(benchmark::State& state) { ZapInTurn(state, "zap_host", "zap_anchor", false); }
+BENCHMARK(BM_ZapInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_ZapStopThenLoadInTurn(benchmark::State& state) {
+  ZapInTurn(state, "zap_stop_host", "zap_stop_anchor", true);
 }
 BENCHMARK(BM_ZapStopThenLoadInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 

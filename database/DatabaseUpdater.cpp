@@ -570,7 +570,7 @@ class TableMerge final : public CTableMerge {
     WriteVersion(m_db, m_target.nTableId, m_target.pszVersionName, m_lVersion);
     // The commit writes the pages left in the cache and goes over the whole transaction's journal
     // once more; after slices it runs on the worker too.
-    m_db.CommitOwnedTrans(FALSE);
+    m_db.CommitOwnedTrans();
     m_bInTransaction = false;
     m_phase = kDone;
     return false;

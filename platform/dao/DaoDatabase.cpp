@@ -179,15 +179,10 @@ void CDaoDatabase::RollbackOwnedTrans() {
   m_pEngine->Rollback();
 }
 
-void CDaoDatabase::CommitOwnedTrans(BOOL bAhead) {
+void CDaoDatabase::CommitOwnedTrans() {
   if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
-  if (bAhead)
-    m_pEngine->CommitOwnedAhead();
-  else
-    m_pEngine->Commit();
+  m_pEngine->Commit();
 }
-
-BOOL CDaoDatabase::IsCommitting() { return m_pEngine && m_pEngine->CommittingOwned(); }
 
 void CDaoDatabase::StepAhead(std::function<void()> step) {
   if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");

@@ -90,13 +90,9 @@ class CDaoDatabase : public CObject {
    private:
     qvdao::Connection* m_pEngine;
   };
-  // Commits it; bAhead: on a worker, returning at once, since the commit of a large transaction
-  // goes over all it wrote once more. Any use of the database meanwhile waits for it.
-  // IsCommitting is TRUE until it has ended, then FALSE, or throws CDaoException once when it
-  // failed (nothing of the transaction stays then, and the program's writes made in it are made
-  // again).
-  void CommitOwnedTrans(BOOL bAhead = TRUE);
-  BOOL IsCommitting();
+  // Commits it (in a step on the worker too, see StepAhead); a commit that fails leaves nothing
+  // of the transaction, and the program's writes made in it are made again.
+  void CommitOwnedTrans();
   // A step of the owner's run on a worker while the caller goes on, so that the writing of the
   // file holds no window; any other use of the database meanwhile waits for it. IsStepping is
   // TRUE while it runs, then FALSE, or throws what the step threw (once); EndStepping waits for

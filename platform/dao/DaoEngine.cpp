@@ -583,8 +583,6 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
         m_db,
         [](void* self) {
           auto* c = static_cast<Connection*>(self);
-          // On the commit's worker: the thread that waits for it takes the rows back.
-          if (c->m_committing.load(std::memory_order_relaxed)) return;
           for (auto& index : c->m_folded) index->TakeBack();
         },
         this);
@@ -778,7 +776,7 @@ std::unique_ptr<Connection> PendingOpen::Take() {
 
 void Connection::Close() {
   EndStepAhead();
-  WaitForCommit();
+  WaitForStep();
   // An owned transaction left open: the writes kept in it outlive it here too.
   if (m_db && m_ownedDepth >= 0) {
     try {
@@ -789,7 +787,6 @@ void Connection::Close() {
   }
   m_ownedDepth = -1;
   m_kept.clear();
-  m_commitRc = SQLITE_OK;
   // Its worker reads the file: stopped before anything here goes.
   m_readAhead.reset();
   // Before the close, which merges what is left of the journal and removes it.
@@ -838,7 +835,7 @@ sqlite3_stmt* Connection::Prepare(const std::string& sql, const std::vector<Valu
 }
 
 sqlite3_stmt* Connection::Cached(const std::string& sql) {
-  WaitForCommit();
+  WaitForStep();
   if (!m_db) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
   sqlite3_stmt* stmt = nullptr;
   auto it = m_cache.find(sql);
@@ -939,7 +936,7 @@ void Connection::StepAllInts(sqlite3_stmt* stmt, std::vector<long long>& out) {
 long long Connection::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
 long long Connection::WriteStamp() {
-  WaitForCommit();
+  WaitForStep();
   return (m_db ? sqlite3_total_changes(m_db) : 0) + (m_transactionEvents << 32);
 }
 
@@ -987,7 +984,7 @@ void Connection::Begin() {
 }
 
 void Connection::Commit() {
-  WaitForCommit();
+  WaitForStep();
   ++m_transactionEvents;
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
@@ -1014,7 +1011,7 @@ void Connection::Commit() {
 }
 
 void Connection::Rollback() {
-  WaitForCommit();
+  WaitForStep();
   ++m_transactionEvents;
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
@@ -1037,7 +1034,7 @@ void Connection::Rollback() {
 }
 
 void Connection::BeginOwned() {
-  WaitForCommit();
+  WaitForStep();
   if (m_ownedDepth >= 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Invalid operation.");
   Begin();
   m_ownedDepth = m_depth - 1;
@@ -1062,47 +1059,13 @@ void Connection::RunKeptWrites(std::vector<KeptWrite> kept) {
   Commit();
 }
 
-void Connection::CommitOwnedAhead() {
-  WaitForCommit();
-  if (m_ownedDepth != 0 || m_depth != 1) {
-    // Inside another transaction its end is only a release.
-    Commit();
-    return;
-  }
-  sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare_v2(m_db, "COMMIT", -1, &stmt, nullptr);
-  if (rc != SQLITE_OK) ThrowLast(rc);
-  ++m_transactionEvents;
-  m_depth = 0;
-  m_ownedDepth = -1;
-  m_commitStmt = stmt;
-  m_commitRc = SQLITE_OK;
-  m_committing = true;
-  // The connection is the worker's alone until WaitForCommit has joined it (SQLite is built
-  // thread-safe; a connection may change threads while no other uses it).
-  try {
-    m_committer = std::thread([this] {
-      int result = sqlite3_step(m_commitStmt);
-      if (result == SQLITE_DONE) result = SQLITE_OK;
-      m_commitRc = result;
-      if (result != SQLITE_OK) m_commitError = sqlite3_errmsg(m_db);
-      m_committing.store(false, std::memory_order_release);
-    });
-  } catch (...) {
-    m_committing = false;
-    m_commitRc = sqlite3_step(m_commitStmt);
-    if (m_commitRc == SQLITE_DONE) m_commitRc = SQLITE_OK;
-    if (m_commitRc != SQLITE_OK) m_commitError = sqlite3_errmsg(m_db);
-  }
-}
-
 namespace {
 // The connection whose step runs on this thread (its worker): its statements go on.
 thread_local const Connection* t_stepOf = nullptr;
 }  // namespace
 
 void Connection::StepAhead(std::function<void()> step) {
-  WaitForCommit();
+  WaitForStep();
   m_stepError = nullptr;
   m_stepping = true;
   auto run = [this, step = std::move(step)] {
@@ -1116,7 +1079,7 @@ void Connection::StepAhead(std::function<void()> step) {
     m_stepping.store(false, std::memory_order_release);
   };
   try {
-    m_committer = std::thread(run);
+    m_stepper = std::thread(run);
   } catch (const std::system_error&) {
     run();
   }
@@ -1124,7 +1087,7 @@ void Connection::StepAhead(std::function<void()> step) {
 
 bool Connection::SteppingAhead() {
   if (m_stepping.load(std::memory_order_acquire)) return true;
-  WaitForCommit();
+  WaitForStep();
   if (m_stepError) std::rethrow_exception(std::exchange(m_stepError, nullptr));
   return false;
 }
@@ -1132,21 +1095,16 @@ bool Connection::SteppingAhead() {
 void Connection::EndStepAhead() {
   if (t_stepOf == this) return;
   try {
-    while (SteppingAhead()) WaitForCommit();
+    while (SteppingAhead()) WaitForStep();
   } catch (CException* e) {
     e->Delete();
   } catch (...) {
   }
 }
 
-void Connection::WaitForCommit() {
+void Connection::WaitForStep() {
   if (t_stepOf == this) return;
-  if (m_committer.joinable()) m_committer.join();
-  if (!m_commitStmt) return;
-  sqlite3_finalize(m_commitStmt);
-  m_commitStmt = nullptr;
-  std::vector<KeptWrite> kept = std::exchange(m_kept, {});
-  if (m_commitRc != SQLITE_OK) UndoFailedCommit(std::move(kept));
+  if (m_stepper.joinable()) m_stepper.join();
 }
 
 void Connection::UndoFailedCommit(std::vector<KeptWrite> kept) {
@@ -1158,21 +1116,6 @@ void Connection::UndoFailedCommit(std::vector<KeptWrite> kept) {
   } catch (CException* e) {
     e->Delete();
   }
-}
-
-bool Connection::CommittingOwned() {
-  if (m_committing.load(std::memory_order_acquire)) return true;
-  WaitForCommit();
-  if (m_commitRc != SQLITE_OK) ThrowCommitError();
-  return false;
-}
-
-void Connection::ThrowCommitError() {
-  const int rc = std::exchange(m_commitRc, SQLITE_OK);
-  CString text(m_commitError.c_str());
-  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
-    text = "Could not update; currently locked by another session on this machine.";
-  AfxThrowDaoException(MapCode(rc), text);
 }
 
 void Connection::IndexFoldedText(const std::string& table, const std::vector<std::string>& columns,
@@ -1260,7 +1203,7 @@ std::vector<long long> Connection::FoldedRows(int column, const Pattern& pattern
 }
 
 FoldedIndex* Connection::FreshFolded(size_t i) {
-  WaitForCommit();
+  WaitForStep();
   FoldedIndex* index = Folded(i);
   if (!index) return nullptr;
   // Before the check of the triggers, which drops what was read of a table made again.
@@ -1290,7 +1233,7 @@ std::string Connection::KeptTable(const std::string& table) {
 }
 
 void Connection::ReadFoldedTextAhead() {
-  WaitForCommit();
+  WaitForStep();
   if (!m_db || m_path.empty() || m_folded.empty() || m_readAhead) return;
   for (const auto& index : m_folded)
     if (index->Built()) return;

@@ -117,15 +117,8 @@ class Connection {
   // end it as any other.
   void BeginOwned();
   void OwnWork(bool begins) { m_ownWork += begins ? 1 : -1; }
-  // Commits the owned transaction on a worker while the caller goes on: the commit of a large
-  // transaction goes over all that it wrote once more. Any use of the connection meanwhile waits
-  // for it. A commit that fails is rolled back, and the kept writes run again.
-  void CommitOwnedAhead();
-  // Whether that commit still runs; once it has ended, false, or throws what it failed with
-  // (once).
-  bool CommittingOwned();
-  // Waits for a commit on the worker, if one runs, or for a step of the owner's.
-  void WaitForCommit();
+  // Waits for a step of the owner's on the worker, if one runs.
+  void WaitForStep();
   // Runs a step of the owner's on a worker while the caller goes on, so that the file's writing
   // and its waits hold no window: the connection is the worker's until it ends (the step's own
   // statements go on), and any other use of it waits for it. SteppingAhead is true while it runs,
@@ -215,7 +208,6 @@ class Connection {
   void UndoFailedCommit(std::vector<KeptWrite> kept);
   // Keeps a write of another's made while the owned transaction is open.
   void KeepWrite(const std::string& sql, const std::vector<Value>& params, sqlite3_stmt* stmt);
-  [[noreturn]] void ThrowCommitError();
 
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_cache;
@@ -234,14 +226,8 @@ class Connection {
   int m_ownedDepth = -1;
   int m_ownWork = 0;
   std::vector<KeptWrite> m_kept;
-  // Its commit on the worker, which touches nothing of this object but the statement, its
-  // result and the journal's hook (a rollback's work is left to the thread that waits).
-  std::thread m_committer;
-  sqlite3_stmt* m_commitStmt = nullptr;
-  std::atomic<bool> m_committing{false};
-  int m_commitRc = 0;
-  std::string m_commitError;
-  // A step of the owner's on that worker, and what it threw.
+  // The worker a step of the owner's runs on, whether it runs, and what it threw.
+  std::thread m_stepper;
   std::atomic<bool> m_stepping{false};
   std::exception_ptr m_stepError;
 };

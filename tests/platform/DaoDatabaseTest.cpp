@@ -236,23 +236,31 @@ std::string StationColumn(CDaoDatabase& db, const char* sn, const char* column) 
   return rs.GetFieldValue(column).AsString().str();
 }
 
+// Commits the owned transaction in place, or in a step on the worker (ahead), as the merge does
+// after its slices: waiting for the step throws what the commit threw.
+void CommitOwned(CDaoDatabase& db, bool ahead, const std::function<void()>& meanwhile = {}) {
+  if (!ahead) return db.CommitOwnedTrans();
+  db.StepAhead([&db] { db.CommitOwnedTrans(); });
+  if (meanwhile) meanwhile();
+  while (db.IsStepping()) {
+  }
+}
+
 // Commits the owned transaction with the engine refusing that one commit: it throws, from the
-// commit or when asked whether it still runs.
-void FailNextCommit(CDaoDatabase& db, BOOL bAhead) {
+// commit or when asked whether the step still runs.
+void FailNextCommit(CDaoDatabase& db, bool ahead) {
   static int refusals;
   refusals = 1;
   sqlite3_commit_hook(db.GetEngine()->Handle(), [](void*) { return refusals-- > 0 ? 1 : 0; }, nullptr);
   bool thrown = false;
   try {
-    db.CommitOwnedTrans(bAhead);
-    while (db.IsCommitting()) {
-    }
+    CommitOwned(db, ahead);
   } catch (CDaoException* e) {
     thrown = true;
     e->Delete();
   }
   EXPECT_TRUE(thrown);
-  EXPECT_FALSE(db.IsCommitting()) << "the error is told once";
+  EXPECT_FALSE(db.IsStepping()) << "the error is told once";
   sqlite3_commit_hook(db.GetEngine()->Handle(), nullptr, nullptr);
 }
 
@@ -269,15 +277,14 @@ TEST_F(DaoDatabaseTest, WritesMadeDuringAnOwnedTransactionOutliveItsRollback) {
   } ends[] = {
       {"rolled back", [](CDaoDatabase& db) { db.RollbackOwnedTrans(); }, false, ""},
       {"closed", [](CDaoDatabase& db) { db.Close(); }, false, ""},
-      {"committed in place", [](CDaoDatabase& db) { db.CommitOwnedTrans(FALSE); }, true, ""},
+      {"committed in place", [](CDaoDatabase& db) { CommitOwned(db, false); }, true, ""},
       {"committed on the worker", [](CDaoDatabase& db) {
-         db.CommitOwnedTrans();
-         db.Execute("UPDATE Station SET City='after the commit' WHERE StationSN='SSN1'", dbFailOnError);
-         while (db.IsCommitting()) {
-         }
+         CommitOwned(db, true, [&db] {
+           db.Execute("UPDATE Station SET City='after the commit' WHERE StationSN='SSN1'", dbFailOnError);
+         });
        }, true, "after the commit"},
-      {"its commit failing on the worker", [](CDaoDatabase& db) { FailNextCommit(db, TRUE); }, false, ""},
-      {"its commit failing in place", [](CDaoDatabase& db) { FailNextCommit(db, FALSE); }, false, ""},
+      {"its commit failing on the worker", [](CDaoDatabase& db) { FailNextCommit(db, true); }, false, ""},
+      {"its commit failing in place", [](CDaoDatabase& db) { FailNextCommit(db, false); }, false, ""},
   };
   int round = 0;
   for (const auto& e : ends) {
