@@ -35,6 +35,7 @@
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "testing/TestSupport.h"
+#include "ui/SystemMetrics.h"
 #include "ui/Ui.h"
 
 namespace {
@@ -152,6 +153,23 @@ struct ProgramRig {
     return shown ? ms : -1;
   }
   void Stop() { bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0); }
+  // The bare player's window goes to the corner of the screen where it covers the least of the
+  // frame (none on the benchmark's screen): a window over another's picture changes how the
+  // engine beneath draws.
+  void PlaceApart(qvtest::CBareMediaPlayer& bare, int cx, int cy) {
+    CRect frame;
+    main()->m_pFrame->GetWindowRect(&frame);
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    long best = -1;
+    CPoint at;
+    for (const CPoint corner : {CPoint(0, 0), CPoint(w - cx, 0), CPoint(0, h - cy), CPoint(w - cx, h - cy)}) {
+      CRect covered;
+      covered.IntersectRect(CRect(corner.x, corner.y, corner.x + cx, corner.y + cy), frame);
+      const long area = (long)covered.Width() * covered.Height();
+      if (best < 0 || area < best) best = area, at = corner;
+    }
+    bare.MoveTo(at.x, at.y);
+  }
 };
 
 // The program and the bare player take turns in every round; both are made before the first.
@@ -162,6 +180,7 @@ void BM_FirstFrameInTurn(benchmark::State& state) {
   rig.Stop();
   qvtest::Pump(50);
   qvtest::CBareMediaPlayer bare(991, 429);
+  rig.PlaceApart(bare, 991, 429);
   if (!bare.IsValid()) return state.SkipWithError("no engine");
   qvbench::TimeRoundsInTurn(
       state, "first_frame_host", [&] { return rig.DoubleClickToFirstFrame("SNA"); },
@@ -184,13 +203,28 @@ BENCHMARK(BM_FirstFrameInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::
 
 // From one playing station to the next: the play request stops the playing one and starts the
 // next. The bare player either replaces its clip in one command or, as the play request does,
-// stops the playing clip before it loads the next one (stopFirst).
+// stops the playing clip before it loads the next one (stopFirst). Each zap starts from a clip
+// that has played on for kZapPlayedMs, with the other player paused: a second player drawing
+// into the same display would slow whichever zaps, by as much as the two players' frames
+// happen to meet, and the engine leaves a clip that went on only a moment ago more slowly.
+constexpr int kZapPlayedMs = 1000;
+constexpr int kAfterZapMs = 300;
 void ZapInTurn(benchmark::State& state, const char* hostFigure, const char* anchorFigure, bool stopFirst) {
   ProgramRig rig;
   if (!rig.ok || rig.DoubleClickToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
   qvtest::CBareMediaPlayer bare(991, 429);
+  rig.PlaceApart(bare, 991, 429);
   if (!bare.IsValid() || bare.LoadToFirstFrame(g_server->Url("/a.mp4"), kTimeoutMs) < 0)
     return state.SkipWithError("no engine");
+  // The host is paused and played on through its control, as its own buttons do.
+  auto hostPause = [&](bool pause) {
+    if (auto* controls = rig.screen->m_pWMPViewer->m_player.m_pControls) {
+      if (pause) controls->pause();
+      else controls->play();
+    }
+  };
+  bare.SetPause(true);
+  qvtest::Pump(kZapPlayedMs);
   bool onA = true, anchorOnA = true;
   qvbench::TimeRoundsInTurn(
       state, hostFigure,
@@ -198,7 +232,13 @@ void ZapInTurn(benchmark::State& state, const char* hostFigure, const char* anch
         onA = !onA;
         return rig.DoubleClickToFirstFrame(onA ? "SNA" : "SNB");
       },
-      [&] { qvtest::Pump(300); }, anchorFigure,
+      [&] {
+        qvtest::Pump(kAfterZapMs);
+        hostPause(true);
+        bare.SetPause(false);
+        bare.Play(kZapPlayedMs);
+      },
+      anchorFigure,
       [&] {
         anchorOnA = !anchorOnA;
         const std::string url = g_server->Url(anchorOnA ? "/a.mp4" : "/b.mp4");
@@ -208,14 +248,19 @@ void ZapInTurn(benchmark::State& state, const char* hostFigure, const char* anch
         if (bare.LoadToFirstFrame(url, kTimeoutMs) < 0) return -1.0;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       },
-      [&] { bare.Play(300); });
+      [&] {
+        bare.Play(kAfterZapMs);
+        bare.SetPause(true);
+        hostPause(false);
+        qvtest::Pump(kZapPlayedMs);
+      });
 }
 void BM_ZapInTurn(benchmark::State& state) { ZapInTurn(state, "zap_host", "zap_anchor", false); }
-BENCHMARK(BM_ZapInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZapInTurn)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_ZapStopThenLoadInTurn(benchmark::State& state) {
   ZapInTurn(state, "zap_stop_host", "zap_stop_anchor", true);
 }
-BENCHMARK(BM_ZapStopThenLoadInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZapStopThenLoadInTurn)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // CPU and memory are measured in a process of their own for each player, so that neither sees
 // what the other left behind: this program again, with --qv-play=host|bare URL.

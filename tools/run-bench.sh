@@ -38,7 +38,8 @@ for b in "$BUILD_DIR"/bench/bench_*; do
   echo "== $(basename "$b")"
   if [[ $(basename "$b") == bench_playback* || $(basename "$b") == bench_startup* || $(basename "$b") == bench_idle_program* || $(basename "$b") == bench_memory* ]]; then
     if [ -z "$display" ] && command -v Xvfb >/dev/null; then
-      if start_xvfb "$SCRATCH/xvfb.log"; then
+      # Room for a bare player's window beside the program's frame (the playback benchmark).
+      if start_xvfb "$SCRATCH/xvfb.log" 2560x1600; then
         PIDS+=("$XVFB_PID")
         display=${XVFB_DISPLAY#:}
       fi

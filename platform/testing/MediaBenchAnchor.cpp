@@ -92,6 +92,14 @@ void CBareMediaPlayer::Stop() {
   mpv_command(m_impl->mpv, cmd);
 }
 
+void CBareMediaPlayer::MoveTo(int x, int y) { m_impl->window.move(x, y); }
+
+void CBareMediaPlayer::SetPause(bool pause) {
+  if (!m_impl->mpv) return;
+  int flag = pause ? 1 : 0;
+  mpv_set_property(m_impl->mpv, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
 long CBareMediaPlayer::Width() const {
   int64_t width = 0;
   if (m_impl->mpv) mpv_get_property(m_impl->mpv, "width", MPV_FORMAT_INT64, &width);

@@ -23,6 +23,10 @@ class CBareMediaPlayer {
   // Runs the event loop for the time given while the engine plays.
   void Play(int ms);
   void Stop();
+  // Moves the window to the screen position given.
+  void MoveTo(int x, int y);
+  // Pauses what plays, or plays it on.
+  void SetPause(bool pause);
   // The width of the picture playing (0 when none).
   long Width() const;
 

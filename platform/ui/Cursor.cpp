@@ -83,30 +83,84 @@ Qt::CursorShape ShapeOf(HCURSOR h) {
   return c->isCustom ? Qt::BitmapCursor : c->shape;
 }
 
-// Puts what the counters and the current cursor call for on screen: the pointer hidden while
-// the display counter is below 0, the wait cursor while one is on, else the current cursor.
-void ApplyCursor() {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !IsUiThread()) return;
-  QCursor want;
-  bool needOverride = true;
-  if (g_showCount < 0)
-    want = QCursor(Qt::BlankCursor);
-  else if (g_waitCount > 0)
-    want = QCursor(Qt::WaitCursor);
-  else if (g_currentSet)
-    want = QtCursorOf(g_current);
-  else
-    needOverride = false;
-  if (needOverride) {
+// What the counters and the current cursor call for: the pointer hidden while the display
+// counter is below 0, the wait cursor while one is on, else the current cursor; none when the
+// program has set no cursor at all.
+struct Wanted {
+  bool override = false;
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  HCURSOR custom = nullptr;  // a loaded picture; shape is then Qt::BitmapCursor
+  bool operator==(const Wanted& o) const {
+    return override == o.override && shape == o.shape && custom == o.custom;
+  }
+};
+
+Wanted WantedNow() {
+  Wanted w;
+  std::lock_guard<std::mutex> guard(g_lock);
+  w.override = true;
+  if (g_showCount < 0) {
+    w.shape = Qt::BlankCursor;
+  } else if (g_waitCount > 0) {
+    w.shape = Qt::WaitCursor;
+  } else if (g_currentSet) {
+    w.shape = ShapeOf(g_current);
+    if (w.shape == Qt::BitmapCursor) w.custom = g_current;
+  } else {
+    w.override = false;
+  }
+  return w;
+}
+
+// What is on the screen. Qt puts a cursor on every native window and flushes the display
+// connection for each, so a cursor set again (a button sets its own on every mouse move)
+// must cost nothing.
+Wanted g_shown;
+bool g_applyPosted = false;
+
+void Put(const Wanted& w) {
+  if (w == g_shown) return;
+  if (w.override) {
+    const QCursor c = w.custom ? QtCursorOf(w.custom) : QCursor(w.shape);
     if (g_override)
-      QApplication::changeOverrideCursor(want);
+      QApplication::changeOverrideCursor(c);
     else
-      QApplication::setOverrideCursor(want);
+      QApplication::setOverrideCursor(c);
     g_override = true;
   } else if (g_override) {
     QApplication::restoreOverrideCursor();
     g_override = false;
   }
+  g_shown = w;
+}
+
+// A picture destroyed while on screen: a later one may come at its address, and must still be
+// put on the screen.
+void ForgetShownPicture(HCURSOR h) {
+  if (g_shown.custom == h) g_shown.shape = Qt::CustomCursor;  // matches nothing wanted
+}
+
+// Puts what is wanted on screen. The wait cursor and the hidden pointer show at once: the work
+// they stand for holds the thread. Any other change shows when the event loop runs next, so a
+// wait cursor ended by work that goes on keeps showing while the thread is busy, and the
+// changes of one piece of work (a play request sets and ends the wait cursor several times)
+// reach the display once.
+void ApplyCursor() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !IsUiThread()) return;
+  const Wanted w = WantedNow();
+  if (w.override && (w.shape == Qt::WaitCursor || w.shape == Qt::BlankCursor)) {
+    Put(w);
+    return;
+  }
+  if (w == g_shown || g_applyPosted) return;
+  g_applyPosted = true;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [] {
+        g_applyPosted = false;
+        Put(WantedNow());
+      },
+      Qt::QueuedConnection);
 }
 
 QPixmap PixmapOfIcon(HICON h) {
@@ -201,6 +255,8 @@ BOOL DestroyCursor(HCURSOR hCursor) {
     std::lock_guard<std::mutex> guard(g_lock);
     if (g_current == hCursor) g_current = qvui::StockCursor(IDC_ARROW);
   }
+  // A later picture may come at the same address: what shows is no longer known by it.
+  qvui::ForgetShownPicture(hCursor);
   delete c;
   return TRUE;
 }
@@ -244,6 +300,6 @@ void ResetCursorState() {
     g_showCount = 0;
     g_waitCount = 0;
   }
-  ApplyCursor();
+  Put(WantedNow());
 }
 }  // namespace qvui

@@ -300,9 +300,11 @@ TEST_F(UiMessageTest, ShowCursorCountsAndThePointerHidesBelowZero) {
   ShowCursor(FALSE);
   ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
-  // Making the pointer visible means raising the counter until it is 0 again.
+  // Making the pointer visible means raising the counter until it is 0 again; the pointer
+  // shows when the event loop runs next.
   while (ShowCursor(TRUE) < 0) {
   }
+  qvtest::Pump(0);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
   HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
@@ -310,10 +312,23 @@ TEST_F(UiMessageTest, ShowCursorCountsAndThePointerHidesBelowZero) {
   EXPECT_EQ(LoadCursor(nullptr, IDC_HAND), hand);
   SetCursor(hand);
   EXPECT_EQ(GetCursor(), hand);
+  qvtest::Pump(0);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+  // The wait cursor shows at once, for the work that holds the thread; once it ends, it keeps
+  // showing while that work goes on, also across another wait of the same work, and gives way
+  // to the cursor set when the event loop runs.
   {
     CWaitCursor wait;
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
   }
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  AfxDoWaitCursor(1);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  AfxDoWaitCursor(-1);
+  SetCursor(hand);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  qvtest::Pump(0);
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
 }
 
