@@ -116,9 +116,18 @@ Wanted WantedNow() {
 // connection for each, so a cursor set again (a button sets its own on every mouse move)
 // must cost nothing.
 Wanted g_shown;
-bool g_applyPosted = false;
+// The application the override cursor and g_shown belong to, and the one a later apply is
+// posted to: a new application (tests make one after another) starts with no cursor of ours.
+QCoreApplication* g_shownIn = nullptr;
+QCoreApplication* g_postedTo = nullptr;
 
 void Put(const Wanted& w) {
+  if (g_shownIn != QCoreApplication::instance()) {
+    g_shownIn = QCoreApplication::instance();
+    g_shown = Wanted();
+    g_override = false;
+    QObject::connect(g_shownIn, &QObject::destroyed, [] { g_shownIn = g_postedTo = nullptr; });
+  }
   if (w == g_shown) return;
   if (w.override) {
     const QCursor c = w.custom ? QtCursorOf(w.custom) : QCursor(w.shape);
@@ -152,12 +161,13 @@ void ApplyCursor() {
     Put(w);
     return;
   }
-  if (w == g_shown || g_applyPosted) return;
-  g_applyPosted = true;
+  if ((w == g_shown && g_shownIn == QCoreApplication::instance()) || g_postedTo == QCoreApplication::instance())
+    return;
+  g_postedTo = QCoreApplication::instance();
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [] {
-        g_applyPosted = false;
+        g_postedTo = nullptr;
         Put(WantedNow());
       },
       Qt::QueuedConnection);

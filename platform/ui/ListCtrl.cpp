@@ -241,7 +241,9 @@ bool RouteHeaderMouse(HWND header, QMouseEvent* me) {
     if (!qtDefault)
       if (QvWindow* again = Lookup(header))
         if (QWidget* view = again->controlData ? static_cast<QWidget*>(again->controlData) : nullptr)
-          view->setCursor(Qt::ArrowCursor);
+          // Set once: each setting reaches the display.
+          if (!view->testAttribute(Qt::WA_SetCursor) || view->cursor().shape() != Qt::ArrowCursor)
+            view->setCursor(Qt::ArrowCursor);
     if (!Lookup(header)) return true;
   }
   UINT flags = (me->buttons() & Qt::LeftButton ? MK_LBUTTON : 0) | (me->buttons() & Qt::RightButton ? MK_RBUTTON : 0);
