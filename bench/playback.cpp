@@ -204,11 +204,14 @@ BENCHMARK(BM_FirstFrameInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::
 // From one playing station to the next: the play request stops the playing one and starts the
 // next. The bare player either replaces its clip in one command or, as the play request does,
 // stops the playing clip before it loads the next one (stopFirst). Each zap starts from a clip
-// that has played on for kZapPlayedMs, with the other player paused: a second player drawing
-// into the same display would slow whichever zaps, by as much as the two players' frames
-// happen to meet, and the engine leaves a clip that went on only a moment ago more slowly.
+// that has played on for about a second, with the other player paused: a second player drawing
+// into the same display would slow whichever zaps. How long the engine takes to leave a clip
+// depends on where in the clip's frame (40 ms) the zap comes, and rounds a fixed time apart
+// would all come at one point, making a whole run slow or fast: each round comes at another
+// point (ZapSpreadMs on from the second, 0 to 38 ms in steps of 2), the same for both players.
 constexpr int kZapPlayedMs = 1000;
 constexpr int kAfterZapMs = 300;
+int ZapSpreadMs(int round) { return round * 7 % 20 * 2; }
 void ZapInTurn(benchmark::State& state, const char* hostFigure, const char* anchorFigure, bool stopFirst) {
   ProgramRig rig;
   if (!rig.ok || rig.DoubleClickToFirstFrame("SNA") < 0) return state.SkipWithError("no program");
@@ -226,6 +229,7 @@ void ZapInTurn(benchmark::State& state, const char* hostFigure, const char* anch
   bare.SetPause(true);
   qvtest::Pump(kZapPlayedMs);
   bool onA = true, anchorOnA = true;
+  int round = 0;
   qvbench::TimeRoundsInTurn(
       state, hostFigure,
       [&] {
@@ -236,7 +240,7 @@ void ZapInTurn(benchmark::State& state, const char* hostFigure, const char* anch
         qvtest::Pump(kAfterZapMs);
         hostPause(true);
         bare.SetPause(false);
-        bare.Play(kZapPlayedMs);
+        bare.Play(kZapPlayedMs + ZapSpreadMs(round));
       },
       anchorFigure,
       [&] {
@@ -252,7 +256,7 @@ void ZapInTurn(benchmark::State& state, const char* hostFigure, const char* anch
         bare.Play(kAfterZapMs);
         bare.SetPause(true);
         hostPause(false);
-        qvtest::Pump(kZapPlayedMs);
+        qvtest::Pump(kZapPlayedMs + ZapSpreadMs(++round));
       });
 }
 void BM_ZapInTurn(benchmark::State& state) { ZapInTurn(state, "zap_host", "zap_anchor", false); }
