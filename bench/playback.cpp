@@ -208,7 +208,8 @@ BENCHMARK(BM_FirstFrameInTurn)->Iterations(9)->UseManualTime()->Unit(benchmark::
 // into the same display would slow whichever zaps. How long the engine takes to leave a clip
 // depends on where in the clip's frame (40 ms) the zap comes, and rounds a fixed time apart
 // would all come at one point, making a whole run slow or fast: each round comes at another
-// point (ZapSpreadMs on from the second, 0 to 38 ms in steps of 2), the same for both players.
+// point (ZapSpreadMs on from the second, 0 to 38 ms in steps of 2), the same for both players;
+// the 20 rounds come at each point once.
 constexpr int kZapPlayedMs = 1000;
 constexpr int kAfterZapMs = 300;
 int ZapSpreadMs(int round) { return round * 7 % 20 * 2; }
@@ -260,11 +261,11 @@ void ZapInTurn(benchmark::State& state, const char* hostFigure, const char* anch
       });
 }
 void BM_ZapInTurn(benchmark::State& state) { ZapInTurn(state, "zap_host", "zap_anchor", false); }
-BENCHMARK(BM_ZapInTurn)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZapInTurn)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_ZapStopThenLoadInTurn(benchmark::State& state) {
   ZapInTurn(state, "zap_stop_host", "zap_stop_anchor", true);
 }
-BENCHMARK(BM_ZapStopThenLoadInTurn)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZapStopThenLoadInTurn)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // CPU and memory are measured in a process of their own for each player, so that neither sees
 // what the other left behind: this program again, with --qv-play=host|bare URL.
