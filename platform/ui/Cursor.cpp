@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QImage>
 #include <QPixmap>
 
@@ -173,6 +174,39 @@ void ApplyCursor() {
       Qt::QueuedConnection);
 }
 
+// A widget that is no window of the program's (a web page's view) shows its own cursor, as such a
+// window answers WM_SETCURSOR itself: the pointer coming over it ends the cursor the program set.
+// Without this a hand left by a button, or by a click the program made itself, stayed over the
+// whole page until the pointer crossed one of the program's windows.
+class ForeignWidgetCursor : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Enter && o->isWidgetType() && !o->property("qvhwnd").isValid()) GiveWay();
+    return false;
+  }
+
+ private:
+  static void GiveWay() {
+    {
+      std::lock_guard<std::mutex> guard(g_lock);
+      if (!g_currentSet) return;
+      g_currentSet = false;
+      g_current = nullptr;
+    }
+    ApplyCursor();
+  }
+};
+
+void WatchForeignWidgets() {
+  static QCoreApplication* watched = nullptr;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || watched == app || !IsUiThread()) return;
+  watched = app;
+  app->installEventFilter(new ForeignWidgetCursor(app));
+  QObject::connect(app, &QObject::destroyed, [] { watched = nullptr; });
+}
+
 QPixmap PixmapOfIcon(HICON h) {
   QvCursor* c = Of(reinterpret_cast<HCURSOR>(h));
   if (!c || !c->isCustom) return QPixmap();
@@ -248,6 +282,7 @@ HCURSOR SetCursor(HCURSOR hCursor) {
     g_current = hCursor;
     g_currentSet = true;
   }
+  qvui::WatchForeignWidgets();
   qvui::ApplyCursor();
   return old;
 }

@@ -14,6 +14,7 @@
 
 #include "testing/ModalAnswers.h"
 #include "ui/Ui.h"
+#include "ui/WindowImpl.h"
 
 namespace {
 
@@ -330,6 +331,51 @@ TEST_F(UiMessageTest, ShowCursorCountsAndThePointerHidesBelowZero) {
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
   qvtest::Pump(0);
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer coming over a widget: the enter event Qt gives it.
+void Enter(QWidget* widget) {
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(widget, &enter);
+  qvtest::Pump(0);
+}
+
+Qt::CursorShape Shown() {
+  return QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::BlankCursor;
+}
+
+TEST_F(UiMessageTest, AWidgetThatIsNoWindowShowsItsOwnCursorOnceThePointerComesOverIt) {
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "cursor", WS_POPUP, 10, 10, 200, 100, nullptr, nullptr));
+  QWidget* window = qvui::WidgetOf(wnd.m_hWnd);
+  ASSERT_NE(window, nullptr);
+  QWidget page;  // a widget of the window library's own, as a web page's view is
+  page.resize(50, 50);
+  HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
+
+  // The program's cursor stays over its own windows.
+  SetCursor(hand);
+  qvtest::Pump(0);
+  Enter(window);
+  EXPECT_EQ(Shown(), Qt::PointingHandCursor);
+  // Over the page the program's cursor ends, and the page shows its own.
+  Enter(&page);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+  // The wait cursor stays over it while the work goes on.
+  SetCursor(hand);
+  {
+    CWaitCursor wait;
+    Enter(&page);
+    EXPECT_EQ(Shown(), Qt::WaitCursor);
+  }
+  qvtest::Pump(0);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  wnd.DestroyWindow();
 }
 
 }  // namespace
