@@ -17,6 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 source "$(dirname "$0")/start-xvfb.sh"
+source "$(dirname "$0")/start-null-sink.sh"
 export QUOVANTERO_ROOT="$SCRATCH/root" QT_QPA_PLATFORM=offscreen
 # Qt keeps its runtime files in a private folder of this run, as it would in a session.
 export XDG_RUNTIME_DIR="$SCRATCH/run"
@@ -44,13 +45,7 @@ for b in "$BUILD_DIR"/bench/bench_*; do
         display=${XVFB_DISPLAY#:}
       fi
       # Sound goes to a null sink of this run, as in the tests, so the players have an output.
-      if command -v pulseaudio >/dev/null; then
-        HOME="$SCRATCH" pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
-          --load="module-null-sink sink_name=qv_null" --load="module-native-protocol-unix" \
-          >"$SCRATCH/pulse.log" 2>&1 &
-        PIDS+=($!)
-        sleep 0.5
-      fi
+      if start_null_sink "$SCRATCH/pulse.log" "$SCRATCH"; then PIDS+=("$NULL_SINK_PID"); fi
     fi
     if [ -n "$display" ]; then
       env -u QT_QPA_PLATFORM DISPLAY=":$display" "$b" --benchmark_counters_tabular=true || status=1

@@ -70,13 +70,8 @@ if ctest "${FILTER[@]}" -N -L x11 | grep -q 'Total Tests: [1-9]'; then
       >"$SCRATCH/trayer.log" 2>&1 &
     PIDS+=($!)
   fi
-  if command -v pulseaudio >/dev/null; then
-    pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
-      --load="module-null-sink sink_name=qv_null" --load="module-native-protocol-unix" \
-      >"$SCRATCH/pulse.log" 2>&1 &
-    PIDS+=($!)
-    sleep 0.5
-  fi
+  source "$SOURCE_DIR/tools/start-null-sink.sh"
+  if start_null_sink "$SCRATCH/pulse.log"; then PIDS+=("$NULL_SINK_PID"); fi
   # One at a time: these tests read their windows' pixels back from the one shared screen, where a
   # window of another test would stand in the way.
   ctest "${FILTER[@]}" -L x11 -j 1 --output-on-failure --timeout 300 "${RETRY[@]}" || status=1

@@ -582,8 +582,7 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     sqlite3_rollback_hook(
         m_db,
         [](void* self) {
-          auto* c = static_cast<Connection*>(self);
-          for (auto& index : c->m_folded) index->TakeBack();
+          for (auto& index : static_cast<Connection*>(self)->m_folded) index->TakeBack();
         },
         this);
     if (!readOnly) KeepIndexOrder();
@@ -776,7 +775,6 @@ std::unique_ptr<Connection> PendingOpen::Take() {
 
 void Connection::Close() {
   EndStepAhead();
-  WaitForStep();
   // An owned transaction left open: the writes kept in it outlive it here too.
   if (m_db && m_ownedDepth >= 0) {
     try {
@@ -1094,12 +1092,8 @@ bool Connection::SteppingAhead() {
 
 void Connection::EndStepAhead() {
   if (t_stepOf == this) return;
-  try {
-    while (SteppingAhead()) WaitForStep();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
+  WaitForStep();
+  m_stepError = nullptr;
 }
 
 void Connection::WaitForStep() {

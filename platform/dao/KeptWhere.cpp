@@ -292,7 +292,6 @@ class Decider {
   const std::vector<std::vector<long long>>& m_hits;
 };
 
-
 // rows: a term's rows (its number, its compiled pattern); fresh: brings the index up to date
 // after the terms, false when its kept columns cannot answer.
 bool DecideKept(const FoldedIndex& index, size_t number, const std::string& where, const std::vector<Value>& params,
@@ -348,8 +347,8 @@ bool Connection::KeptRows(const std::string& table, const std::string& where, co
       [this, i] { return FreshKept(i) != nullptr; }, out);
 }
 
-bool Connection::KeptRowsIn(const FoldedIndex& piece, size_t number, const std::string& where, const std::vector<Value>& params,
-                std::vector<long long>& out) {
+bool Connection::KeptRowsIn(const FoldedIndex& piece, size_t number, const std::string& where,
+                            const std::vector<Value>& params, std::vector<long long>& out) {
   if (piece.Kept().empty()) return false;
   return DecideKept(
       piece, number, where, params, [&piece](int term, const Pattern& p) { return piece.Matching(term % 64, p); },

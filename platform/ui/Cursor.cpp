@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 
 #include <atomic>
 #include <cctype>
@@ -32,7 +33,6 @@ HCURSOR g_current = nullptr;
 bool g_currentSet = false;
 int g_showCount = 0;
 int g_waitCount = 0;
-bool g_override = false;
 
 QvCursor* Of(HCURSOR h) { return reinterpret_cast<QvCursor*>(h); }
 
@@ -113,80 +113,70 @@ Wanted WantedNow() {
   return w;
 }
 
-// What is on the screen. Qt puts a cursor on every native window and flushes the display
-// connection for each, so a cursor set again (a button sets its own on every mouse move)
-// must cost nothing.
-Wanted g_shown;
-// The application the override cursor and g_shown belong to, and the one a later apply is
-// posted to: a new application (tests make one after another) starts with no cursor of ours.
-QCoreApplication* g_shownIn = nullptr;
-QCoreApplication* g_postedTo = nullptr;
-
-void Put(const Wanted& w) {
-  if (g_shownIn != QCoreApplication::instance()) {
-    g_shownIn = QCoreApplication::instance();
-    g_shown = Wanted();
-    g_override = false;
-    QObject::connect(g_shownIn, &QObject::destroyed, [] { g_shownIn = g_postedTo = nullptr; });
-  }
-  if (w == g_shown) return;
-  if (w.override) {
-    const QCursor c = w.custom ? QtCursorOf(w.custom) : QCursor(w.shape);
-    if (g_override)
-      QApplication::changeOverrideCursor(c);
-    else
-      QApplication::setOverrideCursor(c);
-    g_override = true;
-  } else if (g_override) {
-    QApplication::restoreOverrideCursor();
-    g_override = false;
-  }
-  g_shown = w;
-}
-
-// A picture destroyed while on screen: a later one may come at its address, and must still be
-// put on the screen.
-void ForgetShownPicture(HCURSOR h) {
-  if (g_shown.custom == h) g_shown.shape = Qt::CustomCursor;  // matches nothing wanted
-}
-
-// Puts what is wanted on screen. The wait cursor and the hidden pointer show at once: the work
-// they stand for holds the thread. Any other change shows when the event loop runs next, so a
-// wait cursor ended by work that goes on keeps showing while the thread is busy, and the
-// changes of one piece of work (a play request sets and ends the wait cursor several times)
-// reach the display once.
-void ApplyCursor() {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !IsUiThread()) return;
-  const Wanted w = WantedNow();
-  if (w.override && (w.shape == Qt::WaitCursor || w.shape == Qt::BlankCursor)) {
-    Put(w);
-    return;
-  }
-  if ((w == g_shown && g_shownIn == QCoreApplication::instance()) || g_postedTo == QCoreApplication::instance())
-    return;
-  g_postedTo = QCoreApplication::instance();
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [] {
-        g_postedTo = nullptr;
-        Put(WantedNow());
-      },
-      Qt::QueuedConnection);
-}
-
-// A widget that is no window of the program's (a web page's view) shows its own cursor, as such a
-// window answers WM_SETCURSOR itself: the pointer coming over it ends the cursor the program set.
-// Without this a hand left by a button, or by a click the program made itself, stayed over the
-// whole page until the pointer crossed one of the program's windows.
-class ForeignWidgetCursor : public QObject {
+// The cursor of one application (tests make one after another), which it takes with it: what is
+// on the screen, and whether a later apply is posted. Qt puts a cursor on every native window and
+// flushes the display connection for each, so a cursor set again (a button sets its own on every
+// mouse move) must cost nothing. It also watches for the pointer coming over a widget that is no
+// window of the program's (a web page's view): such a widget shows its own cursor, as such a
+// window answers WM_SETCURSOR itself, so the cursor the program set ends there. Without that a
+// hand left by a button, or by a click the program made itself, stayed over the whole page until
+// the pointer crossed one of the program's windows.
+class CursorState : public QObject {
  public:
-  using QObject::QObject;
+  // The current application's, on its thread; nullptr when there is no window library's
+  // application or this is another thread.
+  static CursorState* Of() {
+    static QPointer<CursorState> state;
+    QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || !IsUiThread()) return nullptr;
+    if (!state || state->parent() != app) {
+      state = new CursorState(app);
+      app->installEventFilter(state);
+    }
+    return state;
+  }
+
+  void Put(const Wanted& w) {
+    if (w == m_shown) return;
+    if (w.override) {
+      const QCursor c = w.custom ? QtCursorOf(w.custom) : QCursor(w.shape);
+      if (m_shown.override)
+        QApplication::changeOverrideCursor(c);
+      else
+        QApplication::setOverrideCursor(c);
+    } else if (m_shown.override) {
+      QApplication::restoreOverrideCursor();
+    }
+    m_shown = w;
+  }
+
+  // Puts w on the screen when the event loop runs next (what is wanted then).
+  void PutLater(const Wanted& w) {
+    if (w == m_shown || m_posted) return;
+    m_posted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          m_posted = false;
+          Put(WantedNow());
+        },
+        Qt::QueuedConnection);
+  }
+
+  // A picture destroyed while on screen: a later one may come at its address, and must still be
+  // put on the screen.
+  void Forget(HCURSOR h) {
+    if (m_shown.custom == h) m_shown.shape = Qt::CustomCursor;  // matches nothing wanted
+  }
+
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::Enter && o->isWidgetType() && !o->property("qvhwnd").isValid()) GiveWay();
     return false;
   }
 
  private:
+  using QObject::QObject;
+
   static void GiveWay() {
     {
       std::lock_guard<std::mutex> guard(g_lock);
@@ -196,15 +186,24 @@ class ForeignWidgetCursor : public QObject {
     }
     ApplyCursor();
   }
+
+  Wanted m_shown;
+  bool m_posted = false;
 };
 
-void WatchForeignWidgets() {
-  static QCoreApplication* watched = nullptr;
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || watched == app || !IsUiThread()) return;
-  watched = app;
-  app->installEventFilter(new ForeignWidgetCursor(app));
-  QObject::connect(app, &QObject::destroyed, [] { watched = nullptr; });
+// Puts what is wanted on screen. The wait cursor and the hidden pointer show at once: the work
+// they stand for holds the thread. Any other change shows when the event loop runs next, so a
+// wait cursor ended by work that goes on keeps showing while the thread is busy, and the
+// changes of one piece of work (a play request sets and ends the wait cursor several times)
+// reach the display once.
+void ApplyCursor() {
+  CursorState* state = CursorState::Of();
+  if (!state) return;
+  const Wanted w = WantedNow();
+  if (w.override && (w.shape == Qt::WaitCursor || w.shape == Qt::BlankCursor))
+    state->Put(w);
+  else
+    state->PutLater(w);
 }
 
 QPixmap PixmapOfIcon(HICON h) {
@@ -282,7 +281,6 @@ HCURSOR SetCursor(HCURSOR hCursor) {
     g_current = hCursor;
     g_currentSet = true;
   }
-  qvui::WatchForeignWidgets();
   qvui::ApplyCursor();
   return old;
 }
@@ -301,7 +299,7 @@ BOOL DestroyCursor(HCURSOR hCursor) {
     if (g_current == hCursor) g_current = qvui::StockCursor(IDC_ARROW);
   }
   // A later picture may come at the same address: what shows is no longer known by it.
-  qvui::ForgetShownPicture(hCursor);
+  if (qvui::CursorState* state = qvui::CursorState::Of()) state->Forget(hCursor);
   delete c;
   return TRUE;
 }
@@ -345,6 +343,6 @@ void ResetCursorState() {
     g_showCount = 0;
     g_waitCount = 0;
   }
-  Put(WantedNow());
+  if (CursorState* state = CursorState::Of()) state->Put(WantedNow());
 }
 }  // namespace qvui

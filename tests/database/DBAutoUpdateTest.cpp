@@ -492,10 +492,10 @@ TEST_F(DBAutoUpdateTest, TheProgramsWritesDuringAMergeStayWhateverTheMergeComesT
     update->Rearm();
     RunCheckToItsMerge();
     ASSERT_TRUE(update->IsMerging());
-    qvtest::PumpUntil([] { return false; }, 60);
+    qvtest::Pump(60);
     WriteAsTheUserDoes(Manager());
     EXPECT_EQ(Station("SSN2", "StationName"), "Edited meanwhile") << "a read sees the write at once";
-    qvtest::PumpUntil([] { return false; }, 60);
+    qvtest::Pump(60);
     ASSERT_TRUE(update->IsMerging());
     e.end(*update);
     EXPECT_FALSE(update->IsMerging());

@@ -242,8 +242,7 @@ void CommitOwned(CDaoDatabase& db, bool ahead, const std::function<void()>& mean
   if (!ahead) return db.CommitOwnedTrans();
   db.StepAhead([&db] { db.CommitOwnedTrans(); });
   if (meanwhile) meanwhile();
-  while (db.IsStepping()) {
-  }
+  while (db.IsStepping()) std::this_thread::yield();
 }
 
 // Commits the owned transaction with the engine refusing that one commit: it throws, from the

@@ -333,10 +333,6 @@ TEST_F(UiMessageTest, ShowCursorCountsAndThePointerHidesBelowZero) {
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
 }
 
-}  // namespace
-
-namespace {
-
 // The pointer coming over a widget: the enter event Qt gives it.
 void Enter(QWidget* widget) {
   QEvent enter(QEvent::Enter);
