@@ -99,7 +99,7 @@ void CDaoDatabase::Close() {
 void CDaoDatabase::Execute(LPCSTR lpszSQL, int nOptions) { Execute(lpszSQL, nOptions, CDaoParameters()); }
 
 void CDaoDatabase::Execute(LPCSTR lpszSQL, int nOptions, const CDaoParameters& params) {
-  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
+  qvdao::Connection& engine = OpenEngine();
   std::string jet(lpszSQL ? lpszSQL : "");
   if (qvdao::FirstWord(jet) == "SELECT")
     AfxThrowDaoException(AFX_DAO_ERROR_SELECT_EXECUTED, "Cannot execute a select query.");
@@ -107,9 +107,9 @@ void CDaoDatabase::Execute(LPCSTR lpszSQL, int nOptions, const CDaoParameters& p
   m_lRecordsAffected = 0;
   std::string word = qvdao::FirstWord(jet);
   // One statement changes all its rows or none; the engine undoes a statement that fails.
-  m_pEngine->Run(sql.text, sql.params);
-  m_lRecordsAffected = (long)m_pEngine->Changes();
-  if (word == "CREATE" || word == "ALTER" || word == "DROP") m_pEngine->ForgetTables();
+  engine.Run(sql.text, sql.params);
+  m_lRecordsAffected = (long)engine.Changes();
+  if (word == "CREATE" || word == "ALTER" || word == "DROP") engine.ForgetTables();
 }
 
 void CDaoDatabase::AddRecordset(CDaoRecordset* pSet) { m_recordsets.push_back(pSet); }
@@ -135,11 +135,10 @@ std::vector<qvdao::Value> ToValues(const CDaoParameters& params) {
 
 void CDaoDatabase::IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>& columns,
                                    const std::vector<CString>& kept) {
-  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
   std::vector<std::string> names, keptNames;
   for (const CString& c : columns) names.push_back(c.str());
   for (const CString& c : kept) keptNames.push_back(c.str());
-  m_pEngine->IndexFoldedText(lpszTable ? lpszTable : "", names, keptNames);
+  OpenEngine().IndexFoldedText(lpszTable ? lpszTable : "", names, keptNames);
 }
 
 void CDaoDatabase::ReadFoldedTextAhead() {
@@ -161,9 +160,13 @@ BOOL CDaoDatabase::NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect) {
   }
 }
 
-void CDaoDatabase::BeginOwnedTrans() {
+qvdao::Connection& CDaoDatabase::OpenEngine() {
   if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
-  m_pEngine->BeginOwned();
+  return *m_pEngine;
+}
+
+void CDaoDatabase::BeginOwnedTrans() {
+  OpenEngine().BeginOwned();
 }
 
 CDaoDatabase::COwnWork::COwnWork(CDaoDatabase& db) : m_pEngine(db.m_pEngine.get()) {
@@ -175,18 +178,15 @@ CDaoDatabase::COwnWork::~COwnWork() {
 }
 
 void CDaoDatabase::RollbackOwnedTrans() {
-  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
-  m_pEngine->Rollback();
+  OpenEngine().Rollback();
 }
 
 void CDaoDatabase::CommitOwnedTrans() {
-  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
-  m_pEngine->Commit();
+  OpenEngine().Commit();
 }
 
 void CDaoDatabase::StepAhead(std::function<void()> step) {
-  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
-  m_pEngine->StepAhead(std::move(step));
+  OpenEngine().StepAhead(std::move(step));
 }
 
 BOOL CDaoDatabase::IsStepping() { return m_pEngine && m_pEngine->SteppingAhead(); }

@@ -110,6 +110,8 @@ class CDaoDatabase : public CObject {
 
  private:
   void OpenFile(LPCSTR lpszName, BOOL bReadOnly, LPCSTR lpszConnect, bool create);
+  // The open file's connection; throws CDaoException when none is open.
+  qvdao::Connection& OpenEngine();
 
   std::unique_ptr<qvdao::Connection> m_pEngine;
   std::unique_ptr<qvdao::PendingOpen> m_pAhead;

@@ -196,7 +196,7 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   // point where the two meet. So a search typed at the start takes no longer than the engine's
   // own, however far the reading has come.
   bool answered = false;
-  if (asksFolded && !q.ordered && q.limit < 0 && !st->conn->FoldedTextRead()) {
+  if (asksFolded && inRowidOrder && !st->conn->FoldedTextRead()) {
     qvdao::SelectQuery plain;
     if (qvdao::ParseSelect(sql.str(), st->callerParams, plain) && qvdao::FirstWord(plain.tail.text) == "WHERE")
       answered = st->conn->SearchWhileReadingAhead(st->table, q.tail.text, q.tail.params, plain.tail.text.substr(6),

@@ -521,7 +521,6 @@ TEST_F(DBAutoUpdateTest, TheProgramsWritesDuringAMergeStayWhateverTheMergeComesT
 
 // The merge's statements, once, wait until the event loop has run (up to 5 s), as a write does on a
 // busy disk: after the first slice the window goes on meanwhile.
-namespace {
 std::atomic<bool> g_loopRan{false};
 std::atomic<int> g_waits{0};
 std::atomic<bool> g_loopRanWhileWaiting{false};
@@ -530,7 +529,6 @@ void WaitForTheLoopOnce() {
   for (int i = 0; i < 5000 && !g_loopRan; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   g_loopRanWhileWaiting = g_loopRan.load();
 }
-}  // namespace
 
 TEST_F(DBAutoUpdateTest, ASliceThatWaitsOnTheDiskHoldsNoWindow) {
   ServeLargeAnswer(server);
