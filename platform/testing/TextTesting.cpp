@@ -86,6 +86,8 @@ std::string ShownToolTip() {
   return std::string();
 }
 
+void HideToolTip() { QToolTip::hideText(); }
+
 std::string ShownWindowTitle(HWND hWnd) { return Utf8(TitleOf(qvui::WidgetOf(hWnd))); }
 
 ShownBox ReadMessageBox(const std::function<void()>& show, int waitMs) {

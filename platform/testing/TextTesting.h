@@ -13,6 +13,8 @@ namespace qvtest {
 
 // The text of the tip on the screen now, as shown; "" when none shows.
 std::string ShownToolTip();
+// Takes the tip off the screen at once.
+void HideToolTip();
 // The title a top-level window shows.
 std::string ShownWindowTitle(HWND hWnd);
 // Runs show, which opens a modal message box (or makes one come later: it is waited for up to
