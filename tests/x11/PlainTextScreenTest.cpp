@@ -576,4 +576,44 @@ TEST_F(PageTextScreen, ATitleOfAMegabyteShowsItsBeginningAndTheWindowStaysFree) 
   EXPECT_LT(gaps.LongestMs(), 2000u) << "the window handles its events while the tip shows";
 }
 
+TEST_F(PageTextScreen, APagesAlertConfirmAndPromptShowItsWordsAsGiven) {
+  const std::vector<std::string> words = {
+      "Tom & Jerry",
+      "line one\n<b>two</b>",
+      "<b>x</b> " + Img(files.marker),
+  };
+  const char* const calls[] = {"alert", "confirm", "prompt"};
+  const char* const titles[] = {"Javascript Alert - ", "Javascript Confirm - ", "Javascript Prompt - "};
+  const auto asking = [](const std::string& call) {
+    return Html("box", "<script>setTimeout(function() { " + call + "; }, 50);</script>");
+  };
+  for (const char* call : calls)
+    for (const std::string& w : words) pages.push_back(asking(std::string(call) + "(" + Script(w) + ")"));
+  // And a megabyte of words.
+  pages.push_back(asking("alert('Tom & Jerry '.repeat(80000))"));
+  qvtest::OpenWatch watch(files.Paths());
+  for (size_t i = 0; i + 1 < pages.size(); ++i) {
+    const size_t call = i / words.size();
+    const std::string& w = words[i % words.size()];
+    SCOPED_TRACE(std::string(calls[call]) + ": " + w);
+    // In browser mode: the page is loaded once, so it asks once.
+    const std::string address = site + "/tip.html?n=" + std::to_string(i);
+    const qvtest::ShownBox box = qvtest::ReadMessageBox(
+        [&] { host->NavigatePage(PLAYER_HTML, address.c_str(), "VIDEOSEARCH"); }, 20000);
+    EXPECT_EQ(box.text, w);
+    EXPECT_EQ(box.title, titles[call] + site + "/") << "titled with the site that asks";
+  }
+  EXPECT_TRUE(watch.Opened().empty());
+
+  // The megabyte: the box shows its beginning, and comes up at once.
+  std::string beginning;
+  while (beginning.size() < 4096) beginning += "Tom & Jerry ";
+  TimerGaps gaps;
+  const std::string address = site + "/tip.html?n=" + std::to_string(pages.size() - 1);
+  const qvtest::ShownBox box =
+      qvtest::ReadMessageBox([&] { host->NavigatePage(PLAYER_HTML, address.c_str(), "VIDEOSEARCH"); }, 20000);
+  EXPECT_EQ(box.text, beginning.substr(0, 4096) + "\u2026");
+  EXPECT_LT(gaps.LongestMs(), 2000u) << "the window handles its events while the box comes up";
+}
+
 }  // namespace
