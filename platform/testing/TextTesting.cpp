@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -86,6 +87,8 @@ std::string ShownToolTip() {
   return std::string();
 }
 
+void HideToolTip() { QToolTip::hideText(); }
+
 std::string ShownWindowTitle(HWND hWnd) { return Utf8(TitleOf(qvui::WidgetOf(hWnd))); }
 
 ShownBox ReadMessageBox(const std::function<void()>& show, int waitMs) {
@@ -95,12 +98,15 @@ ShownBox ReadMessageBox(const std::function<void()>& show, int waitMs) {
     show();
     PumpUntil([&] { return read; }, waitMs);
   }, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return false;
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-      out.text = Utf8(AsShown(label->text(), label->textFormat()));
-    out.title = Utf8(TitleOf(box));
-    if (box->escapeButton()) box->escapeButton()->click();
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    auto* input = qobject_cast<QInputDialog*>(modal);
+    if ((!box && !input) || !modal->isVisible()) return false;
+    QLabel* label = box ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : input->findChild<QLabel*>();
+    if (label) out.text = Utf8(AsShown(label->text(), label->textFormat()));
+    out.title = Utf8(TitleOf(modal));
+    if (input) input->reject();
+    else if (box->escapeButton()) box->escapeButton()->click();
     else box->done(0);
     read = true;
     return true;

@@ -13,11 +13,13 @@ namespace qvtest {
 
 // The text of the tip on the screen now, as shown; "" when none shows.
 std::string ShownToolTip();
+// Takes the tip off the screen at once.
+void HideToolTip();
 // The title a top-level window shows.
 std::string ShownWindowTitle(HWND hWnd);
-// Runs show, which opens a modal message box (or makes one come later: it is waited for up to
-// waitMs after show returns), reads the box's text and title as shown once it is up, and closes
-// it. Empty texts when no box came up.
+// Runs show, which opens a modal message box or input dialog (or makes one come later: it is
+// waited for up to waitMs after show returns), reads the box's text (an input dialog's question)
+// and title as shown once it is up, and closes it. Empty texts when no box came up.
 struct ShownBox {
   std::string text;
   std::string title;

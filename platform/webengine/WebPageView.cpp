@@ -2,12 +2,17 @@
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
+
+#include "ui/PlainText.h"
 
 namespace qvweb {
 
@@ -158,6 +163,54 @@ void CWebPage::CommandRequested(const QUrl& url, const QUrl& initiator) {
 QWebEnginePage* CWebPage::createWindow(WebWindowType type) {
   if (onNewWindow) onNewWindow(type);
   return nullptr;
+}
+
+namespace {
+
+// A page's box, over its view, titled with the origin that asks. Made on the heap: the view may
+// go while the box is up (its page replaced or closed), and the box goes with it.
+template <class Dialog>
+int RunPageDialog(QPointer<Dialog> dialog) {
+  const int result = dialog->exec();
+  delete dialog.data();
+  return result;
+}
+
+QString PageBoxTitle(const char* kind, const QUrl& origin) {
+  return QStringLiteral("Javascript %1 - %2").arg(QLatin1String(kind), origin.toString());
+}
+
+bool AskPageBox(QWebEnginePage* page, const char* kind, const QUrl& origin, const QString& msg,
+                QMessageBox::StandardButtons buttons) {
+  QPointer<QMessageBox> box = new QMessageBox(QWebEngineView::forPage(page));
+  qvui::SetWindowTitle(box, PageBoxTitle(kind, origin));
+  qvui::SetMessageText(box, msg);
+  box->setIcon(QMessageBox::Information);
+  box->setStandardButtons(buttons);
+  return RunPageDialog(box) == QMessageBox::Ok;
+}
+
+}  // namespace
+
+void CWebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
+  AskPageBox(this, "Alert", securityOrigin, msg, QMessageBox::Ok);
+}
+
+bool CWebPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
+  return AskPageBox(this, "Confirm", securityOrigin, msg, QMessageBox::Ok | QMessageBox::Cancel);
+}
+
+bool CWebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                                QString* result) {
+  QPointer<QInputDialog> dialog = new QInputDialog(QWebEngineView::forPage(this));
+  qvui::SetWindowTitle(dialog, PageBoxTitle("Prompt", securityOrigin));
+  qvui::SetLabelText(dialog, msg);
+  dialog->setTextValue(defaultValue);
+  // Read before the dialog goes.
+  QObject::connect(dialog, &QInputDialog::textValueSelected, dialog, [result](const QString& text) {
+    if (result) *result = text;
+  });
+  return RunPageDialog(dialog) == QDialog::Accepted;
 }
 
 void CWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,

@@ -2,7 +2,9 @@
 // shown by one of these (the browser control of CHtmlView, the Flash control's player page). Each
 // view has its own page on the layer's one off-the-record profile: no disk cache, no plug-ins, no
 // pop-up windows, local files only from the folders given to AfxWebAllowLocalFolder. The hooks
-// are called on the user-interface thread.
+// are called on the user-interface thread. What the engine shows of a page by itself is text:
+// the title of the element under the pointer, which it makes the view's tip, through the layer's
+// tip filter (ui/PlainText.h), and the page's boxes through the layer's plain box texts.
 #pragma once
 
 #include <QPointer>
@@ -54,6 +56,12 @@ class CWebPage : public QWebEnginePage {
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
   QWebEnginePage* createWindow(WebWindowType type) override;
+  // A page's alert, confirm and prompt, in boxes of the view that show the page's words as text
+  // (the engine's own boxes show them with their markup escaped into entities).
+  void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                        QString* result) override;
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                 const QString& sourceID) override;
 

@@ -6,7 +6,7 @@
 
 #include "BuildPaths.h"
 #include "helpers/DataRoot.h"
-#include "system/Process.h"
+#include "helpers/ShellCommand.h"
 
 namespace {
 
@@ -40,16 +40,7 @@ TEST_F(LayerBoundaryCheckTest, NamesEveryFileAboveTheLayerThatReachesBelowIt) {
   };
   for (const Case& c : cases) qvtest::WriteFile(Root() + "/" + c.file, std::string("\n") + c.include + "\n");
 
-  std::string line = "/bin/sh -c \"bash '" QV_SOURCE_DIR "/tools/check-layer-boundary.sh' . > found.txt\"";
-  STARTUPINFOA si = {};
-  PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Root().c_str(), &si, &pi));
-  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(qvtest::RunShellCommand("bash '" QV_SOURCE_DIR "/tools/check-layer-boundary.sh' . > found.txt", Root()), 1u);
 
   const std::string found = qvtest::ReadFile(Root() + "/found.txt");
   for (const Case& c : cases) {

@@ -1,7 +1,8 @@
 // Texts that look like markup, handed to every text surface of the layer on a real X server: each
 // shows its characters as given, and no file named in the markup is opened (a marker file, a
 // FIFO that would block its reader, an endless device). The station list's tip is reached through
-// a real table update from a loopback server.
+// a real table update from a loopback server; the tips and boxes of web pages through the real
+// program's page views, with pages from a loopback server and the pointer moved by xdotool.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,13 +19,22 @@
 #include "database/DBAutoUpdate.h"
 #include "database/StationRecordset.h"
 #include "helpers/DataRoot.h"
+#include "helpers/HttpTestServer.h"
 #include "helpers/UpdateServer.h"
+#include "playback/HTMLViewer.h"
+#include "playback/PlayTypes.h"
+#include "playback/PlayerControlViewer.h"
+#include "playback/PlayerScreenViewer.h"
 #include "resource.h"
 #include "system/Shell.h"
+#include "system/Tick.h"
+#include "shell/ADBannerViewer.h"
 #include "shell/StationListCtrl.h"
 #include "shell/StationListPage.h"
 #include "shell/StationListViewer.h"
+#include "testing/ConnectionSeam.h"
 #include "testing/ModalAnswers.h"
+#include "testing/ProgramPathSeam.h"
 #include "testing/ScreenTesting.h"
 #include "testing/ShellSeam.h"
 #include "testing/TextTesting.h"
@@ -33,6 +43,8 @@
 #include "x11/ProgramScreen.h"
 
 namespace {
+
+std::string Img(const std::string& path) { return "<img src=\"" + path + "\">"; }
 
 // A short folder of its own (a tray tip holds 63 characters) with a marker file and a FIFO.
 class MarkupFiles {
@@ -51,6 +63,8 @@ class MarkupFiles {
   }
   bool Ready() const { return !m_dir.empty() && std::filesystem::is_fifo(fifo); }
   std::vector<std::string> Paths() const { return {marker, fifo, "/dev/zero"}; }
+  // Markup, and markup that names each path.
+  std::vector<std::string> Markups() const { return {"<b>x</b>", Img(marker) + " Alpha", Img(fifo), Img("/dev/zero")}; }
 
   std::string marker;
   std::string fifo;
@@ -58,8 +72,6 @@ class MarkupFiles {
  private:
   std::string m_dir;
 };
-
-std::string Img(const std::string& path) { return "<img src=\"" + path + "\">"; }
 
 // What one surface shows of a text it is given.
 struct Surface {
@@ -202,13 +214,8 @@ class PlainTextScreen : public qvtest::DataRootTest {
 };
 
 TEST_F(PlainTextScreen, EverySurfaceShowsMarkupAsGivenAndOpensNoFileItNames) {
-  const std::vector<std::string> texts = {
-      "<b>x</b>",
-      Img(files.marker) + " Alpha",
-      Img(files.fifo),
-      Img("/dev/zero"),
-      "News [*] Weather",
-  };
+  std::vector<std::string> texts = files.Markups();
+  texts.push_back("News [*] Weather");
   const Surface surfaces[] = {
       {"tip", ShowTip},
       {"message box text", ShowBoxText},
@@ -341,6 +348,272 @@ TEST_F(StationTipScreen, ANameFromATableUpdateIsItsCutCellsTipAsGiven) {
   EXPECT_EQ(qvtest::ShownToolTip(), name);
   EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
   if (CToolTipCtrl* tips = list->GetToolTips()) tips->Pop();
+}
+
+// ---- web pages --------------------------------------------------------------------------------
+
+// A text inside an attribute in apostrophes.
+std::string Attribute(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '&' ? "&amp;" : c == '\'' ? "&#39;" : std::string(1, c);
+  return out;
+}
+
+// A text as a script's string literal.
+std::string Script(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\'': out += "\\'"; break;
+      case '\n': out += "\\n"; break;
+      case '<': out += "\\x3c"; break;
+      default: out += c;
+    }
+  }
+  return out + "'";
+}
+
+std::string Html(const std::string& title, const std::string& body) {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head>"
+         "<body style=\"margin:0\">" + body + "</body></html>";
+}
+
+// A page covered by one element with that tip; with a script, the script sets the tip.
+std::string TipPage(const std::string& title, const std::string& tip, const std::string& script = "") {
+  return Html(title, "<div id=\"tip\" style=\"position:fixed;inset:0;background:#c0e0ff\" title='" + Attribute(tip) +
+                         "'>tip</div>" + (script.empty() ? "" : "<script>" + script + "</script>"));
+}
+
+int NumberOf(const qvtest::HttpRequest& r) {
+  const size_t at = r.target.find("n=");
+  return at == std::string::npos ? -1 : std::atoi(r.target.c_str() + at + 2);
+}
+
+void Xdotool(const std::string& args) {
+  ASSERT_EQ(std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()), 0) << args;
+}
+
+// The longest the user-interface thread went without handling a 50 ms timer while this lived.
+class TimerGaps {
+ public:
+  TimerGaps() {
+    m_wnd.CreateEx(0, nullptr, "ticks", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+    s_last = GetTickCount();
+    s_longest = 0;
+    ::SetTimer(m_wnd.m_hWnd, 1, 50, Tick);
+  }
+  ~TimerGaps() {
+    ::KillTimer(m_wnd.m_hWnd, 1);
+    m_wnd.DestroyWindow();
+  }
+  DWORD LongestMs() const { return std::max<DWORD>(s_longest, GetTickCount() - s_last); }
+
+ private:
+  static void Tick(HWND, UINT, UINT_PTR, DWORD) {
+    const DWORD now = GetTickCount();
+    s_longest = std::max<DWORD>(s_longest, now - s_last);
+    s_last = now;
+  }
+  static inline DWORD s_last = 0;
+  static inline DWORD s_longest = 0;
+  CWnd m_wnd;
+};
+
+// The real program with its page views, its pages from a loopback server under the program's
+// site name (the engine resolves it there) and, for what is no page of the program's, under
+// 127.0.0.1, another site. The machine counts as online, so the main page opens the site.
+class PageTextScreen : public qvtest::ProgramScreenTest {
+ protected:
+  static constexpr int kPages = 16;
+  static constexpr char kStationSN[] = "SSN6600000";  // + the page's number
+
+  void SetUp() override {
+    DataRootTest::SetUp();
+    ASSERT_TRUE(files.Ready());
+    site = "http://www.quovantero.tv:" + std::to_string(server.Port());
+    foreign = server.Url("");
+    server.ServeBy("/tip.html", [this](const qvtest::HttpRequest& r) {
+      const int n = NumberOf(r);
+      return qvtest::HttpResponse::Text(n >= 0 && n < (int)pages.size() ? pages[n] : "", "text/html");
+    });
+    server.ServeBy("/zr_iframe/tip.html", [this](const qvtest::HttpRequest& r) {
+      const int n = NumberOf(r);
+      return qvtest::HttpResponse::Text(n >= 0 && n < (int)pages.size() ? pages[n] : "", "text/html");
+    });
+    server.ServeBy("/frame.html", [this](const qvtest::HttpRequest& r) {
+      const std::string n = std::to_string(NumberOf(r));
+      return qvtest::HttpResponse::Text(
+          Html("frame " + n, "<iframe src=\"" + foreign + "/tip.html?n=" + n +
+                                 "\" style=\"position:fixed;inset:0;width:100%;height:100%;border:0\"></iframe>"),
+          "text/html");
+    });
+    // A page station in browser mode for each page, on the other site.
+    std::vector<std::string> rows;
+    for (int n = 0; n < kPages; ++n)
+      rows.push_back("INSERT INTO Station VALUES ('" + std::string(kStationSN) + std::to_string(n) +
+                     "', 'CSN0000', 0, 'ST3', '" PLAYER_TYPE_HTML "', 1, 99, 'Page " + std::to_string(n) + "', '', '" +
+                     foreign + "/zr_iframe/tip.html?n=" + std::to_string(n) + "', '', '', 500, 1, '', 0, 0, '', '', 0, 0)");
+    ASSERT_NO_FATAL_FAILURE(StartProgram(rows));
+    host = frame->m_pPlayerScreen->m_pHTMLViewer;
+    ASSERT_NE(host, nullptr);
+  }
+  void TearDown() override {
+    qvtest::HideToolTip();
+    if (banner.GetSafeHwnd()) banner.DestroyWindow();
+    ProgramScreenTest::TearDown();
+    server.Stop();
+  }
+
+  static bool Shows(CHtmlCtrl& page, const std::string& title) {
+    return qvtest::PumpUntil([&] { return page.GetLocationName() == title.c_str() && !page.GetBusy(); }, 20000);
+  }
+
+  // Page n in each place the program shows pages; the control that shows it, once it is loaded.
+  struct PageKind {
+    const char* name;
+    std::function<CHtmlCtrl*(int n)> open;
+  };
+  std::vector<PageKind> Kinds() {
+    const auto number = [](int n) { return "?n=" + std::to_string(n); };
+    return {
+        {"the main page from the update server",
+         [this, number](int n) {
+           host->NavigatePage(PLAYER_HOME, (site + "/tip.html" + number(n)).c_str(), "");
+           return Shows(host->m_mainPage, "tip " + std::to_string(n)) ? &host->m_mainPage : nullptr;
+         }},
+        {"a page station's page in browser mode",
+         [this, number](int n) {
+           frame->GetControlBar()->PlayStation((kStationSN + std::to_string(n)).c_str());
+           return Shows(host->m_webPage, "tip " + std::to_string(n)) ? &host->m_webPage : nullptr;
+         }},
+        {"another site's frame inside the main page",
+         [this, number](int n) {
+           frame->GetControlBar()->StopMedia();
+           host->NavigatePage(PLAYER_HOME, (site + "/frame.html" + number(n)).c_str(), "");
+           return Shows(host->m_mainPage, "frame " + std::to_string(n)) ? &host->m_mainPage : nullptr;
+         }},
+        {"a banner",
+         [this, number](int n) {
+           if (!banner.GetSafeHwnd()) {
+             banner.Create(IDD_AD_BANNER, frame);
+             banner.ShowWindow(SW_SHOW);
+             banner.MoveBanner(60, 80, 400, 260);
+           }
+           banner.m_strBannerURL = (site + "/tip.html" + number(n)).c_str();
+           banner.ShowBanner();
+           return Shows(banner.m_browser, "tip " + std::to_string(n)) ? &banner.m_browser : nullptr;
+         }},
+    };
+  }
+
+  // Rests the pointer on the page as a user does and returns the tip that shows: in from outside
+  // the program, a click (only the active window shows tips), a small move, a rest.
+  static std::string RestPointerOn(CWnd* page) {
+    qvtest::HideToolTip();
+    CRect rc;
+    page->GetWindowRect(&rc);
+    const CPoint at(rc.left + std::min(200, rc.Width() / 2), rc.top + std::min(150, rc.Height() / 2));
+    Xdotool("mousemove 2 2");
+    qvtest::Pump(150);
+    Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+    qvtest::Pump(300);
+    Xdotool("mousemove_relative 3 2");
+    qvtest::PumpUntil([] { return !qvtest::ShownToolTip().empty(); }, 8000);
+    return qvtest::ShownToolTip();
+  }
+
+  MarkupFiles files;
+  qvtest::HttpTestServer server{std::chrono::seconds(170)};
+  std::string site;
+  std::string foreign;
+  std::vector<std::string> pages;  // page n of /tip.html, set before the server is asked for it
+  CHTMLViewer* host = nullptr;
+  CADBannerViewer banner;
+  qvtest::ScopedProgramPath program{QV_BINARY_DIR "/quovantero"};
+  qvtest::ScopedConnectedState online{true};
+};
+
+TEST_F(PageTextScreen, EveryPageKindsTipShowsItsTitleAsGivenAndOpensNoFileItNames) {
+  const std::vector<std::string> tips = files.Markups();
+  const std::vector<PageKind> kinds = Kinds();
+  for (size_t k = 0; k < kinds.size(); ++k)
+    for (const std::string& tip : tips) pages.push_back(TipPage("tip " + std::to_string(pages.size()), tip));
+  ASSERT_LE(pages.size(), (size_t)kPages);
+  int n = 0;
+  for (const PageKind& kind : kinds) {
+    for (const std::string& tip : tips) {
+      SCOPED_TRACE(std::string(kind.name) + ": " + tip);
+      qvtest::OpenWatch watch(files.Paths());
+      CHtmlCtrl* shown = kind.open(n++);
+      ASSERT_NE(shown, nullptr) << "the page is shown";
+      TimerGaps gaps;
+      const std::string first = RestPointerOn(shown);
+      qvtest::PumpUntil([&] { return qvtest::ShownToolTip() == tip; }, 1000);
+      EXPECT_EQ(qvtest::ShownToolTip(), tip) << "shown at first: " << first;
+      const std::vector<std::string> opened = watch.Opened();
+      EXPECT_TRUE(opened.empty()) << opened.size() << " opens of " << opened[0];
+      EXPECT_LT(gaps.LongestMs(), 2000u) << "the window handles its events while the tip shows";
+    }
+  }
+}
+
+TEST_F(PageTextScreen, ATitleOfAMegabyteShowsItsBeginningAndTheWindowStaysFree) {
+  // Set by the page's script: a megabyte of words after the markup.
+  const std::string markup = Img(files.marker) + " ";
+  pages.push_back(TipPage("tip 0", "", "document.getElementById('tip').title = " + Script(markup) +
+                                           " + 'w '.repeat(500000);"));
+  std::string cut = markup;
+  while (cut.size() < 1024) cut += "w ";
+  cut = cut.substr(0, 1024) + "\u2026";
+  qvtest::OpenWatch watch(files.Paths());
+  CHtmlCtrl* shown = Kinds()[0].open(0);
+  ASSERT_NE(shown, nullptr);
+  TimerGaps gaps;
+  RestPointerOn(shown);
+  EXPECT_EQ(qvtest::ShownToolTip(), cut);
+  EXPECT_TRUE(watch.Opened().empty());
+  EXPECT_LT(gaps.LongestMs(), 2000u) << "the window handles its events while the tip shows";
+}
+
+TEST_F(PageTextScreen, APagesAlertConfirmAndPromptShowItsWordsAsGiven) {
+  const std::vector<std::string> words = {
+      "Tom & Jerry",
+      "line one\n<b>two</b>",
+      "<b>x</b> " + Img(files.marker),
+  };
+  const char* const calls[] = {"alert", "confirm", "prompt"};
+  const char* const titles[] = {"Javascript Alert - ", "Javascript Confirm - ", "Javascript Prompt - "};
+  const auto asking = [](const std::string& call) {
+    return Html("box", "<script>setTimeout(function() { " + call + "; }, 50);</script>");
+  };
+  for (const char* call : calls)
+    for (const std::string& w : words) pages.push_back(asking(std::string(call) + "(" + Script(w) + ")"));
+  // And a megabyte of words.
+  pages.push_back(asking("alert('Tom & Jerry '.repeat(80000))"));
+  qvtest::OpenWatch watch(files.Paths());
+  for (size_t i = 0; i + 1 < pages.size(); ++i) {
+    const size_t call = i / words.size();
+    const std::string& w = words[i % words.size()];
+    SCOPED_TRACE(std::string(calls[call]) + ": " + w);
+    // In browser mode: the page is loaded once, so it asks once.
+    const std::string address = site + "/tip.html?n=" + std::to_string(i);
+    const qvtest::ShownBox box = qvtest::ReadMessageBox(
+        [&] { host->NavigatePage(PLAYER_HTML, address.c_str(), "VIDEOSEARCH"); }, 20000);
+    EXPECT_EQ(box.text, w);
+    EXPECT_EQ(box.title, titles[call] + site + "/") << "titled with the site that asks";
+  }
+  EXPECT_TRUE(watch.Opened().empty());
+
+  // The megabyte: the box shows its beginning, and comes up at once.
+  std::string beginning;
+  while (beginning.size() < 4096) beginning += "Tom & Jerry ";
+  TimerGaps gaps;
+  const std::string address = site + "/tip.html?n=" + std::to_string(pages.size() - 1);
+  const qvtest::ShownBox box =
+      qvtest::ReadMessageBox([&] { host->NavigatePage(PLAYER_HTML, address.c_str(), "VIDEOSEARCH"); }, 20000);
+  EXPECT_EQ(box.text, beginning.substr(0, 4096) + "\u2026");
+  EXPECT_LT(gaps.LongestMs(), 2000u) << "the window handles its events while the box comes up";
 }
 
 }  // namespace
