@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -42,7 +41,14 @@ constexpr int kRetryMs = 500;
 // slot back, so that senders which never speak cannot keep others out.
 constexpr int kSilentSenderMs = 5000;
 constexpr int kSilenceLookMs = 1000;
-// A listener whose backlog is full is tried again for at most this long: a window busy with many
+// When every slot is held and another sender waits, the slot held longest is freed for it, unless
+// its sender is being answered or is a second start at its work: one still at its first two
+// messages (a second start sends two) that speaks promptly, its message already there or its
+// connection or last answer less than this long ago. So no sender keeps a slot for good, whatever
+// it sends, and a second start is taken as soon as the senders queued before it are.
+constexpr size_t kHandOverMessages = 2;
+constexpr int kPromptSenderMs = 1000;
+// A listener whose backlog is full is waited for at most this long: a window busy with many
 // second starts at once takes them in turn, each within the time a message may take.
 constexpr int kConnectMs = (int)CRemoteWindow::nDefaultTimeout;
 
@@ -193,8 +199,15 @@ struct Connection {
   QSocketNotifier* pNotifier = nullptr;
   int nInSlot = 0;  // inside its notifier's slot: the notifier may only be deleted later
   bool bHandling = false;  // a message of it is being handled
+  size_t nAnswered = 0;
+  Clock::time_point heldSince;   // connected
   Clock::time_point quietSince;  // connected, or last answered
 };
+
+bool HasInput(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 1;
+}
 
 }  // namespace
 
@@ -208,6 +221,7 @@ struct CRemoteWindowPublication::Impl : std::enable_shared_from_this<CRemoteWind
   QSocketNotifier* pListenNotifier = nullptr;
   QTimer* pRetryTimer = nullptr;
   QTimer* pSilenceTimer = nullptr;
+  QTimer* pTurnTimer = nullptr;  // a sender waits for a full table: looked at again when a slot's turn ends
   std::vector<std::shared_ptr<Connection>> connections;
 
   ~Impl() { Close(); }
@@ -218,7 +232,11 @@ struct CRemoteWindowPublication::Impl : std::enable_shared_from_this<CRemoteWind
   void OnAcceptable();
   void OnReadable(const std::shared_ptr<Connection>& conn);
   void DropSilentSenders();
+  bool FreeSlotForWaitingSender();
+  void LookAgainAtWaitingSender();
   void Drop(const std::shared_ptr<Connection>& conn);
+  // A timer that calls fn for as long as this publication lives.
+  QTimer* NewTimer(void (Impl::*fn)());
 };
 
 namespace {
@@ -323,15 +341,20 @@ void CRemoteWindowPublication::Impl::Close() {
   pRetryTimer = nullptr;
   delete pSilenceTimer;
   pSilenceTimer = nullptr;
+  delete pTurnTimer;
+  pTurnTimer = nullptr;
   auto all = connections;
   for (auto& conn : all) Drop(conn);
   connections.clear();
 }
 
 void CRemoteWindowPublication::Impl::OnAcceptable() {
-  for (;;) {
-    if (connections.size() >= kMaxConnections) {
-      // Full: the next senders stay queued, unread but not refused, until a connection goes.
+  // At most a tableful at a time, so that senders which connect as fast as they are taken do not
+  // keep the window from reading the messages of those it took.
+  for (size_t taken = 0; taken < kMaxConnections; ++taken) {
+    if (connections.size() >= kMaxConnections && !FreeSlotForWaitingSender()) {
+      // Full of senders at their work: the next ones stay queued, unread but not refused, until
+      // a connection goes or one of them has had its turn.
       pListenNotifier->setEnabled(false);
       return;
     }
@@ -358,7 +381,7 @@ void CRemoteWindowPublication::Impl::OnAcceptable() {
     }
     auto conn = std::make_shared<Connection>();
     conn->fd = fd;
-    conn->quietSince = Clock::now();
+    conn->heldSince = conn->quietSince = Clock::now();
     conn->pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     std::weak_ptr<Impl> weakSelf = weak_from_this();
     std::weak_ptr<Connection> weakConn = conn;
@@ -386,10 +409,57 @@ void CRemoteWindowPublication::Impl::DropSilentSenders() {
   for (auto& conn : all) {
     if (conn->bHandling || conn->fd < 0 || now - conn->quietSince < std::chrono::milliseconds(kSilentSenderMs)) continue;
     // A message that came meanwhile is read by its notifier.
-    pollfd p{conn->fd, POLLIN, 0};
-    if (poll(&p, 1, 0) == 1) continue;
+    if (HasInput(conn->fd)) continue;
     Drop(conn);
   }
+}
+
+// Called with every slot held: FALSE when no sender waits, or each one holding a slot keeps it.
+bool CRemoteWindowPublication::Impl::FreeSlotForWaitingSender() {
+  pollfd waiting{nListenFd, POLLIN, 0};
+  if (poll(&waiting, 1, 0) != 1) return false;
+  const auto now = Clock::now();
+  std::shared_ptr<Connection> longest;
+  Clock::time_point turnEnds = Clock::time_point::max();
+  for (auto& conn : connections) {
+    // Being answered: its answer or its going lets the waiting sender be looked at again.
+    if (conn->bHandling || conn->fd < 0) continue;
+    if (conn->nAnswered < kHandOverMessages) {
+      // Its message is read next, and answered or refused.
+      if (HasInput(conn->fd)) continue;
+      const auto prompt = conn->quietSince + std::chrono::milliseconds(kPromptSenderMs);
+      if (now < prompt) {
+        turnEnds = std::min(turnEnds, prompt);
+        continue;
+      }
+    }
+    if (!longest || conn->heldSince < longest->heldSince) longest = conn;
+  }
+  if (longest) {
+    Drop(longest);
+    return true;
+  }
+  if (turnEnds != Clock::time_point::max()) {
+    if (!pTurnTimer) {
+      pTurnTimer = NewTimer(&Impl::LookAgainAtWaitingSender);
+      pTurnTimer->setSingleShot(true);
+    }
+    pTurnTimer->start((int)std::chrono::ceil<std::chrono::milliseconds>(turnEnds - now).count());
+  }
+  return false;
+}
+
+void CRemoteWindowPublication::Impl::LookAgainAtWaitingSender() {
+  if (pListenNotifier) pListenNotifier->setEnabled(true);
+}
+
+QTimer* CRemoteWindowPublication::Impl::NewTimer(void (Impl::*fn)()) {
+  auto* timer = new QTimer();
+  std::weak_ptr<Impl> weak = weak_from_this();
+  QObject::connect(timer, &QTimer::timeout, [weak, fn]() {
+    if (auto self = weak.lock()) (self.get()->*fn)();
+  });
+  return timer;
 }
 
 void CRemoteWindowPublication::Impl::OnReadable(const std::shared_ptr<Connection>& conn) {
@@ -469,7 +539,10 @@ void CRemoteWindowPublication::Impl::OnReadable(const std::shared_ptr<Connection
     return;
   }
   conn->quietSince = Clock::now();
+  ++conn->nAnswered;
   conn->pNotifier->setEnabled(true);
+  // A sender queued behind a full table is looked at again: this slot may be its now.
+  LookAgainAtWaitingSender();
 }
 
 void CRemoteWindowPublication::Impl::Drop(const std::shared_ptr<Connection>& conn) {
@@ -572,29 +645,25 @@ void CRemoteWindow::CloseLocked() {
 CRemoteWindow* CRemoteWindow::Find(LPCSTR lpszTitle) {
   CString name = AddressOf(lpszTitle);
   SocketPath where(name.str());
-  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
 
+  // A window whose queue is full (busy, or crowded by other senders) is waited for in the kernel's
+  // line, where each sender taken lets the next in turn, not by trying again against newcomers.
   auto deadline = Clock::now() + std::chrono::milliseconds(kConnectMs);
   bool connected = false;
   for (;;) {
+    const int left = RemainingMs(false, deadline);
+    if (left <= 0) break;
+    timeval wait{left / 1000, (left % 1000) * 1000};
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) != 0) break;
     if (where.Connect(fd) == 0) {
       connected = true;
       break;
     }
-    if (errno == EINTR) continue;
-    if (errno == EINPROGRESS) {
-      pollfd p{fd, POLLOUT, 0};
-      int soerr = 0;
-      socklen_t sl = sizeof soerr;
-      connected = poll(&p, 1, RemainingMs(false, deadline)) == 1 &&
-                  getsockopt(fd, SOL_SOCKET, SO_ERROR, &soerr, &sl) == 0 && soerr == 0;
-      break;
-    }
-    // EAGAIN: the window's backlog is full; it may be busy for a moment.
-    if (errno != EAGAIN || Clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (errno != EINTR) break;
   }
+  if (connected) connected = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) == 0;
   ucred cred{};
   // Someone else may have taken the name; a window of another user is never spoken to.
   if (!connected || !PeerCredentials(fd, cred) || cred.uid != geteuid() || cred.pid == getpid()) {

@@ -2,7 +2,9 @@
 // that other processes of the same user find it and send it messages, each answered before the
 // sender goes on. Messages travel over local sockets in the data root's "run" folder, which only
 // this user can enter; both ends also check that the peer runs as the same user. A sender that
-// says nothing for a few seconds after it connected or was answered is let go.
+// says nothing for a few seconds after it connected or was answered is let go, and when every
+// slot of a window is held, the one held longest is freed for the next sender (see
+// RemoteWindow.cpp for the senders that keep theirs), so no sender keeps one for good.
 #pragma once
 
 #include <sys/types.h>

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
 #include "helpers/LocalSocket.h"
+#include "helpers/WindowTalkers.h"
 #include "testing/ModalAnswers.h"
 #include "ui/Menu.h"
 #include "ui/MessageBox.h"
@@ -329,7 +331,6 @@ TEST_F(RemoteWindowTest, SecondInstanceHandsOverInOrderEachAnsweredBeforeTheNext
     // The receiver handled it before the answer came back.
     EXPECT_EQ(qvtest::ReadFile(Record()), expected);
   }
-
   ASSERT_TRUE(w->Send(kClose, 0, 0, 10000));
   EXPECT_EQ(qvtest::WaitChild(pid, 10000), kChildOk);
   EXPECT_FALSE(w->IsAlive());
@@ -682,31 +683,25 @@ TEST_F(PublishedWindowTest, ConnectionsBeyondTheLimitWaitTheirTurnAndAreServed) 
   }
   ASSERT_EQ(fds.size(), 40u);
   std::vector<bool> answered(fds.size(), false);
-  auto countAnswers = [&] {
-    BYTE buf[64];
-    for (size_t i = 0; i < fds.size(); ++i)
-      if (fds[i] >= 0 && !answered[i] && recv(fds[i], buf, sizeof buf, MSG_DONTWAIT) == (ssize_t)CRemoteWindowFrame::nSize)
-        answered[i] = true;
-    return (int)std::count(answered.begin(), answered.end(), true);
+  int most = 0;
+  bool closedUnanswered = false;
+  auto allAnswered = [&] {
+    most = std::max(most, window.GetConnectionCount());
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (answered[i]) continue;
+      BYTE buf[64];
+      CRemoteWindowFrame f;
+      const ssize_t n = recv(fds[i], buf, sizeof buf, MSG_DONTWAIT);
+      if (n == 0) closedUnanswered = true;
+      if (n > 0 && f.Decode(buf, (size_t)n) && f.nKind == CRemoteWindowFrame::kindAnswer) answered[i] = true;
+    }
+    return std::count(answered.begin(), answered.end(), true) == (long)fds.size();
   };
-  ASSERT_TRUE(PumpUntil([&] { return countAnswers() == 32; })) << "as many as the window holds are served";
-  EXPECT_EQ(window.GetConnectionCount(), 32);
-  for (int fd : fds) {
-    pollfd p{fd, POLLRDHUP, 0};
-    EXPECT_EQ(poll(&p, 1, 0), 0) << "no sender is closed unread";
-  }
-  // Senders that were served go; the ones that waited are served in their place.
-  for (size_t i = 0, gone = 0; i < fds.size() && gone < 8; ++i) {
-    if (!answered[i]) continue;
-    close(fds[i]);
-    fds[i] = -1;
-    answered[i] = false;
-    ++gone;
-  }
-  EXPECT_TRUE(PumpUntil([&] { return countAnswers() == 32; }));
+  EXPECT_TRUE(PumpUntil(allAnswered, 30000));
+  EXPECT_FALSE(closedUnanswered) << "no sender is let go before it was answered";
+  EXPECT_EQ(most, 32) << "never more than the window holds";
   EXPECT_EQ(m_received.size(), 40u);
-  for (int fd : fds)
-    if (fd >= 0) close(fd);
+  for (int fd : fds) close(fd);
   EXPECT_TRUE(PumpUntil([&] { return window.GetConnectionCount() == 0; }));
   EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, 0)}), kChildOk);
 }
@@ -775,6 +770,51 @@ TEST_F(PublishedWindowTest, SendersThatNeverSpeakAreLetGoAndASecondInstanceGetsT
   EXPECT_TRUE(PumpUntil(allLetGo, 60000)) << "the silent ones waiting behind the first were let go too";
   for (int fd : silent) close(fd);
   EXPECT_TRUE(PumpUntil([&] { return window.GetConnectionCount() == 0; }));
+}
+
+// Connections that talk, say nothing or send half frames, connecting again whenever they are let
+// go, keep no slot from a second instance: it is served within its silence bound, also while its
+// own handler keeps a question open and they crowd in behind it.
+TEST_F(PublishedWindowTest, TalkersOfEveryKindDoNotKeepASecondInstanceOut) {
+  using Talkers = qvtest::WindowTalkers;
+  struct Case {
+    const char* what;
+    std::vector<Talkers::Group> groups;
+    UINT first;  // the second instance's first message
+    LPARAM firstParam;
+  } cases[] = {
+      {"32 that send a harmless message every 2 s", {{Talkers::kTalker, 32, 2000}}, kActivateInstance, 0},
+      {"talkers, many that never speak and half frames",
+       {{Talkers::kTalker, 32, 2000}, {Talkers::kSilent, 64, 0}, {Talkers::kHalfFrame, 16, 20}}, kActivateInstance, 0},
+      {"more than the window's queue holds, each again at once when let go",
+       {{Talkers::kTalker, 32, 0}, {Talkers::kSilent, 200, 0}, {Talkers::kHalfFrame, 64, 0}}, kActivateInstance, 0},
+      {"a question of 3 s open for the second instance while talkers crowd in",
+       {{Talkers::kTalker, 32, 500}, {Talkers::kSilent, 16, 0}}, kAskTheUser, 3000},
+  };
+  const std::string address = CRemoteWindow::AddressOf("Quovantero").GetString();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_received.clear();
+    CRemoteWindowPublication window;
+    ASSERT_TRUE(window.Publish("Quovantero", [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message == Talkers::kHarmlessMessage) return 0;
+      m_received.push_back({1, message, lParam});
+      if (message == kAskTheUser) {
+        QEventLoop loop;
+        QTimer::singleShot((int)lParam, &loop, &QEventLoop::quit);
+        loop.exec();
+      }
+      return AnswerTo(message, wParam, lParam);
+    }));
+    auto crowd = Talkers::Crowd(address, c.groups);
+    EXPECT_TRUE(PumpUntil([&] { return Talkers::Settled(crowd); }, 20000)) << "they are all at it";
+    EXPECT_EQ(RunSender({"Quovantero", SenderArg(c.first, 0, c.firstParam), SenderArg(kPlayScheduledTask, 0, 7)}),
+              kChildOk);
+    ASSERT_EQ(m_received.size(), 2u);
+    EXPECT_EQ(m_received[0].message, c.first);
+    EXPECT_EQ(m_received[1].lParam, 7);
+    crowd.clear();
+  }
 }
 
 }  // namespace

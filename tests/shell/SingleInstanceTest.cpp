@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
 #include "helpers/LocalSocket.h"
+#include "helpers/WindowTalkers.h"
 #include "playback/PlayerControlViewer.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/TabPagesViewer.h"
@@ -353,23 +355,38 @@ TEST_F(SingleInstanceTest, ASecondStartGivesUpInTimeOnAWindowThatNeverTakesIt) {
   WaitProgram(5000);
 }
 
-// Connections of this user that never say anything do not keep a real second start out.
-TEST_F(SingleInstanceTest, ConnectionsThatNeverSpeakDoNotKeepASecondStartOut) {
-  ASSERT_GT(StartFirst(), 0);
-  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
+// Other connections of this user, however they behave, do not keep a real second start out: it is
+// handed over within seconds, not after the minute a silent window is given.
+TEST_F(SingleInstanceTest, OtherConnectionsOfTheUserDoNotKeepASecondStartOut) {
+  using Talkers = qvtest::WindowTalkers;
+  struct Case {
+    const char* what;
+    std::vector<Talkers::Group> groups;
+  } cases[] = {
+      {"40 that never speak", {{Talkers::kSilent, 40, 0}}},
+      {"32 that send a harmless message every 2 s", {{Talkers::kTalker, 32, 2000}}},
+      {"more than the window's queue holds, of every kind, each again at once when let go",
+       {{Talkers::kTalker, 32, 0}, {Talkers::kSilent, 200, 0}, {Talkers::kHalfFrame, 64, 0}}},
+  };
   const std::string address = CRemoteWindow::AddressOf(MAIN_DIALOG_TITLE).str();
-  std::vector<int> silent;
-  for (int i = 0; i < 40; ++i)
-    if (int fd = qvtest::ConnectLocal(address, true); fd >= 0) silent.push_back(fd);
-  EXPECT_EQ(silent.size(), 40u);
-  pid_t second = qvtest::StartChild("qv_second_instance", {"-id", "7"});
-  ASSERT_GT(second, 0);
-  const int code = qvtest::WaitChild(second, 40000);
-  if (code < 0) kill(second, SIGKILL), qvtest::WaitChild(second, 5000);
-  EXPECT_EQ(code, 1);
-  for (int fd : silent) close(fd);
-  EXPECT_EQ(Notes("log"), "activate during-start-up=0\ntask 7 during-start-up=0\n");
-  EXPECT_EQ(WaitFirst(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((Root() + "/log").c_str());
+    std::remove((Root() + "/ready").c_str());
+    ASSERT_GT(StartFirst(), 0);
+    ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
+    auto crowd = Talkers::Crowd(address, c.groups);
+    EXPECT_TRUE(qvtest::PollUntil([&] { return Talkers::Settled(crowd); }, 20000)) << "every slot is taken";
+    pid_t second = qvtest::StartChild("qv_second_instance", {"-id", "7"});
+    ASSERT_GT(second, 0);
+    const int code = qvtest::WaitChild(second, 15000);
+    if (code < 0) kill(second, SIGKILL), qvtest::WaitChild(second, 5000);
+    EXPECT_EQ(code, 1);
+    crowd.clear();
+    EXPECT_EQ(Notes("log"), "activate during-start-up=0\ntask 7 during-start-up=0\n");
+    if (code != 1) kill(m_program, SIGKILL);
+    EXPECT_EQ(WaitFirst(), code == 1 ? 0 : 128 + SIGKILL);
+  }
 }
 
 // Another user who takes every name it can reach before the program starts neither stops the
