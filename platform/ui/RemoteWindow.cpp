@@ -147,6 +147,10 @@ void CRemoteWindowFrame::Encode(BYTE (&out)[nSize]) const {
   PutLE(out + 32, (uint64_t)lParam, 8);
 }
 
+BOOL CRemoteWindowFrame::IsWindowMessage(uint64_t message, uint64_t wParam, int64_t lParam) {
+  return message <= nMaxMessage && wParam <= nMaxWParam && lParam >= nMinLParam && lParam <= nMaxLParam;
+}
+
 BOOL CRemoteWindowFrame::Decode(const BYTE* pData, size_t nLength) {
   if (pData == nullptr || nLength != nSize) return FALSE;
   if (GetLE(pData + 0, 4) != nMagic || GetLE(pData + 4, 2) != nVersion) return FALSE;
@@ -155,11 +159,15 @@ BOOL CRemoteWindowFrame::Decode(const BYTE* pData, size_t nLength) {
   if (GetLE(pData + 20, 4) != 0) return FALSE;
   uint64_t id = GetLE(pData + 8, 8);
   if (id == 0) return FALSE;
+  const uint64_t message = GetLE(pData + 16, 4);
+  const uint64_t w = GetLE(pData + 24, 8);
+  const int64_t l = (int64_t)GetLE(pData + 32, 8);
+  if (kind == kindMessage && !IsWindowMessage(message, w, l)) return FALSE;
   nKind = kind;
   nRequestId = id;
-  nMessage = (UINT)GetLE(pData + 16, 4);
-  wParam = GetLE(pData + 24, 8);
-  lParam = (int64_t)GetLE(pData + 32, 8);
+  nMessage = (UINT)message;
+  wParam = w;
+  lParam = l;
   return TRUE;
 }
 
@@ -717,6 +725,8 @@ BOOL CRemoteWindow::Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeo
   if (plResult) *plResult = 0;
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bLastTaken = FALSE;
+  m_nLastFailure = failRefused;
+  if (!CRemoteWindowFrame::IsWindowMessage(message, (uint64_t)wParam, (int64_t)lParam)) return FALSE;
   m_nLastFailure = failGone;
   if (m_fd < 0) return FALSE;
   const bool bInfinite = nTimeout == INFINITE;
@@ -803,6 +813,10 @@ BOOL CRemoteWindow::Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeo
       return FALSE;
     }
     if (answer.nRequestId < m_nLastRequestId) continue;  // late word on an earlier message
+    if (answer.nMessage != message) {
+      CloseLocked();  // word on this message that names another one
+      return FALSE;
+    }
     if (answer.nKind == CRemoteWindowFrame::kindTaken) {
       m_bLastTaken = TRUE;
       deadline = Clock::now() + silence;
@@ -821,7 +835,10 @@ LRESULT SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, U
   if (CRemoteWindow* remote = CRemoteWindow::FromHandle(hWnd)) {
     LRESULT r = 0;
     if (!remote->Send(Msg, wParam, lParam, uTimeout, &r, (fuFlags & SMTO_ABORTIFHUNG) ? TRUE : FALSE)) {
-      SetLastError(remote->GetLastFailure() == CRemoteWindow::failGone ? ERROR_INVALID_WINDOW_HANDLE : ERROR_TIMEOUT);
+      const CRemoteWindow::Failure failure = remote->GetLastFailure();
+      SetLastError(failure == CRemoteWindow::failGone      ? ERROR_INVALID_WINDOW_HANDLE
+                   : failure == CRemoteWindow::failRefused ? ERROR_INVALID_PARAMETER
+                                                           : ERROR_TIMEOUT);
       return 0;
     }
     if (lpdwResult) *lpdwResult = (DWORD_PTR)r;

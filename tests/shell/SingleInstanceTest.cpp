@@ -389,6 +389,52 @@ TEST_F(SingleInstanceTest, OtherConnectionsOfTheUserDoNotKeepASecondStartOut) {
   }
 }
 
+// Frames that no second start sends end their own connection unheard: a task id or a wParam wider
+// than 32 bits is not cut down to one that names a real task, a message number past 16 bits does
+// not reach a handler; the next second start is served as ever.
+TEST_F(SingleInstanceTest, AFrameNoSecondStartSendsEndsItsConnectionUnheard) {
+  auto frame = [](UINT message, uint64_t wParam, int64_t lParam, size_t length) {
+    CRemoteWindowFrame f;
+    f.nRequestId = 1;
+    f.nMessage = message;
+    f.wParam = wParam;
+    f.lParam = lParam;
+    BYTE out[CRemoteWindowFrame::nSize];
+    f.Encode(out);
+    return std::vector<BYTE>(out, out + length);
+  };
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+  } cases[] = {
+      {"task 7 past 32 bits", frame(WM_PLAY_SCHEDULED_TASK, 0, (1ll << 32) + 7, CRemoteWindowFrame::nSize)},
+      {"task 7 below 32 bits", frame(WM_PLAY_SCHEDULED_TASK, 0, (int64_t)(~0ull << 32) + 7, CRemoteWindowFrame::nSize)},
+      {"a wParam past 32 bits", frame(WM_ACTIVATE_INSTANCE, 1ull << 32, 0, CRemoteWindowFrame::nSize)},
+      {"a message number past 16 bits", frame(0x10000 + WM_ACTIVATE_INSTANCE, 0, 0, CRemoteWindowFrame::nSize)},
+      {"half a frame", frame(WM_PLAY_SCHEDULED_TASK, 0, 7, CRemoteWindowFrame::nSize / 2)},
+  };
+  ASSERT_GT(StartFirst(), 0);
+  ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
+  const std::string address = CRemoteWindow::AddressOf(MAIN_DIALOG_TITLE).str();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = qvtest::ConnectLocal(address);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), (ssize_t)c.bytes.size());
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+    BYTE buf[64];
+    EXPECT_EQ(recv(fd, buf, sizeof buf, 0), 0) << "closed, with no word of the message";
+    close(fd);
+  }
+  pid_t second = qvtest::StartChild("qv_second_instance", {});
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(qvtest::WaitChild(second, 20000), 1);
+  EXPECT_EQ(Notes("log"), "activate during-start-up=0\ntask 0 during-start-up=0\n");
+  EXPECT_EQ(WaitFirst(), 0);
+  EXPECT_EQ(Notes("result"), "shown=1 frame=1 played=\n") << "no task was played but the second start's";
+}
+
 // Another user who takes every name it can reach before the program starts neither stops the
 // first start nor catches the second, in a data root an earlier install left open (0755).
 TEST_F(SingleInstanceTest, AnotherUserCannotTakeTheNamesOfTheInstance) {
