@@ -235,6 +235,7 @@ struct CRemoteWindowPublication::Impl : std::enable_shared_from_this<CRemoteWind
   ~Impl() { Close(); }
 
   bool TryListen();
+  void RetryListen();
   void StopListening();
   void Close();
   void OnAcceptable();
@@ -304,14 +305,8 @@ bool CRemoteWindowPublication::Impl::TryListen() {
   if (fd < 0) {
     // Held by another window (or no socket now): wait for it.
     if (!pRetryTimer) {
-      pRetryTimer = new QTimer();
+      pRetryTimer = NewTimer(&Impl::RetryListen);
       pRetryTimer->setInterval(kRetryMs);
-      std::weak_ptr<Impl> weak = weak_from_this();
-      QObject::connect(pRetryTimer, &QTimer::timeout, [weak]() {
-        if (auto self = weak.lock()) {
-          if (self->bPublished) self->TryListen();
-        }
-      });
     }
     pRetryTimer->start();
     return false;
@@ -325,6 +320,10 @@ bool CRemoteWindowPublication::Impl::TryListen() {
     if (auto self = weak.lock()) self->OnAcceptable();
   });
   return true;
+}
+
+void CRemoteWindowPublication::Impl::RetryListen() {
+  if (bPublished) TryListen();
 }
 
 void CRemoteWindowPublication::Impl::StopListening() {
@@ -400,12 +399,8 @@ void CRemoteWindowPublication::Impl::OnAcceptable() {
     });
     connections.push_back(conn);
     if (!pSilenceTimer) {
-      pSilenceTimer = new QTimer();
+      pSilenceTimer = NewTimer(&Impl::DropSilentSenders);
       pSilenceTimer->setInterval(kSilenceLookMs);
-      std::weak_ptr<Impl> weak = weak_from_this();
-      QObject::connect(pSilenceTimer, &QTimer::timeout, [weak]() {
-        if (auto self = weak.lock()) self->DropSilentSenders();
-      });
     }
     if (!pSilenceTimer->isActive()) pSilenceTimer->start();
   }
