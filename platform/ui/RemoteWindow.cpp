@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -42,7 +41,14 @@ constexpr int kRetryMs = 500;
 // slot back, so that senders which never speak cannot keep others out.
 constexpr int kSilentSenderMs = 5000;
 constexpr int kSilenceLookMs = 1000;
-// A listener whose backlog is full is tried again for at most this long: a window busy with many
+// When every slot is held and another sender waits, the slot held longest is freed for it, unless
+// its sender is being answered or is a second start at its work: one still at its first two
+// messages (a second start sends two) that speaks promptly, its message already there or its
+// connection or last answer less than this long ago. So no sender keeps a slot for good, whatever
+// it sends, and a second start is taken as soon as the senders queued before it are.
+constexpr size_t kHandOverMessages = 2;
+constexpr int kPromptSenderMs = 1000;
+// A listener whose backlog is full is waited for at most this long: a window busy with many
 // second starts at once takes them in turn, each within the time a message may take.
 constexpr int kConnectMs = (int)CRemoteWindow::nDefaultTimeout;
 
@@ -141,6 +147,10 @@ void CRemoteWindowFrame::Encode(BYTE (&out)[nSize]) const {
   PutLE(out + 32, (uint64_t)lParam, 8);
 }
 
+BOOL CRemoteWindowFrame::IsWindowMessage(uint64_t message, uint64_t wParam, int64_t lParam) {
+  return message <= nMaxMessage && wParam <= nMaxWParam && lParam >= nMinLParam && lParam <= nMaxLParam;
+}
+
 BOOL CRemoteWindowFrame::Decode(const BYTE* pData, size_t nLength) {
   if (pData == nullptr || nLength != nSize) return FALSE;
   if (GetLE(pData + 0, 4) != nMagic || GetLE(pData + 4, 2) != nVersion) return FALSE;
@@ -149,11 +159,15 @@ BOOL CRemoteWindowFrame::Decode(const BYTE* pData, size_t nLength) {
   if (GetLE(pData + 20, 4) != 0) return FALSE;
   uint64_t id = GetLE(pData + 8, 8);
   if (id == 0) return FALSE;
+  const uint64_t message = GetLE(pData + 16, 4);
+  const uint64_t w = GetLE(pData + 24, 8);
+  const int64_t l = (int64_t)GetLE(pData + 32, 8);
+  if (kind == kindMessage && !IsWindowMessage(message, w, l)) return FALSE;
   nKind = kind;
   nRequestId = id;
-  nMessage = (UINT)GetLE(pData + 16, 4);
-  wParam = GetLE(pData + 24, 8);
-  lParam = (int64_t)GetLE(pData + 32, 8);
+  nMessage = (UINT)message;
+  wParam = w;
+  lParam = l;
   return TRUE;
 }
 
@@ -193,8 +207,15 @@ struct Connection {
   QSocketNotifier* pNotifier = nullptr;
   int nInSlot = 0;  // inside its notifier's slot: the notifier may only be deleted later
   bool bHandling = false;  // a message of it is being handled
+  size_t nAnswered = 0;
+  Clock::time_point heldSince;   // connected
   Clock::time_point quietSince;  // connected, or last answered
 };
+
+bool HasInput(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 1;
+}
 
 }  // namespace
 
@@ -208,17 +229,23 @@ struct CRemoteWindowPublication::Impl : std::enable_shared_from_this<CRemoteWind
   QSocketNotifier* pListenNotifier = nullptr;
   QTimer* pRetryTimer = nullptr;
   QTimer* pSilenceTimer = nullptr;
+  QTimer* pTurnTimer = nullptr;  // a sender waits for a full table: looked at again when a slot's turn ends
   std::vector<std::shared_ptr<Connection>> connections;
 
   ~Impl() { Close(); }
 
   bool TryListen();
+  void RetryListen();
   void StopListening();
   void Close();
   void OnAcceptable();
   void OnReadable(const std::shared_ptr<Connection>& conn);
   void DropSilentSenders();
+  bool FreeSlotForWaitingSender();
+  void LookAgainAtWaitingSender();
   void Drop(const std::shared_ptr<Connection>& conn);
+  // A timer that calls fn for as long as this publication lives.
+  QTimer* NewTimer(void (Impl::*fn)());
 };
 
 namespace {
@@ -278,14 +305,8 @@ bool CRemoteWindowPublication::Impl::TryListen() {
   if (fd < 0) {
     // Held by another window (or no socket now): wait for it.
     if (!pRetryTimer) {
-      pRetryTimer = new QTimer();
+      pRetryTimer = NewTimer(&Impl::RetryListen);
       pRetryTimer->setInterval(kRetryMs);
-      std::weak_ptr<Impl> weak = weak_from_this();
-      QObject::connect(pRetryTimer, &QTimer::timeout, [weak]() {
-        if (auto self = weak.lock()) {
-          if (self->bPublished) self->TryListen();
-        }
-      });
     }
     pRetryTimer->start();
     return false;
@@ -299,6 +320,10 @@ bool CRemoteWindowPublication::Impl::TryListen() {
     if (auto self = weak.lock()) self->OnAcceptable();
   });
   return true;
+}
+
+void CRemoteWindowPublication::Impl::RetryListen() {
+  if (bPublished) TryListen();
 }
 
 void CRemoteWindowPublication::Impl::StopListening() {
@@ -323,15 +348,20 @@ void CRemoteWindowPublication::Impl::Close() {
   pRetryTimer = nullptr;
   delete pSilenceTimer;
   pSilenceTimer = nullptr;
+  delete pTurnTimer;
+  pTurnTimer = nullptr;
   auto all = connections;
   for (auto& conn : all) Drop(conn);
   connections.clear();
 }
 
 void CRemoteWindowPublication::Impl::OnAcceptable() {
-  for (;;) {
-    if (connections.size() >= kMaxConnections) {
-      // Full: the next senders stay queued, unread but not refused, until a connection goes.
+  // At most a tableful at a time, so that senders which connect as fast as they are taken do not
+  // keep the window from reading the messages of those it took.
+  for (size_t taken = 0; taken < kMaxConnections; ++taken) {
+    if (connections.size() >= kMaxConnections && !FreeSlotForWaitingSender()) {
+      // Full of senders at their work: the next ones stay queued, unread but not refused, until
+      // a connection goes or one of them has had its turn.
       pListenNotifier->setEnabled(false);
       return;
     }
@@ -358,7 +388,7 @@ void CRemoteWindowPublication::Impl::OnAcceptable() {
     }
     auto conn = std::make_shared<Connection>();
     conn->fd = fd;
-    conn->quietSince = Clock::now();
+    conn->heldSince = conn->quietSince = Clock::now();
     conn->pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     std::weak_ptr<Impl> weakSelf = weak_from_this();
     std::weak_ptr<Connection> weakConn = conn;
@@ -369,12 +399,8 @@ void CRemoteWindowPublication::Impl::OnAcceptable() {
     });
     connections.push_back(conn);
     if (!pSilenceTimer) {
-      pSilenceTimer = new QTimer();
+      pSilenceTimer = NewTimer(&Impl::DropSilentSenders);
       pSilenceTimer->setInterval(kSilenceLookMs);
-      std::weak_ptr<Impl> weak = weak_from_this();
-      QObject::connect(pSilenceTimer, &QTimer::timeout, [weak]() {
-        if (auto self = weak.lock()) self->DropSilentSenders();
-      });
     }
     if (!pSilenceTimer->isActive()) pSilenceTimer->start();
   }
@@ -386,10 +412,57 @@ void CRemoteWindowPublication::Impl::DropSilentSenders() {
   for (auto& conn : all) {
     if (conn->bHandling || conn->fd < 0 || now - conn->quietSince < std::chrono::milliseconds(kSilentSenderMs)) continue;
     // A message that came meanwhile is read by its notifier.
-    pollfd p{conn->fd, POLLIN, 0};
-    if (poll(&p, 1, 0) == 1) continue;
+    if (HasInput(conn->fd)) continue;
     Drop(conn);
   }
+}
+
+// Called with every slot held: FALSE when no sender waits, or each one holding a slot keeps it.
+bool CRemoteWindowPublication::Impl::FreeSlotForWaitingSender() {
+  pollfd waiting{nListenFd, POLLIN, 0};
+  if (poll(&waiting, 1, 0) != 1) return false;
+  const auto now = Clock::now();
+  std::shared_ptr<Connection> longest;
+  Clock::time_point turnEnds = Clock::time_point::max();
+  for (auto& conn : connections) {
+    // Being answered: its answer or its going lets the waiting sender be looked at again.
+    if (conn->bHandling || conn->fd < 0) continue;
+    if (conn->nAnswered < kHandOverMessages) {
+      // Its message is read next, and answered or refused.
+      if (HasInput(conn->fd)) continue;
+      const auto prompt = conn->quietSince + std::chrono::milliseconds(kPromptSenderMs);
+      if (now < prompt) {
+        turnEnds = std::min(turnEnds, prompt);
+        continue;
+      }
+    }
+    if (!longest || conn->heldSince < longest->heldSince) longest = conn;
+  }
+  if (longest) {
+    Drop(longest);
+    return true;
+  }
+  if (turnEnds != Clock::time_point::max()) {
+    if (!pTurnTimer) {
+      pTurnTimer = NewTimer(&Impl::LookAgainAtWaitingSender);
+      pTurnTimer->setSingleShot(true);
+    }
+    pTurnTimer->start((int)std::chrono::ceil<std::chrono::milliseconds>(turnEnds - now).count());
+  }
+  return false;
+}
+
+void CRemoteWindowPublication::Impl::LookAgainAtWaitingSender() {
+  if (pListenNotifier) pListenNotifier->setEnabled(true);
+}
+
+QTimer* CRemoteWindowPublication::Impl::NewTimer(void (Impl::*fn)()) {
+  auto* timer = new QTimer();
+  std::weak_ptr<Impl> weak = weak_from_this();
+  QObject::connect(timer, &QTimer::timeout, [weak, fn]() {
+    if (auto self = weak.lock()) (self.get()->*fn)();
+  });
+  return timer;
 }
 
 void CRemoteWindowPublication::Impl::OnReadable(const std::shared_ptr<Connection>& conn) {
@@ -469,7 +542,10 @@ void CRemoteWindowPublication::Impl::OnReadable(const std::shared_ptr<Connection
     return;
   }
   conn->quietSince = Clock::now();
+  ++conn->nAnswered;
   conn->pNotifier->setEnabled(true);
+  // A sender queued behind a full table is looked at again: this slot may be its now.
+  LookAgainAtWaitingSender();
 }
 
 void CRemoteWindowPublication::Impl::Drop(const std::shared_ptr<Connection>& conn) {
@@ -572,29 +648,25 @@ void CRemoteWindow::CloseLocked() {
 CRemoteWindow* CRemoteWindow::Find(LPCSTR lpszTitle) {
   CString name = AddressOf(lpszTitle);
   SocketPath where(name.str());
-  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
 
+  // A window whose queue is full (busy, or crowded by other senders) is waited for in the kernel's
+  // line, where each sender taken lets the next in turn, not by trying again against newcomers.
   auto deadline = Clock::now() + std::chrono::milliseconds(kConnectMs);
   bool connected = false;
   for (;;) {
+    const int left = RemainingMs(false, deadline);
+    if (left <= 0) break;
+    timeval wait{left / 1000, (left % 1000) * 1000};
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) != 0) break;
     if (where.Connect(fd) == 0) {
       connected = true;
       break;
     }
-    if (errno == EINTR) continue;
-    if (errno == EINPROGRESS) {
-      pollfd p{fd, POLLOUT, 0};
-      int soerr = 0;
-      socklen_t sl = sizeof soerr;
-      connected = poll(&p, 1, RemainingMs(false, deadline)) == 1 &&
-                  getsockopt(fd, SOL_SOCKET, SO_ERROR, &soerr, &sl) == 0 && soerr == 0;
-      break;
-    }
-    // EAGAIN: the window's backlog is full; it may be busy for a moment.
-    if (errno != EAGAIN || Clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (errno != EINTR) break;
   }
+  if (connected) connected = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) == 0;
   ucred cred{};
   // Someone else may have taken the name; a window of another user is never spoken to.
   if (!connected || !PeerCredentials(fd, cred) || cred.uid != geteuid() || cred.pid == getpid()) {
@@ -648,6 +720,8 @@ BOOL CRemoteWindow::Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeo
   if (plResult) *plResult = 0;
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bLastTaken = FALSE;
+  m_nLastFailure = failRefused;
+  if (!CRemoteWindowFrame::IsWindowMessage(message, (uint64_t)wParam, (int64_t)lParam)) return FALSE;
   m_nLastFailure = failGone;
   if (m_fd < 0) return FALSE;
   const bool bInfinite = nTimeout == INFINITE;
@@ -734,6 +808,10 @@ BOOL CRemoteWindow::Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeo
       return FALSE;
     }
     if (answer.nRequestId < m_nLastRequestId) continue;  // late word on an earlier message
+    if (answer.nMessage != message) {
+      CloseLocked();  // word on this message that names another one
+      return FALSE;
+    }
     if (answer.nKind == CRemoteWindowFrame::kindTaken) {
       m_bLastTaken = TRUE;
       deadline = Clock::now() + silence;
@@ -752,7 +830,10 @@ LRESULT SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, U
   if (CRemoteWindow* remote = CRemoteWindow::FromHandle(hWnd)) {
     LRESULT r = 0;
     if (!remote->Send(Msg, wParam, lParam, uTimeout, &r, (fuFlags & SMTO_ABORTIFHUNG) ? TRUE : FALSE)) {
-      SetLastError(remote->GetLastFailure() == CRemoteWindow::failGone ? ERROR_INVALID_WINDOW_HANDLE : ERROR_TIMEOUT);
+      const CRemoteWindow::Failure failure = remote->GetLastFailure();
+      SetLastError(failure == CRemoteWindow::failGone      ? ERROR_INVALID_WINDOW_HANDLE
+                   : failure == CRemoteWindow::failRefused ? ERROR_INVALID_PARAMETER
+                                                           : ERROR_TIMEOUT);
       return 0;
     }
     if (lpdwResult) *lpdwResult = (DWORD_PTR)r;

@@ -2,7 +2,9 @@
 // that other processes of the same user find it and send it messages, each answered before the
 // sender goes on. Messages travel over local sockets in the data root's "run" folder, which only
 // this user can enter; both ends also check that the peer runs as the same user. A sender that
-// says nothing for a few seconds after it connected or was answered is let go.
+// says nothing for a few seconds after it connected or was answered is let go, and when every
+// slot of a window is held, the one held longest is freed for the next sender (see
+// RemoteWindow.cpp for the senders that keep theirs), so no sender keeps one for good.
 #pragma once
 
 #include <sys/types.h>
@@ -23,17 +25,26 @@
 typedef std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)> REMOTEWNDPROC;
 
 // One message, one answer or one "taken" on the wire: always exactly nSize bytes, little-endian:
-//   0 magic "QVWM"   4 version (16 bits)   6 kind (16 bits)   8 request id (64 bits)
+//   0 magic "QVWM"   4 version (16 bits)   6 kind (16 bits)   8 request id (64 bits, not 0)
 //  16 message (32 bits)   20 flags, zero (32 bits)   24 wParam (64 bits)
 //  32 lParam of a message, or the result of an answer (64 bits, signed)
-// The receiver sends "taken" (kind 3, the message's request id, no result) as soon as it reads a
-// message, and again every nBusyBeatMs while the handler runs; then the answer.
+// A message carries the numbers of a window message of the 32-bit system the program was made
+// for: its number at most nMaxMessage, wParam unsigned and lParam signed 32-bit values; a wider
+// one is no message the program sends, and is refused rather than cut. There is no text and no
+// length on the wire: a frame of any other size is refused whole.
+// The receiver sends "taken" (kind 3, the message's request id and number, no result) as soon as
+// it reads a message, and again every nBusyBeatMs while the handler runs; then the answer (kind
+// 2, the same id and number). A frame a peer may not send ends that peer's connection only.
 struct CRemoteWindowFrame {
   static constexpr size_t nSize = 40;
   static constexpr uint32_t nMagic = 0x4D575651u;  // "QVWM"
   static constexpr uint16_t nVersion = 1;
   enum Kind : uint16_t { kindMessage = 1, kindAnswer = 2, kindTaken = 3 };
   static constexpr int nBusyBeatMs = 1000;
+  static constexpr uint32_t nMaxMessage = 0xFFFF;
+  static constexpr uint64_t nMaxWParam = 0xFFFFFFFFull;
+  static constexpr int64_t nMinLParam = INT32_MIN;
+  static constexpr int64_t nMaxLParam = INT32_MAX;
 
   uint16_t nKind = kindMessage;
   uint64_t nRequestId = 0;
@@ -41,6 +52,8 @@ struct CRemoteWindowFrame {
   uint64_t wParam = 0;
   int64_t lParam = 0;  // the result in an answer
 
+  // TRUE for the numbers a message may carry.
+  static BOOL IsWindowMessage(uint64_t message, uint64_t wParam, int64_t lParam);
   void Encode(BYTE (&out)[nSize]) const;
   // FALSE for anything but a well-formed frame of a known kind; nLength is what arrived.
   BOOL Decode(const BYTE* pData, size_t nLength);
@@ -108,6 +121,7 @@ class CRemoteWindow {
     failGone,     // the window or its process went away (or never spoke the protocol)
     failStopped,  // its process is stopped (only with bAbortIfStopped)
     failSilent,   // nothing came from it for nTimeout milliseconds
+    failRefused,  // not sent: its numbers are wider than a window message's (the connection stays)
   };
 
   // Sends a message and waits until the window answered it. The window says at once that it took
@@ -116,7 +130,8 @@ class CRemoteWindow {
   // taking the message, saying it is at it, or answering (INFINITE: no bound). bAbortIfStopped
   // gives up once the window's process has been stopped for nStoppedMs. A bound shorter than
   // CRemoteWindowFrame::nBusyBeatMs gives up on a busy handler between two of its signs. FALSE when the window is
-  // gone, fell silent, was stopped or spoke out of turn; its result is then 0. A late answer to a
+  // gone, fell silent, was stopped or spoke out of turn, or when the message cannot travel (its
+  // numbers are wider than a window message's); its result is then 0. A late answer to a
   // message that failed is skipped by the next Send.
   BOOL Send(UINT message, WPARAM wParam, LPARAM lParam, UINT nTimeout = nDefaultTimeout, LRESULT* plResult = nullptr,
             BOOL bAbortIfStopped = FALSE);
@@ -152,8 +167,9 @@ class CRemoteWindow {
 // the window has handled the message, however long its handler runs; uTimeout bounds only how
 // long the window may stay silent (CRemoteWindow::Send), and SMTO_ABORTIFHUNG also gives up on a
 // window whose process is stopped. Nonzero when the message was handled (its result in
-// *lpdwResult); 0 when the window is gone (GetLastError ERROR_INVALID_WINDOW_HANDLE) or cannot
-// answer (ERROR_TIMEOUT); CRemoteWindow::FromHandle tells which and whether it took the message.
+// *lpdwResult); 0 when the window is gone (GetLastError ERROR_INVALID_WINDOW_HANDLE), cannot
+// answer (ERROR_TIMEOUT) or the message cannot reach another process (ERROR_INVALID_PARAMETER);
+// CRemoteWindow::FromHandle tells which and whether it took the message.
 #define SMTO_NORMAL 0x0000
 #define SMTO_BLOCK 0x0001
 #define SMTO_ABORTIFHUNG 0x0002

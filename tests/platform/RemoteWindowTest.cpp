@@ -1,9 +1,11 @@
 #include "ui/RemoteWindow.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,14 +24,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Exceptions.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
 #include "helpers/LocalSocket.h"
+#include "helpers/WindowTalkers.h"
 #include "testing/ModalAnswers.h"
 #include "ui/Menu.h"
 #include "ui/MessageBox.h"
@@ -211,6 +216,32 @@ QV_CHILD_MAIN(remote_foreign_receiver) {
   return kChildTimedOut;
 }
 
+// A window at the title args[0] that answers the first message as args[1] says, then stays until
+// killed: "answer" as a window does, or with one field a window never sends.
+QV_CHILD_MAIN(remote_odd_receiver) {
+  if (args.size() < 2) return kChildBadSetup;
+  const std::string address = CRemoteWindow::AddressOf(args[0].c_str()).GetString();
+  const int lock = open((address + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) return kChildBadSetup;
+  unlink(address.c_str());
+  const int listener = qvtest::ListenLocal(address, 8);
+  const int fd = listener < 0 ? -1 : accept(listener, nullptr, nullptr);
+  BYTE buf[CRemoteWindowFrame::nSize];
+  CRemoteWindowFrame f;
+  if (fd < 0 || recv(fd, buf, sizeof buf, 0) != (ssize_t)sizeof buf || !f.Decode(buf, sizeof buf)) return kChildBadSetup;
+  const std::string& mode = args[1];
+  f.nKind = mode == "a message, not an answer" ? CRemoteWindowFrame::kindMessage
+            : mode == "taken for another message" ? CRemoteWindowFrame::kindTaken
+                                                  : CRemoteWindowFrame::kindAnswer;
+  if (mode == "another message's answer" || mode == "taken for another message") f.nMessage += 1;
+  if (mode == "a later request's answer") f.nRequestId += 1;
+  f.lParam = 77;
+  f.Encode(buf);
+  send(fd, buf, mode == "half an answer" ? sizeof buf / 2 : sizeof buf, MSG_NOSIGNAL);
+  sleep(30);
+  return kChildTimedOut;
+}
+
 std::string SenderArg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT answer) {
   return std::to_string(message) + ":" + std::to_string((unsigned long long)wParam) + ":" +
          std::to_string((long long)lParam) + ":" + std::to_string((long long)answer);
@@ -223,16 +254,22 @@ std::string SenderArg(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------------------------
 // The wire
 
-TEST(RemoteWindowFrameTest, CarriesFullWidthValues) {
+TEST(RemoteWindowFrameTest, CarriesEveryValueItsKindAllows) {
   struct Case {
+    CRemoteWindowFrame::Kind kind;
     UINT message;
     uint64_t wParam;
     int64_t lParam;
-  } cases[] = {{kActivateInstance, 0, 0}, {kPlayScheduledTask, 0, 7}, {UINT_MAX, UINT64_MAX, INT64_MIN},
-               {1, 0x0102030405060708ull, -1}};
+  } cases[] = {{CRemoteWindowFrame::kindMessage, kActivateInstance, 0, 0},
+               {CRemoteWindowFrame::kindMessage, kPlayScheduledTask, 0, 7},
+               {CRemoteWindowFrame::kindMessage, 0xFFFF, 0xFFFFFFFFu, INT32_MIN},
+               {CRemoteWindowFrame::kindMessage, 0, 0, INT32_MAX},
+               // An answer's result is the handler's, of any width.
+               {CRemoteWindowFrame::kindAnswer, UINT_MAX, UINT64_MAX, INT64_MIN},
+               {CRemoteWindowFrame::kindAnswer, 1, 0x0102030405060708ull, -1}};
   for (const Case& c : cases) {
     CRemoteWindowFrame in;
-    in.nKind = CRemoteWindowFrame::kindAnswer;
+    in.nKind = c.kind;
     in.nRequestId = 0xFEDCBA9876543210ull;
     in.nMessage = c.message;
     in.wParam = c.wParam;
@@ -253,22 +290,39 @@ TEST(RemoteWindowFrameTest, RefusesAnythingButAWellFormedFrame) {
   struct Case {
     const char* what;
     size_t length;
-    size_t offset;  // byte to overwrite, or SIZE_MAX
-    BYTE value;
+    std::vector<std::pair<size_t, BYTE>> edits;  // bytes overwritten in a message with lParam 5
     bool valid;
   } cases[] = {
-      {"intact", 40, SIZE_MAX, 0, true},      {"one byte short", 39, SIZE_MAX, 0, false},
-      {"one byte long", 41, SIZE_MAX, 0, false}, {"empty", 0, SIZE_MAX, 0, false},
-      {"wrong magic", 40, 0, 'X', false},     {"newer version", 40, 4, 2, false},
-      {"kind 0", 40, 6, 0, false},            {"taken", 40, 6, 3, true},
-      {"unknown kind 4", 40, 6, 4, false},
-      {"kind high byte", 40, 7, 1, false},    {"flags set", 40, 20, 1, false},
-      {"flags high bit", 40, 23, 0x80, false},
+      {"intact", 40, {}, true},
+      {"one byte short", 39, {}, false},
+      {"one byte long", 41, {}, false},
+      {"empty", 0, {}, false},
+      {"wrong magic", 40, {{0, 'X'}}, false},
+      {"newer version", 40, {{4, 2}}, false},
+      {"kind 0", 40, {{6, 0}}, false},
+      {"taken", 40, {{6, 3}}, true},
+      {"unknown kind 4", 40, {{6, 4}}, false},
+      {"kind high byte", 40, {{7, 1}}, false},
+      {"flags set", 40, {{20, 1}}, false},
+      {"flags high bit", 40, {{23, 0x80}}, false},
+      // A message's numbers are those of a 32-bit window message.
+      {"message number past 16 bits", 40, {{18, 1}}, false},
+      {"message number's high bit", 40, {{19, 0x80}}, false},
+      {"wParam past 32 bits", 40, {{28, 1}}, false},
+      {"wParam's high bit", 40, {{31, 0x80}}, false},
+      {"wParam at its greatest", 40, {{24, 0xFF}, {25, 0xFF}, {26, 0xFF}, {27, 0xFF}}, true},
+      {"lParam past 32 bits", 40, {{36, 1}}, false},
+      {"lParam past the greatest signed 32-bit value", 40, {{35, 0x80}}, false},
+      {"lParam below the least signed 32-bit value", 40, {{35, 0x7F}, {36, 0xFF}, {37, 0xFF}, {38, 0xFF}, {39, 0xFF}},
+       false},
+      {"lParam at the least signed 32-bit value", 40,
+       {{32, 0}, {35, 0x80}, {36, 0xFF}, {37, 0xFF}, {38, 0xFF}, {39, 0xFF}}, true},
+      {"an answer's wide result", 40, {{6, 2}, {36, 1}, {39, 0x80}}, true},
   };
   for (const Case& c : cases) {
     std::vector<BYTE> bytes = EncodedMessage(kActivateInstance);
     bytes.resize(48, 0);
-    if (c.offset != SIZE_MAX) bytes[c.offset] = c.value;
+    for (const auto& [offset, value] : c.edits) bytes[offset] = value;
     CRemoteWindowFrame f;
     EXPECT_EQ(f.Decode(bytes.data(), c.length) != FALSE, c.valid) << c.what;
   }
@@ -319,7 +373,8 @@ TEST_F(RemoteWindowTest, SecondInstanceHandsOverInOrderEachAnsweredBeforeTheNext
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-  } cases[] = {{kActivateInstance, 0, 0}, {kPlayScheduledTask, 0, 7}, {0x7000, ~(WPARAM)0, LLONG_MIN + 1}};
+  } cases[] = {{kActivateInstance, 0, 0}, {kPlayScheduledTask, 0, 7}, {0xFFFF, 0xFFFFFFFFu, INT32_MIN},
+               {0x7000, 1, INT32_MAX}};
   std::string expected;
   for (const Case& c : cases) {
     LRESULT r = 0;
@@ -329,6 +384,14 @@ TEST_F(RemoteWindowTest, SecondInstanceHandsOverInOrderEachAnsweredBeforeTheNext
     // The receiver handled it before the answer came back.
     EXPECT_EQ(qvtest::ReadFile(Record()), expected);
   }
+  // Numbers no window message carries are not sent, and the connection stays for the next one.
+  for (const Case& c : {Case{0x10000 + kActivateInstance, 0, 0}, Case{kActivateInstance, (WPARAM)1 << 32, 0},
+                        Case{kPlayScheduledTask, 0, (LPARAM)INT32_MAX + 1}, Case{kPlayScheduledTask, 0, (LPARAM)INT32_MIN - 1}}) {
+    EXPECT_FALSE(w->Send(c.message, c.wParam, c.lParam, 10000)) << c.message;
+    EXPECT_EQ(w->GetLastFailure(), CRemoteWindow::failRefused);
+    EXPECT_TRUE(w->IsAlive());
+  }
+  EXPECT_EQ(qvtest::ReadFile(Record()), expected) << "nothing of them reached the window";
 
   ASSERT_TRUE(w->Send(kClose, 0, 0, 10000));
   EXPECT_EQ(qvtest::WaitChild(pid, 10000), kChildOk);
@@ -438,6 +501,33 @@ TEST_F(RemoteWindowTest, AHandlerIsWaitedForWhileItSaysItIsAtItAndNoLonger) {
   }
   ASSERT_TRUE(w->Send(kClose, 0, 0, 10000));
   EXPECT_EQ(qvtest::WaitChild(pid, 10000), kChildOk);
+}
+
+// What the window says back is checked field by field: anything but the answer to the message
+// sent ends the connection, and the send fails with no result.
+TEST_F(RemoteWindowTest, AWordBackThatIsNotTheAnswerFailsTheSend) {
+  struct Case {
+    const char* mode;
+    BOOL delivered;
+  } cases[] = {{"answer", TRUE},
+               {"another message's answer", FALSE},
+               {"taken for another message", FALSE},
+               {"a later request's answer", FALSE},
+               {"a message, not an answer", FALSE},
+               {"half an answer", FALSE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    pid_t pid = qvtest::StartChild("remote_odd_receiver", {"Odd window", c.mode});
+    ASSERT_GT(pid, 0);
+    CRemoteWindow* w = FindWithin("Odd window");
+    ASSERT_NE(w, nullptr);
+    LRESULT r = -1;
+    EXPECT_EQ(w->Send(kActivateInstance, 0, 0, 5000, &r), c.delivered);
+    EXPECT_EQ(r, c.delivered ? 77 : 0);
+    EXPECT_EQ(w->IsAlive(), c.delivered);
+    kill(pid, SIGKILL);
+    qvtest::WaitChild(pid, 5000);
+  }
 }
 
 // This process as the running instance, second instances as children.
@@ -632,41 +722,67 @@ TEST_F(PublishedWindowTest, ASecondInstancesMessageIsServedWhileAHandlerWaitsInA
   }
 }
 
-TEST_F(PublishedWindowTest, MalformedFramesCloseTheConnectionUnanswered) {
+// A bad frame ends its own connection, unanswered and unhandled; another sender's, open all the
+// while, is served before and after it.
+TEST_F(PublishedWindowTest, MalformedFramesCloseTheirConnectionOnlyUnanswered) {
   CRemoteWindowPublication window;
   ASSERT_TRUE(window.Publish("Quovantero", Recorder(1)));
   std::string address = CRemoteWindow::AddressOf("Quovantero").GetString();
   std::vector<BYTE> valid = EncodedMessage(kActivateInstance);
+  auto with = [&](std::vector<std::pair<size_t, BYTE>> edits) {
+    auto b = valid;
+    for (const auto& [offset, value] : edits) b[offset] = value;
+    return b;
+  };
   struct Case {
     const char* what;
     std::vector<BYTE> bytes;
     bool answered;
   } cases[] = {
       {"one byte short", std::vector<BYTE>(valid.begin(), valid.end() - 1), false},
+      {"half a frame", std::vector<BYTE>(valid.begin(), valid.begin() + 20), false},
       {"one byte long", [&] { auto b = valid; b.push_back(0); return b; }(), false},
       {"far too long", std::vector<BYTE>(4096, 0x41), false},
-      {"wrong magic", [&] { auto b = valid; b[1] ^= 0xFF; return b; }(), false},
-      {"an answer, not a message", [&] { auto b = valid; b[6] = CRemoteWindowFrame::kindAnswer; return b; }(), false},
-      {"flags set", [&] { auto b = valid; b[21] = 1; return b; }(), false},
+      {"wrong magic", with({{1, 0xBE}}), false},
+      {"an answer, not a message", with({{6, CRemoteWindowFrame::kindAnswer}}), false},
+      {"flags set", with({{21, 1}}), false},
+      {"a message number past 16 bits", with({{18, 1}}), false},
+      {"a wParam past 32 bits", with({{28, 1}}), false},
+      {"an lParam past 32 bits", with({{36, 1}}), false},
       {"well formed", valid, true},
   };
+  int bystander = RawConnect(address);
+  ASSERT_GE(bystander, 0);
+  // The length of the answer (after any "taken"), or 0 when the connection was closed.
+  auto answerOf = [&](int fd) {
+    ssize_t n = -1;
+    EXPECT_TRUE(PumpUntil([&] {
+      BYTE buf[64];
+      CRemoteWindowFrame f;
+      n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      return n == 0 || (n > 0 && !(f.Decode(buf, (size_t)n) && f.nKind == CRemoteWindowFrame::kindTaken));
+    }));
+    return n;
+  };
+  uint64_t id = 1;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     m_received.clear();
     int fd = RawConnect(address);
-    ASSERT_GE(fd, 0) << c.what;
-    ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), (ssize_t)c.bytes.size()) << c.what;
-    ssize_t n = -1;
-    BYTE buf[64];
-    ASSERT_TRUE(PumpUntil([&] {
-      n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-      return n >= 0;
-    })) << c.what;
-    EXPECT_EQ(n, c.answered ? (ssize_t)CRemoteWindowFrame::nSize : 0) << c.what;
-    EXPECT_EQ(m_received.size(), c.answered ? 1u : 0u) << c.what;
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), (ssize_t)c.bytes.size());
+    EXPECT_EQ(answerOf(fd), c.answered ? (ssize_t)CRemoteWindowFrame::nSize : 0);
+    EXPECT_EQ(m_received.size(), c.answered ? 1u : 0u);
     close(fd);
+    std::vector<BYTE> next = EncodedMessage(kPlayScheduledTask, ++id);
+    ASSERT_EQ(send(bystander, next.data(), next.size(), MSG_NOSIGNAL), (ssize_t)next.size());
+    EXPECT_EQ(answerOf(bystander), (ssize_t)CRemoteWindowFrame::nSize) << "the other sender is still served";
   }
+  close(bystander);
 }
 
+// Senders beyond the window's slots wait in its queue, unread but not refused, and are served in
+// turn: each in the slot of one that was served and then held on to it.
 TEST_F(PublishedWindowTest, ConnectionsBeyondTheLimitWaitTheirTurnAndAreServed) {
   CRemoteWindowPublication window;
   ASSERT_TRUE(window.Publish("Quovantero", Recorder(1)));
@@ -682,31 +798,25 @@ TEST_F(PublishedWindowTest, ConnectionsBeyondTheLimitWaitTheirTurnAndAreServed) 
   }
   ASSERT_EQ(fds.size(), 40u);
   std::vector<bool> answered(fds.size(), false);
-  auto countAnswers = [&] {
-    BYTE buf[64];
-    for (size_t i = 0; i < fds.size(); ++i)
-      if (fds[i] >= 0 && !answered[i] && recv(fds[i], buf, sizeof buf, MSG_DONTWAIT) == (ssize_t)CRemoteWindowFrame::nSize)
-        answered[i] = true;
-    return (int)std::count(answered.begin(), answered.end(), true);
+  int most = 0;
+  bool closedUnanswered = false;
+  auto allAnswered = [&] {
+    most = std::max(most, window.GetConnectionCount());
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (answered[i]) continue;
+      BYTE buf[64];
+      CRemoteWindowFrame f;
+      const ssize_t n = recv(fds[i], buf, sizeof buf, MSG_DONTWAIT);
+      if (n == 0) closedUnanswered = true;
+      if (n > 0 && f.Decode(buf, (size_t)n) && f.nKind == CRemoteWindowFrame::kindAnswer) answered[i] = true;
+    }
+    return std::count(answered.begin(), answered.end(), true) == (long)fds.size();
   };
-  ASSERT_TRUE(PumpUntil([&] { return countAnswers() == 32; })) << "as many as the window holds are served";
-  EXPECT_EQ(window.GetConnectionCount(), 32);
-  for (int fd : fds) {
-    pollfd p{fd, POLLRDHUP, 0};
-    EXPECT_EQ(poll(&p, 1, 0), 0) << "no sender is closed unread";
-  }
-  // Senders that were served go; the ones that waited are served in their place.
-  for (size_t i = 0, gone = 0; i < fds.size() && gone < 8; ++i) {
-    if (!answered[i]) continue;
-    close(fds[i]);
-    fds[i] = -1;
-    answered[i] = false;
-    ++gone;
-  }
-  EXPECT_TRUE(PumpUntil([&] { return countAnswers() == 32; }));
+  EXPECT_TRUE(PumpUntil(allAnswered, 30000));
+  EXPECT_FALSE(closedUnanswered) << "no sender is let go before it was answered";
+  EXPECT_EQ(most, 32) << "never more than the window holds";
   EXPECT_EQ(m_received.size(), 40u);
-  for (int fd : fds)
-    if (fd >= 0) close(fd);
+  for (int fd : fds) close(fd);
   EXPECT_TRUE(PumpUntil([&] { return window.GetConnectionCount() == 0; }));
   EXPECT_EQ(RunSender({"Quovantero", SenderArg(kActivateInstance, 0, 0)}), kChildOk);
 }
@@ -775,6 +885,51 @@ TEST_F(PublishedWindowTest, SendersThatNeverSpeakAreLetGoAndASecondInstanceGetsT
   EXPECT_TRUE(PumpUntil(allLetGo, 60000)) << "the silent ones waiting behind the first were let go too";
   for (int fd : silent) close(fd);
   EXPECT_TRUE(PumpUntil([&] { return window.GetConnectionCount() == 0; }));
+}
+
+// Connections that talk, say nothing or send half frames, connecting again whenever they are let
+// go, keep no slot from a second instance: it is served within its silence bound, also while its
+// own handler keeps a question open and they crowd in behind it.
+TEST_F(PublishedWindowTest, TalkersOfEveryKindDoNotKeepASecondInstanceOut) {
+  using Talkers = qvtest::WindowTalkers;
+  struct Case {
+    const char* what;
+    std::vector<Talkers::Group> groups;
+    UINT first;  // the second instance's first message
+    LPARAM firstParam;
+  } cases[] = {
+      {"32 that send a harmless message every 2 s", {{Talkers::kTalker, 32, 2000}}, kActivateInstance, 0},
+      {"talkers, many that never speak and half frames",
+       {{Talkers::kTalker, 32, 2000}, {Talkers::kSilent, 64, 0}, {Talkers::kHalfFrame, 16, 20}}, kActivateInstance, 0},
+      {"more than the window's queue holds, each again at once when let go",
+       {{Talkers::kTalker, 32, 0}, {Talkers::kSilent, 200, 0}, {Talkers::kHalfFrame, 64, 0}}, kActivateInstance, 0},
+      {"a question of 3 s open for the second instance while talkers crowd in",
+       {{Talkers::kTalker, 32, 500}, {Talkers::kSilent, 16, 0}}, kAskTheUser, 3000},
+  };
+  const std::string address = CRemoteWindow::AddressOf("Quovantero").GetString();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_received.clear();
+    CRemoteWindowPublication window;
+    ASSERT_TRUE(window.Publish("Quovantero", [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message == Talkers::kHarmlessMessage) return 0;
+      m_received.push_back({1, message, lParam});
+      if (message == kAskTheUser) {
+        QEventLoop loop;
+        QTimer::singleShot((int)lParam, &loop, &QEventLoop::quit);
+        loop.exec();
+      }
+      return AnswerTo(message, wParam, lParam);
+    }));
+    auto crowd = Talkers::Crowd(address, c.groups);
+    EXPECT_TRUE(PumpUntil([&] { return Talkers::Settled(crowd); }, 20000)) << "they are all at it";
+    EXPECT_EQ(RunSender({"Quovantero", SenderArg(c.first, 0, c.firstParam), SenderArg(kPlayScheduledTask, 0, 7)}),
+              kChildOk);
+    ASSERT_EQ(m_received.size(), 2u);
+    EXPECT_EQ(m_received[0].message, c.first);
+    EXPECT_EQ(m_received[1].lParam, 7);
+    crowd.clear();
+  }
 }
 
 }  // namespace

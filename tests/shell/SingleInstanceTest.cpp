@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "helpers/ChildProcess.h"
 #include "helpers/DataRoot.h"
 #include "helpers/LocalSocket.h"
+#include "helpers/WindowTalkers.h"
 #include "playback/PlayerControlViewer.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/TabPagesViewer.h"
@@ -353,23 +355,84 @@ TEST_F(SingleInstanceTest, ASecondStartGivesUpInTimeOnAWindowThatNeverTakesIt) {
   WaitProgram(5000);
 }
 
-// Connections of this user that never say anything do not keep a real second start out.
-TEST_F(SingleInstanceTest, ConnectionsThatNeverSpeakDoNotKeepASecondStartOut) {
+// Other connections of this user, however they behave, do not keep a real second start out: it is
+// handed over within seconds, not after the minute a silent window is given.
+TEST_F(SingleInstanceTest, OtherConnectionsOfTheUserDoNotKeepASecondStartOut) {
+  using Talkers = qvtest::WindowTalkers;
+  struct Case {
+    const char* what;
+    std::vector<Talkers::Group> groups;
+  } cases[] = {
+      {"40 that never speak", {{Talkers::kSilent, 40, 0}}},
+      {"32 that send a harmless message every 2 s", {{Talkers::kTalker, 32, 2000}}},
+      {"more than the window's queue holds, of every kind, each again at once when let go",
+       {{Talkers::kTalker, 32, 0}, {Talkers::kSilent, 200, 0}, {Talkers::kHalfFrame, 64, 0}}},
+  };
+  const std::string address = CRemoteWindow::AddressOf(MAIN_DIALOG_TITLE).str();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((Root() + "/log").c_str());
+    std::remove((Root() + "/ready").c_str());
+    ASSERT_GT(StartFirst(), 0);
+    ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
+    auto crowd = Talkers::Crowd(address, c.groups);
+    EXPECT_TRUE(qvtest::PollUntil([&] { return Talkers::Settled(crowd); }, 20000)) << "every slot is taken";
+    pid_t second = qvtest::StartChild("qv_second_instance", {"-id", "7"});
+    ASSERT_GT(second, 0);
+    const int code = qvtest::WaitChild(second, 15000);
+    if (code < 0) kill(second, SIGKILL), qvtest::WaitChild(second, 5000);
+    EXPECT_EQ(code, 1);
+    crowd.clear();
+    EXPECT_EQ(Notes("log"), "activate during-start-up=0\ntask 7 during-start-up=0\n");
+    if (code != 1) kill(m_program, SIGKILL);
+    EXPECT_EQ(WaitFirst(), code == 1 ? 0 : 128 + SIGKILL);
+  }
+}
+
+// Frames that no second start sends end their own connection unheard: a task id or a wParam wider
+// than 32 bits is not cut down to one that names a real task, a message number past 16 bits does
+// not reach a handler; the next second start is served as ever.
+TEST_F(SingleInstanceTest, AFrameNoSecondStartSendsEndsItsConnectionUnheard) {
+  auto frame = [](UINT message, uint64_t wParam, int64_t lParam, size_t length) {
+    CRemoteWindowFrame f;
+    f.nRequestId = 1;
+    f.nMessage = message;
+    f.wParam = wParam;
+    f.lParam = lParam;
+    BYTE out[CRemoteWindowFrame::nSize];
+    f.Encode(out);
+    return std::vector<BYTE>(out, out + length);
+  };
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+  } cases[] = {
+      {"task 7 past 32 bits", frame(WM_PLAY_SCHEDULED_TASK, 0, (1ll << 32) + 7, CRemoteWindowFrame::nSize)},
+      {"task 7 below 32 bits", frame(WM_PLAY_SCHEDULED_TASK, 0, (int64_t)(~0ull << 32) + 7, CRemoteWindowFrame::nSize)},
+      {"a wParam past 32 bits", frame(WM_ACTIVATE_INSTANCE, 1ull << 32, 0, CRemoteWindowFrame::nSize)},
+      {"a message number past 16 bits", frame(0x10000 + WM_ACTIVATE_INSTANCE, 0, 0, CRemoteWindowFrame::nSize)},
+      {"half a frame", frame(WM_PLAY_SCHEDULED_TASK, 0, 7, CRemoteWindowFrame::nSize / 2)},
+  };
   ASSERT_GT(StartFirst(), 0);
   ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
   const std::string address = CRemoteWindow::AddressOf(MAIN_DIALOG_TITLE).str();
-  std::vector<int> silent;
-  for (int i = 0; i < 40; ++i)
-    if (int fd = qvtest::ConnectLocal(address, true); fd >= 0) silent.push_back(fd);
-  EXPECT_EQ(silent.size(), 40u);
-  pid_t second = qvtest::StartChild("qv_second_instance", {"-id", "7"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = qvtest::ConnectLocal(address);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), (ssize_t)c.bytes.size());
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+    BYTE buf[64];
+    EXPECT_EQ(recv(fd, buf, sizeof buf, 0), 0) << "closed, with no word of the message";
+    close(fd);
+  }
+  pid_t second = qvtest::StartChild("qv_second_instance", {});
   ASSERT_GT(second, 0);
-  const int code = qvtest::WaitChild(second, 40000);
-  if (code < 0) kill(second, SIGKILL), qvtest::WaitChild(second, 5000);
-  EXPECT_EQ(code, 1);
-  for (int fd : silent) close(fd);
-  EXPECT_EQ(Notes("log"), "activate during-start-up=0\ntask 7 during-start-up=0\n");
+  EXPECT_EQ(qvtest::WaitChild(second, 20000), 1);
+  EXPECT_EQ(Notes("log"), "activate during-start-up=0\ntask 0 during-start-up=0\n");
   EXPECT_EQ(WaitFirst(), 0);
+  EXPECT_EQ(Notes("result"), "shown=1 frame=1 played=\n") << "no task was played but the second start's";
 }
 
 // Another user who takes every name it can reach before the program starts neither stops the
