@@ -57,15 +57,20 @@ inline BOOL FindChar(const char* s, int n, char c, int& pos) {
   return TRUE;
 }
 
-// Offset of the ">" that ends a start tag, from pos on; a ">" inside a quoted attribute value
-// is part of the value. -1 when the tag does not end.
+// Offset of the ">" that ends a start tag, from pos on (the end of its name); a ">" inside a quoted
+// attribute value is part of the value. A quote opens a value only where the tokenizer starts a
+// token (after a blank, a stop character or another value), so that the tag ends where its tokens
+// say. -1 when the tag does not end.
 int FindTagEnd(const char* s, int n, int pos) {
+  bool bTokenStart = true;
   for (; pos < n; ++pos) {
     const char c = s[pos];
     if (c == '>') return pos;
-    if (c == '"' || c == '\'') {
+    if ((c == '"' || c == '\'') && bTokenStart) {
       ++pos;
       if (!FindChar(s, n, c, pos)) return -1;
+    } else {
+      bTokenStart = IsStop(c);
     }
   }
   return -1;
