@@ -30,6 +30,13 @@ inline bool IsBlank(char c) { return kClass.m[(unsigned char)c] & CC_BLANK; }
 inline bool IsStop(char c) { return kClass.m[(unsigned char)c] & CC_STOP; }
 inline bool IsNameCont(char c) { return kClass.m[(unsigned char)c] & CC_NAME_CONT; }
 inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
+// A name the tokenizer reads back as one token: no blank, quote or stop character in it.
+bool IsPlainName(const char* psz) {
+  if (!psz || !*psz) return false;
+  for (; *psz; ++psz)
+    if (IsStop(*psz) || *psz == '"' || *psz == '\'') return false;
+  return true;
+}
 
 // Advances over blanks; TRUE when it stopped on a non-blank character.
 BOOL SkipBlanks(const char* s, int n, int& pos) {
@@ -842,7 +849,7 @@ void CXmlDocument::FinishInsert(int iNew, const CXmlInsertion& ins, BOOL bChild)
 }
 
 BOOL CXmlDocument::AddElement(const char* pszName, const char* pszValue, BOOL bInsert, BOOL bChild) {
-  if (!pszName || !*pszName) return FALSE;
+  if (!IsPlainName(pszName)) return FALSE;
   const CString strName(pszName);
   const int L = strName.GetLength();
   CString strElem;
@@ -970,7 +977,7 @@ BOOL CXmlDocument::RemoveChildElement() {
 }
 
 BOOL CXmlDocument::SetAttribute(int iPos, const char* pszName, const char* pszValue) {
-  if (!IsValidPos(iPos) || m_nNodeType != 1 || !pszName || !*pszName) return FALSE;
+  if (!IsValidPos(iPos) || m_nNodeType != 1 || !IsPlainName(pszName)) return FALSE;
   const CString strValue = EscapeText(pszValue ? pszValue : "", TRUE);
   CXmlToken token(m_strDoc.GetString(), m_strDoc.GetLength(), Rec(iPos).nStartTagBegin + 1);
   int nAt, nLength;
