@@ -148,6 +148,12 @@ int ClassifyNode(const char* s, int n, int& pos) {
   return CXmlDocument::MNT_WHITESPACE;
 }
 
+// An element written as empty is opened by giving its "/" way to ">"; one that ends in "//>" would
+// still read as empty then, so it cannot be opened.
+bool OpensAsEmpty(const char* s, const CXmlElementRecord& r) {
+  return r.IsEmptyElement() && r.nEndTagBegin > 0 && s[r.nEndTagBegin - 1] == '/';
+}
+
 // Appends the UTF-8 form of a code point; FALSE for values that are no character.
 BOOL AppendUtf8(std::string& out, long cp) {
   if (cp <= 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return FALSE;
@@ -801,6 +807,7 @@ BOOL CXmlDocument::PrepareInsertion(const CString& strElem, BOOL bInsert, BOOL b
   const int iParent = ins.iParent;
   ins.nReplaceAt = ins.nElemAt = nOffset;
   ins.nElemLength = strElem.GetLength();
+  if (iParent && OpensAsEmpty(m_strDoc.GetString(), Rec(iParent))) return FALSE;
   ins.bOpenParent = iParent && Rec(iParent).IsEmptyElement();
   if (ins.bOpenParent) {
     ins.strParentName = GetTagName(iParent);
@@ -1016,6 +1023,7 @@ BOOL CXmlDocument::SetElementText(int iPos, const char* pszText, BOOL bCData) {
   CString strInsert;
   int nAt, nLength;
   const BOOL bWasEmpty = Rec(iPos).IsEmptyElement();
+  if (OpensAsEmpty(m_strDoc.GetString(), Rec(iPos))) return FALSE;
   const CString strName = GetTagName(iPos);
   if (bWasEmpty) {
     nAt = Rec(iPos).nEndTagBegin;
