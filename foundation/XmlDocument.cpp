@@ -751,6 +751,12 @@ void CXmlDocument::AdjustPositions(int iPos, int nDelta, BOOL bAfterOnly) {
   }
 }
 
+int CXmlDocument::Depth(int iPos) const {
+  int nDepth = -1;
+  for (int i = iPos; i; i = GetElementRecord(i).iParent) ++nDepth;
+  return nDepth;
+}
+
 int CXmlDocument::LastChild(int iParent) const {
   int i = GetElementRecord(iParent).iFirstChild;
   while (i && GetElementRecord(i).iNextSibling) i = GetElementRecord(i).iNextSibling;
@@ -801,6 +807,8 @@ BOOL CXmlDocument::PrepareInsertion(const CString& strElem, BOOL bInsert, BOOL b
     ins.iParent = m_iPosParent;
     ins.iRelative = m_iPos;
   }
+  // An edit never nests deeper than a parse of the changed text would read.
+  if (ins.iParent && Depth(ins.iParent) + 1 >= MAX_NESTING_DEPTH) return FALSE;
   int nOffset = 0;
   LocateInsertion(ins.iParent, ins.iRelative, nOffset, 0, bInsert ? INSERT_BEFORE : 0);
 
@@ -920,7 +928,7 @@ BOOL CXmlDocument::AddSubDocument(const char* pszSubDoc, BOOL bInsert, BOOL bChi
   const int iParent = ins.iParent;
   const int nParentScan = Rec(iParent).nEndTagBegin;
   Rec(iParent).nEndTagBegin = ins.nElemAt;
-  const int iNew = ParseElement(iParent, 0);
+  const int iNew = ParseElement(iParent, Depth(iParent) + 1);
   Rec(iParent).nEndTagBegin = nParentScan;
   // The element must end inside what was inserted, never swallow the document behind it.
   if (iNew <= 0 || Rec(iNew).nStartTagBegin != ins.nElemAt || Rec(iNew).nEndTagEnd >= ins.nElemAt + strSub.GetLength()) {

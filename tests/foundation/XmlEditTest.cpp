@@ -128,6 +128,37 @@ TEST(XmlDocumentEdit, EditsMatchAFreshParse) {
   }
 }
 
+TEST(XmlDocumentEdit, NoEditNestsDeeperThanTheReaderReads) {
+  std::string deepest;
+  for (int i = 0; i < CXmlDocument::MAX_NESTING_DEPTH; ++i) deepest += "<n>";
+  for (int i = 0; i < CXmlDocument::MAX_NESTING_DEPTH; ++i) deepest += "</n>";
+  struct {
+    const char* name;
+    std::function<BOOL(CXmlDocument&)> edit;
+    bool result;
+  } cases[] = {
+      {"child of the innermost element", [](CXmlDocument& d) { return d.AddElement("c", nullptr, FALSE, TRUE); }, false},
+      {"sub-document as its child", [](CXmlDocument& d) { return d.AddSubDocument("<s/>", FALSE, TRUE); }, false},
+      {"sub-document beside it with a child", [](CXmlDocument& d) { return d.AddSubDocument("<s><t/></s>"); }, false},
+      {"sub-document beside it", [](CXmlDocument& d) { return d.AddSubDocument("<s/>"); }, true},
+      {"element beside it", [](CXmlDocument& d) { return d.AddElement("s", "v"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.ParseText(deepest.c_str()));
+    while (doc.FindElement("n")) doc.EnterElement();
+    ASSERT_TRUE(doc.LeaveElement());
+    EXPECT_EQ(c.edit(doc), c.result ? TRUE : FALSE);
+    if (!c.result) {
+      EXPECT_EQ(doc.GetDocument().str(), deepest);
+    }
+    CXmlDocument fresh;
+    EXPECT_TRUE(fresh.ParseText(doc.GetDocument()));
+    EXPECT_EQ(TreeShape(doc), TreeShape(fresh));
+  }
+}
+
 TEST(XmlDocumentEdit, ReadsTheChangedDocumentWithoutAParse) {
   CXmlDocument doc;
   ASSERT_TRUE(doc.ParseText("<list>\r\n<item>1</item>\r\n</list>\r\n"));
