@@ -126,10 +126,15 @@ BOOL Edit(CXmlDocument& doc, FuzzedDataProvider& script, const std::string& text
     case 3:
       return doc.SetElementText(e, Value(script).c_str(), script.ConsumeBool());
     default: {
-      // A sub-document: one element that parses on its own, cut from the input.
+      // A sub-document: one element that parses on its own, cut from the input. Text that does
+      // not parse on its own is tried as it stands (what follows a first element that parses is
+      // inserted unchanged, outside the records, so such text is not tried).
       const size_t at = script.ConsumeIntegralInRange<size_t>(0, text.size());
       CXmlDocument sub;
-      if (!sub.ParseText(text.c_str() + at)) return doc.AddSubDocument(Value(script).c_str(), bInsert, bChild);
+      if (!sub.ParseText(text.c_str() + at)) {
+        const std::string raw = Value(script);
+        return sub.ParseText(raw.c_str()) ? FALSE : doc.AddSubDocument(raw.c_str(), bInsert, bChild);
+      }
       const CXmlElementRecord& root = sub.GetElementRecord(sub.GetElementRecord(0).iFirstChild);
       const std::string element(sub.GetDocument().GetString() + root.nStartTagBegin,
                                 (size_t)(root.nEndTagEnd + 1 - root.nStartTagBegin));
