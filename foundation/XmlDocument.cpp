@@ -30,6 +30,13 @@ inline bool IsBlank(char c) { return kClass.m[(unsigned char)c] & CC_BLANK; }
 inline bool IsStop(char c) { return kClass.m[(unsigned char)c] & CC_STOP; }
 inline bool IsNameCont(char c) { return kClass.m[(unsigned char)c] & CC_NAME_CONT; }
 inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
+// A name the tokenizer reads back as one token: no blank, quote or stop character in it.
+bool IsPlainName(const char* psz) {
+  if (!psz || !*psz) return false;
+  for (; *psz; ++psz)
+    if (IsStop(*psz) || *psz == '"' || *psz == '\'') return false;
+  return true;
+}
 
 // Advances over blanks; TRUE when it stopped on a non-blank character.
 BOOL SkipBlanks(const char* s, int n, int& pos) {
@@ -57,15 +64,20 @@ inline BOOL FindChar(const char* s, int n, char c, int& pos) {
   return TRUE;
 }
 
-// Offset of the ">" that ends a start tag, from pos on; a ">" inside a quoted attribute value
-// is part of the value. -1 when the tag does not end.
+// Offset of the ">" that ends a start tag, from pos on (the end of its name); a ">" inside a quoted
+// attribute value is part of the value. A quote opens a value only where the tokenizer starts a
+// token (after a blank, a stop character or another value), so that the tag ends where its tokens
+// say. -1 when the tag does not end.
 int FindTagEnd(const char* s, int n, int pos) {
+  bool bTokenStart = true;
   for (; pos < n; ++pos) {
     const char c = s[pos];
     if (c == '>') return pos;
-    if (c == '"' || c == '\'') {
+    if ((c == '"' || c == '\'') && bTokenStart) {
       ++pos;
       if (!FindChar(s, n, c, pos)) return -1;
+    } else {
+      bTokenStart = IsStop(c);
     }
   }
   return -1;
@@ -134,6 +146,12 @@ int ClassifyNode(const char* s, int n, int& pos) {
     return CXmlDocument::MNT_TEXT;
   }
   return CXmlDocument::MNT_WHITESPACE;
+}
+
+// An element written as empty is opened by giving its "/" way to ">"; one that ends in "//>" would
+// still read as empty then, so it cannot be opened.
+bool OpensAsEmpty(const char* s, const CXmlElementRecord& r) {
+  return r.IsEmptyElement() && r.nEndTagBegin > 0 && s[r.nEndTagBegin - 1] == '/';
 }
 
 // Appends the UTF-8 form of a code point; FALSE for values that are no character.
@@ -733,6 +751,12 @@ void CXmlDocument::AdjustPositions(int iPos, int nDelta, BOOL bAfterOnly) {
   }
 }
 
+int CXmlDocument::Depth(int iPos) const {
+  int nDepth = -1;
+  for (int i = iPos; i; i = GetElementRecord(i).iParent) ++nDepth;
+  return nDepth;
+}
+
 int CXmlDocument::LastChild(int iParent) const {
   int i = GetElementRecord(iParent).iFirstChild;
   while (i && GetElementRecord(i).iNextSibling) i = GetElementRecord(i).iNextSibling;
@@ -783,12 +807,15 @@ BOOL CXmlDocument::PrepareInsertion(const CString& strElem, BOOL bInsert, BOOL b
     ins.iParent = m_iPosParent;
     ins.iRelative = m_iPos;
   }
+  // An edit never nests deeper than a parse of the changed text would read.
+  if (ins.iParent && Depth(ins.iParent) + 1 >= MAX_NESTING_DEPTH) return FALSE;
   int nOffset = 0;
   LocateInsertion(ins.iParent, ins.iRelative, nOffset, 0, bInsert ? INSERT_BEFORE : 0);
 
   const int iParent = ins.iParent;
   ins.nReplaceAt = ins.nElemAt = nOffset;
   ins.nElemLength = strElem.GetLength();
+  if (iParent && OpensAsEmpty(m_strDoc.GetString(), Rec(iParent))) return FALSE;
   ins.bOpenParent = iParent && Rec(iParent).IsEmptyElement();
   if (ins.bOpenParent) {
     ins.strParentName = GetTagName(iParent);
@@ -837,7 +864,7 @@ void CXmlDocument::FinishInsert(int iNew, const CXmlInsertion& ins, BOOL bChild)
 }
 
 BOOL CXmlDocument::AddElement(const char* pszName, const char* pszValue, BOOL bInsert, BOOL bChild) {
-  if (!pszName || !*pszName) return FALSE;
+  if (!IsPlainName(pszName)) return FALSE;
   const CString strName(pszName);
   const int L = strName.GetLength();
   CString strElem;
@@ -901,7 +928,7 @@ BOOL CXmlDocument::AddSubDocument(const char* pszSubDoc, BOOL bInsert, BOOL bChi
   const int iParent = ins.iParent;
   const int nParentScan = Rec(iParent).nEndTagBegin;
   Rec(iParent).nEndTagBegin = ins.nElemAt;
-  const int iNew = ParseElement(iParent, 0);
+  const int iNew = ParseElement(iParent, Depth(iParent) + 1);
   Rec(iParent).nEndTagBegin = nParentScan;
   // The element must end inside what was inserted, never swallow the document behind it.
   if (iNew <= 0 || Rec(iNew).nStartTagBegin != ins.nElemAt || Rec(iNew).nEndTagEnd >= ins.nElemAt + strSub.GetLength()) {
@@ -965,7 +992,7 @@ BOOL CXmlDocument::RemoveChildElement() {
 }
 
 BOOL CXmlDocument::SetAttribute(int iPos, const char* pszName, const char* pszValue) {
-  if (!IsValidPos(iPos) || m_nNodeType != 1 || !pszName || !*pszName) return FALSE;
+  if (!IsValidPos(iPos) || m_nNodeType != 1 || !IsPlainName(pszName)) return FALSE;
   const CString strValue = EscapeText(pszValue ? pszValue : "", TRUE);
   CXmlToken token(m_strDoc.GetString(), m_strDoc.GetLength(), Rec(iPos).nStartTagBegin + 1);
   int nAt, nLength;
@@ -1004,6 +1031,7 @@ BOOL CXmlDocument::SetElementText(int iPos, const char* pszText, BOOL bCData) {
   CString strInsert;
   int nAt, nLength;
   const BOOL bWasEmpty = Rec(iPos).IsEmptyElement();
+  if (OpensAsEmpty(m_strDoc.GetString(), Rec(iPos))) return FALSE;
   const CString strName = GetTagName(iPos);
   if (bWasEmpty) {
     nAt = Rec(iPos).nEndTagBegin;

@@ -209,6 +209,7 @@ class CXmlDocument {
   void LinkInsertion(int iNew, const CXmlInsertion& ins);
   void FinishInsert(int iNew, const CXmlInsertion& ins, BOOL bChild);
   void LocateInsertion(int iParent, int& iRelative, int& nOffset, int nLength, int nFlags);
+  int Depth(int iPos) const;  // the root's is 0
   int LastChild(int iParent) const;
   int PreviousSibling(int iPos) const;
   void UnlinkElement(int iPos);

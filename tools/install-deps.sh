@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache clang lld
+  build-essential cmake ninja-build pkg-config ccache clang lld libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
   libsqlcipher-dev sqlcipher libicu-dev libcurl4-openssl-dev libmpv-dev libasound2-dev libsodium-dev
   zlib1g-dev liblzma-dev libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev openssl

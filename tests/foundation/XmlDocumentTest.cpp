@@ -40,6 +40,7 @@ TEST(XmlDocumentParse, ResultsAndErrorTexts) {
       {"start tag without end", "<a b='1'", false, ", End of tag not found", ""},
       {"value never closed", "<a b='1>t</a>", false, ", End of tag not found", ""},
       {"empty element after a value with \"/>\"", "<a b=\"/>\"/>", true, "", "a"},
+      {"quote inside a name opens no value", "<a x'y z='1'>t</a>", true, "", "a"},
       {"end tag with a stray token", "<a></a junk>", true, "", "a"},
       {"end tag in other case", "<Item></ITEM>", true, "", "Item"},
       {"comment inside", "<a><!-- c --></a>", true, "", "a"},
@@ -259,6 +260,7 @@ TEST(XmlDocumentRead, Attributes) {
       {"<a x=\"/>\" y='3'/>", "y", "3"},
       {"<a x='open/>", "x", ""},  // the start tag never ends
       {"<a x='v'/>", "a", ""},
+      {"<a x'y z='1'>t</a>", "z", "1"},
   };
   for (const AttributeCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -318,6 +320,7 @@ TEST(XmlDocumentRead, ElementTexts) {
       {"<r a=\"x>y\">t</r>", "t"},  // ">" and "/>" inside quoted values are text
       {"<r a='x>y' b=\"'>\">t</r>", "t"},
       {"<r a=\"/>\">t</r>", "t"},
+      {"<r a'b='>' c='d'>t</r>", "t"},  // the tag ends where its tokens end
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.text);

@@ -81,6 +81,14 @@ TEST(XmlDocumentEdit, EditsMatchAFreshParse) {
       {"new attribute of an empty element", "<r><a/><b/></r>",
        [](CXmlDocument& d) { return Enter(d, "r", "a") && d.SetAttribute(2, "n", "\"v\""); }, true,
        "<r><a n=\"&quot;v&quot;\"/><b/></r>"},
+      {"attribute name with a quote refused", "<a/>", [](CXmlDocument& d) { return Enter(d, "a") && d.SetAttribute(1, "x\"y", "v"); },
+       false, "<a/>"},
+      {"element name with a stop character refused", "<a/>",
+       [](CXmlDocument& d) { return Enter(d, "a") && d.AddElement("b>", nullptr, FALSE, TRUE); }, false, "<a/>"},
+      {"child of an element written \"//>\" refused", "<r><a//></r>",
+       [](CXmlDocument& d) { return Enter(d, "r", "a") && d.AddElement("c", nullptr, FALSE, TRUE); }, false, "<r><a//></r>"},
+      {"text of an element written \"//>\" refused", "<r><a//></r>",
+       [](CXmlDocument& d) { return Enter(d, "r", "a") && d.SetElementText(2, "t"); }, false, "<r><a//></r>"},
       {"attribute without a current element", "<a/>", [](CXmlDocument& d) { return d.SetAttribute(1, "n", 1); }, false,
        "<a/>"},
       {"text", "<r><a>old</a><b/></r>", [](CXmlDocument& d) { return Enter(d, "r", "a") && d.SetElementText(2, "x<y"); },
@@ -116,6 +124,37 @@ TEST(XmlDocumentEdit, EditsMatchAFreshParse) {
     EXPECT_STREQ(doc.GetDocument(), c.after);
     CXmlDocument fresh;
     fresh.ParseText(doc.GetDocument());
+    EXPECT_EQ(TreeShape(doc), TreeShape(fresh));
+  }
+}
+
+TEST(XmlDocumentEdit, NoEditNestsDeeperThanTheReaderReads) {
+  std::string deepest;
+  for (int i = 0; i < CXmlDocument::MAX_NESTING_DEPTH; ++i) deepest += "<n>";
+  for (int i = 0; i < CXmlDocument::MAX_NESTING_DEPTH; ++i) deepest += "</n>";
+  struct {
+    const char* name;
+    std::function<BOOL(CXmlDocument&)> edit;
+    bool result;
+  } cases[] = {
+      {"child of the innermost element", [](CXmlDocument& d) { return d.AddElement("c", nullptr, FALSE, TRUE); }, false},
+      {"sub-document as its child", [](CXmlDocument& d) { return d.AddSubDocument("<s/>", FALSE, TRUE); }, false},
+      {"sub-document beside it with a child", [](CXmlDocument& d) { return d.AddSubDocument("<s><t/></s>"); }, false},
+      {"sub-document beside it", [](CXmlDocument& d) { return d.AddSubDocument("<s/>"); }, true},
+      {"element beside it", [](CXmlDocument& d) { return d.AddElement("s", "v"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.ParseText(deepest.c_str()));
+    while (doc.FindElement("n")) doc.EnterElement();
+    ASSERT_TRUE(doc.LeaveElement());
+    EXPECT_EQ(c.edit(doc), c.result ? TRUE : FALSE);
+    if (!c.result) {
+      EXPECT_EQ(doc.GetDocument().str(), deepest);
+    }
+    CXmlDocument fresh;
+    EXPECT_TRUE(fresh.ParseText(doc.GetDocument()));
     EXPECT_EQ(TreeShape(doc), TreeShape(fresh));
   }
 }
