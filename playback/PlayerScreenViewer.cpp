@@ -264,7 +264,9 @@ void CPlayerScreenViewer::Play(int nIndex, int nKind, CString strURL, int nLocal
   } else if (nKind == kKindWMP) {
     m_pWMPViewer->PlayStation(record);
   } else if (nKind == kKindHTML) {
-    m_pHTMLViewer->NavigatePage(kKindHTML, strURL, "");
+    // A page station may name a local page by its path: the page opens it by its file address,
+    // as a browser opens a path it is given, and the page filter still decides whether it may.
+    m_pHTMLViewer->NavigatePage(kKindHTML, nLocal ? CHTMLViewer::LocalPageAddress("", strURL) : strURL, "");
     m_pHTMLViewer->SetNowPlayingName(strName);
   }
 }

@@ -101,7 +101,8 @@ INSERT INTO TableVersions VALUES (17, 1, 17, 'TableVersions', '2026-12-01');
 INSERT INTO Category VALUES ('CSN0001', 'My Channels', 1, 0);
 INSERT INTO MyFavour VALUES (0, 'Favourites');
 
--- A starter catalogue of public test streams.
+-- A starter catalogue: public test streams, and a page of the program's own, named relative to
+-- the program's folder (the placement points it at the page there).
 INSERT INTO Station VALUES ('SSN00000101', 'CSN0000', 14, 'ST3', 'PT2', 1, 99, 'Open Movie Stream (HLS test)',
   'https://test-streams.mux.dev/', 'https://test-streams.mux.dev/x36xhzz/x36xhzz.m3u8', '', '', 2000, 3,
   'Open movie test stream', 0, 0, 'popular', '', 0, 0);
@@ -109,7 +110,8 @@ INSERT INTO Station VALUES ('SSN00000102', 'CSN0000', 5, 'ST2', 'PT2', 1, 99, 'S
   'https://bitdash-a.akamaihd.net/', 'https://bitdash-a.akamaihd.net/content/sintel/hls/playlist.m3u8', '', '',
   2000, 3, 'Open movie test stream', 0, 0, 'popular', '', 0, 0);
 INSERT INTO Station VALUES ('SSN00000103', 'CSN0000', 1, 'ST1', 'PT5', 1, 1, 'Test Pattern Page',
-  'https://example.com/', 'https://example.com/', '', '', 500, 3, 'A web page station', 0, 0, '', '', 1, 0);
+  '', 'HelpFiles/testpattern.html', '', '', 500, 3, 'A web page station that plays without a network', 0, 0,
+  '', '', 1, 0);
 
 -- The game channels: local clips, named relative to the program's folder as the builder names
 -- its clips, so the placement points them at the copies beside the database.

@@ -79,8 +79,9 @@ END_MESSAGE_MAP()
 
 CQuovantaApp::CQuovantaApp() : CWinApp(nullptr), m_pMainDialog(nullptr), m_lTaskId(-1) {
   AfxSetDataRootRefusalHandler(ShowRefusedDataRoot);
-  // A refused data root ends the program in InitInstance, where its box can be shown; here the
-  // process is still being built.
+  // A refused data root, or a refused folder in it, ends the program in InitInstance, where its
+  // box can be shown; here the process is still being built (the box's resources may not be there
+  // yet), so the registry is not touched unless every data folder can be used.
   if (AfxIsDataRootUsable()) {
     CWMPNetworkFix fix;
     fix.CheckOfflineMode();
@@ -95,8 +96,8 @@ void CQuovantaApp::WinHelp(DWORD_PTR dwData, UINT nCmd) { CWinApp::WinHelp(dwDat
 void CQuovantaApp::HtmlHelp(DWORD_PTR dwData, UINT nCmd) { CWinApp::HtmlHelp(dwData, nCmd); }
 
 BOOL CQuovantaApp::InitInstance() {
-  // Ends here with its box and status 3 when the data root is refused.
-  AfxGetDataRoot();
+  // Ends here with its box and status 3 when the data root or a data folder is refused.
+  AfxCheckDataRoot();
   // The library takes the application's name from the program file when none was given.
   if (!m_pszAppName) m_pszAppName = MAIN_DIALOG_TITLE;
   ParseCommandLine(m_CommandLine);

@@ -77,13 +77,13 @@ void ClosePublicFolder(const std::string& folder, const struct stat& st) {
   std::fflush(stderr);
 }
 
-// A folder this user may keep private data in: made if missing, a folder, and this user's (why
-// not in *pWhy); others are shut out of it.
+// Whether this user may keep private data in the folder (why not in *pWhy): a folder of this
+// user that this user can write into; others are shut out of it. A missing one is made.
 bool UsableFolder(const std::string& folder, std::string* pWhy) {
   MakeDirs(folder, AFX_PRIVATE_FOLDER_MODE);
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0) {
-    *pWhy = std::strerror(errno);
+    *pWhy = std::string("it is missing and cannot be made (") + std::strerror(errno) + ")";
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {
@@ -92,6 +92,11 @@ bool UsableFolder(const std::string& folder, std::string* pWhy) {
   }
   if (st.st_uid != geteuid()) {
     *pWhy = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    return false;
+  }
+  // A folder that takes nothing would lose every setting and channel without a word.
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    *pWhy = std::string("nothing can be written into it (") + std::strerror(errno) + ")";
     return false;
   }
   ClosePublicFolder(folder, st);
@@ -127,6 +132,30 @@ bool ResolveDataRoot(std::string& root, std::string* pWhy) {
   return UsableFolder(root, pWhy);
 }
 
+// The folders the layer keeps in the data root.
+const char* const kDataFolders[] = {"registry", "common", "local", "appdata", "windows", "temp", "run"};
+
+// The data root and every data folder already in it, as a start sees them; the folder refused
+// and why in *pFolder and *pWhy. A data folder not there yet is made when first used, as the
+// root takes new folders.
+bool FindRefusal(std::string* pFolder, std::string* pWhy) {
+  std::string root;
+  if (!ResolveDataRoot(root, pWhy)) {
+    *pFolder = root;
+    return true;
+  }
+  for (const char* name : kDataFolders) {
+    const std::string folder = root + "/" + name;
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 && errno == ENOENT) continue;
+    if (!UsableFolder(folder, pWhy)) {
+      *pFolder = folder;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 CString AfxGetDataRoot() {
@@ -136,8 +165,13 @@ CString AfxGetDataRoot() {
 }
 
 BOOL AfxIsDataRootUsable() {
-  std::string root, why;
-  return ResolveDataRoot(root, &why) ? TRUE : FALSE;
+  std::string folder, why;
+  return FindRefusal(&folder, &why) ? FALSE : TRUE;
+}
+
+void AfxCheckDataRoot() {
+  std::string folder, why;
+  if (FindRefusal(&folder, &why)) Refuse(folder, why);
 }
 
 CString AfxGetDataFolder(LPCSTR name) {

@@ -15,12 +15,15 @@ constexpr mode_t AFX_PRIVATE_FILE_MODE = 0600;
 constexpr mode_t AFX_PRIVATE_FOLDER_MODE = 0700;
 
 // The data root without a trailing slash, created (mode 0700) on first use. A data root that is
-// not a folder of this user (owned by another, or impossible to create) is never used: the
-// process says why on stderr and ends with AFX_DATA_ROOT_REFUSED_EXIT_CODE, before anything of
-// this user is written into it. A root of this user that others may enter is made 0700, said
-// once on stderr.
+// not a folder of this user that this user can write into (owned by another, impossible to
+// create, read-only) is never used: the process says why on stderr and ends with
+// AFX_DATA_ROOT_REFUSED_EXIT_CODE, before anything of this user is written into it. A root of
+// this user that others may enter is made 0700, said once on stderr.
 CString AfxGetDataRoot();
-// TRUE when AfxGetDataRoot would give the data root; FALSE where it would end the process.
+// Ends the process as AfxGetDataRoot does when the data root, or a data folder in it, cannot be
+// used; a program calls it first thing, once it can show why (a missing data folder is fine, as
+// long as the root takes it). AfxIsDataRootUsable tells the same without ending anything.
+void AfxCheckDataRoot();
 BOOL AfxIsDataRootUsable();
 // Shown why the data root is refused (the text of the stderr line), before the process ends: the
 // program puts it where the user looks. Called at most once, on the thread that found the refusal;
@@ -32,8 +35,8 @@ void AfxSetDataRootRefusalHandler(AFX_DATA_ROOT_REFUSAL_HANDLER fn);
 // when neither gives an absolute path.
 CString AfxGetHomeFolder();
 // A folder under the data root ("registry", "common", "local", "temp", "run"), created on first
-// use, ending with "/". Like the root, it must be this user's (else the process ends the same
-// way) and is made 0700 when others may enter it.
+// use, ending with "/". Like the root, it must be this user's and writable (else the process ends
+// the same way) and is made 0700 when others may enter it.
 CString AfxGetDataFolder(LPCSTR name);
 
 // Pieces of the layer that cache state derived from the data root register a reset here; the

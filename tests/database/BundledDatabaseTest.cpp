@@ -161,4 +161,45 @@ TEST_F(BundledDatabaseTest, TheFileNamesNoBuildFolderAndThePlacementPutsTheClips
   EXPECT_EQ(again.at("USSN00001"), old);
 }
 
+// The page station shows a page of the program's own, wherever the program folder is: the file
+// names it relative to the program, and the placement points it at the program's page, also in a
+// database an earlier build placed (which named a site) or placed from a checkout that has moved;
+// an address an update gave it stays.
+TEST_F(BundledDatabaseTest, ThePlacementPointsThePageStationAtTheProgramsOwnPage) {
+  constexpr char kPageSN[] = "SSN00000103";
+  auto address = [&] {
+    CClientDBManager manager(nullptr);
+    std::unique_ptr<CStationRecordset> set(static_cast<CStationRecordset*>(
+        manager.OpenRecordset(2, CString("select * from station where StationSN='") + kPageSN + "'")));
+    if (!set || set->IsEOF()) return std::string("<none>");
+    EXPECT_EQ(set->GetPlayerTypeSN(), "PT5");
+    std::string url = set->GetPlayStreamURL().str();
+    set->Close();
+    return url;
+  };
+  EXPECT_EQ(address(), "HelpFiles/testpattern.html") << "relative to the program";
+  const std::string page = std::filesystem::path(QV_BINARY_DIR "/HelpFiles/testpattern.html").lexically_normal().string();
+  ASSERT_TRUE(std::filesystem::exists(page));
+  const std::string common = std::filesystem::path(CommonDatabasePath()).parent_path().string();
+  const struct {
+    const char* what;
+    std::string stored;
+    std::string placed;
+  } cases[] = {
+      {"the bundled name", "HelpFiles/testpattern.html", page},
+      {"placed by an earlier build", "https://example.com/", page},
+      {"placed from a checkout that has moved", "/gone/checkout/build/HelpFiles/testpattern.html", page},
+      {"given by an update", "https://www.quovantero.tv/pattern.html", "https://www.quovantero.tv/pattern.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::RunOnDatabase(CommonDatabasePath(),
+                          {"UPDATE Station SET StreamURL='" + c.stored + "' WHERE StationSN='" + kPageSN + "'"},
+                          GetDatabasePassword().str());
+    std::string error;
+    ASSERT_TRUE(PlaceChannelDatabase(QV_BINARY_DIR, common, &error)) << error;
+    EXPECT_EQ(address(), c.placed);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "helpers/ChildProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,6 +61,24 @@ pid_t StartChild(const std::string& name, const std::vector<std::string>& args) 
   argv.push_back(nullptr);
   pid_t pid = -1;
   if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+pid_t SpawnProgram(const std::vector<std::string>& argv, const std::string& errPath, const std::vector<std::string>& env) {
+  std::vector<std::string> args = argv, vars = env;
+  std::vector<char*> argp, envp;
+  for (auto& a : args) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  for (auto& e : vars) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  if (argp.size() < 2 ||
+      posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), vars.empty() ? environ : envp.data()) != 0)
+    pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
 

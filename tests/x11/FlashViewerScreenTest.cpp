@@ -5,9 +5,6 @@
 // right button in and out of full screen; hostile movies run no script of the page, reach no
 // network, and never break the movie after them.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -19,6 +16,7 @@
 #include "BuildPaths.h"
 #include "helpers/DataRoot.h"
 #include "helpers/HttpTestServer.h"
+#include "helpers/LoopbackListener.h"
 #include "playback/FlashViewer.h"
 #include "playback/PlayTypes.h"
 #include "resource.h"
@@ -31,47 +29,6 @@
 namespace {
 
 const std::string kMovies = QV_BINARY_DIR "/test-media/flash/";
-
-// A socket on 127.0.0.1 that counts what reaches it: datagrams, or connections for a stream.
-class LoopbackListener {
- public:
-  explicit LoopbackListener(int type) : m_type(type) {
-    m_fd = socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (m_fd < 0 || bind(m_fd, (sockaddr*)&address, size) != 0 || (type == SOCK_STREAM && listen(m_fd, 8) != 0) ||
-        getsockname(m_fd, (sockaddr*)&address, &size) != 0)
-      return;
-    m_port = ntohs(address.sin_port);
-  }
-  ~LoopbackListener() {
-    if (m_fd >= 0) close(m_fd);
-  }
-  int Port() const { return m_port; }
-  // What has reached it so far.
-  int Arrived() {
-    for (;;) {
-      if (m_type == SOCK_DGRAM) {
-        char datagram[2048];
-        if (recv(m_fd, datagram, sizeof datagram, 0) < 0) break;
-      } else {
-        int connection = accept(m_fd, nullptr, nullptr);
-        if (connection < 0) break;
-        close(connection);
-      }
-      ++m_count;
-    }
-    return m_count;
-  }
-
- private:
-  int m_type;
-  int m_fd = -1;
-  int m_port = 0;
-  int m_count = 0;
-};
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -507,7 +464,7 @@ TEST_F(FlashViewerOnScreen, AMovieThatCannotLoadFailsThePlayAfterSixtyDeadTicks)
 
 TEST_F(FlashViewerOnScreen, AHostileMovieRunsNoScriptReachesNothingAndNeverBreaksTheNext) {
   host.KillTimer(IDT_FLASH_WATCH);
-  LoopbackListener stun(SOCK_DGRAM);
+  qvtest::LoopbackListener stun(SOCK_DGRAM);
   ASSERT_GT(stun.Port(), 0);
   // Each tries on its first frame to get out of the player, then stops on its second.
   const std::string kinds[] = {"javascript", "eval", "call-code", "play", "app", "file", "http", "webrtc", "callbacks"};
@@ -578,7 +535,7 @@ TEST_F(FlashViewerOnScreen, APageThatIsNoLongerTheControlsOwnIsReplacedForTheNex
 
 TEST_F(FlashViewerOnScreen, NoPeerConnectionOrSocketOfThePageReachesTheNetwork) {
   PlaySquare();
-  LoopbackListener stun(SOCK_DGRAM);
+  qvtest::LoopbackListener stun(SOCK_DGRAM);
   ASSERT_GT(stun.Port(), 0);
   const size_t requests = server.RequestCount();
   // As a script that got into the page would: a WebSocket to the test's server, and peer

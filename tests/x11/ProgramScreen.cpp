@@ -9,6 +9,9 @@
 #include "helpers/FixtureDatabase.h"
 #include "playback/PlayerControlViewer.h"
 #include "playback/PlayerScreenViewer.h"
+#include "shell/StationListCtrl.h"
+#include "shell/StationListPage.h"
+#include "shell/StationListViewer.h"
 #include "system/SpecialFolders.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
@@ -45,6 +48,19 @@ void ProgramScreenTest::StartProgram(const std::vector<std::string>& statements)
 
 bool ProgramScreenTest::SaveFrame(const std::string& file) {
   return GrabScreen().Copy(kX - 10, kY - 10, 1020, 620).Save(Shot(file));
+}
+
+bool ProgramScreenTest::StationRowOnScreen(const char* sn, CPoint* pPoint) {
+  CStationListCtrl* list = frame->GetStationPage()->GetStationListViewer()->m_pLeftList;
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    if (list->GetItemText(row, 0).CompareNoCase(sn) != 0) continue;
+    CRect rc;
+    if (!list->GetItemRect(row, &rc, LVIR_BOUNDS)) return false;
+    list->ClientToScreen(&rc);
+    *pPoint = CPoint(rc.left + 60, (rc.top + rc.bottom) / 2);
+    return true;
+  }
+  return false;
 }
 
 Picture ProgramScreenTest::GrabWindow(CWnd* pWnd) {

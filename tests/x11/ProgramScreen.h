@@ -33,6 +33,9 @@ class ProgramScreenTest : public DataRootTest {
     return "INSERT INTO Station VALUES ('" + sn + "', 'CSN0000', 0, 'ST3', 'PT1', 1, 99, 'Loopback RTSP', '', '" +
            url + "', '', '', 500, 1, '', 0, 0, '', '', 0, 0)";
   }
+  // The middle of the station's row in the station page's left list, on the screen; FALSE when
+  // the list does not show it.
+  bool StationRowOnScreen(const char* sn, CPoint* pPoint);
   static std::string Shot(const std::string& file) { return QV_BINARY_DIR "/screenshots/" + file; }
   // The frame with a margin, as it is on the screen now, saved under build/screenshots.
   static bool SaveFrame(const std::string& file);

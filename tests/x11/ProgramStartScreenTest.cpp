@@ -4,14 +4,10 @@
 // second start waits however long the box stays open and ends with 1 once it was handled; a
 // second hand-over meanwhile nests its own question; twenty hand-overs during an open box are
 // each delivered once, in order; a stopped running instance ends a second start with 2 and says so.
-// A start over a data root it refuses shows the reason in the program's box in the middle of the
-// screen as well as on stderr, and ends with 3 once the box is answered by a click. A normal start
-// leaves stderr empty.
+// A normal start leaves stderr empty.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,12 +34,8 @@
 #include "shell/MainDialog.h"
 #include "shell/QuovantaApp.h"
 #include "shell/TabPagesViewer.h"
-#include "system/DataRoot.h"
 #include "system/SpecialFolders.h"
-#include "testing/ScreenTesting.h"
 #include "ui/ModalHook.h"
-
-extern char** environ;
 
 namespace {
 
@@ -128,21 +120,9 @@ const std::string kProgram = std::string(QV_BINARY_DIR) + "/quovantero";
 // The real program with these arguments, its standard error into errPath, in this environment
 // (this process's when empty).
 pid_t Spawn(const std::vector<std::string>& args, const std::string& errPath, std::vector<std::string> env = {}) {
-  std::vector<std::string> copies{kProgram};
-  copies.insert(copies.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.empty() ? environ : envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  std::vector<std::string> argv{kProgram};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return qvtest::SpawnProgram(argv, errPath, env);
 }
 
 // The exit code, 128 + signal, or -1 while it still runs after timeoutMs.
@@ -311,7 +291,7 @@ TEST_F(HandOverScreenTest, ARunningInstanceThatEndsWhileItAsksEndsTheSecondStart
   EXPECT_EQ(said.find("not handed over"), std::string::npos) << said;
 }
 
-class RefusedDataRootScreenTest : public qvtest::DataRootTest {
+class QuietStartScreenTest : public qvtest::DataRootTest {
  protected:
   void TearDown() override {
     if (m_program > 0) {
@@ -322,47 +302,6 @@ class RefusedDataRootScreenTest : public qvtest::DataRootTest {
   }
   pid_t m_program = -1;
 };
-
-TEST_F(RefusedDataRootScreenTest, ARootThatIsAFileIsRefusedInTheProgramsBoxAndOnStderr) {
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
-  const std::string file = Root() + "/not-a-folder";
-  qvtest::WriteFile(file, "x");
-  const std::string err = Root() + "/stderr.txt";
-  const SIZE screen = qvtest::ScreenSize();
-  // The small box, 350 x 180, centred; its OK button at (87, 146), 80 x 27.
-  const int bx = (screen.cx - 350) / 2, by = (screen.cy - 180) / 2;
-  const qvtest::Picture before = qvtest::GrabScreen();
-
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("QUOVANTERO_ROOT=", 0) != 0) env.push_back(*e);
-  env.push_back("QUOVANTERO_ROOT=" + file);
-  m_program = Spawn({}, err, env);
-  ASSERT_GT(m_program, 0);
-
-  // The box's skin covers the middle of the screen.
-  auto shows = [&] {
-    const qvtest::Picture now = qvtest::GrabScreen();
-    return now.At(bx + 175, by + 40) != before.At(bx + 175, by + 40) && now.At(bx + 20, by + 90) != before.At(bx + 20, by + 90);
-  };
-  bool shown = false;
-  for (int i = 0; i < 200 && !shown && waitpid(m_program, nullptr, WNOHANG) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    shown = shows();
-  }
-  ASSERT_TRUE(shown) << "the box shows; stderr: " << qvtest::ReadFile(err);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std::filesystem::create_directories(QV_BINARY_DIR "/screenshots");
-  EXPECT_TRUE(qvtest::GrabScreen().Copy(bx - 20, by - 20, 390, 220).Save(QV_BINARY_DIR "/screenshots/refused-data-root.png"));
-  EXPECT_EQ(WaitFor(m_program, 1000), -1) << "the program waits for the user";
-
-  std::system(("xdotool mousemove " + std::to_string(bx + 127) + " " + std::to_string(by + 159) + " click 1 >/dev/null 2>&1").c_str());
-  EXPECT_EQ(WaitFor(m_program, 10000), AFX_DATA_ROOT_REFUSED_EXIT_CODE);
-  m_program = -1;
-  const std::string said = qvtest::ReadFile(err);
-  EXPECT_NE(said.find("quovantero: the data folder \"" + file + "\" cannot be used: it is not a folder\n"), std::string::npos)
-      << said;
-}
 
 // Whether the web engine's helper below pid has forked a process of its own (its zygote's
 // child, which renders the pages): the engine has started and said whatever its start says.
@@ -387,8 +326,6 @@ bool EngineHelperForkedBelow(pid_t pid) {
   }
   return false;
 }
-
-class QuietStartScreenTest : public RefusedDataRootScreenTest {};
 
 // A normal start says nothing on stderr: not the web engine's notices of its start either.
 TEST_F(QuietStartScreenTest, ANormalStartLeavesStderrEmpty) {

@@ -55,19 +55,6 @@ class StationListScreen : public qvtest::ProgramScreenTest {
     page->SelectGenre(kClipGenre);
     qvtest::Pump(300);
   }
-  // The middle of the station's row in the left list, in screen coordinates.
-  bool RowOnScreen(const char* sn, CPoint* pPoint) {
-    CStationListCtrl* list = browser->m_pLeftList;
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-      if (list->GetItemText(row, 0).CompareNoCase(sn) != 0) continue;
-      CRect rc;
-      if (!list->GetItemRect(row, &rc, LVIR_BOUNDS)) return false;
-      list->ClientToScreen(&rc);
-      *pPoint = CPoint(rc.left + 60, (rc.top + rc.bottom) / 2);
-      return true;
-    }
-    return false;
-  }
   static std::string At(CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
   CStationListPage* page = nullptr;
@@ -77,7 +64,7 @@ class StationListScreen : public qvtest::ProgramScreenTest {
 TEST_F(StationListScreen, RightClickOnARowOpensItsMenuAndEscapeClosesIt) {
   if (!HasXdotool()) GTEST_SKIP() << "xdotool is missing";
   CPoint row;
-  ASSERT_TRUE(RowOnScreen(kClipSN, &row)) << "the clip's genre lists it";
+  ASSERT_TRUE(StationRowOnScreen(kClipSN, &row)) << "the clip's genre lists it";
   const qvtest::Picture before = qvtest::GrabScreen();
   // Below the clicked row, where the menu drops and nothing else of the page changes.
   const int mx = row.x + 10, my = row.y + 30, mw = 100, mh = 40;
@@ -110,7 +97,7 @@ TEST_F(StationListScreen, DoubleClickOnALocalClipsRowMakesThePlayRequest) {
   CPlayerControlViewer* bar = frame->GetControlBar();
   ASSERT_NE(bar, nullptr);
   CPoint row;
-  ASSERT_TRUE(RowOnScreen(kClipSN, &row));
+  ASSERT_TRUE(StationRowOnScreen(kClipSN, &row));
   ASSERT_EQ(Xdotool("mousemove " + At(row) + " click --repeat 2 --delay 80 1"), 0);
   ASSERT_TRUE(qvtest::PumpUntil([&] { return bar->GetLastSN().CompareNoCase(kClipSN) == 0; }, 10000))
       << "the double-click reaches the play request; questions asked: " << qvtest::ModalAnswers::Asked().size()

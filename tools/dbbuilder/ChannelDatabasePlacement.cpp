@@ -39,14 +39,37 @@ bool PlaceFile(const fs::path& from, const fs::path& to, std::string* pError) {
   return true;
 }
 
-// The clip a catalogue station's address names, when it is one of the bundled clips: the
-// bundled relative form, or an absolute path that ends in a build's clips folder.
-std::string ClipOf(const std::string& url, const std::vector<std::string>& clips) {
-  for (const std::string& name : clips) {
-    const std::string relative = kBundledClipsFolder + name;
+// Addresses the bundled catalogue once gave a station and gives otherwise now, so that a database
+// placed from an earlier build plays what the new one does.
+struct CReaddressed {
+  const char* sn;
+  const char* was;
+  const char* now;
+};
+constexpr CReaddressed kReaddressed[] = {
+    // The page station named a site that pages outside browser mode may not open.
+    {"SSN00000103", "https://example.com/", "HelpFiles/testpattern.html"},
+};
+
+// The file of the program a catalogue station's address names, by the bundled relative form or
+// by an absolute path that ends in that form (placed from a build somewhere else): its name when
+// it is one of the names.
+std::string NamedFile(const std::string& url, const std::string& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const std::string relative = folder + name;
     if (url == relative || (!url.empty() && url[0] == '/' && EndsWith(url, "/" + relative))) return name;
   }
   return std::string();
+}
+
+// The plain files of a folder, by name.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (fs::is_directory(folder, ec))
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  return names;
 }
 
 }  // namespace
@@ -75,14 +98,12 @@ bool PlaceChannelDatabase(const std::string& programFolder, const std::string& c
     }
   }
 
-  std::vector<std::string> clips;
-  if (fs::is_directory(clipsFrom, ec))
-    for (const fs::directory_entry& entry : fs::directory_iterator(clipsFrom, ec)) {
-      if (!entry.is_regular_file()) continue;
-      if (!PlaceFile(entry.path(), clipsTo / entry.path().filename(), &error)) return false;
-      clips.push_back(entry.path().filename().string());
-    }
-  if (clips.empty()) return true;
+  const std::vector<std::string> clips = FilesIn(clipsFrom);
+  for (const std::string& clip : clips)
+    if (!PlaceFile(clipsFrom / clip, clipsTo / clip, &error)) return false;
+  // The program's own pages stay where the program is: pages open only files of its HelpFiles.
+  const fs::path pagesIn = fs::absolute(fs::path(programFolder) / kBundledPagesFolder, ec).lexically_normal();
+  const std::vector<std::string> pages = FilesIn(pagesIn);
 
   try {
     CDaoDatabase db;
@@ -93,10 +114,19 @@ bool PlaceChannelDatabase(const std::string& programFolder, const std::string& c
       // Only the catalogue's rows: a user's own channel keeps whatever it names.
       set.Open(dbOpenDynaset, "SELECT StationSN, StreamURL FROM Station WHERE IsUserDefined=0 AND StationSN LIKE 'SSN*'");
       for (; !set.IsEOF(); set.MoveNext()) {
-        const std::string url = set.GetFieldValue("StreamURL").AsString().str();
-        const std::string clip = ClipOf(url, clips);
-        const std::string placed = (clipsTo / clip).string();
-        if (!clip.empty() && url != placed) moves.emplace_back(set.GetFieldValue("StationSN").AsString().str(), placed);
+        const std::string sn = set.GetFieldValue("StationSN").AsString().str();
+        const std::string stored = set.GetFieldValue("StreamURL").AsString().str();
+        auto place = [&](const std::string& url) {
+          if (const std::string clip = NamedFile(url, kBundledClipsFolder, clips); !clip.empty())
+            return (clipsTo / clip).string();
+          if (const std::string page = NamedFile(url, kBundledPagesFolder, pages); !page.empty())
+            return (pagesIn / page).string();
+          return std::string();
+        };
+        std::string placed = place(stored);
+        for (const CReaddressed& r : kReaddressed)
+          if (sn == r.sn && stored == r.was) placed = place(r.now);
+        if (!placed.empty() && placed != stored) moves.emplace_back(sn, placed);
       }
       set.Close();
     }
