@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "BrowserBench.h"
 #include "BuildPaths.h"
 #include "dao/Dao.h"
 #include "database/ClientDBManager.h"
@@ -35,21 +36,6 @@ const int kStations = qvtest::BenchStations();
 // A figure's label with the catalogue's size.
 std::string Label(const std::string& what) { return what + " [" + qvtest::Grouped(kStations) + "]"; }
 constexpr int kPage = 40;
-
-class CHost : public CDialog {
- protected:
-  void OnOK() override {}
-  void OnCancel() override {}
-};
-
-class CBenchViewer : public CStationListViewer {
- public:
-  explicit CBenchViewer(CClientDBManager* pManager) : m_pManager(pManager) {}
-
- protected:
-  CClientDBManager* GetDBManager() override { return m_pManager; }
-  CClientDBManager* m_pManager;
-};
 
 // Both lists drawn once into pictures in memory.
 void Paint(CStationListViewer& viewer) {
@@ -121,7 +107,7 @@ int main(int argc, char** argv) {
   const double readyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening).count();
   const long long residentRead = qvtest::ResidentBytes(), residentPeak = qvtest::PeakResidentBytes();
 
-  CHost host;
+  CBenchHost host;
   if (!host.Create(IDD_POPUP, nullptr)) return 1;
   host.MoveWindow(0, 0, 1000, 420);
   host.ShowWindow(SW_SHOW);

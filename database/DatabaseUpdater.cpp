@@ -26,6 +26,19 @@ std::mutex g_addressLock;
 CString g_strUpdateServerAddress;
 bool g_bAddressSet = false;
 
+// The longest text a field may bring, in bytes, and what a longer one does: a name or a comment
+// is cut at the start of a character (what is left still names the station), a code or an
+// address refuses its row (cut, it would name another row or point elsewhere).
+struct TextLimit {
+  int nMaxBytes;
+  bool bCut;
+};
+constexpr TextLimit kNumber{0, false};
+constexpr TextLimit kCode{CDatabaseUpdater::MAX_CODE_BYTES, false};
+constexpr TextLimit kAddress{CDatabaseUpdater::MAX_ADDRESS_BYTES, false};
+constexpr TextLimit kName{CDatabaseUpdater::MAX_NAME_BYTES, true};
+constexpr TextLimit kComment{CDatabaseUpdater::MAX_COMMENT_BYTES, true};
+
 // Texts and numbers of one record type, by the child element that carries each.
 template <class R>
 struct FieldSpec {
@@ -33,56 +46,57 @@ struct FieldSpec {
   CString R::*pText;
   long R::*pNumber;
   bool bBoolean = false;  // a Yes/No column: any number but 0 is TRUE
+  TextLimit limit = kNumber;
 };
 
 const FieldSpec<CStationRecord> kStationFields[] = {
-    {"stationSN", &CStationRecord::StationSN, nullptr},
-    {"categorySN", &CStationRecord::CategorySN, nullptr},
+    {"stationSN", &CStationRecord::StationSN, nullptr, false, kCode},
+    {"categorySN", &CStationRecord::CategorySN, nullptr, false, kCode},
     {"genreID", nullptr, &CStationRecord::GenreID},
-    {"stationTypeSN", &CStationRecord::StationTypeSN, nullptr},
-    {"playerTypeSN", &CStationRecord::PlayerTypeSN, nullptr},
+    {"stationTypeSN", &CStationRecord::StationTypeSN, nullptr, false, kCode},
+    {"playerTypeSN", &CStationRecord::PlayerTypeSN, nullptr, false, kCode},
     {"languageID", nullptr, &CStationRecord::LanguageID},
     {"countryID", nullptr, &CStationRecord::CountryID},
-    {"stationName", &CStationRecord::StationName, nullptr},
-    {"webURL", &CStationRecord::WebURL, nullptr},
-    {"streamURL", &CStationRecord::StreamURL, nullptr},
-    {"city", &CStationRecord::City, nullptr},
-    {"state", &CStationRecord::State, nullptr},
+    {"stationName", &CStationRecord::StationName, nullptr, false, kName},
+    {"webURL", &CStationRecord::WebURL, nullptr, false, kAddress},
+    {"streamURL", &CStationRecord::StreamURL, nullptr, false, kAddress},
+    {"city", &CStationRecord::City, nullptr, false, kName},
+    {"state", &CStationRecord::State, nullptr, false, kName},
     {"bandwidth", nullptr, &CStationRecord::Bandwidth},
     {"qualityRank", nullptr, &CStationRecord::QualityRank},
-    {"userComments", &CStationRecord::UserComments, nullptr},
+    {"userComments", &CStationRecord::UserComments, nullptr, false, kComment},
     {"isUserDefined", nullptr, &CStationRecord::IsUserDefined},
     {"isDeleted", nullptr, &CStationRecord::IsDeleted},
-    {"DeleteAt", &CStationRecord::DeleteAt, nullptr},
-    {"LongStreamURL", &CStationRecord::LongStreamURL, nullptr},
+    {"DeleteAt", &CStationRecord::DeleteAt, nullptr, false, kName},
+    {"LongStreamURL", &CStationRecord::LongStreamURL, nullptr, false, kAddress},
     {"RetryCount", nullptr, &CStationRecord::RetryCount},
     {"StatusCode", nullptr, &CStationRecord::StatusCode},
 };
 
 const FieldSpec<CBannerTargetRecord> kBannerTargetFields[] = {
-    {"bannerTargetSN", &CBannerTargetRecord::BannerTargetSN, nullptr},
+    {"bannerTargetSN", &CBannerTargetRecord::BannerTargetSN, nullptr, false, kCode},
     {"zoneID", nullptr, &CBannerTargetRecord::ZoneID},
-    {"bannerURL", &CBannerTargetRecord::BannerURL, nullptr},
-    {"bannerName", &CBannerTargetRecord::BannerName, nullptr},
+    {"bannerURL", &CBannerTargetRecord::BannerURL, nullptr, false, kAddress},
+    {"bannerName", &CBannerTargetRecord::BannerName, nullptr, false, kName},
     {"frequency", nullptr, &CBannerTargetRecord::Frequency},
     {"refresh", nullptr, &CBannerTargetRecord::Refresh, true},
 };
 
 const FieldSpec<CCategoryRecord> kCategoryFields[] = {
-    {"categorySN", &CCategoryRecord::CategorySN, nullptr},
-    {"categoryName", &CCategoryRecord::CategoryName, nullptr},
+    {"categorySN", &CCategoryRecord::CategorySN, nullptr, false, kCode},
+    {"categoryName", &CCategoryRecord::CategoryName, nullptr, false, kName},
     {"isUserDefined", nullptr, &CCategoryRecord::IsUserDefined},
     {"isDeleted", nullptr, &CCategoryRecord::IsDeleted},
 };
 
 const FieldSpec<CStationTypeRecord> kStationTypeFields[] = {
-    {"stationTypeSN", &CStationTypeRecord::StationTypeSN, nullptr},
-    {"stationTypeName", &CStationTypeRecord::StationTypeName, nullptr},
+    {"stationTypeSN", &CStationTypeRecord::StationTypeSN, nullptr, false, kCode},
+    {"stationTypeName", &CStationTypeRecord::StationTypeName, nullptr, false, kName},
 };
 
 const FieldSpec<CPlayerTypeRecord> kPlayerTypeFields[] = {
-    {"playerTypeSN", &CPlayerTypeRecord::PlayerTypeSN, nullptr},
-    {"playerTypeName", &CPlayerTypeRecord::PlayerTypeName, nullptr},
+    {"playerTypeSN", &CPlayerTypeRecord::PlayerTypeSN, nullptr, false, kCode},
+    {"playerTypeName", &CPlayerTypeRecord::PlayerTypeName, nullptr, false, kName},
 };
 
 // Letters and digits only, 1 to 20 of them: what every key of the catalogue looks like. Keys
@@ -212,13 +226,20 @@ void ForgetUpdateServerAddress() {
 
 namespace {
 
+// What the length limits did to one answer.
+struct LengthCount {
+  long lRowsRefused = 0;  // a code or an address was too long
+  long lTextsCut = 0;
+};
+
 // Reads an answer: the root (whatever its name) with "version" and "autoUpdateFreq", then each
 // "Update" element holding the table's element and optionally a "ModifyType" after it. Children
-// are found by name in any order; a missing one leaves its field empty (0 for a number).
+// are found by name in any order; a missing one leaves its field empty (0 for a number), and a
+// text past its field's limit is cut or refuses the row.
 template <class R, size_t N>
 BOOL ReadAnswer(CXmlDocument& doc, const char* pszTable, const FieldSpec<R> (&fields)[N], long& lVersion,
                 long& lInterval, CList<R, R&>& list0, CList<R, R&>& list1, long lMaxRows, long& lRefused,
-                long& lBeyond) {
+                long& lBeyond, LengthCount& lengths) {
   doc.ResetPos();
   if (!doc.FindElement(nullptr)) {
     lVersion = lInterval = 0;
@@ -240,26 +261,44 @@ BOOL ReadAnswer(CXmlDocument& doc, const char* pszTable, const FieldSpec<R> (&fi
       doc.GetPos(iParent, iTable, iChild);
       R record;
       bool seen[N] = {};
+      bool bTooLong = false;
+      long lCut = 0;
       for (int c = doc.GetElementRecord(iTable).iFirstChild; c; c = doc.GetElementRecord(c).iNextSibling) {
         const CString name = doc.GetTagName(c);
         for (size_t f = 0; f < N; ++f) {
           if (seen[f] || !ChildNameIs(name, fields[f].pszChild)) continue;
           seen[f] = true;
-          if (fields[f].pText)
-            record.*(fields[f].pText) = doc.GetElementText(c);
-          else
+          if (fields[f].pText) {
+            CString text = doc.GetElementText(c);
+            if (text.GetLength() > fields[f].limit.nMaxBytes) {
+              if (!fields[f].limit.bCut) {
+                bTooLong = true;
+              } else {
+                text = text.Left(fields[f].limit.nMaxBytes);  // moves back to a character's start
+                ++lCut;
+              }
+            }
+            record.*(fields[f].pText) = std::move(text);
+          } else {
             record.*(fields[f].pNumber) = StringToLong(doc.GetElementText(c));
+          }
           break;
         }
       }
       const long lModifyType = doc.FindElement("ModifyType") ? StringToLong(doc.GetCurrentText()) : 0;
       Normalize(record);
-      if (!IsCatalogueRow(record))
+      if (bTooLong) {
+        ++lengths.lRowsRefused;
+      } else if (!IsCatalogueRow(record)) {
         ++lRefused;
-      else if (lModifyType == 0)
-        list0.AddTail(record);
-      else if (lModifyType == 1)
-        list1.AddTail(record);
+      } else {
+        // Only the texts of a row that is taken count as cut.
+        lengths.lTextsCut += lCut;
+        if (lModifyType == 0)
+          list0.AddTail(record);
+        else if (lModifyType == 1)
+          list1.AddTail(record);
+      }
       bResult = TRUE;
     }
     doc.LeaveElement();
@@ -289,7 +328,9 @@ BOOL FetchTable(CXmlWebDocument& doc, const CString& strUrl, const char* pszTabl
     return FALSE;
   }
   long lInterval = 0, lRefusedHere = 0, lBeyond = 0;
-  BOOL bRead = ReadAnswer(doc, pszTable, fields, lVersion, lInterval, list0, list1, lMaxRows, lRefusedHere, lBeyond);
+  LengthCount lengths;
+  BOOL bRead =
+      ReadAnswer(doc, pszTable, fields, lVersion, lInterval, list0, list1, lMaxRows, lRefusedHere, lBeyond, lengths);
   // The rows are in the lists now; the text and its elements are not needed any more.
   doc.ResetPos();
   doc.ParseText("");
@@ -316,7 +357,15 @@ BOOL FetchTable(CXmlWebDocument& doc, const CString& strUrl, const char* pszTabl
     what.Format("%ld rows refused beyond the first %ld of the answer", lBeyond, lMaxRows);
     LogRefusal(pszTable, what);
   }
-  lRefused += lRefusedHere + lBeyond;
+  if (lengths.lRowsRefused || lengths.lTextsCut) {
+    CString what;
+    what.Format("%ld rows refused for a code longer than %d bytes or an address longer than %d, %ld texts cut to "
+                "their limits (names %d bytes, comments %d)",
+                lengths.lRowsRefused, CDatabaseUpdater::MAX_CODE_BYTES, CDatabaseUpdater::MAX_ADDRESS_BYTES,
+                lengths.lTextsCut, CDatabaseUpdater::MAX_NAME_BYTES, CDatabaseUpdater::MAX_COMMENT_BYTES);
+    LogRefusal(pszTable, what);
+  }
+  lRefused += lRefusedHere + lBeyond + lengths.lRowsRefused;
   bAnswered = TRUE;
   lUpdateInterval = lInterval;
   bIntervalAnswered = TRUE;

@@ -35,6 +35,12 @@ class CDatabaseUpdater {
   };
   // The rows one answer may bring (both lists); the rest of a longer answer is refused.
   static constexpr long MAX_ANSWER_ROWS = 4000000;
+  // The longest texts an answer's fields may bring, in bytes. A longer name or comment is cut at
+  // the start of a character; a longer code or address refuses its row.
+  static constexpr int MAX_CODE_BYTES = 64;
+  static constexpr int MAX_ADDRESS_BYTES = 4096;
+  static constexpr int MAX_NAME_BYTES = 512;
+  static constexpr int MAX_COMMENT_BYTES = 4096;
   // The versions an answer may give; an answer with another is refused whole.
   static constexpr long MAX_VERSION = 2147483647;
   // How long one slice of a merge works, in milliseconds.
@@ -127,7 +133,8 @@ class CDatabaseUpdater {
   long m_lUpdateInterval;
   // Rows the fetches since the last Reset refused and skipped: user rows, keys that are no
   // catalogue keys, stations that would play or show something other than a network address,
-  // rows beyond m_lMaxAnswerRows. Each refusal is also told on stderr.
+  // rows with a code or an address past its limit, rows beyond m_lMaxAnswerRows. Each kind of
+  // refusal is told on stderr once per answer.
   long m_lRefusedRows = 0;
   // The rows one answer may bring (MAX_ANSWER_ROWS unless a test makes it smaller).
   long m_lMaxAnswerRows = MAX_ANSWER_ROWS;

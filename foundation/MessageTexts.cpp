@@ -11,6 +11,13 @@ CString Load(UINT id) {
   return text;
 }
 
+// A station's name as a message names it: a name of any length (an older database may hold one)
+// would push the rest of the message out of its box.
+constexpr int kMaxNameBytes = 128;
+CString Named(const CString& name) {
+  return name.GetLength() > kMaxNameBytes ? name.Left(kMaxNameBytes) + "..." : name;  // Left keeps whole letters
+}
+
 }  // namespace
 
 CString MsgSupportUrl() { return Load(IDS_SUPPORT_URL); }
@@ -89,25 +96,25 @@ CString MsgOptionLiveUpdate() { return Load(IDS_OPTION_LIVE_UPDATE); }
 
 CString MsgLocalFileMissing(const CString& file) { return Load(IDS_LOCAL_FILE_MISSING) + " " + file + "!"; }
 
-CString MsgPlayScheduledChannel(const CString& name) { return Load(IDS_PLAY_SCHEDULED_CHANNEL) + ": " + name; }
+CString MsgPlayScheduledChannel(const CString& name) { return Load(IDS_PLAY_SCHEDULED_CHANNEL) + ": " + Named(name); }
 
 CString MsgChannelAddedToGroup(const CString& name, const CString& group) {
-  return "The channel: " + name + " is added to group: " + group + "!";
+  return "The channel: " + Named(name) + " is added to group: " + group + "!";
 }
 
 CString MsgAddToGroupFailed(const CString& name, const CString& group) {
-  return "Failed to add channel: " + name + " to group: " + group + "!";
+  return "Failed to add channel: " + Named(name) + " to group: " + group + "!";
 }
 
 CString MsgAlreadyInGroup(const CString& name, const CString& group) {
-  return "Channel: " + name + " is already inside group: " + group + "!";
+  return "Channel: " + Named(name) + " is already inside group: " + group + "!";
 }
 
 CString MsgChannelAddedToOtherGroup(const CString& name, const CString& group) {
-  return "The channel: " + name + " is added to other group: " + group + "!";
+  return "The channel: " + Named(name) + " is added to other group: " + group + "!";
 }
 
-CString MsgPlayChannelQuestion(const CString& name) { return Load(IDS_PLAY_CHANNEL_QUESTION) + " " + name + "?"; }
+CString MsgPlayChannelQuestion(const CString& name) { return Load(IDS_PLAY_CHANNEL_QUESTION) + " " + Named(name) + "?"; }
 
 CString MsgChannelUnavailable(const CString& name) {
   // Lengths count bytes; Left never splits a UTF-8 sequence, so the cut may be a little shorter.
@@ -115,7 +122,7 @@ CString MsgChannelUnavailable(const CString& name) {
   return shown + " " + Load(IDS_CHANNEL_UNAVAILABLE);
 }
 
-CString MsgNotRecordable(const CString& name) { return name + " " + Load(IDS_NOT_RECORDABLE); }
+CString MsgNotRecordable(const CString& name) { return Named(name) + " " + Load(IDS_NOT_RECORDABLE); }
 
 CString MsgRecordingLimit(const CString& number) {
   return "Only maximum " + number + " recording processes are allowed at the same time!";

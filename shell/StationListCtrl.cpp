@@ -7,6 +7,7 @@
 #include "shell/MainDialog.h"
 #include "shell/StationListViewer.h"
 #include "shell/TabPagesViewer.h"
+#include "skin/ShownText.h"
 #include "ui/ClientDC.h"
 #include "ui/Cursor.h"
 #include "ui/Menu.h"
@@ -247,8 +248,10 @@ void CStationListCtrl::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
   if (strText.IsEmpty()) return;
   CClientDC dc(this);
   CFont* pOld = GetFont() ? dc.SelectObject(GetFont()) : nullptr;
-  int cx = dc.GetTextExtent(strText).cx;
+  // Whether the cell cuts the text off shows in the start that fills the cell.
+  const CRect rcText(0, 0, std::max(0, GetColumnWidth(nColumn) - kTextIndent), 1);
+  int cx = dc.GetTextExtent(FitShownText(&dc, strText, rcText, DT_SINGLELINE | DT_NOPREFIX)).cx;
   if (pOld) dc.SelectObject(pOld);
-  if (cx + kTextIndent <= GetColumnWidth(nColumn)) return;
+  if (cx <= rcText.Width()) return;
   AfxCopyErrorMessage(strText, pInfo->szText, (UINT)sizeof pInfo->szText);
 }

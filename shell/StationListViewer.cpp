@@ -4,6 +4,7 @@
 
 #include "dao/Dao.h"
 #include "database/ClientDBManager.h"
+#include "database/DatabaseUpdater.h"
 #include "database/DbTableId.h"
 #include "database/StationRecordset.h"
 #include "foundation/Constants.h"
@@ -13,6 +14,7 @@
 #include "shell/MainDialog.h"
 #include "shell/StationListCtrl.h"
 #include "skin/QuovantaMessageDlg.h"
+#include "skin/ShownText.h"
 #include "skin/SkinBitmap.h"
 #include "ui/DataExchange.h"
 #include "ui/ListCtrl.h"
@@ -326,6 +328,9 @@ void CStationListViewer::AddOrUpdateRow(int nOperation, CString strCategoryValue
                                         int nRow, CString strGenreName, int nSide) {
   CStationListCtrl* list = nSide == 0 ? m_pLeftList : nSide == 1 ? m_pRightList : nullptr;
   if (!list || !list->GetSafeHwnd()) return;
+  // A row holds no more of a name than a table update stores of one, whatever an older database
+  // holds: the list, its tips, menus and boxes then lay out no more than that.
+  strStationName = CutShownText(strStationName, CDatabaseUpdater::MAX_NAME_BYTES);
   if (nOperation == 0) {
     UpdateRow(list, strSN, strStationName, strStatusText, nRow);
     return;

@@ -7,6 +7,7 @@
 #include "playback/PlayerScreenViewer.h"
 #include "shell/MainDialog.h"
 #include "shell/TabPagesViewer.h"
+#include "skin/ShownText.h"
 #include "system/Module.h"
 #include "ui/Cursor.h"
 #include "ui/MessageBox.h"
@@ -154,7 +155,7 @@ void CHtmlCtrl::OnBeforeNavigate2(LPCSTR lpszURL, DWORD, LPCSTR, CByteArray&, LP
   m_bNavigate = TRUE;
   if (StartsNoCase(lpszURL, "app:")) {
     if (pbCancel) *pbCancel = TRUE;
-    if (bFromProgramPage) OnAppCmd(lpszURL + 4);
+    if (bFromProgramPage) OnAppCmd(CutShownText(lpszURL + 4, kMaxPageCommandBytes));
   }
 }
 

@@ -12,6 +12,9 @@
 inline constexpr const char* kAcceptedSites[3] = {"quovantero.com", "quovantero.net", "quovantero.tv"};
 // The longest station SN a page may name.
 inline constexpr int kMaxPageStationSN = 20;
+// The longest "app:" command a page may give, in bytes: a longer one is cut (with an ellipsis)
+// before it is run or shown.
+inline constexpr int kMaxPageCommandBytes = 256;
 
 class CHtmlCtrl : public CHtmlView {
   DECLARE_DYNCREATE(CHtmlCtrl)
@@ -25,7 +28,7 @@ class CHtmlCtrl : public CHtmlView {
   virtual void NavigateFiltered(LPCSTR lpszURL, DWORD dwFlags = 0, LPCSTR lpszTargetFrameName = nullptr,
                                 LPCSTR lpszHeaders = nullptr, LPVOID lpvPostData = nullptr, DWORD dwPostDataLen = 0);
   virtual void SetFullScreen(BOOL bFullScreen);
-  // The command after "app:".
+  // The command after "app:", at most kMaxPageCommandBytes of it.
   virtual void OnAppCmd(LPCSTR lpszWhat);
   void SetBrowserMode(BOOL bBrowserMode) { m_bBrowserMode = bBrowserMode; }
   void ShowScrollBarOf(int nBar, BOOL bShow = TRUE);

@@ -1,8 +1,12 @@
 #include "skin/QuovantaMessageDlg.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/FreeHelpers.h"
 #include "resource.h"
 #include "shell/MainDialog.h"
+#include "skin/ShownText.h"
 #include "skin/SkinBitmap.h"
 #include "ui/ClientDC.h"
 #include "ui/Cursor.h"
@@ -23,49 +27,113 @@ bool UpgradeStyle(int style) { return style >= 1 && style <= 5; }
 
 bool Blank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
+// No line the box breaks holds more than this: far more than a line of visible letters, so only
+// a word of letters without width (which fits any line) meets it.
+constexpr int kMaxLineBytes = 1024;
+
+// Breaks the long words of a text for a label of a given width, measuring in the DC's font.
+class CWordBreaker {
+ public:
+  CWordBreaker(CDC& dc, const CString& text, int nWidth) : m_dc(dc), m_text(text), m_nWidth(nWidth) {}
+
+  // The word text[i, end) as lines that fit, appended to out; at most nLines line ends are added.
+  // Returns the line ends added.
+  int Break(int i, int end, int nLines, CString& out) {
+    // The starts of the word's characters, and its end.
+    m_starts.clear();
+    for (int k = i; k < end; ++k)
+      if (((unsigned char)m_text[k] & 0xC0) != 0x80) m_starts.push_back(k);
+    m_starts.push_back(end);
+    const int chars = (int)m_starts.size() - 1;
+    int first = 0, added = 0;
+    while (first < chars) {
+      // The rest of the word is measured whole only when a line could hold it.
+      if (Bytes(first, chars) <= kMaxLineBytes && Fits(first, chars)) break;
+      if (added == nLines) return added;
+      const int fit = LongestFit(first, chars);
+      int cut = fit;
+      for (int k = fit; k > first + (fit - first) / 2; --k) {
+        const char c = m_text[m_starts[k] - 1];
+        if (c == '\\' || c == '/') {
+          cut = k;
+          break;
+        }
+      }
+      out += m_text.Mid(m_starts[first], Bytes(first, cut)) + "\r\n";
+      ++added;
+      first = cut;
+    }
+    out += m_text.Mid(m_starts[first], Bytes(first, chars));
+    return added;
+  }
+
+ private:
+  int Bytes(int from, int to) const { return m_starts[to] - m_starts[from]; }
+  bool Fits(int from, int to) const {
+    return m_dc.GetTextExtent(m_text.GetString() + m_starts[from], Bytes(from, to)).cx <= m_nWidth;
+  }
+  // The most characters from first on (at least one, at most kMaxLineBytes of them) that fit:
+  // lengths that double until one does not fit, then halving between the last two, so no start
+  // much longer than a line is measured.
+  int LongestFit(int first, int chars) const {
+    int limit = first + 1;
+    while (limit < chars && Bytes(first, limit + 1) <= kMaxLineBytes) ++limit;
+    int good = first + 1, bad = limit + 1;
+    for (int n = 1; good < limit;) {
+      n *= 2;
+      const int k = std::min(limit, first + n);
+      if (!Fits(first, k)) {
+        bad = k;
+        break;
+      }
+      good = k;
+    }
+    while (bad - good > 1) {
+      const int mid = good + (bad - good) / 2;
+      (Fits(first, mid) ? good : bad) = mid;
+    }
+    return good;
+  }
+
+  CDC& m_dc;
+  const CString& m_text;
+  const int m_nWidth;
+  std::vector<int> m_starts;
+};
+
 // The text with every word wider than the label (a file's path, an address) broken into lines
 // that fit, after a path separator where one is near, so that the label shows all of it rather
-// than its start and an ellipsis.
-CString BreakLongWords(CSkinLabel& label, const CString& text) {
+// than its start and an ellipsis. A line is found by measuring starts of a word not much longer
+// than it, so the work grows with the text, not with its square; once the lines fill the label,
+// the rest (which could not show) is left out.
+CString BreakLongWords(CSkinLabel& label, const CString& whole) {
   CRect rc;
   label.GetClientRect(&rc);
-  if (rc.Width() <= 0) return text;
+  if (rc.Width() <= 0) return whole;
+  const CString text = CutShownText(whole);
   CClientDC dc(&label);
   CFont font;
   LOGFONT lf = label.GetFontDescription();
   font.CreateFontIndirect(&lf);
   CFont* old = dc.SelectObject(&font);
-  auto fits = [&](const CString& s) { return dc.GetTextExtent(s).cx <= rc.Width(); };
-  auto lead = [](char c) { return ((unsigned char)c & 0xC0) != 0x80; };  // not inside a UTF-8 sequence
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  // The lines that show, and one more, so that the label still knows that more follows.
+  const int maxLines = rc.Height() / std::max<int>(1, tm.tmHeight) + 1;
+  CWordBreaker breaker(dc, text, rc.Width());
   CString out;
   const int n = text.GetLength();
-  for (int i = 0; i < n;) {
+  int lines = 0;
+  for (int i = 0; i < n && lines < maxLines;) {
     if (Blank(text[i])) {
+      lines += text[i] == '\n';
       out += text[i++];
       continue;
     }
     int end = i;
     while (end < n && !Blank(text[end])) ++end;
-    CString word = text.Mid(i, end - i);
+    lines += breaker.Break(i, end, maxLines - lines, out);
     i = end;
-    while (!fits(word)) {
-      int fit = 0;  // the longest start that fits, at least one character
-      for (int k = 1; k <= word.GetLength(); ++k) {
-        if (k < word.GetLength() && !lead(word[k])) continue;
-        if (fit && !fits(word.Left(k))) break;
-        fit = k;
-      }
-      int cut = fit;
-      for (int k = fit; k > fit / 2; --k)
-        if (word[k - 1] == '\\' || word[k - 1] == '/') {
-          cut = k;
-          break;
-        }
-      if (cut >= word.GetLength()) break;
-      out += word.Left(cut) + "\r\n";
-      word = word.Mid(cut);
-    }
-    out += word;
   }
   dc.SelectObject(old);
   return out;

@@ -6,6 +6,7 @@
 
 #include "foundation/ScreenHelpers.h"
 #include "skin/ControlToolTip.h"
+#include "skin/ShownText.h"
 #include "system/Shell.h"
 #include "ui/Cursor.h"
 #include "ui/PaintDC.h"
@@ -333,6 +334,8 @@ void CSkinLabel::OnPaint() {
   if (m_nFlashKind == 1 && !m_bFlashPhase) pDC->SetTextColor(m_hOwnBrush ? m_crBackground : RGB(0, 0, 0));
 
   UINT fmt = GetTextFormat(text);
+  // Only what the label can show is laid out, whatever the length of its text.
+  text = m_bRotated ? CutShownText(text) : FitShownText(pDC, text, rc, fmt);
   if (m_bRotated) {
     UINT oldAlign = pDC->SetTextAlign(TA_BASELINE);
     CPoint oldOrg = pDC->SetViewportOrg(rc.left + rc.Width() / 2, rc.top + rc.Height() / 2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "skin/ShownText.h"
 #include "skin/SkinBitmap.h"
 #include "ui/Cursor.h"
 #include "ui/Messages.h"
@@ -275,7 +276,8 @@ void CTaskbarNotifier::OnPaint() {
   CFont* pOldFont = font.GetSafeHandle() ? dc.SelectObject(&font) : nullptr;
   dc.SetTextColor(m_bMouseIsOver ? m_crSelectedTextColor : m_crNormalTextColor);
   dc.SetBkMode(TRANSPARENT);
-  dc.DrawText(m_strCaption, m_strCaption.GetLength(), &m_rcText, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+  const UINT format = DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS;
+  dc.DrawText(FitShownText(&dc, m_strCaption, m_rcText, format), &m_rcText, format);
   if (pOldFont) dc.SelectObject(pOldFont);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "res/resource.h"
+#include "skin/ShownText.h"
 #include "ui/ClientDC.h"
 
 IMPLEMENT_DYNAMIC(CTransparentListCtrl, CListCtrl)
@@ -157,7 +158,7 @@ void CTransparentListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     } else {
       pDC->SetTextColor(TextColourOf(strText));
     }
-    pDC->DrawText(strText, &rcText, kCellFormat);
+    pDC->DrawText(FitShownText(pDC, strText, rcText, kCellFormat), &rcText, kCellFormat);
   }
   pDC->RestoreDC(nSaved);
 }
@@ -178,7 +179,7 @@ void CTransparentListCtrl::DrawSubItem(CDC* pDC, int nItem, CRect rcCell, BOOL b
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(crText);
   CString strText = GetItemText(nItem, nSubItem);
-  pDC->DrawText(strText, &rcCell, kCellFormat);
+  pDC->DrawText(FitShownText(pDC, strText, rcCell, kCellFormat), &rcCell, kCellFormat);
 }
 
 void CTransparentListCtrl::PaintVisibleRows() {

@@ -2,8 +2,8 @@
 # Runs every benchmark in bench/, or only those named after the build folder (e.g. "database");
 # each prints our figure beside its anchor measured in the same run. QV_BENCH_STATIONS sets the
 # size of the catalogue the database, browser and update benchmarks generate (100,000 by default).
-# The playback, start-up, idle-program and memory benchmarks show windows, so they run on a private Xvfb that ends with
-# this script.
+# The playback, start-up, idle-program, memory and long-text benchmarks show windows, so they run on a private Xvfb
+# that ends with this script.
 set -uo pipefail
 BUILD_DIR=${1:-build}
 shift || true
@@ -37,7 +37,7 @@ for b in "$BUILD_DIR"/bench/bench_*; do
     [ $wanted == 1 ] || continue
   fi
   echo "== $(basename "$b")"
-  if [[ $(basename "$b") == bench_playback* || $(basename "$b") == bench_startup* || $(basename "$b") == bench_idle_program* || $(basename "$b") == bench_memory* ]]; then
+  if [[ $(basename "$b") == bench_playback* || $(basename "$b") == bench_startup* || $(basename "$b") == bench_idle_program* || $(basename "$b") == bench_memory* || $(basename "$b") == bench_longtext* ]]; then
     if [ -z "$display" ] && command -v Xvfb >/dev/null; then
       # Room for a bare player's window beside the program's frame (the playback benchmark).
       if start_xvfb "$SCRATCH/xvfb.log" 2560x1600; then

@@ -266,15 +266,25 @@ HDC NewDC(DcKind kind) {
 
 QFont FontOfDC(const DcObj* dc) { return FontOf((HFONT)dc->a.font); }
 
+std::atomic<std::atomic<size_t>*> g_textWatch{nullptr};
+
+// Every text call takes its text through here.
 QString Text(LPCSTR s, int c) {
   if (!s) return QString();
   if (c < 0) c = (int)std::strlen(s);
+  if (std::atomic<size_t>* watch = g_textWatch.load(std::memory_order_relaxed)) {
+    size_t seen = watch->load();
+    while ((size_t)c > seen && !watch->compare_exchange_weak(seen, (size_t)c)) {
+    }
+  }
   return QString::fromUtf8(s, c);
 }
 
 }  // namespace
 
 namespace qvgdi {
+
+void WatchTextLengths(std::atomic<size_t>* pLongest) { g_textWatch.store(pLongest); }
 
 QColor ToQColor(COLORREF cr) { return C(cr); }
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }

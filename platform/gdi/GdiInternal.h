@@ -8,6 +8,8 @@
 #include <QRegion>
 #include <QSize>
 
+#include <atomic>
+#include <cstddef>
 #include <vector>
 
 #include "gdi/GdiTypes.h"
@@ -54,5 +56,9 @@ QString MapFaceName(const char* faceName);
 // Brushes and pens.
 BOOL BrushColor(HBRUSH hbr, COLORREF* pColor);  // FALSE for a null or pattern brush
 BOOL IsValidObject(HGDIOBJ h);
+
+// For tests: while set, the longest text (in bytes) handed to a DC's text calls (measured or
+// drawn) is kept in *pLongest. nullptr stops it.
+void WatchTextLengths(std::atomic<size_t>* pLongest);
 
 }  // namespace qvgdi

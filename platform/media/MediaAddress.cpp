@@ -235,6 +235,8 @@ void ForEachAsxElement(const std::string& text, const std::string& address, F&& 
       } else if (titleText != std::string::npos) {
         AsxElement e{AsxElement::kTitle, inEntry};
         e.value = Trim(Unescape(text.substr(titleText, tag.begin - titleText)));
+        if (e.value.size() > kMaxPlaylistTitleBytes)
+          e.value.resize((size_t)AfxUtf8CutPosition(e.value.data(), (int)e.value.size(), (int)kMaxPlaylistTitleBytes));
         titleText = std::string::npos;
         onElement(e);
       }
@@ -261,10 +263,11 @@ void ForEachAsxElement(const std::string& text, const std::string& address, F&& 
     }
     if (tag.name == "param") {
       const std::string* name = tag.Attribute("name");
-      if (!name) return;
+      if (!name || name->size() > kMaxAddressBytes) return;
       AsxElement e{AsxElement::kParam, inEntry};
       e.name = *name;
       if (const std::string* value = tag.Attribute("value")) e.value = *value;
+      if (e.value.size() > kMaxAddressBytes) return;
       onElement(e);
       return;
     }
@@ -278,7 +281,7 @@ void ForEachAsxElement(const std::string& text, const std::string& address, F&& 
 MediaAddress ClassifyAddress(const CString& address) {
   MediaAddress result;
   std::string s = Trim(std::string((LPCSTR)address));
-  if (s.empty()) return result;
+  if (s.empty() || s.size() > kMaxAddressBytes) return result;
   std::string lower = Lower(s);
   std::string local;
   if (StartsWith(lower, "file:\\\\")) {

@@ -16,6 +16,12 @@ inline constexpr size_t kMaxPlaylistBytes = 1024 * 1024;
 inline constexpr size_t kMaxPlaylistEntries = 256;
 inline constexpr int kMaxPlaylistDepth = 3;
 inline constexpr size_t kMaxPlaylistReads = 32;
+// The longest address a control takes, in bytes (a station's, or a playlist's reference): a longer
+// one is refused, since no stream needs it and a cut one would point elsewhere. A playlist's
+// title is read up to kMaxPlaylistTitleBytes (a longer one is cut at the start of a character);
+// a parameter whose name or value is longer than an address is left out.
+inline constexpr size_t kMaxAddressBytes = 4096;
+inline constexpr size_t kMaxPlaylistTitleBytes = 512;
 
 enum class AddressKind { kRefused, kStream, kLocalFile, kLocalPlaylist, kRemotePlaylist };
 
@@ -28,7 +34,8 @@ struct MediaAddress {
 // local path; "mms://" goes to FFmpeg's "mmsh://", "mmst://" and "mmsh://" stay; http, https,
 // rtsp and rtmp play as they are. Addresses whose path ends in .asx, .wax, .wvx or .m3u are
 // playlists, and so may be an http address of a script (.php, .asp, .aspx, .cgi, .pl, .jsp, .cfm):
-// what it is shows only in its answer. Anything else (another scheme, a relative path, an empty text) is refused.
+// what it is shows only in its answer. Anything else (another scheme, a relative path, an empty
+// text, an address longer than kMaxAddressBytes) is refused.
 MediaAddress ClassifyAddress(const CString& address);
 
 // A reference (an href, a playlist line) as an absolute address: one with a scheme as it is, one

@@ -1,7 +1,9 @@
 #include "ui/Menu.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 #include <map>
 #include <memory>
@@ -94,9 +96,23 @@ void Collect(HMENU h, int level, std::vector<AFX_MODAL_MENU_ITEM>& out) {
   }
 }
 
-QString QtText(const CString& s) {
+// An item's text is laid out to measure the menu, so one of any length (a station's name) is cut
+// to the part that can show: at most this many bytes of it, and no wider than two thirds of the
+// screen, ending in an ellipsis.
+constexpr int kMaxItemBytes = 1024;
+
+QString QtText(const CString& s, const QMenu* qm) {
   // "&&" stays a literal ampersand in both; a tab separates the accelerator text.
-  return QString::fromUtf8(s.GetString());
+  const int tab = s.Find('\t');
+  const CString label = tab < 0 ? s : s.Left(tab);
+  const QString accelerator = tab < 0 ? QString() : QString::fromUtf8(s.Mid(tab).GetString());
+  QString text = QString::fromUtf8(label.Left(kMaxItemBytes).GetString());
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int width = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
+  const QString shown = qm->fontMetrics().elidedText(text, Qt::ElideRight, width, Qt::TextShowMnemonic);
+  if (shown != text || label.GetLength() > kMaxItemBytes)
+    text = shown == text ? text + QChar(0x2026) : shown;
+  return text + accelerator;
 }
 
 void Fill(QMenu* qm, HMENU h) {
@@ -108,12 +124,12 @@ void Fill(QMenu* qm, HMENU h) {
       continue;
     }
     if (it.sub) {
-      QMenu* sub = qm->addMenu(QtText(it.text));
+      QMenu* sub = qm->addMenu(QtText(it.text, qm));
       sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
       Fill(sub, it.sub);
       continue;
     }
-    QAction* a = qm->addAction(QtText(it.text));
+    QAction* a = qm->addAction(QtText(it.text, qm));
     a->setData(it.id);
     a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
     if (it.flags & MF_CHECKED) {

@@ -3,6 +3,7 @@
 // an update cancelled from another thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <map>
@@ -779,6 +780,80 @@ TEST_F(DatabaseUpdaterTest, AnAnswerLongerThanTheLimitIsCutAndTheLogSaysSo) {
   EXPECT_EQ(updater.m_lRefusedRows, 6);
   EXPECT_NE(log.find("6 rows refused beyond the first 4"), std::string::npos) << log;
   EXPECT_EQ(Stations(manager).size(), 2u) << "the first four rows: two new, two updates of nothing";
+}
+
+// No real station needs more than a few hundred bytes for its name: a longer name or comment is
+// cut at the start of a character, and a code or an address past its limit refuses the row (cut,
+// it would name another row or point elsewhere). The log says so once for the answer.
+TEST_F(DatabaseUpdaterTest, TextsPastTheirLimitsAreCutOrRefuseTheirRow) {
+  const int name = CDatabaseUpdater::MAX_NAME_BYTES, address = CDatabaseUpdater::MAX_ADDRESS_BYTES;
+  const int comment = CDatabaseUpdater::MAX_COMMENT_BYTES, code = CDatabaseUpdater::MAX_CODE_BYTES;
+  const std::string a511(name - 1, 'a'), a510(name - 2, 'a');
+  const std::string stream = "mms://127.0.0.1/";
+  struct Case {
+    std::string field, value;
+    std::string stored;  // "" when the row is refused
+  } cases[] = {
+      {"name", std::string(name, 'n'), std::string(name, 'n')},
+      {"name", std::string(name + 1, 'n'), std::string(name, 'n')},
+      {"name", a511 + "\xC3\xA9", a511},                       // a two-byte letter across the limit
+      {"name", a510 + "\xE2\x82\xAC", a510},                   // a three-byte one
+      {"name", std::string(8 * 1024 * 1024, 'n'), std::string(name, 'n')},
+      {"comments", std::string(comment + 1, 'c'), std::string(comment, 'c')},
+      {"stream", stream + std::string(address - stream.size(), 's'), stream + std::string(address - stream.size(), 's')},
+      {"stream", stream + std::string(address + 1 - stream.size(), 's'), ""},
+      {"web", "http://127.0.0.1/" + std::string(address, 'w'), ""},
+      {"category", std::string(code + 1, 'C'), ""},
+      {"category", std::string(code, 'C'), std::string(code, 'C')},
+  };
+  MakeDatabase({});
+  UpdateTable t;
+  t.version = 11;
+  std::vector<std::string> sns;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    sns.push_back("SSN" + std::to_string(300 + i));
+    CStationRecord r = StationRow(sns.back(), "Short");
+    r.UserComments = "Fine";
+    CString& field = c.field == "name" ? r.StationName : c.field == "comments" ? r.UserComments
+                     : c.field == "stream" ? r.StreamURL : c.field == "web" ? r.WebURL : r.CategorySN;
+    field = c.value.c_str();
+    t.stations.push_back({r, 0, {}});
+  }
+  m_server.SetTable("Station", t);
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  testing::internal::CaptureStderr();
+  const Outcome o = UpdateStations(updater, 10);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(o.fetched && o.applied && o.saved);
+  EXPECT_EQ(updater.m_lRefusedRows, 3);
+
+  std::unique_ptr<CDaoRecordset> set(manager.OpenRecordset(2, "SELECT * FROM Station"));
+  ASSERT_NE(set, nullptr);
+  std::map<std::string, std::string> stored;
+  for (auto* s = static_cast<CStationRecordset*>(set.get()); !s->IsEOF(); s->MoveNext()) {
+    const std::string sn = s->m_StationSN.str();
+    const size_t i = std::find(sns.begin(), sns.end(), sn) - sns.begin();
+    ASSERT_LT(i, std::size(cases)) << sn;
+    const std::string& f = cases[i].field;
+    stored[sn] = (f == "name" ? s->m_StationName : f == "comments" ? s->m_UserComments
+                  : f == "stream" ? s->m_StreamURL : f == "web" ? s->m_WebURL : s->m_CategorySN).str();
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string label = cases[i].field + " of " + std::to_string(cases[i].value.size()) + " bytes";
+    if (cases[i].stored.empty()) {
+      EXPECT_EQ(stored.count(sns[i]), 0u) << label << " refuses its row";
+    } else {
+      ASSERT_EQ(stored.count(sns[i]), 1u) << label;
+      EXPECT_EQ(stored[sns[i]], cases[i].stored) << label;
+    }
+  }
+  // One line for the answer, with the count of each.
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("3 rows refused for a code longer than 64 bytes or an address longer than 4096"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("5 texts cut"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "resource.h"
 #include "system/Resources.h"
 
@@ -130,6 +132,31 @@ TEST(MessageTextsTest, ChannelUnavailableCutsLongNamesWithoutSplittingACharacter
        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
   };
   for (const Case& c : cases) EXPECT_EQ(MsgChannelUnavailable(c.name), CString(c.shown) + tail) << c.name;
+}
+
+// A message names a station by at most the first 128 bytes of its name, so that the rest of the
+// message still shows in its box whatever the name's length.
+TEST(MessageTextsTest, MessagesNamingAStationCutALongNameWithoutSplittingACharacter) {
+  const std::string a128(128, 'a'), a127(127, 'a');
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {a128, a128},
+      {a128 + "b", a128 + "..."},
+      {a127 + "\xC3\xA9", a127 + "..."},  // bytes 128-129 are one character
+      {std::string(128000, 'n'), std::string(128, 'n') + "..."},
+  };
+  for (const Case& c : cases) {
+    const CString name(c.name.c_str());
+    const std::string shown = c.shown;
+    EXPECT_EQ(std::string(MsgChannelAddedToGroup(name, "Favourites")), "The channel: " + shown + " is added to group: Favourites!");
+    EXPECT_EQ(std::string(MsgAddToGroupFailed(name, "Favourites")), "Failed to add channel: " + shown + " to group: Favourites!");
+    EXPECT_EQ(std::string(MsgAlreadyInGroup(name, "F")), "Channel: " + shown + " is already inside group: F!");
+    EXPECT_EQ(std::string(MsgChannelAddedToOtherGroup(name, "F")), "The channel: " + shown + " is added to other group: F!");
+    EXPECT_EQ(std::string(MsgPlayScheduledChannel(name)), "Program is going to play scheduled channel: " + shown);
+    EXPECT_EQ(std::string(MsgPlayChannelQuestion(name)), "Do you wish to play channel: " + shown + "?");
+    EXPECT_EQ(std::string(MsgNotRecordable(name)), shown + " is currently not available to be recorded.");
+  }
 }
 
 TEST(MessageTextsTest, ListModeTitlesCoverModesOneToEight) {

@@ -901,6 +901,49 @@ TEST(MediaAddress, PlaylistsGiveTheirEntriesInOrderAndBounded) {
   EXPECT_TRUE(qvmedia::ReadPlaylist(big, "/tmp/l.m3u").empty());
 }
 
+// No stream needs an address of more than 4 KB, and a cut one would point elsewhere: a longer one
+// is refused, as a station's address and as a playlist's entry of every form. A title is cut at
+// the start of a character, a parameter past an address's length left out.
+TEST(MediaAddress, AddressesPastTheirBoundAreRefusedAndTitlesCut) {
+  const std::string head = "http://a.invalid/";
+  const std::string longest = head + std::string(qvmedia::kMaxAddressBytes - head.size(), 'x');
+  const std::string over = longest + "x";
+  EXPECT_EQ(qvmedia::ClassifyAddress(longest.c_str()).url, longest);
+  EXPECT_EQ(qvmedia::ClassifyAddress(over.c_str()).kind, qvmedia::AddressKind::kRefused);
+  const struct {
+    const char* form;
+    std::string text, address;
+  } lists[] = {
+      {"m3u", longest + "\n" + over + "\n", "/tmp/l.m3u"},
+      {"reference", "[Reference]\nRef1=" + longest + "\nRef2=" + over + "\n", "/tmp/l.asx"},
+      {"asx", "<asx><entry><ref href=\"" + longest + "\"/><ref href=\"" + over + "\"/></entry></asx>", "/tmp/l.asx"},
+  };
+  for (const auto& l : lists)
+    EXPECT_EQ(qvmedia::ReadPlaylist(l.text, l.address), std::vector<std::string>{longest}) << l.form;
+  EXPECT_EQ(qvmedia::ReadRam(longest + "\n" + over + "\n"), std::vector<std::string>{longest});
+
+  const size_t title = qvmedia::kMaxPlaylistTitleBytes;
+  const std::string entry = "<entry><ref href=\"http://n.invalid/1\"/></entry>";
+  struct Case {
+    std::string title, written;
+  } cases[] = {
+      {std::string(title, 't'), std::string(title, 't')},
+      {std::string(title + 1, 't'), std::string(title, 't')},
+      {std::string(title - 1, 't') + "\xC3\xA9", std::string(title - 1, 't')},  // a letter across the bound
+      {std::string(1000000, 't'), std::string(title, 't')},
+  };
+  for (const Case& c : cases) {
+    const std::string written =
+        qvmedia::WriteNetworkAsx("<asx><title>" + c.title + "</title>" + entry + "</asx>", "http://h.invalid/l.asx", nullptr);
+    EXPECT_EQ(written, "<asx version=\"3.0\">\n<title>" + c.written + "</title>\n<entry>\n<ref href=\"http://n.invalid/1\"/>\n"
+                       "</entry>\n</asx>\n") << c.title.size();
+  }
+  const std::string params = "<asx><entry><param name=\"a\" value=\"" + std::string(qvmedia::kMaxAddressBytes + 1, 'v') +
+                             "\"/><param name=\"b\" value=\"ok\"/><ref href=\"http://n.invalid/1\"/></entry></asx>";
+  EXPECT_EQ(qvmedia::WriteNetworkAsx(params, "http://h.invalid/l.asx", nullptr),
+            "<asx version=\"3.0\">\n<entry>\n<param name=\"b\" value=\"ok\"/>\n<ref href=\"http://n.invalid/1\"/>\n</entry>\n</asx>\n");
+}
+
 class MediaPlaylistFile : public qvtest::DataRootTest {};
 
 TEST(MediaPlaylist, PlaylistsNamedByPlaylistsAreFollowedThreeLevelsAndTwoHundredFiftySixEntries) {

@@ -11,7 +11,9 @@
 #include "shell/ShellTestSupport.h"
 #include "shell/StationListCtrl.h"
 #include "shell/StationListViewer.h"
+#include "skin/ShownText.h"
 #include "skin/SkinLabel.h"
+#include "testing/GdiTextWatch.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 #include "ui/Ui.h"
@@ -249,6 +251,40 @@ TEST_F(StationListCtrlTest, TheListTakesBackTheBrowsersLastRowWithTheFocus) {
   qvtest::Pump(10);
   EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), 3);
   EXPECT_EQ(list->GetItemState(3, LVIS_FOCUSED), (UINT)LVIS_FOCUSED);
+}
+
+// Adding a station named with 128,000 letters, or with 8,000 zero-width spaces, to the favourites:
+// the box names it by the start of its name and comes up at once, laying out no more than it shows.
+TEST_F(StationListCtrlTest, TheFavouritesBoxOfAStationWithAnEndlessNameNamesItByItsStart) {
+  std::string zeroWidth;
+  for (int i = 0; i < 8000; ++i) zeroWidth += "\xE2\x80\x8B";
+  const struct {
+    const char* label;
+    std::string name, shown;
+  } cases[] = {
+      {"128,000 letters", std::string(128000, 'W'), std::string(128, 'W') + "..."},
+      {"8,000 zero-width spaces", zeroWidth, zeroWidth.substr(0, 126) + "..."},  // whole characters only
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    list->SetItemText(1, 1, c.name.c_str());
+    qvtest::Pump(10);
+    ModalAnswers::Reset();
+    ModalAnswers::Answer(ID_STATION_ADD_TO_FAVOURITES);
+    boxes.clear();
+    ReadNextBox();
+    qvtest::GdiTextWatch watch;
+    CPoint pt = InRow(1, 40 + 12 * (int)(&c - cases));
+    qvtest::MousePress(list, pt.x, pt.y, true);
+    qvtest::MouseRelease(list, pt.x, pt.y, true);
+    qvtest::Pump(10);
+    ASSERT_EQ(boxes.size(), 1u);
+    CString shown(boxes[0].c_str());
+    shown.Replace("\r\n", "");  // the box breaks a word wider than its text into lines
+    EXPECT_EQ(std::string(shown), "The channel: " + c.shown + " is added to group: Favourites!");
+    EXPECT_GT(watch.Longest(), 0u);
+    EXPECT_LE(watch.Longest(), (size_t)SHOWN_TEXT_MAX_BYTES + 3);
+  }
 }
 
 }  // namespace

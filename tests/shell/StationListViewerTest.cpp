@@ -10,16 +10,20 @@
 #include <vector>
 
 #include "database/ClientDBManager.h"
+#include "database/DatabaseUpdater.h"
 #include "database/StationRecordset.h"
 #include "foundation/Constants.h"
 #include "foundation/RegistryKey.h"
 #include "helpers/DataRoot.h"
 #include "helpers/FixtureDatabase.h"
+#include "helpers/UpdateServer.h"
 #include "resource.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/StationListCtrl.h"
 #include "shell/StationListViewer.h"
 #include "shell/TabPagesViewer.h"
+#include "skin/ShownText.h"
+#include "testing/GdiTextWatch.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ScreenTesting.h"
 
@@ -484,6 +488,83 @@ TEST_F(StationListViewerTest, SortingRunsTheStatementAgainInTheOrderAsked) {
     EXPECT_EQ(Left().GetItemCount(), 3);
   }
   EXPECT_EQ(viewer->m_strStatement, statement) << "the stored statement stays";
+}
+
+// A station named with 8 MB, whether a table update from the server brought it or an older program
+// stored it: the row holds only the start of the name, every paint of the list (the page, the
+// pointer over the row, the row selected with the focus) and the cell's tip lays out no more than
+// that, and the cell shows what a name of its first few hundred letters shows.
+TEST_F(StationListViewerTest, AStationNamedWithEightMegabytesPaintsAsTheStartOfItsName) {
+  const std::string huge(8 * 1024 * 1024, 'n');
+  const int kept = CDatabaseUpdater::MAX_NAME_BYTES;
+  struct Shown {
+    qvtest::Picture cell;
+    size_t longestText = 0;
+    std::string tip;
+  };
+  // Lists the genre and paints it, with the pointer over the row and then with the row selected.
+  auto show = [&]() {
+    Shown s;
+    EXPECT_TRUE(Genre5());
+    EXPECT_EQ(Left().GetItemCount(), 1);
+    EXPECT_LE(Left().GetItemText(0, 1).GetLength(), kept + 3) << "the row holds the start of the name";
+    qvtest::GdiTextWatch watch;
+    CRect row;
+    Left().GetItemRect(0, &row, LVIR_BOUNDS);
+    CRect cell(row.left + Left().GetColumnWidth(0), row.top, 0, row.bottom);
+    cell.right = cell.left + Left().GetColumnWidth(1);
+    { qvtest::GrabbedWindow shot(&Left()); s.cell = shot.Copy(cell.left, cell.top, cell.Width(), cell.Height()); }
+    qvtest::MouseMove(&Left(), cell.left + 40, cell.top + 3);
+    qvtest::Pump(10);
+    qvtest::MouseClick(&Left(), cell.left + 40, cell.top + 3);
+    qvtest::Pump(10);
+    EXPECT_EQ(Left().GetNextItem(-1, LVNI_SELECTED), 0);
+    { qvtest::GrabbedWindow selected(&Left()); }
+    NMTTDISPINFO tip{};
+    tip.hdr.hwndFrom = Left().GetSafeHwnd();
+    tip.hdr.idFrom = (UINT_PTR)Left().OnToolHitTest(CPoint(cell.left + 40, cell.top + 3), nullptr);
+    tip.hdr.code = TTN_NEEDTEXT;
+    Left().SendMessage(WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+    s.tip = tip.szText;
+    s.longestText = watch.Longest();
+    return s;
+  };
+
+  // What a name of 600 letters shows.
+  Open({Insert({"SSN5001", std::string(600, 'n')})});
+  const Shown reference = show();
+  ASSERT_FALSE(reference.cell.IsNull());
+  EXPECT_EQ(reference.tip, std::string(sizeof(NMTTDISPINFO::szText) - 1, 'n')) << "the cell cuts it off";
+
+  // Brought by a table update from the update server.
+  Open({});
+  qvtest::UpdateServer server;
+  qvtest::UpdateTable table;
+  table.version = 2;
+  CStationRecord r = qvtest::StationRow("SSN5001", huge);
+  r.GenreID = 5;
+  r.UserComments = "A station with a long name";
+  table.stations.push_back({r, 0, {}});
+  server.SetTable("Station", table);
+  {
+    CDatabaseUpdater updater(&viewer->m_manager);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(updater.FetchStationUpdates(server.ConnectorUrl().c_str(), "", "-1"));
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(updater.ApplyStationUpdates());
+  }
+  // Stored by an older program, which kept names as they came.
+  const std::vector<std::string> stored = {Insert({"SSN5001", huge})};
+
+  for (int source = 0; source < 2; ++source) {
+    SCOPED_TRACE(source == 0 ? "from the update server" : "stored by an older program");
+    if (source == 1) Open(stored);
+    const Shown s = show();
+    EXPECT_LE(s.longestText, (size_t)kept + 3) << "no more than the start of the name is laid out";
+    EXPECT_GT(s.longestText, 0u);
+    EXPECT_EQ(s.cell.CountChanged(reference.cell), 0) << "the cell shows what the start of the name shows";
+    EXPECT_EQ(s.tip, reference.tip);
+  }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "resource.h"
 #include "shell/MainDialog.h"
 #include "skin/QuovantaMessageDlg.h"
+#include "skin/ShownText.h"
 #include "skin/SkinTestSupport.h"
+#include "testing/GdiTextWatch.h"
 #include "testing/ModalAnswers.h"
 #include "testing/ShellSeam.h"
 #include "ui/Ui.h"
@@ -202,6 +204,40 @@ TEST_F(QuovantaMessageDlgTest, ALongPathIsShownWholeOverLinesThatFit) {
     EXPECT_EQ(joined, message);
     EXPECT_LE(needed.Width(), label.Width()) << "no line is wider than the box, so none ends in an ellipsis";
     EXPECT_LE(needed.Height(), label.Height()) << "every line is in the box";
+  }
+}
+
+// A text of any length comes up at once: the box breaks and lays out only as much of it as it
+// shows, and shows its start.
+TEST_F(QuovantaMessageDlgTest, ATextOfAnyLengthIsLaidOutOnlyAsFarAsTheBoxShowsIt) {
+  std::string zeroWidth;
+  for (int i = 0; i < 8000; ++i) zeroWidth += "\xE2\x80\x8B";
+  std::string words;
+  while (words.size() < 300000) words += "ab ";
+  const struct {
+    const char* label;
+    std::string text;
+  } cases[] = {
+      {"128,000 letters", std::string(128000, 'W')},
+      {"8,000 zero-width spaces", zeroWidth},
+      {"100,000 short words", words},
+  };
+  const CString start = "Program cannot find the local file: ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CQuovantaMessageDlg box(nullptr, start + c.text.c_str() + "!", 0, 0, 0);
+    qvtest::GdiTextWatch watch;
+    CString shown;
+    Run(box, [&](CWnd* dlg) {
+      shown = static_cast<CSkinLabel*>(dlg->GetDlgItem(IDC_MESSAGE_TEXT))->GetLabelText();
+      qvtest::GrabbedWindow painted(dlg);
+      EXPECT_FALSE(painted.IsNull());
+      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MESSAGE_CLOSE, BN_CLICKED));
+    });
+    EXPECT_GT(watch.Longest(), 0u);
+    EXPECT_LE(watch.Longest(), (size_t)SHOWN_TEXT_MAX_BYTES + 3) << "no more than a label shows is measured";
+    EXPECT_LE(shown.GetLength(), SHOWN_TEXT_MAX_BYTES + 3);
+    EXPECT_EQ(shown.Left(start.GetLength() + 3), start + c.text.substr(0, 3).c_str());
   }
 }
 

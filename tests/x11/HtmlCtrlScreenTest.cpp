@@ -370,21 +370,26 @@ TEST_F(HtmlCtrlScreenTest, AppCommandsRunFromTheProgramsPagesOnly) {
   app.m_pMainWnd = &main;
   // (Minimising and the beep have no effect a bare X server shows: the command reaching its
   // handler, and no box, is what is seen of them.)
+  // A command past its bound reaches the handler and the box cut, with an ellipsis.
+  const std::string endless(100000, 'W');
+  const std::string cut = endless.substr(0, kMaxPageCommandBytes) + "\xE2\x80\xA6";
   struct Case {
-    const char* command;
+    std::string command;
     bool fromHelpPage;
     const char* box;  // the text of the "Unexpected Command" box, nullptr for none
+    std::string reached = "";  // the command the handler gets, when not the command itself
   } cases[] = {
       {"Beep", true, nullptr},
       {"minimise", true, "minimise"},
       {"Hello", true, "Hello"},
       {"Minimise", true, nullptr},
+      {endless, true, cut.c_str(), cut},
       {"Minimise", false, nullptr},
       {"Hello", false, nullptr},
   };
   int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(c.command.substr(0, 20));
     m_ctrl.navigations.clear();
     m_ctrl.commands.clear();
     qvtest::ModalAnswers::Reset();
@@ -401,7 +406,7 @@ TEST_F(HtmlCtrlScreenTest, AppCommandsRunFromTheProgramsPagesOnly) {
     m_ctrl.NavigateFiltered(url.c_str());
     ASSERT_TRUE(qvtest::PumpUntil([&] { return m_ctrl.Saw(address); }, kLoadMs));
     EXPECT_EQ(m_ctrl.commands.empty(), !c.fromHelpPage);
-    for (const std::string& cmd : m_ctrl.commands) EXPECT_EQ(cmd, c.command);
+    for (const std::string& cmd : m_ctrl.commands) EXPECT_EQ(cmd, c.reached.empty() ? c.command : c.reached);
     const auto& asked = qvtest::ModalAnswers::Asked();
     if (c.box) {
       ASSERT_FALSE(asked.empty());
