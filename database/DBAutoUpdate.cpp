@@ -183,6 +183,9 @@ void CDBAutoUpdate::StepMachine() {
       if (!IsMerging()) m_nState = DB_AUTO_REREAD;
       break;
     case DB_AUTO_REREAD:
+      // The cycle's answer is merged: its rows, a gigabyte for the largest, go now, not at the
+      // next check an hour on.
+      m_updater.ReleaseRows();
       if (pManager) pManager->m_bReloadAutoUpdateFreq = TRUE;
       ReadLocalState();
       m_nState = DB_AUTO_WAITING;

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <utility>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "database/BannerRecordSet.h"
@@ -19,6 +21,7 @@
 #include "foundation/FreeHelpers.h"
 #include "inet/WinInet.h"
 #include "system/DataRoot.h"
+#include "system/LocalMemory.h"
 
 namespace {
 
@@ -293,6 +296,7 @@ BOOL FetchTable(CXmlWebDocument& doc, const CString& strUrl, const char* pszTabl
   // The rows are in the lists now; the text and its elements are not needed any more.
   doc.ResetPos();
   doc.ParseText("");
+  doc.m_strRawText.Empty();
   if (lVersion < 0 || lVersion > CDatabaseUpdater::MAX_VERSION) {
     // A version that does not fit the table's column would wrap; the answer is a bad one.
     CString what;
@@ -669,22 +673,12 @@ CDatabaseUpdater::CDatabaseUpdater(CClientDBManager* pDBManager)
 CDatabaseUpdater::~CDatabaseUpdater() {
   m_bInSlice = FALSE;
   Reset();
+  if (m_releaser.joinable()) m_releaser.join();
 }
 
 BOOL CDatabaseUpdater::Reset() {
-  // A merge holds the lists: it ends (rolled back) first.
-  StopMerge();
+  ReleaseRows();
   ResetDocument();
-  m_StationList0.RemoveAll();
-  m_StationList1.RemoveAll();
-  m_StationTypeList0.RemoveAll();
-  m_StationTypeList1.RemoveAll();
-  m_CategoryList0.RemoveAll();
-  m_CategoryList1.RemoveAll();
-  m_PlayerTypeList0.RemoveAll();
-  m_PlayerTypeList1.RemoveAll();
-  m_BannerTargetList0.RemoveAll();
-  m_BannerTargetList1.RemoveAll();
   m_lStationVersion = m_lStationTypeVersion = m_lBannerTargetVersion = m_lPlayerTypeVersion = m_lCategoryVersion = 1;
   m_lUpdateInterval = 20;
   m_lRefusedRows = 0;
@@ -694,9 +688,50 @@ BOOL CDatabaseUpdater::Reset() {
   return TRUE;
 }
 
+void CDatabaseUpdater::ReleaseRows() {
+  // A merge holds the lists: it ends first.
+  StopMerge();
+  struct Rows {
+    CList<CStationRecord, CStationRecord&> station0, station1;
+    CList<CStationTypeRecord, CStationTypeRecord&> stationType0, stationType1;
+    CList<CCategoryRecord, CCategoryRecord&> category0, category1;
+    CList<CPlayerTypeRecord, CPlayerTypeRecord&> playerType0, playerType1;
+    CList<CBannerTargetRecord, CBannerTargetRecord&> bannerTarget0, bannerTarget1;
+  };
+  auto rows = std::make_unique<Rows>();
+  rows->station0.Swap(m_StationList0);
+  rows->station1.Swap(m_StationList1);
+  rows->stationType0.Swap(m_StationTypeList0);
+  rows->stationType1.Swap(m_StationTypeList1);
+  rows->category0.Swap(m_CategoryList0);
+  rows->category1.Swap(m_CategoryList1);
+  rows->playerType0.Swap(m_PlayerTypeList0);
+  rows->playerType1.Swap(m_PlayerTypeList1);
+  rows->bannerTarget0.Swap(m_BannerTargetList0);
+  rows->bannerTarget1.Swap(m_BannerTargetList1);
+  if (rows->station0.IsEmpty() && rows->station1.IsEmpty() && rows->stationType0.IsEmpty() &&
+      rows->stationType1.IsEmpty() && rows->category0.IsEmpty() && rows->category1.IsEmpty() &&
+      rows->playerType0.IsEmpty() && rows->playerType1.IsEmpty() && rows->bannerTarget0.IsEmpty() &&
+      rows->bannerTarget1.IsEmpty())
+    return;
+  // A million rows take a quarter of a second to free, which the window would wait for; and their
+  // millions of small blocks stay with the process unless given back.
+  const auto release = [](std::unique_ptr<Rows> held) {
+    held.reset();
+    HeapCompact(GetProcessHeap(), 0);
+  };
+  if (m_releaser.joinable()) m_releaser.join();
+  try {
+    m_releaser = std::thread(release, std::move(rows));
+  } catch (const std::system_error&) {
+    release(std::move(rows));
+  }
+}
+
 void CDatabaseUpdater::ResetDocument() {
   m_Document.ResetPos();
   m_Document.ParseText("");
+  m_Document.m_strRawText.Empty();
 }
 
 CString CDatabaseUpdater::BuildRequestUrl(const CString& strAddress, const CString& strGuid, const CString& strVersion,

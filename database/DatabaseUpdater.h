@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "core/Afx.h"
 #include "core/Collections.h"
@@ -49,6 +50,10 @@ class CDatabaseUpdater {
 
   BOOL Reset();
   void ResetDocument();
+  // Lets the answer's rows go (a merge under way ends first) and gives their memory back to the
+  // system, on a thread of its own so the caller never waits for a million rows to be freed; the
+  // versions and the interval stay. The owners call it once the rows are merged.
+  void ReleaseRows();
 
   // Any thread: the fetch in flight ends within moments and every fetch after it fails at
   // once, as a failed fetch does (version 0, empty lists, so nothing is merged and the local
@@ -169,4 +174,6 @@ class CDatabaseUpdater {
   std::unique_ptr<CTableMerge> m_pMerge;
   BOOL m_bInSlice = FALSE;  // a slice runs: a message box's loop may call in again
   BOOL m_bMergeResult = FALSE;
+  // Frees the rows let go by the last release; joined before the next one and at the end.
+  std::thread m_releaser;
 };

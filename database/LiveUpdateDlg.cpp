@@ -455,6 +455,8 @@ void CLiveUpdateDlg::EndMergeStep() {
     if (m_updater.SaveStationVersion()) m_lTableVersions[kStationIndex] = m_updater.m_lStationVersion;
   }
   m_nMergeStep = 0;
+  // Merged: the answer's rows go now, not with the dialog.
+  m_updater.ReleaseRows();
   if (m_bStationsWritten)
     SetStatus(IDS_CHANNELS_UPDATED);
   else if (m_bBannersWritten)

@@ -190,6 +190,10 @@ void CDaoDatabase::StepAhead(std::function<void()> step) {
   auto run = [this, step = std::move(step)] {
     t_stepOf = this;
     try {
+      // What the steps before wrote goes into the file first: work done in steps keeps the
+      // journal at one step's pages, and a step that fails on a full disk finds the journal
+      // merged, so that the checkpointer can cut it whole.
+      m_pEngine->MergeJournal();
       step();
     } catch (...) {
       m_stepError = std::current_exception();

@@ -80,8 +80,9 @@ class CDaoDatabase : public CObject {
   // so that the writing of the file and its waits hold no window. The database is the step's
   // alone while it runs: its own calls (on the worker) go on, and any other use of the database,
   // its recordsets, query definitions and workspace waits for it to end (GetEngine decides it).
-  // IsStepping is TRUE while it runs, then FALSE, or throws what the step threw (once);
-  // EndStepping waits for it and drops that.
+  // A step first merges what the journal holds into the file, so that work done in steps never
+  // piles up there. IsStepping is TRUE while it runs, then FALSE, or throws what the step threw
+  // (once); EndStepping waits for it and drops that.
   void StepAhead(std::function<void()> step);
   BOOL IsStepping();
   void EndStepping();

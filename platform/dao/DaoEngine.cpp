@@ -357,6 +357,8 @@ int NoCaseCollation(void*, int na, const void* a, int nb, const void* b) {
 
 // The size a journal merged into the file is cut back to.
 constexpr off_t kJournalLimit = 8388608;
+// How long a statement waits for another connection's lock.
+constexpr int kBusyMs = 5000;
 // The smallest page a database file has; a shorter file is not a database.
 constexpr off_t kSmallestDatabase = 512;
 // How many of its steps the engine takes between two looks of a first open's sort at its
@@ -421,6 +423,17 @@ class Checkpointer {
     m_wake.notify_all();
     m_thread.join();
   }
+  // The journal is to be cut once it is merged whole: a transaction rolled back left pages there
+  // that could not be given back at once (the disk had no room for those before them, or a reader
+  // needed them). It is tried at the next quiet moment and every second after until it is done.
+  void Cut() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_cut = m_dirty = true;
+      m_last = std::chrono::steady_clock::now();
+    }
+    m_wake.notify_all();
+  }
   // A commit left pages in the journal; with many of them the merge starts without waiting.
   void Written(int pages) {
     {
@@ -450,11 +463,14 @@ class Checkpointer {
         continue;
       }
       m_dirty = false;
+      const bool cut = m_cut;
       lock.unlock();
-      const bool done = Checkpoint(db);
+      const bool done = Checkpoint(db, cut);
       lock.lock();
+      if (done && cut) m_cut = false;
       if (!done && !m_dirty) {
-        // A reader still needed the journal's pages: try again a little later.
+        // A reader still needed the journal's pages, or the disk had no room for them: try again
+        // a little later.
         m_dirty = true;
         m_last = std::chrono::steady_clock::now() + kRetry - kQuiet;
       }
@@ -463,7 +479,7 @@ class Checkpointer {
     if (db) sqlite3_close_v2(db);
   }
 
-  bool Checkpoint(sqlite3*& db) {
+  bool Checkpoint(sqlite3*& db, bool cut) {
     if (!db) {
       if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
           (!m_key.empty() && sqlite3_key(db, m_key.data(), (int)m_key.size()) != SQLITE_OK)) {
@@ -475,21 +491,18 @@ class Checkpointer {
       sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     int log = 0, copied = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
-    if (rc != SQLITE_OK || copied < log) return rc != SQLITE_OK;
-    // Merged whole: a journal left larger than its limit (a large transaction rolled back, say,
-    // on a full disk) is cut now, not when the next write starts it again, which may never come.
-    // Without a busy handler this waits for nobody: the cut is tried again after the next write.
-    struct stat st;
-    if (::stat((m_path + "-wal").c_str(), &st) == 0 && st.st_size > kJournalLimit)
-      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    return true;
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) != SQLITE_OK ||
+        copied < log)
+      return false;
+    // Merged whole. The cut tells the program's connection that the file changed (as another
+    // writer would), so it is made only when asked for.
+    return !cut || sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
   }
 
   std::string m_path, m_key;
   std::mutex m_mutex;
   std::condition_variable m_wake;
-  bool m_dirty = false, m_stop = false;
+  bool m_dirty = false, m_stop = false, m_cut = false;
   std::chrono::steady_clock::time_point m_last;
   std::thread m_thread;
 };
@@ -565,7 +578,7 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     sqlite3_create_collation_v2(m_db, "NOCASE", SQLITE_UTF8, nullptr, NoCaseCollation, nullptr);
     if (!key.empty() && sqlite3_key(m_db, key.data(), (int)key.size()) != SQLITE_OK) ThrowLast(SQLITE_ERROR);
     // The key shows whether it was right only when the first page is read.
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, kBusyMs);
     sqlite3_extended_result_codes(m_db, 1);
     Run("SELECT count(*) FROM sqlite_master");
     if (!readOnly) {
@@ -594,8 +607,6 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
         [](void* self) {
           auto* conn = static_cast<Connection*>(self);
           for (auto& index : conn->m_folded) index->TakeBack();
-          // What the transaction wrote into the journal is given back once it is merged.
-          if (conn->m_checkpointer) conn->m_checkpointer->Written(0);
         },
         this);
     if (!readOnly) KeepIndexOrder();
@@ -982,6 +993,7 @@ void Connection::Commit() {
     // A commit the engine refused (a full disk, a busy file) may leave the transaction open:
     // nothing of it stays.
     if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    GiveBackJournal();
     throw;
   }
 }
@@ -991,6 +1003,11 @@ void Connection::Rollback() {
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
   if (m_depth == 0) {
+    // Whatever the ROLLBACK says: the engine may have rolled the transaction back already.
+    struct GiveBack {
+      Connection* c;
+      ~GiveBack() { c->GiveBackJournal(); }
+    } giveBack{this};
     Run("ROLLBACK");
   } else {
     Run("ROLLBACK TO qv_t" + std::to_string(m_depth));
@@ -998,6 +1015,22 @@ void Connection::Rollback() {
     // The engine tells only of a whole transaction rolled back.
     for (auto& index : m_folded) index->TakeBack();
   }
+}
+
+void Connection::GiveBackJournal() {
+  if (!m_checkpointer || !sqlite3_get_autocommit(m_db)) return;
+  // Waiting for nobody: a reader on another connection, or a statement still reading here,
+  // leaves it to the checkpointer.
+  sqlite3_busy_timeout(m_db, 0);
+  const bool cut = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_busy_timeout(m_db, kBusyMs);
+  if (!cut) m_checkpointer->Cut();
+}
+
+bool Connection::MergeJournal() {
+  int log = 0, copied = 0;
+  return m_db && sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK &&
+         copied >= log;
 }
 
 void Connection::IndexFoldedText(const std::string& table, const std::vector<std::string>& columns,

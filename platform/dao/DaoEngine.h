@@ -108,6 +108,9 @@ class Connection {
   void Commit();
   void Rollback();
   int TransactionDepth() const { return m_depth; }
+  // Copies what the journal holds into the file now, on this connection, waiting for nobody;
+  // false when some of it stays (a reader needs it, the disk has no room for it).
+  bool MergeJournal();
 
   [[noreturn]] void ThrowLast(int rc) const;
 
@@ -176,6 +179,9 @@ class Connection {
   int FoldedIndexOf(const std::string& table) const;
   void TakeFoldedTextAhead();
   static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
+  // After a transaction rolled back: what it wrote into the journal (a full disk's worth, say)
+  // goes back to the disk at once, the journal merged and cut, or as soon as it can be.
+  void GiveBackJournal();
   // The update hook: a row added or changed is told to the folded index of its table.
   static void RowWritten(void* self, int op, const char* database, const char* table, long long rowid);
   static std::string DeleteTrigger(size_t index);

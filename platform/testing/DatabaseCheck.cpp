@@ -79,6 +79,16 @@ void OnEngineStatements(CDaoDatabase& db, void (*onStatement)()) {
     sqlite3_trace_v2(handle, 0, nullptr, nullptr);
 }
 
+void OnEngineCommits(CDaoDatabase& db, void (*onCommit)()) {
+  static void (*s_onCommit)() = nullptr;
+  s_onCommit = onCommit;
+  sqlite3* handle = db.GetEngine()->Handle();
+  if (onCommit)
+    sqlite3_commit_hook(handle, [](void*) { return s_onCommit ? (s_onCommit(), 0) : 0; }, nullptr);
+  else
+    sqlite3_commit_hook(handle, nullptr, nullptr);
+}
+
 std::string DatabaseIntegrity(const std::string& path, const std::string& password) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

@@ -574,9 +574,23 @@ TEST_F(DatabaseUpdaterTest, WritesBetweenTheSlicesOfAFailedMergeStayOnTheirOwnSt
     return std::unique_ptr<CStationRecordset>(static_cast<CStationRecordset*>(
         manager.OpenRecordset(2, CString("select * from station where StationSN='") + sn + "'")));
   };
+  // A search by name goes through the folded index, one by key through the table: the two agree
+  // after every committed slice and after the one rolled back.
+  auto count = [&](const char* where) {
+    std::unique_ptr<CDaoRecordset> set(manager.OpenRecordset(2, CString("select * from station where ") + where));
+    int n = 0;
+    for (; set && !set->IsEOF(); set->MoveNext()) ++n;
+    return n;
+  };
+  auto expectSearchInStep = [&](const char* when) {
+    EXPECT_EQ(count("StationName like '*fiLLer*'"), count("StationSN like 'SSNP*'")) << when;
+    EXPECT_EQ(count("StationName like '*renamed by*'"), count("StationSN = 'SSNNEW' and StationName <> 'New from the server'"))
+        << when;
+  };
   bool more = true;
   while ((more = updater.ContinueMerge(1)) && station("SSNNEW")->IsEOF()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(more) << "the merge ended in its first slices";
+  expectSearchInStep("after the first slices");
 
   std::unique_ptr<CStationRecordset> own = station("USSN1");
   own->AddNew();
@@ -593,8 +607,11 @@ TEST_F(DatabaseUpdaterTest, WritesBetweenTheSlicesOfAFailedMergeStayOnTheirOwnSt
   added->m_StationName = "Renamed by the user";
   added->Update();
 
+  expectSearchInStep("after the program's writes");
   while (updater.ContinueMerge(1)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(updater.GetMergeResult());
+  expectSearchInStep("after the failed slice");
+  EXPECT_GT(count("StationSN like 'SSNP*'"), 0) << "the slices before the failure stay";
   EXPECT_EQ(Boxes().size(), 1u) << "the engine's error is shown";
   EXPECT_FALSE(updater.SaveStationVersion()) << "the rows must come again";
   EXPECT_EQ(manager.GetTableVersion(2), 10);
