@@ -309,6 +309,8 @@ long long FileSize(const std::string& path) {
   return ec ? -1 : (long long)n;
 }
 
+double g_searchMs = 0;
+int g_searchRows = 0;
 long long g_memoryBefore = 0, g_memoryPeak = 0, g_memoryAfter = 0, g_indexBefore = 0, g_indexAfter = 0;
 
 void CountCommit() { ++g_ourSlices; }
@@ -403,6 +405,11 @@ void BigMerge(const std::string& url, double& stallMs, double& totalMs) {
   g_memoryPeak = qvtest::PeakResidentBytes();
   g_memoryAfter = qvtest::ResidentBytes();
   g_indexAfter = (long long)manager->m_pDatabase->GetFoldedIndexBytes();
+  // The first search of the names after it, as the station browser's search box asks it.
+  const auto searched = std::chrono::steady_clock::now();
+  std::unique_ptr<CDaoRecordset> set(manager->OpenRecordset(2, "select * from station where StationName like '*big 12*'"));
+  for (; set && !set->IsEOF(); set->MoveNext()) ++g_searchRows;
+  g_searchMs = Ms(std::chrono::steady_clock::now() - searched);
 }
 
 }  // namespace
@@ -478,6 +485,9 @@ int main() {
                 "growth and at most 100 MB more)\n",
                 g_ourSlices, g_memoryBefore / 1048576.0, g_memoryPeak / 1048576.0, g_memoryAfter / 1048576.0,
                 (g_indexAfter - g_indexBefore) / 1048576.0);
+    std::printf("  the first search of the names after it: %.1f ms, %d stations (goal: under 100 ms, the new names "
+                "read into the index by the merge's own steps)\n",
+                g_searchMs, g_searchRows);
   }
   for (const char* suffix : {"", "-wal", "-shm"}) {
     std::filesystem::remove(path + suffix);

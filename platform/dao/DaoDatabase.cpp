@@ -195,6 +195,9 @@ void CDaoDatabase::StepAhead(std::function<void()> step) {
       // merged, so that the checkpointer can cut it whole.
       m_pEngine->MergeJournal();
       step();
+      // And the searched names follow what it wrote, so that the first search after a large
+      // piece of work done in steps does not read it all again on the caller's thread.
+      m_pEngine->RefreshFoldedText();
     } catch (...) {
       m_stepError = std::current_exception();
     }

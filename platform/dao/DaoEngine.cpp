@@ -1136,6 +1136,20 @@ FoldedIndex* Connection::FreshFolded(size_t i) {
   return index;
 }
 
+void Connection::RefreshFoldedText() {
+  // A reading ahead still under way is the first search's to share.
+  if ((m_readAhead && !m_readAhead->Ended()) || !sqlite3_get_autocommit(m_db)) return;
+  TakeFoldedTextAhead();
+  for (size_t i = 0; i < m_folded.size(); ++i) {
+    if (!m_folded[i]->Built() || m_folded[i]->Pending().empty()) continue;
+    try {
+      if (FoldedIndex* index = FreshFolded(i)) index->Update(m_db);
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+}
+
 FoldedIndex* Connection::FreshKept(size_t i) {
   FoldedIndex* index = FreshFolded(i);
   return index && !index->Kept().empty() && index->Update(m_db) ? index : nullptr;

@@ -136,6 +136,10 @@ class Connection {
                 std::vector<long long>& out);
   // Folded index i brought up to date, when its kept columns can answer; otherwise null.
   FoldedIndex* FreshKept(size_t i);
+  // Reads again into the folded indexes the rows written since they were last asked (taking what
+  // the read-ahead read once it has ended), for those read already; an engine error leaves the
+  // rows to the next ask.
+  void RefreshFoldedText();
   // Bytes the folded indexes hold.
   size_t FoldedMemory() const;
   // Reads the tables of the folded indexes on a worker, on a connection of its own, rather than
