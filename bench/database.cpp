@@ -55,7 +55,7 @@ sqlite3* OpenDirect() {
   Check(sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), db, "key");
   // The same engine settings as the layer's, so the ratio shows the layer's own cost.
   Exec(db, "PRAGMA journal_mode=WAL");
-  Exec(db, "PRAGMA synchronous=NORMAL");
+  Exec(db, "PRAGMA synchronous=FULL");
   Exec(db, "PRAGMA cache_size=-65536");
   // The layer merges the journal on a thread of its own, never in a commit.
   Exec(db, "PRAGMA journal_size_limit=8388608");

@@ -1,11 +1,13 @@
 // A table update of 10,000 stations (half new, half changed in every field) fetched over
 // loopback, read and merged into the generated catalogue (QV_BENCH_STATIONS, 100,000 by default)
 // through the program's own classes, beside a bare SQLCipher connection with the program's
-// settings running the merge's own statements in key order; a second line gives a plain
-// INSERT OR REPLACE of the same rows, which is less work (it keeps no local web page). Each side
-// runs on a fresh copy of the same catalogue in the same run, and the merge must leave the same
-// rows as its anchor. Then a 1,000,000-row answer is merged as the program merges it, in slices
-// between passes of the event loop: the longest of them is the longest stall of the window.
+// settings running the merge's own statements in key order, committed in slices of the same
+// length; a second line gives a plain INSERT OR REPLACE of the same rows in one transaction, which
+// is less work (it keeps no local web page and commits once). Each side runs on a fresh copy of the
+// same catalogue in the same run, and the merge must leave the same rows as its anchor. Then a
+// 1,000,000-row answer (QV_BENCH_MERGE_ROWS) is merged as the program merges it, in slices between
+// passes of the event loop: the longest of them is the longest stall of the window; and the
+// process's memory before the fetch, at its peak and once the merged answer is let go.
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
@@ -36,11 +38,12 @@ namespace {
 
 const int kStations = qvtest::BenchStations();
 constexpr int kRows = 10000;
-// The large merge's rows: QV_BENCH_MERGE_ROWS when it is a number from 10,000 to 2,000,000.
+// The large merge's rows: QV_BENCH_MERGE_ROWS when it is a number from 10,000 to the most an
+// answer may bring.
 int BigRows() {
   const char* text = std::getenv("QV_BENCH_MERGE_ROWS");
   const long n = text ? std::strtol(text, nullptr, 10) : 0;
-  return n >= 10000 && n <= 2000000 ? (int)n : 1000000;
+  return n >= 10000 && n <= CDatabaseUpdater::MAX_ANSWER_ROWS ? (int)n : 1000000;
 }
 const int kBigRows = BigRows();
 constexpr int kRuns = 5;
@@ -134,16 +137,16 @@ int NoCase(void*, int na, const void* a, int nb, const void* b) {
   return qvtext::CollateNoCase(std::string_view((const char*)a, (size_t)na), std::string_view((const char*)b, (size_t)nb));
 }
 
-// A bare connection with the settings the layer gives the program's: the same pragmas and text
-// order, and no automatic checkpoint at commit (the layer merges its journal on a thread of its
-// own).
+// A bare connection with the settings the layer gives the program's: the same pragmas (a commit
+// on the disk when it returns) and text order, and no automatic checkpoint at commit (the layer
+// merges its journal on a thread of its own).
 sqlite3* OpenBare(const std::string& path, const std::string& key) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, NoCase, nullptr);
   sqlite3_key(db, key.data(), (int)key.size());
   sqlite3_busy_timeout(db, 5000);
-  for (const char* s : {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+  for (const char* s : {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
                         "PRAGMA journal_size_limit=8388608", "PRAGMA wal_autocheckpoint=0", "PRAGMA cache_size=-65536"})
     Check(db, sqlite3_exec(db, s, nullptr, nullptr, nullptr), s);
   return db;
@@ -187,9 +190,12 @@ std::vector<const Row*> InKeyOrder(const std::vector<Row>& rows) {
   return out;
 }
 
+int g_ourSlices = 0, g_anchorSlices = 0;
+
 // The merge's own statements on the bare connection: an UPDATE by key of every column but the
-// key and the web page, an INSERT of all of them when no row matched, then the table's version,
-// all in one transaction.
+// key and the web page, an INSERT of all of them when no row matched, in transactions of the
+// merge's slice length, each committed before the next begins; then the table's version in a
+// transaction of its own. The milliseconds from the first begin to the last commit.
 double BareMerge(const std::string& path, const std::string& key, const std::vector<Row>& rows) {
   sqlite3* db = OpenBare(path, key);
   std::string set, columns, marks;
@@ -198,10 +204,19 @@ double BareMerge(const std::string& path, const std::string& key, const std::vec
     marks += c ? ", ?" : "?";
     if (c && c != kWebUrl) set += std::string(set.empty() ? "" : ", ") + kChildren[c] + " = ?";
   }
-  return InTransaction(db, [&] {
-    sqlite3_stmt* update = Prepare(db, "UPDATE Station SET " + set + " WHERE stationSN = ?");
-    sqlite3_stmt* insert = Prepare(db, "INSERT INTO Station (" + columns + ") VALUES (" + marks + ")");
-    for (const Row* r : InKeyOrder(rows)) {
+  const auto exec = [db](const char* sql) { Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql); };
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3_stmt* update = Prepare(db, "UPDATE Station SET " + set + " WHERE stationSN = ?");
+  sqlite3_stmt* insert = Prepare(db, "INSERT INTO Station (" + columns + ") VALUES (" + marks + ")");
+  const std::vector<const Row*> ordered = InKeyOrder(rows);
+  const auto slice = std::chrono::milliseconds(CDatabaseUpdater::MERGE_SLICE_MS);
+  g_anchorSlices = 0;
+  for (size_t next = 0; next < ordered.size();) {
+    exec("BEGIN");
+    ++g_anchorSlices;
+    for (const auto deadline = std::chrono::steady_clock::now() + slice;
+         next < ordered.size() && std::chrono::steady_clock::now() < deadline; ++next) {
+      const Row* r = ordered[next];
       sqlite3_reset(update);
       int p = 1;
       for (int c = 1; c < kColumns; ++c)
@@ -214,20 +229,27 @@ double BareMerge(const std::string& path, const std::string& key, const std::vec
         Check(db, sqlite3_step(insert), "insert");
       }
     }
-    sqlite3_finalize(update);
-    sqlite3_finalize(insert);
-    sqlite3_stmt* version = Prepare(db, "UPDATE TableVersions SET VersionID = ? WHERE TableNameID = 2");
-    sqlite3_bind_int64(version, 1, kVersion);
-    Check(db, sqlite3_step(version), "version");
-    sqlite3_finalize(version);
-    if (sqlite3_changes(db) == 0) {
-      sqlite3_stmt* add = Prepare(db, "INSERT INTO TableVersions (VersionID, TableNameID, TableName, UpdatedDate) "
-                                      "VALUES (?, 2, 'Station', '2026-12-17')");
-      sqlite3_bind_int64(add, 1, kVersion);
-      Check(db, sqlite3_step(add), "version row");
-      sqlite3_finalize(add);
-    }
-  });
+    exec("COMMIT");
+  }
+  sqlite3_finalize(update);
+  sqlite3_finalize(insert);
+  exec("BEGIN");
+  ++g_anchorSlices;
+  sqlite3_stmt* version = Prepare(db, "UPDATE TableVersions SET VersionID = ? WHERE TableNameID = 2");
+  sqlite3_bind_int64(version, 1, kVersion);
+  Check(db, sqlite3_step(version), "version");
+  sqlite3_finalize(version);
+  if (sqlite3_changes(db) == 0) {
+    sqlite3_stmt* add = Prepare(db, "INSERT INTO TableVersions (VersionID, TableNameID, TableName, UpdatedDate) "
+                                    "VALUES (?, 2, 'Station', '2026-12-17')");
+    sqlite3_bind_int64(add, 1, kVersion);
+    Check(db, sqlite3_step(add), "version row");
+    sqlite3_finalize(add);
+  }
+  exec("COMMIT");
+  const double ms = Ms(std::chrono::steady_clock::now() - start);
+  sqlite3_close(db);
+  return ms;
 }
 
 // What was usual before: one prepared INSERT OR REPLACE of all columns, which also replaces the
@@ -287,22 +309,38 @@ long long FileSize(const std::string& path) {
   return ec ? -1 : (long long)n;
 }
 
+double g_searchMs = 0;
+int g_searchRows = 0;
+long long g_memoryBefore = 0, g_memoryPeak = 0, g_memoryAfter = 0, g_indexBefore = 0, g_indexAfter = 0;
+
+void CountCommit() { ++g_ourSlices; }
+
 // The manager with its file open and its names read (the program's first update comes minutes
-// after its start), and the answer fetched and read.
+// after its start), and the answer fetched and read on a worker, as the owners fetch it.
 std::unique_ptr<CClientDBManager> OpenAndFetch(CDatabaseUpdater& updater, const std::string& url, int nRows) {
   auto manager = std::make_unique<CClientDBManager>(nullptr);
   if (!manager->OpenDatabase()) std::exit(1);
   double readMs = 0, readCpuMs = 0;
   qvtest::WaitForFoldedTextAhead(*manager->m_pDatabase, readMs, readCpuMs);
   updater.m_pDBManager = manager.get();
-  updater.Reset();
-  updater.ResetDocument();
+  g_memoryBefore = qvtest::ResidentBytes();
+  g_indexBefore = (long long)manager->m_pDatabase->GetFoldedIndexBytes();
+  qvtest::ResetPeakResident();
   const auto start = std::chrono::steady_clock::now();
-  if (!updater.FetchStationUpdates(url.c_str(), "", "1") || updater.m_StationList0.GetCount() != nRows) {
+  BOOL fetched = FALSE;
+  std::thread worker([&] {
+    updater.Reset();
+    updater.ResetDocument();
+    fetched = updater.FetchStationUpdates(url.c_str(), "", "1");
+  });
+  worker.join();
+  if (!fetched || updater.m_StationList0.GetCount() != nRows) {
     std::fprintf(stderr, "the answer was not read\n");
     std::exit(1);
   }
   g_fetchMs = std::min(g_fetchMs, Ms(std::chrono::steady_clock::now() - start));
+  g_ourSlices = 0;
+  qvtest::OnEngineCommits(*manager->m_pDatabase, CountCommit);
   return manager;
 }
 
@@ -316,6 +354,7 @@ double ProgramMerge(const std::string& url, const std::string& path) {
     std::exit(1);
   }
   const double ms = Ms(std::chrono::steady_clock::now() - start);
+  qvtest::OnEngineCommits(*manager->m_pDatabase, nullptr);
   // The exit's part: the manager closes the file, and its journal is merged into it.
   g_journalBeforeClose = std::max(g_journalBeforeClose, FileSize(path + "-wal"));
   updater.reset();
@@ -327,7 +366,7 @@ double ProgramMerge(const std::string& url, const std::string& path) {
 }
 
 // The large merge as the owners run it: the longest single piece of work on the calling thread,
-// and the whole merge's time.
+// the whole merge's time, and the memory once the owner has let the merged answer go.
 void BigMerge(const std::string& url, double& stallMs, double& totalMs) {
   auto updater = std::make_unique<CDatabaseUpdater>();
   auto manager = OpenAndFetch(*updater, url, kBigRows);
@@ -356,6 +395,21 @@ void BigMerge(const std::string& url, double& stallMs, double& totalMs) {
   }
   totalMs = Ms(std::chrono::steady_clock::now() - start);
   g_pieces = pieces;
+  qvtest::OnEngineCommits(*manager->m_pDatabase, nullptr);
+  piece([&] {
+    updater->ReleaseRows();
+    return false;
+  });
+  // The rows are freed on the updater's own thread, which its end joins.
+  updater.reset();
+  g_memoryPeak = qvtest::PeakResidentBytes();
+  g_memoryAfter = qvtest::ResidentBytes();
+  g_indexAfter = (long long)manager->m_pDatabase->GetFoldedIndexBytes();
+  // The first search of the names after it, as the station browser's search box asks it.
+  const auto searched = std::chrono::steady_clock::now();
+  std::unique_ptr<CDaoRecordset> set(manager->OpenRecordset(2, "select * from station where StationName like '*big 12*'"));
+  for (; set && !set->IsEOF(); set->MoveNext()) ++g_searchRows;
+  g_searchMs = Ms(std::chrono::steady_clock::now() - searched);
 }
 
 }  // namespace
@@ -406,8 +460,9 @@ int main() {
   std::printf("%-58s %12s %12s %8s   %s\n", "figure (best of the runs)", "our layer", "direct", "ratio", "goal");
   qvtest::ReportFigure(("10,000-row merge, same statements " + size).c_str(), ours, anchor,
                        "at most 1x (the bare connection)");
+  std::printf("  committed %d times, the version's among them (the anchor %d times)\n", g_ourSlices, g_anchorSlices);
   qvtest::ReportFigure(("  beside a plain INSERT OR REPLACE " + size).c_str(), ours, plain,
-                       "none (less work: no kept web page, no version)");
+                       "none (less work: no kept web page, one commit)");
   std::printf("  same result as the anchor: %s\n", ourOutcome.c_str());
   std::printf("  the fetch and the reading of the answer: %.2f ms\n", g_fetchMs);
   std::printf("closing the file after the merge: %.2f ms; journal %.1f MB before, %s after (goal: merged, well within the "
@@ -425,6 +480,14 @@ int main() {
                 "version); fetched and read in %.0f ms on the worker\n",
                 qvtest::Grouped(kBigRows).c_str(), size.c_str(), totalMs, stallMs, g_longestPiece + 1, g_pieces,
                 g_fetchMs);
+    std::printf("  committed %d times; memory %.0f MB before the fetch, %.0f MB at its peak, %.0f MB once the merged "
+                "answer is let go, the search index of the new stations's %.0f MB among them (goal: the index's "
+                "growth and at most 100 MB more)\n",
+                g_ourSlices, g_memoryBefore / 1048576.0, g_memoryPeak / 1048576.0, g_memoryAfter / 1048576.0,
+                (g_indexAfter - g_indexBefore) / 1048576.0);
+    std::printf("  the first search of the names after it: %.1f ms, %d stations (goal: under 100 ms, the new names "
+                "read into the index by the merge's own steps)\n",
+                g_searchMs, g_searchRows);
   }
   for (const char* suffix : {"", "-wal", "-shm"}) {
     std::filesystem::remove(path + suffix);

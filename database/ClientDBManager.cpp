@@ -293,26 +293,14 @@ BOOL CClientDBManager::SetTableVersion(int nTableId, long lVersion) {
 
 BOOL CClientDBManager::ResetQualityRank() {
   if (!OpenDatabase()) return FALSE;
-  std::unique_ptr<CStationRecordset> rs(new CStationRecordset(m_pDatabase));
-  if (!m_pDatabase->OpenRecordset(rs.get(), "select * from station where qualityrank=2")) return FALSE;
-  if (!rs->IsEOF()) {
-    // All rows in one transaction: the reset happens whole or not at all.
-    m_pDatabase->m_pWorkspace->BeginTrans();
-    try {
-      rs->MoveFirst();
-      while (!rs->IsEOF()) {
-        rs->Edit();
-        rs->m_QualityRank = 3;
-        rs->Update();
-        rs->MoveNext();
-      }
-      m_pDatabase->m_pWorkspace->CommitTrans();
-    } catch (...) {
-      m_pDatabase->m_pWorkspace->Rollback();
-      throw;
-    }
-  }
-  rs->Close();
+  // A batch at a time, each committed on its own: a reset stopped anywhere is simply done again
+  // before the next merge, and no write of the program's waits for a reset of a large catalogue.
+  CDaoQueryDef batch(m_pDatabase);
+  batch.Create(nullptr, "UPDATE Station SET QualityRank = 3 WHERE StationSN IN "
+                        "(SELECT TOP 2000 StationSN FROM Station WHERE QualityRank = 2)");
+  do {
+    batch.Execute();
+  } while (batch.GetRecordsAffected() > 0);
   return TRUE;
 }
 

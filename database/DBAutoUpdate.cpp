@@ -143,7 +143,8 @@ void CDBAutoUpdate::OnTimer(UINT_PTR nIDEvent) {
 
 void CDBAutoUpdate::StepMachine() {
   if (!m_bEnabled) {
-    // An unfinished cycle is abandoned, a merge under way rolled back: its rows come again.
+    // An unfinished cycle is abandoned, a merge under way stopped: its version stays, so its rows
+    // come again.
     StopMerging();
     m_nState = DB_AUTO_WAITING;
     return;
@@ -182,6 +183,9 @@ void CDBAutoUpdate::StepMachine() {
       if (!IsMerging()) m_nState = DB_AUTO_REREAD;
       break;
     case DB_AUTO_REREAD:
+      // The cycle's answer is merged: its rows, a gigabyte for the largest, go now, not at the
+      // next check an hour on.
+      m_updater.ReleaseRows();
       if (pManager) pManager->m_bReloadAutoUpdateFreq = TRUE;
       ReadLocalState();
       m_nState = DB_AUTO_WAITING;
@@ -212,8 +216,8 @@ void CDBAutoUpdate::StartWorker() {
   SetThreadName(0, "threadchk");
 }
 
-// What is newer than the local copy goes in, each table with its version in one transaction;
-// a table whose merge failed keeps its version, so its rows come again.
+// What is newer than the local copy goes in, each table's version stored once its merge has run
+// to its end; a table whose merge failed or was stopped keeps its version, so its rows come again.
 void CDBAutoUpdate::Merge() {
   StopMerging();
   // After the end of the background update nothing is written any more.
@@ -248,7 +252,7 @@ void CDBAutoUpdate::EndMerge(MergeStep step) {
       if (pSettings) pSettings->MarkUrlTableDirty();
     }
     m_nMergeStep = MERGE_STATIONS;
-    // New stations stop being new in the merge's own transaction.
+    // New stations stop being new, in slices of their own before the answer's rows.
     if (m_updater.m_lStationVersion > m_lLocalStationVersion) m_updater.BeginStationMerge(TRUE);
     return;
   }

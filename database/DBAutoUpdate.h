@@ -65,9 +65,9 @@ class CDBAutoUpdate : public CDialog {
   BOOL IsIdle() const { return m_nState == DB_AUTO_WAITING && !m_bWorkerRunning && !IsMerging(); }
   BOOL IsMerging() const { return m_nMergeStep != MERGE_NONE; }
   // The end of the background update: a running worker's fetch is cancelled (its answer is
-  // dropped, nothing is merged), a merge under way is rolled back (the old versions stay, and the
-  // program's writes made meanwhile) and the worker waited for, with the message loop running
-  // meanwhile; no worker starts after. A merge whose commit runs already ends with it.
+  // dropped, nothing is merged), a merge under way ends after its slice under way (the old
+  // versions stay, so the next update merges the answer again) and the worker is waited for,
+  // with the message loop running meanwhile; no worker starts after.
   void StopWorker();
 
   // The worker: pParam is the CDBAutoUpdate. Returns 1.

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <utility>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "database/BannerRecordSet.h"
@@ -19,6 +21,7 @@
 #include "foundation/FreeHelpers.h"
 #include "inet/WinInet.h"
 #include "system/DataRoot.h"
+#include "system/LocalMemory.h"
 
 namespace {
 
@@ -334,6 +337,7 @@ BOOL FetchTable(CXmlWebDocument& doc, const CString& strUrl, const char* pszTabl
   // The rows are in the lists now; the text and its elements are not needed any more.
   doc.ResetPos();
   doc.ParseText("");
+  doc.m_strRawText.Empty();
   if (lVersion < 0 || lVersion > CDatabaseUpdater::MAX_VERSION) {
     // A version that does not fit the table's column would wrap; the answer is a bad one.
     CString what;
@@ -433,18 +437,23 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-// One table's merge, worked on in steps until a deadline: both lists and the table's version in
-// one transaction, begun at its construction and ended by its last step or its destruction.
+// One table's merge, worked on in slices until a deadline, each slice a transaction of its own:
+// every row is written by its key as the merge rules say, so a slice written twice gives the same
+// table, and a merge stopped anywhere leaves each row as it was or as the answer has it. The
+// table's version is not the merge's: its owner stores it once the merge has run to its end.
 class CTableMerge {
  public:
   virtual ~CTableMerge() = default;
-  // Works until the deadline; true while work is left. An engine error rolls back and ends the
-  // merge: TakeError then gives the exception.
+  // Works until the deadline; true while work is left. An engine error rolls back the slice it
+  // came in and ends the merge: TakeError then gives the exception.
   virtual bool Step(Clock::time_point deadline) = 0;
+  // Whether the merge ran to its end with rows written.
   virtual BOOL Written() const = 0;
+  // Whether a slice that wrote rows has committed, however the merge ends.
+  virtual bool Committed() const = 0;
   CException* TakeError() { return std::exchange(m_pError, nullptr); }
-  // Called when the merge has ended with rows written.
-  std::function<void()> onWritten;
+  // Called once the merge has gone, when a slice of it committed rows.
+  std::function<void()> onCommitted;
 
  protected:
   CException* m_pError = nullptr;
@@ -460,8 +469,6 @@ struct MergeTarget {
   const char* pszTable;
   const FieldSpec<R> (&fields)[N];
   const char* pszKeepOnUpdate;
-  int nTableId;
-  const char* pszVersionName;
 };
 
 template <class R, size_t N>
@@ -469,11 +476,14 @@ class TableMerge final : public CTableMerge {
  public:
   using Target = MergeTarget<R, N>;
 
+  // bUnfinished is set from here until the merge has run to its end, so that the version of a
+  // merge that failed or was stopped is not stored and its rows come again.
   TableMerge(CDaoDatabase& db, const Target& target, const CList<R, R&>& list0, const CList<R, R&>& list1,
-             long lVersion, BOOL& bMergeFailed, bool bResetQualityRank)
-      : m_db(db), m_target(target), m_kept(KeptField(target)), m_lVersion(lVersion), m_bMergeFailed(bMergeFailed),
+             BOOL& bUnfinished, bool bResetQualityRank)
+      : m_db(db), m_target(target), m_kept(KeptField(target)), m_bUnfinished(bUnfinished),
         m_phase(bResetQualityRank ? kResetRank : kOrder), m_qRank(&db), m_qInsert(&db), m_qUpdateKeep(&db),
         m_qUpdateAll(&db) {
+    m_bUnfinished = TRUE;
     const auto& fields = target.fields;
     CString insert = CString("INSERT INTO ") + target.pszTable + " (", marks, setKeep, setAll;
     for (size_t f = 0; f < N; ++f) {
@@ -486,23 +496,15 @@ class TableMerge final : public CTableMerge {
     }
     insert += ") VALUES (" + marks + ")";
     const CString where = CString(" WHERE ") + fields[0].pszChild + " = ?";
-    // The program's own writes between the slices join it and outlive a rollback of it.
-    m_db.BeginOwnedTrans();
-    m_bInTransaction = true;
-    try {
-      if (bResetQualityRank)
-        m_qRank.Create(nullptr, CString("UPDATE ") + target.pszTable + " SET QualityRank = 3 WHERE " +
-                                    fields[0].pszChild + " IN (SELECT TOP 2000 " + fields[0].pszChild + " FROM " +
-                                    target.pszTable + " WHERE QualityRank = 2)");
-      if (!list0.IsEmpty()) {
-        m_qInsert.Create(nullptr, insert);
-        m_qUpdateKeep.Create(nullptr, CString("UPDATE ") + target.pszTable + " SET " + setKeep + where);
-      }
-      if (!list1.IsEmpty()) m_qUpdateAll.Create(nullptr, CString("UPDATE ") + target.pszTable + " SET " + setAll + where);
-    } catch (...) {
-      RollBack();
-      throw;
+    if (bResetQualityRank)
+      m_qRank.Create(nullptr, CString("UPDATE ") + target.pszTable + " SET QualityRank = 3 WHERE " +
+                                  fields[0].pszChild + " IN (SELECT TOP 2000 " + fields[0].pszChild + " FROM " +
+                                  target.pszTable + " WHERE QualityRank = 2)");
+    if (!list0.IsEmpty()) {
+      m_qInsert.Create(nullptr, insert);
+      m_qUpdateKeep.Create(nullptr, CString("UPDATE ") + target.pszTable + " SET " + setKeep + where);
     }
+    if (!list1.IsEmpty()) m_qUpdateAll.Create(nullptr, CString("UPDATE ") + target.pszTable + " SET " + setAll + where);
     CString R::*pKey = fields[0].pText;
     m_order = std::async(std::launch::async, [&list0, &list1, pKey] {
       return std::make_pair(InKeyOrder(list0, pKey), InKeyOrder(list1, pKey));
@@ -510,10 +512,9 @@ class TableMerge final : public CTableMerge {
   }
 
   ~TableMerge() override {
-    // A slice on the worker works on this merge: it ends first.
+    // A slice on the worker works on this merge: it ends first (and commits). The ordering thread
+    // is waited for by the future.
     if (m_bStepping) m_db.EndStepping();
-    // Stopped before its end: nothing of it stays. The ordering thread is waited for by the future.
-    if (m_bInTransaction) RollBack();
     if (m_pError) m_pError->Delete();
   }
 
@@ -522,41 +523,45 @@ class TableMerge final : public CTableMerge {
       if (m_bStepping) {
         if (m_db.IsStepping()) return true;
         m_bStepping = false;
-        if (!m_bMore) return false;
+        return m_bMore || End();
+      }
+      if (deadline == Clock::time_point::max()) {
+        // To the end on this thread, still a committed slice at a time.
+        const auto slice = std::chrono::milliseconds(CDatabaseUpdater::MERGE_SLICE_MS);
+        while (Slice(Clock::now() + slice)) {
+        }
+        return End();
       }
       // The first slice runs here, so a small merge ends with it.
-      if (deadline == Clock::time_point::max() || !m_bSliced) {
+      if (!m_bSliced) {
         m_bSliced = true;
-        CDaoDatabase::COwnWork own(m_db);
-        return Work(deadline);
+        return Slice(deadline) || End();
       }
       // The next ones run on the database's worker for as long as they would run here, the window
-      // going on: the engine writes pages into the journal when its cache is full, and a write may
-      // wait long on a busy disk. The program's own use of the database meanwhile waits for the
-      // slice.
+      // going on: a write into the journal, and the commit's flush to the disk, may wait long on a
+      // busy disk. The program's own use of the database meanwhile waits for the slice, and is
+      // committed on its own once it has ended.
       const auto length = std::max<Clock::duration>(deadline - Clock::now(), std::chrono::milliseconds(1));
       m_bStepping = true;
-      m_db.StepAhead([this, length] {
-        CDaoDatabase::COwnWork own(m_db);
-        m_bMore = Work(Clock::now() + length);
-      });
+      m_db.StepAhead([this, length] { m_bMore = Slice(Clock::now() + length); });
       return true;
     } catch (CException* e) {
       m_bStepping = false;
-      Fail();
+      Fail(e);
       m_pError = e;
       return false;
     } catch (...) {
       m_bStepping = false;
-      Fail();
+      Fail(nullptr);
       throw;
     }
   }
 
-  BOOL Written() const override { return m_lWritten > 0; }
+  BOOL Written() const override { return m_phase == kDone && m_lWritten > 0; }
+  bool Committed() const override { return m_lWritten > 0; }
 
  private:
-  enum Phase { kResetRank, kOrder, kList0, kList1, kDone };
+  enum Phase { kResetRank, kOrder, kList0, kList1, kDone, kFailed };
 
   // The field an update of list 0 keeps, or N for none; looked up once, not for every row.
   static size_t KeptField(const Target& target) {
@@ -574,9 +579,44 @@ class TableMerge final : public CTableMerge {
     BindField(q, p, r, m_target.fields[0]);
   }
 
-  bool Work(Clock::time_point deadline) {
+  // One slice, true while work is left: a transaction of its own, or two when the rank reset ends
+  // in it (the reset's batches are never committed with rows of the answer). An error rolls back
+  // the transaction it came in: the rows committed before it stay, each as the answer has it.
+  bool Slice(Clock::time_point deadline) {
+    bool bMore;
+    do {
+      const bool bResetting = m_phase == kResetRank;
+      bMore = InTransaction(deadline);
+      if (!bResetting || m_phase == kResetRank) break;
+    } while (bMore && Clock::now() < deadline);
+    return bMore;
+  }
+
+  bool InTransaction(Clock::time_point deadline) {
+    CDaoWorkspace& workspace = *m_db.m_pWorkspace;
+    workspace.BeginTrans();
+    long lWritten = 0;
+    bool bMore;
+    try {
+      bMore = Work(deadline, lWritten);
+    } catch (...) {
+      try {
+        workspace.Rollback();
+      } catch (CException* e) {
+        e->Delete();
+      }
+      throw;
+    }
+    // A commit that fails leaves nothing of the transaction.
+    workspace.CommitTrans();
+    m_lWritten += lWritten;
+    return bMore;
+  }
+
+  bool Work(Clock::time_point deadline, long& lWritten) {
     if (m_phase == kResetRank) {
-      // New stations stop being new, a batch at a time.
+      // New stations stop being new, a batch at a time, in slices of their own before any row of
+      // the answer.
       do {
         m_qRank.Execute();
         if (m_qRank.GetRecordsAffected() == 0) {
@@ -584,13 +624,11 @@ class TableMerge final : public CTableMerge {
           break;
         }
       } while (Clock::now() < deadline);
-      if (m_phase == kResetRank) return true;
+      return true;
     }
     if (m_phase == kOrder) {
       const auto now = Clock::now();
-      if (deadline == Clock::time_point::max())
-        m_order.wait();
-      else if (m_order.wait_for(deadline > now ? deadline - now : Clock::duration::zero()) != std::future_status::ready)
+      if (m_order.wait_for(deadline > now ? deadline - now : Clock::duration::zero()) != std::future_status::ready)
         return true;
       std::tie(m_order0, m_order1) = m_order.get();
       m_phase = kList0;
@@ -604,7 +642,7 @@ class TableMerge final : public CTableMerge {
         for (size_t f = 0; f < N; ++f) BindField(m_qInsert, (int)f, r, m_target.fields[f]);
         m_qInsert.Execute();
       }
-      ++m_lWritten;
+      ++lWritten;
     }
     if (m_phase == kList0) {
       m_phase = kList1;
@@ -614,46 +652,37 @@ class TableMerge final : public CTableMerge {
       if (Clock::now() >= deadline) return true;
       BindUpdate(m_qUpdateAll, *m_order1[m_next], false);
       m_qUpdateAll.Execute();
-      if (m_qUpdateAll.GetRecordsAffected() > 0) ++m_lWritten;
+      if (m_qUpdateAll.GetRecordsAffected() > 0) ++lWritten;
     }
-    WriteVersion(m_db, m_target.nTableId, m_target.pszVersionName, m_lVersion);
-    // The commit writes the pages left in the cache and goes over the whole transaction's journal
-    // once more; after slices it runs on the worker too.
-    m_db.CommitOwnedTrans();
-    m_bInTransaction = false;
-    m_phase = kDone;
     return false;
   }
 
-  void RollBack() {
-    if (!m_bInTransaction) return;
-    m_bInTransaction = false;
-    try {
-      m_db.RollbackOwnedTrans();
-    } catch (CException* e) {
-      e->Delete();
-    }
+  // The merge has run to its end: its version may be stored.
+  bool End() {
+    m_phase = kDone;
+    m_bUnfinished = FALSE;
+    return false;
   }
 
-  void Fail() {
-    RollBack();
-    m_bMergeFailed = TRUE;
-    m_lWritten = 0;
-    m_phase = kDone;
+  void Fail(CException* e) {
+    m_phase = kFailed;
+    char text[512] = "";
+    if (e) e->GetErrorMessage(text, sizeof text);
+    std::fprintf(stderr, "%s: table update of %s: the merge stopped on an error (%s); the old version is kept, so "
+                         "the answer is merged again at the next update\n",
+                 PRODUCT_NAME, m_target.pszTable, *text ? text : "unknown error");
   }
 
   CDaoDatabase& m_db;
   const Target m_target;
   const size_t m_kept;
-  const long m_lVersion;
-  BOOL& m_bMergeFailed;
+  BOOL& m_bUnfinished;
   Phase m_phase;
   CDaoQueryDef m_qRank, m_qInsert, m_qUpdateKeep, m_qUpdateAll;
   std::future<std::pair<std::vector<const R*>, std::vector<const R*>>> m_order;
   std::vector<const R*> m_order0, m_order1;
   size_t m_next = 0;
-  long m_lWritten = 0;
-  bool m_bInTransaction = false;
+  long m_lWritten = 0;  // rows of the slices committed
   // A slice has run; one runs on the database's worker, and whether work was left after it.
   bool m_bSliced = false;
   bool m_bStepping = false;
@@ -663,16 +692,16 @@ class TableMerge final : public CTableMerge {
 // A merge of the manager's database, or none when there is nothing to merge.
 template <class R, size_t N>
 std::unique_ptr<CTableMerge> MakeMerge(CClientDBManager* pManager, const MergeTarget<R, N>& target,
-                                       const CList<R, R&>& list0, const CList<R, R&>& list1, long lVersion,
-                                       BOOL bAnswered, BOOL& bMergeFailed, bool bResetQualityRank = false) {
+                                       const CList<R, R&>& list0, const CList<R, R&>& list1, BOOL bAnswered,
+                                       BOOL& bUnfinished, bool bResetQualityRank = false) {
   if (!pManager || !pManager->OpenDatabase() || !pManager->m_pDatabase) return nullptr;
   // Without an answer there is nothing to merge and no version to store.
   if (!bAnswered) return nullptr;
   try {
-    return std::make_unique<TableMerge<R, N>>(*pManager->m_pDatabase, target, list0, list1, lVersion, bMergeFailed,
+    return std::make_unique<TableMerge<R, N>>(*pManager->m_pDatabase, target, list0, list1, bUnfinished,
                                               bResetQualityRank);
   } catch (CException* e) {
-    bMergeFailed = TRUE;
+    bUnfinished = TRUE;
     e->ReportError();
     e->Delete();
     return nullptr;
@@ -693,22 +722,12 @@ CDatabaseUpdater::CDatabaseUpdater(CClientDBManager* pDBManager)
 CDatabaseUpdater::~CDatabaseUpdater() {
   m_bInSlice = FALSE;
   Reset();
+  if (m_releaser.joinable()) m_releaser.join();
 }
 
 BOOL CDatabaseUpdater::Reset() {
-  // A merge holds the lists: it ends (rolled back) first.
-  StopMerge();
+  ReleaseRows();
   ResetDocument();
-  m_StationList0.RemoveAll();
-  m_StationList1.RemoveAll();
-  m_StationTypeList0.RemoveAll();
-  m_StationTypeList1.RemoveAll();
-  m_CategoryList0.RemoveAll();
-  m_CategoryList1.RemoveAll();
-  m_PlayerTypeList0.RemoveAll();
-  m_PlayerTypeList1.RemoveAll();
-  m_BannerTargetList0.RemoveAll();
-  m_BannerTargetList1.RemoveAll();
   m_lStationVersion = m_lStationTypeVersion = m_lBannerTargetVersion = m_lPlayerTypeVersion = m_lCategoryVersion = 1;
   m_lUpdateInterval = 20;
   m_lRefusedRows = 0;
@@ -718,9 +737,50 @@ BOOL CDatabaseUpdater::Reset() {
   return TRUE;
 }
 
+void CDatabaseUpdater::ReleaseRows() {
+  // A merge holds the lists: it ends first.
+  StopMerge();
+  struct Rows {
+    CList<CStationRecord, CStationRecord&> station0, station1;
+    CList<CStationTypeRecord, CStationTypeRecord&> stationType0, stationType1;
+    CList<CCategoryRecord, CCategoryRecord&> category0, category1;
+    CList<CPlayerTypeRecord, CPlayerTypeRecord&> playerType0, playerType1;
+    CList<CBannerTargetRecord, CBannerTargetRecord&> bannerTarget0, bannerTarget1;
+  };
+  auto rows = std::make_unique<Rows>();
+  rows->station0.Swap(m_StationList0);
+  rows->station1.Swap(m_StationList1);
+  rows->stationType0.Swap(m_StationTypeList0);
+  rows->stationType1.Swap(m_StationTypeList1);
+  rows->category0.Swap(m_CategoryList0);
+  rows->category1.Swap(m_CategoryList1);
+  rows->playerType0.Swap(m_PlayerTypeList0);
+  rows->playerType1.Swap(m_PlayerTypeList1);
+  rows->bannerTarget0.Swap(m_BannerTargetList0);
+  rows->bannerTarget1.Swap(m_BannerTargetList1);
+  if (rows->station0.IsEmpty() && rows->station1.IsEmpty() && rows->stationType0.IsEmpty() &&
+      rows->stationType1.IsEmpty() && rows->category0.IsEmpty() && rows->category1.IsEmpty() &&
+      rows->playerType0.IsEmpty() && rows->playerType1.IsEmpty() && rows->bannerTarget0.IsEmpty() &&
+      rows->bannerTarget1.IsEmpty())
+    return;
+  // A million rows take a quarter of a second to free, which the window would wait for; and their
+  // millions of small blocks stay with the process unless given back.
+  const auto release = [](std::unique_ptr<Rows> held) {
+    held.reset();
+    HeapCompact(GetProcessHeap(), 0);
+  };
+  if (m_releaser.joinable()) m_releaser.join();
+  try {
+    m_releaser = std::thread(release, std::move(rows));
+  } catch (const std::system_error&) {
+    release(std::move(rows));
+  }
+}
+
 void CDatabaseUpdater::ResetDocument() {
   m_Document.ResetPos();
   m_Document.ParseText("");
+  m_Document.m_strRawText.Empty();
 }
 
 CString CDatabaseUpdater::BuildRequestUrl(const CString& strAddress, const CString& strGuid, const CString& strVersion,
@@ -766,11 +826,11 @@ namespace {
 
 const MergeTarget<CStationRecord, std::size(kStationFields)> kStationTarget{
     // A station's web page set locally survives an insert-or-update.
-    TABLE_STATION, kStationFields, "webURL", DBT_STATION, TABLE_STATION};
+    TABLE_STATION, kStationFields, "webURL"};
 const MergeTarget<CBannerTargetRecord, std::size(kBannerTargetFields)> kBannerTargetTarget{
-    TABLE_BANNER, kBannerTargetFields, nullptr, DBT_BANNER, TABLE_BANNER};
+    TABLE_BANNER, kBannerTargetFields, nullptr};
 const MergeTarget<CCategoryRecord, std::size(kCategoryFields)> kCategoryTarget{
-    TABLE_CATEGORY, kCategoryFields, nullptr, DBT_CATEGORY, TABLE_CATEGORY};
+    TABLE_CATEGORY, kCategoryFields, nullptr};
 
 }  // namespace
 
@@ -783,25 +843,25 @@ BOOL CDatabaseUpdater::BeginMerge(std::unique_ptr<CTableMerge> merge) {
 
 BOOL CDatabaseUpdater::BeginStationMerge(BOOL bResetQualityRank) {
   StopMerge();
-  return BeginMerge(MakeMerge(m_pDBManager, kStationTarget, m_StationList0, m_StationList1, m_lStationVersion,
-                              m_StationState.bAnswered, m_StationState.bMergeFailed, bResetQualityRank != FALSE));
+  return BeginMerge(MakeMerge(m_pDBManager, kStationTarget, m_StationList0, m_StationList1, m_StationState.bAnswered,
+                              m_StationState.bMergeUnfinished, bResetQualityRank != FALSE));
 }
 
 BOOL CDatabaseUpdater::BeginBannerTargetMerge() {
   StopMerge();
   if (!BeginMerge(MakeMerge(m_pDBManager, kBannerTargetTarget, m_BannerTargetList0, m_BannerTargetList1,
-                            m_lBannerTargetVersion, m_BannerTargetState.bAnswered, m_BannerTargetState.bMergeFailed)))
+                            m_BannerTargetState.bAnswered, m_BannerTargetState.bMergeUnfinished)))
     return FALSE;
   // The manager's copy of the link targets is read again when next asked for.
   CClientDBManager* pManager = m_pDBManager;
-  m_pMerge->onWritten = [pManager] { pManager->m_bReloadBanners = TRUE; };
+  m_pMerge->onCommitted = [pManager] { pManager->m_bReloadBanners = TRUE; };
   return TRUE;
 }
 
 BOOL CDatabaseUpdater::BeginCategoryMerge() {
   StopMerge();
-  return BeginMerge(MakeMerge(m_pDBManager, kCategoryTarget, m_CategoryList0, m_CategoryList1, m_lCategoryVersion,
-                              m_CategoryState.bAnswered, m_CategoryState.bMergeFailed));
+  return BeginMerge(MakeMerge(m_pDBManager, kCategoryTarget, m_CategoryList0, m_CategoryList1,
+                              m_CategoryState.bAnswered, m_CategoryState.bMergeUnfinished));
 }
 
 BOOL CDatabaseUpdater::ContinueMerge(DWORD dwSliceMs) {
@@ -816,26 +876,33 @@ BOOL CDatabaseUpdater::ContinueMerge(DWORD dwSliceMs) {
     bMore = m_pMerge->Step(deadline);
   } catch (...) {
     m_bInSlice = FALSE;
-    m_pMerge.reset();
+    DropMerge();
     throw;
   }
   m_bInSlice = FALSE;
   if (bMore) return TRUE;
-  std::unique_ptr<CTableMerge> merge = std::move(m_pMerge);
-  m_bMergeResult = merge->Written();
-  if (m_bMergeResult && merge->onWritten) merge->onWritten();
-  CException* pError = merge->TakeError();
-  merge.reset();
-  if (pError) {
-    pError->ReportError();
-    pError->Delete();
-  }
+  DropMerge();
   return FALSE;
 }
 
 void CDatabaseUpdater::StopMerge() {
   if (m_bInSlice) return;  // the slice on the stack ends it
-  m_pMerge.reset();
+  DropMerge();
+}
+
+void CDatabaseUpdater::DropMerge() {
+  std::unique_ptr<CTableMerge> merge = std::move(m_pMerge);
+  if (!merge) return;
+  m_bMergeResult = merge->Written();
+  CException* pError = merge->TakeError();
+  std::function<void()> onCommitted = merge->Committed() ? merge->onCommitted : nullptr;
+  // Its slice on the worker ends first.
+  merge.reset();
+  if (onCommitted) onCommitted();
+  if (pError) {
+    pError->ReportError();
+    pError->Delete();
+  }
 }
 
 BOOL CDatabaseUpdater::RunToEnd() {
@@ -857,8 +924,9 @@ BOOL CDatabaseUpdater::ApplyPlayerTypeUpdates() { return FALSE; }
 
 BOOL CDatabaseUpdater::SaveVersion(int nTableId, const char* pszTableName, long lVersion, const TableState& state) {
   if (!m_pDBManager) return FALSE;
-  // A failed fetch or merge keeps the old version, so the rows come again.
-  if (!state.bAnswered || state.bMergeFailed) return FALSE;
+  // A failed fetch, or a merge that failed or was stopped, keeps the old version, so the rows
+  // come again.
+  if (!state.bAnswered || state.bMergeUnfinished) return FALSE;
   if (!m_pDBManager->OpenDatabase() || !m_pDBManager->m_pDatabase) return FALSE;
   CDaoWorkspace* pWorkspace = m_pDBManager->m_pDatabase->m_pWorkspace;
   pWorkspace->BeginTrans();

@@ -1,11 +1,13 @@
 // CDatabaseUpdater: asks the update server for the rows of one table that are newer than the
 // local copy, keeps the answer in memory, and merges it into the channel database later.
 // Fetches run on a worker and touch no table; merges and version writes run on the
-// user-interface thread. A merge and the table's new version are written in one transaction,
-// which a merge in slices keeps open between passes of the event loop.
+// user-interface thread. A merge writes its rows in slices, each committed on its own, every row
+// by its key; the table's version is stored only after a merge that ran to its end, so a merge
+// that failed or was stopped is simply merged again by the next update.
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "core/Afx.h"
 #include "core/Collections.h"
@@ -54,6 +56,10 @@ class CDatabaseUpdater {
 
   BOOL Reset();
   void ResetDocument();
+  // Lets the answer's rows go (a merge under way ends first) and gives their memory back to the
+  // system, on a thread of its own so the caller never waits for a million rows to be freed; the
+  // versions and the interval stay. The owners call it once the rows are merged.
+  void ReleaseRows();
 
   // Any thread: the fetch in flight ends within moments and every fetch after it fails at
   // once, as a failed fetch does (version 0, empty lists, so nothing is merged and the local
@@ -78,8 +84,9 @@ class CDatabaseUpdater {
   BOOL FetchStationTypeUpdates(CString strAddress, CString strGuid, CString strVersion);
   BOOL FetchPlayerTypeUpdates(CString strAddress, CString strGuid, CString strVersion);
 
-  // Merges the table's lists, together with its fetched version, in one transaction. TRUE when
-  // at least one row was written. A failed merge writes nothing and keeps the old version.
+  // Merges the table's lists, in committed slices, to the end. TRUE when the merge ran to its end
+  // with at least one row written. A failed merge leaves each row as it was or as the answer has
+  // it, and its version is then not stored.
   BOOL ApplyStationUpdates();
   BOOL ApplyBannerTargetUpdates();
   BOOL ApplyCategoryUpdates();
@@ -87,16 +94,16 @@ class CDatabaseUpdater {
   BOOL ApplyPlayerTypeUpdates();
 
   // The same merges in slices, so that the user-interface thread goes on with its events between
-  // them. Begin... opens the table's transaction (FALSE, with nothing begun, when there is nothing
-  // to merge: no manager or no answer); bResetQualityRank first makes every new station (rank 2)
-  // an ordinary one (3) in the same transaction. ContinueMerge works for about dwSliceMs
-  // (INFINITE: to the end) and returns TRUE while work is left; after the first slice, the slices
-  // run on the database's worker, the caller only asking whether one has ended (and any use of the
-  // database meanwhile waiting for it). The merge ends with the commit of the rows with the
-  // version, or rolls all back on an engine error (shown once the merge is gone). The program's
-  // own writes meanwhile join its transaction and outlive a rollback of it. The lists stay as they
-  // are while a merge runs. StopMerge (also Reset and the destructor) rolls back a merge that has
-  // not ended: nothing of it stays, the old version does.
+  // them. Begin... prepares the merge (FALSE, with nothing begun, when there is nothing to merge:
+  // no manager or no answer); bResetQualityRank first makes every new station (rank 2) an ordinary
+  // one (3), in slices of its own. ContinueMerge works for about dwSliceMs (INFINITE: to the end)
+  // and returns TRUE while work is left. Each slice is a transaction of its own, committed before
+  // the next begins; after the first, the slices run on the database's worker, the caller only
+  // asking whether one has ended, and any use of the database meanwhile waits for it (at most one
+  // slice) and then commits on its own. An engine error rolls back the slice it came in and ends
+  // the merge (shown once the merge is gone). The lists stay as they are while a merge runs.
+  // StopMerge (also Reset and the destructor) ends a merge that has not ended, once its slice
+  // under way has: the rows of its committed slices stay, and its version is not stored.
   BOOL BeginStationMerge(BOOL bResetQualityRank = FALSE);
   BOOL BeginBannerTargetMerge();
   BOOL BeginCategoryMerge();
@@ -106,8 +113,8 @@ class CDatabaseUpdater {
   // What the last merge that ended gave, as the Apply... members give it: TRUE when a row was written.
   BOOL GetMergeResult() const { return m_bMergeResult; }
 
-  // Stores the fetched version (a missing TableVersions row is added). Refused after a failed
-  // merge of that table, so its rows come again.
+  // Stores the fetched version (a missing TableVersions row is added). Refused after a merge of
+  // that table that failed or was stopped, so its rows come again.
   BOOL SaveStationVersion();
   BOOL SaveBannerTargetVersion();
   BOOL SaveCategoryVersion();
@@ -154,10 +161,14 @@ class CDatabaseUpdater {
   // What the last fetch and merge of one table gave.
   struct TableState {
     BOOL bAnswered = FALSE;     // the fetch got a document
-    BOOL bMergeFailed = FALSE;  // a merge failed since that fetch: its version is not stored
+    // A merge since that fetch began and did not run to its end (it failed or was stopped): its
+    // version is not stored.
+    BOOL bMergeUnfinished = FALSE;
   };
   BOOL SaveVersion(int nTableId, const char* pszTableName, long lVersion, const TableState& state);
   BOOL BeginMerge(std::unique_ptr<CTableMerge> merge);
+  // Ends the merge held (its slice on the worker first) and tells what it gave.
+  void DropMerge();
   BOOL RunToEnd();
 
   TableState m_StationState;
@@ -170,4 +181,6 @@ class CDatabaseUpdater {
   std::unique_ptr<CTableMerge> m_pMerge;
   BOOL m_bInSlice = FALSE;  // a slice runs: a message box's loop may call in again
   BOOL m_bMergeResult = FALSE;
+  // Frees the rows let go by the last release; joined before the next one and at the end.
+  std::thread m_releaser;
 };

@@ -446,7 +446,7 @@ void CLiveUpdateDlg::EndMergeStep() {
       if (CMainDialog* main = MainDialog(); main && main->m_pSettings) main->m_pSettings->MarkUrlTableDirty();
     }
     m_nMergeStep = 2;
-    // New stations stop being new in the merge's own transaction.
+    // New stations stop being new, in slices of their own before the answer's rows.
     if (manager && m_updater.m_lStationVersion > m_lTableVersions[kStationIndex]) m_updater.BeginStationMerge(TRUE);
     return;
   }
@@ -455,6 +455,8 @@ void CLiveUpdateDlg::EndMergeStep() {
     if (m_updater.SaveStationVersion()) m_lTableVersions[kStationIndex] = m_updater.m_lStationVersion;
   }
   m_nMergeStep = 0;
+  // Merged: the answer's rows go now, not with the dialog.
+  m_updater.ReleaseRows();
   if (m_bStationsWritten)
     SetStatus(IDS_CHANNELS_UPDATED);
   else if (m_bBannersWritten)
@@ -613,7 +615,8 @@ void CLiveUpdateDlg::OnCancelButton() {
 }
 
 void CLiveUpdateDlg::OnCancel() {
-  // Closed in the middle of a merge: it is rolled back, and its rows come with the next update.
+  // Closed in the middle of a merge: it ends after its slice under way, keeps the old version, and
+  // its rows come again with the next update.
   StopMerging();
   if (m_pWorker) {
     // Closed from outside while the worker runs: stop it first, close when it has gone.

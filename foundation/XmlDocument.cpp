@@ -229,7 +229,8 @@ CXmlDocument::~CXmlDocument() {
 }
 
 BOOL CXmlDocument::ParseText(const char* pszText) {
-  m_strDoc = pszText;
+  // A new string, so a large text parsed before leaves no buffer behind.
+  m_strDoc = CString(pszText);
   m_strError.Empty();
   return ParseDocument();
 }
@@ -239,7 +240,10 @@ BOOL CXmlDocument::ParseDocument() {
   ResetPos();
   m_mapSavedPos.clear();
   m_iPosFree = 1;
-  GrowElementArray(m_strDoc.GetLength() / 64 + 8);
+  const int nWanted = m_strDoc.GetLength() / 64 + 8;
+  // The records of a much larger document parsed before go, not only their contents.
+  if (m_aPos.m_nCapacity > 2 * nWanted + CXmlElementArray::SEGMENT_SIZE) m_aPos.FreeSegments();
+  GrowElementArray(nWanted);
   m_strError.Empty();
 
   BOOL bWellFormed = FALSE;

@@ -142,6 +142,12 @@ class CList : public CObject {
   void RemoveAll() {
     while (m_pHead) FreeNode(m_pHead);
   }
+  // Exchanges the two lists' elements without copying one.
+  void Swap(CList& other) noexcept {
+    std::swap(m_pHead, other.m_pHead);
+    std::swap(m_pTail, other.m_pTail);
+    std::swap(m_nCount, other.m_nCount);
+  }
 
   POSITION GetHeadPosition() const { return (POSITION)m_pHead; }
   POSITION GetTailPosition() const { return (POSITION)m_pTail; }

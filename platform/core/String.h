@@ -36,7 +36,8 @@ class CString {
   // Size and access.
   int GetLength() const { return (int)m_s.size(); }
   BOOL IsEmpty() const { return m_s.empty(); }
-  void Empty() { m_s.clear(); }
+  // Gives the buffer back, however large it grew.
+  void Empty() { std::string().swap(m_s); }
   char GetAt(int nIndex) const;
   void SetAt(int nIndex, char ch);
   char operator[](int nIndex) const { return GetAt(nIndex); }

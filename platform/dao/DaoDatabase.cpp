@@ -1,7 +1,7 @@
 #include "dao/DaoDatabase.h"
 
-#define SQLITE_HAS_CODEC 1
-#include <sqlite3.h>
+#include <system_error>
+#include <utility>
 
 #include "dao/DaoEngine.h"
 #include "dao/DaoException.h"
@@ -87,6 +87,7 @@ void CDaoDatabase::Create(LPCSTR lpszName, LPCSTR lpszLocale, int dwOptions) {
 }
 
 void CDaoDatabase::Close() {
+  EndStepping();
   m_pAhead.reset();
   while (!m_recordsets.empty()) m_recordsets.back()->Close();
   if (m_pEngine) {
@@ -142,12 +143,18 @@ void CDaoDatabase::IndexFoldedText(LPCSTR lpszTable, const std::vector<CString>&
 }
 
 void CDaoDatabase::ReadFoldedTextAhead() {
-  if (m_pEngine) m_pEngine->ReadFoldedTextAhead();
+  if (qvdao::Connection* engine = GetEngine()) engine->ReadFoldedTextAhead();
 }
 
-size_t CDaoDatabase::GetFoldedIndexBytes() const { return m_pEngine ? m_pEngine->FoldedMemory() : 0; }
+size_t CDaoDatabase::GetFoldedIndexBytes() {
+  qvdao::Connection* engine = GetEngine();
+  return engine ? engine->FoldedMemory() : 0;
+}
 
-BOOL CDaoDatabase::IsFoldedTextRead() const { return m_pEngine && m_pEngine->FoldedTextRead(); }
+BOOL CDaoDatabase::IsFoldedTextRead() {
+  qvdao::Connection* engine = GetEngine();
+  return engine && engine->FoldedTextRead();
+}
 
 BOOL CDaoDatabase::NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect) {
   try {
@@ -161,36 +168,58 @@ BOOL CDaoDatabase::NeedsIndexSort(LPCSTR lpszName, LPCSTR lpszConnect) {
 }
 
 qvdao::Connection& CDaoDatabase::OpenEngine() {
-  if (!IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
-  return *m_pEngine;
+  qvdao::Connection* engine = GetEngine();
+  if (!engine || !engine->IsOpen()) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
+  return *engine;
 }
 
-void CDaoDatabase::BeginOwnedTrans() {
-  OpenEngine().BeginOwned();
-}
+namespace {
+// The database whose step runs on this thread (its worker): its own calls go on.
+thread_local const CDaoDatabase* t_stepOf = nullptr;
+}  // namespace
 
-CDaoDatabase::COwnWork::COwnWork(CDaoDatabase& db) : m_pEngine(db.m_pEngine.get()) {
-  if (m_pEngine) m_pEngine->OwnWork(true);
-}
-
-CDaoDatabase::COwnWork::~COwnWork() {
-  if (m_pEngine) m_pEngine->OwnWork(false);
-}
-
-void CDaoDatabase::RollbackOwnedTrans() {
-  OpenEngine().Rollback();
-}
-
-void CDaoDatabase::CommitOwnedTrans() {
-  OpenEngine().Commit();
+qvdao::Connection* CDaoDatabase::GetEngine() {
+  if (t_stepOf != this && m_stepper.joinable()) m_stepper.join();
+  return m_pEngine.get();
 }
 
 void CDaoDatabase::StepAhead(std::function<void()> step) {
-  OpenEngine().StepAhead(std::move(step));
+  OpenEngine();
+  m_stepError = nullptr;
+  m_stepping = true;
+  auto run = [this, step = std::move(step)] {
+    t_stepOf = this;
+    try {
+      // What the steps before wrote goes into the file first: work done in steps keeps the
+      // journal at one step's pages, and a step that fails on a full disk finds the journal
+      // merged, so that the checkpointer can cut it whole.
+      m_pEngine->MergeJournal();
+      step();
+      // And the searched names follow what it wrote, so that the first search after a large
+      // piece of work done in steps does not read it all again on the caller's thread.
+      m_pEngine->RefreshFoldedText();
+    } catch (...) {
+      m_stepError = std::current_exception();
+    }
+    t_stepOf = nullptr;
+    m_stepping.store(false, std::memory_order_release);
+  };
+  try {
+    m_stepper = std::thread(run);
+  } catch (const std::system_error&) {
+    run();
+  }
 }
 
-BOOL CDaoDatabase::IsStepping() { return m_pEngine && m_pEngine->SteppingAhead(); }
+BOOL CDaoDatabase::IsStepping() {
+  if (m_stepping.load(std::memory_order_acquire)) return TRUE;
+  GetEngine();
+  if (m_stepError) std::rethrow_exception(std::exchange(m_stepError, nullptr));
+  return FALSE;
+}
 
 void CDaoDatabase::EndStepping() {
-  if (m_pEngine) m_pEngine->EndStepAhead();
+  if (t_stepOf == this) return;
+  GetEngine();
+  m_stepError = nullptr;
 }

@@ -1,8 +1,11 @@
 // CDaoDatabase: one database file, opened shared and read-write with ";PWD=" + its password.
 #pragma once
 
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/Object.h"
@@ -68,43 +71,27 @@ class CDaoDatabase : public CObject {
   // after a moment and costs a second key derivation; Close stops it.
   void ReadFoldedTextAhead();
   // The bytes those indexes hold.
-  size_t GetFoldedIndexBytes() const;
+  size_t GetFoldedIndexBytes();
   // Whether the texts of those indexes are read, so that such a LIKE answers from memory; FALSE
   // while they are still to be read (the LIKE then reads the table) or the file is not open.
-  BOOL IsFoldedTextRead() const;
+  BOOL IsFoldedTextRead();
 
-  // A transaction its owner works in by steps, between passes of the event loop, while the
-  // program goes on using the database: a write of the program's meanwhile joins it (a read after
-  // it sees it) and outlives it when it is rolled back, run again on its own. The owner's own
-  // statements run inside a COwnWork. RollbackOwnedTrans, the workspace's Rollback or the close
-  // rolls it back.
-  void BeginOwnedTrans();
-  void RollbackOwnedTrans();
-  class COwnWork {
-   public:
-    explicit COwnWork(CDaoDatabase& db);
-    ~COwnWork();
-    COwnWork(const COwnWork&) = delete;
-    COwnWork& operator=(const COwnWork&) = delete;
-
-   private:
-    qvdao::Connection* m_pEngine;
-  };
-  // Commits it (in a step on the worker too, see StepAhead); a commit that fails leaves nothing
-  // of the transaction, and the program's writes made in it are made again.
-  void CommitOwnedTrans();
-  // A step of the owner's run on a worker while the caller goes on, so that the writing of the
-  // file holds no window; any other use of the database meanwhile waits for it. IsStepping is
-  // TRUE while it runs, then FALSE, or throws what the step threw (once); EndStepping waits for
-  // it and drops that.
+  // A step of work run on a worker while the caller goes on (a slice of a table update's merge),
+  // so that the writing of the file and its waits hold no window. The database is the step's
+  // alone while it runs: its own calls (on the worker) go on, and any other use of the database,
+  // its recordsets, query definitions and workspace waits for it to end (GetEngine decides it).
+  // A step first merges what the journal holds into the file, so that work done in steps never
+  // piles up there, and ends with the folded indexes reading again the rows it wrote. IsStepping is TRUE while it runs, then FALSE, or throws what the step threw
+  // (once); EndStepping waits for it and drops that.
   void StepAhead(std::function<void()> step);
   BOOL IsStepping();
   void EndStepping();
 
   CDaoWorkspace* m_pWorkspace;
 
-  // For the layer's recordsets.
-  qvdao::Connection* GetEngine() const { return m_pEngine.get(); }
+  // The open file's connection (null when none), once a step on the worker has ended: every use
+  // of the connection by the layer's classes comes through here, so none meets a step that runs.
+  qvdao::Connection* GetEngine();
   void AddRecordset(CDaoRecordset* pSet);
   void RemoveRecordset(CDaoRecordset* pSet);
 
@@ -121,6 +108,10 @@ class CDaoDatabase : public CObject {
   BOOL m_bNewWorkspace = FALSE;
   long m_lRecordsAffected = 0;
   std::function<void(const IndexSortWork& work)> m_sortRunner;
+  // The step on the worker, whether it runs, and what it threw.
+  std::thread m_stepper;
+  std::atomic<bool> m_stepping{false};
+  std::exception_ptr m_stepError;
 };
 
 // The password in a connect string (";PWD=..."; the rest of the text after it).

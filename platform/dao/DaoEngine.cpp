@@ -355,6 +355,10 @@ int NoCaseCollation(void*, int na, const void* a, int nb, const void* b) {
                                std::string_view((const char*)b, (size_t)nb));
 }
 
+// The size a journal merged into the file is cut back to.
+constexpr off_t kJournalLimit = 8388608;
+// How long a statement waits for another connection's lock.
+constexpr int kBusyMs = 5000;
 // The smallest page a database file has; a shorter file is not a database.
 constexpr off_t kSmallestDatabase = 512;
 // How many of its steps the engine takes between two looks of a first open's sort at its
@@ -419,6 +423,17 @@ class Checkpointer {
     m_wake.notify_all();
     m_thread.join();
   }
+  // The journal is to be cut once it is merged whole: a transaction rolled back left pages there
+  // that could not be given back at once (the disk had no room for those before them, or a reader
+  // needed them). It is tried at the next quiet moment and every second after until it is done.
+  void Cut() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_cut = m_dirty = true;
+      m_last = std::chrono::steady_clock::now();
+    }
+    m_wake.notify_all();
+  }
   // A commit left pages in the journal; with many of them the merge starts without waiting.
   void Written(int pages) {
     {
@@ -448,11 +463,14 @@ class Checkpointer {
         continue;
       }
       m_dirty = false;
+      const bool cut = m_cut;
       lock.unlock();
-      const bool done = Checkpoint(db);
+      const bool done = Checkpoint(db, cut);
       lock.lock();
+      if (done && cut) m_cut = false;
       if (!done && !m_dirty) {
-        // A reader still needed the journal's pages: try again a little later.
+        // A reader still needed the journal's pages, or the disk had no room for them: try again
+        // a little later.
         m_dirty = true;
         m_last = std::chrono::steady_clock::now() + kRetry - kQuiet;
       }
@@ -461,7 +479,7 @@ class Checkpointer {
     if (db) sqlite3_close_v2(db);
   }
 
-  bool Checkpoint(sqlite3*& db) {
+  bool Checkpoint(sqlite3*& db, bool cut) {
     if (!db) {
       if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
           (!m_key.empty() && sqlite3_key(db, m_key.data(), (int)m_key.size()) != SQLITE_OK)) {
@@ -473,14 +491,18 @@ class Checkpointer {
       sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     int log = 0, copied = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
-    return rc != SQLITE_OK || copied >= log;
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) != SQLITE_OK ||
+        copied < log)
+      return false;
+    // Merged whole. The cut tells the program's connection that the file changed (as another
+    // writer would), so it is made only when asked for.
+    return !cut || sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
   }
 
   std::string m_path, m_key;
   std::mutex m_mutex;
   std::condition_variable m_wake;
-  bool m_dirty = false, m_stop = false;
+  bool m_dirty = false, m_stop = false, m_cut = false;
   std::chrono::steady_clock::time_point m_last;
   std::thread m_thread;
 };
@@ -556,16 +578,17 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     sqlite3_create_collation_v2(m_db, "NOCASE", SQLITE_UTF8, nullptr, NoCaseCollation, nullptr);
     if (!key.empty() && sqlite3_key(m_db, key.data(), (int)key.size()) != SQLITE_OK) ThrowLast(SQLITE_ERROR);
     // The key shows whether it was right only when the first page is read.
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, kBusyMs);
     sqlite3_extended_result_codes(m_db, 1);
     Run("SELECT count(*) FROM sqlite_master");
     if (!readOnly) {
       // A journal written ahead of the file keeps it whole when the process dies mid-write.
       Run("PRAGMA journal_mode=WAL");
-      Run("PRAGMA synchronous=NORMAL");
+      // A commit is on the disk when it returns, so what the user saved survives a power cut too.
+      Run("PRAGMA synchronous=FULL");
       // The journal is merged in the background instead of at the commit that fills it; once
       // merged, a large journal is cut back when it starts again.
-      Run("PRAGMA journal_size_limit=8388608");
+      Run("PRAGMA journal_size_limit=" + std::to_string(kJournalLimit));
       m_checkpointer = std::make_unique<Checkpointer>(path, key);
       sqlite3_wal_hook(m_db, WalWritten, this);
     }
@@ -582,7 +605,8 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     sqlite3_rollback_hook(
         m_db,
         [](void* self) {
-          for (auto& index : static_cast<Connection*>(self)->m_folded) index->TakeBack();
+          auto* conn = static_cast<Connection*>(self);
+          for (auto& index : conn->m_folded) index->TakeBack();
         },
         this);
     if (!readOnly) KeepIndexOrder();
@@ -774,17 +798,6 @@ std::unique_ptr<Connection> PendingOpen::Take() {
 }
 
 void Connection::Close() {
-  EndStepAhead();
-  // An owned transaction left open: the writes kept in it outlive it here too.
-  if (m_db && m_ownedDepth >= 0) {
-    try {
-      while (m_depth > m_ownedDepth) Rollback();
-    } catch (CException* e) {
-      e->Delete();
-    }
-  }
-  m_ownedDepth = -1;
-  m_kept.clear();
   // Its worker reads the file: stopped before anything here goes.
   m_readAhead.reset();
   // Before the close, which merges what is left of the journal and removes it.
@@ -828,12 +841,10 @@ void Bind(sqlite3_stmt* stmt, const std::vector<Value>& params, bool copy) {
 sqlite3_stmt* Connection::Prepare(const std::string& sql, const std::vector<Value>& params) {
   sqlite3_stmt* stmt = Cached(sql);
   Bind(stmt, params, true);
-  KeepWrite(sql, params, stmt);
   return stmt;
 }
 
 sqlite3_stmt* Connection::Cached(const std::string& sql) {
-  WaitForStep();
   if (!m_db) AfxThrowDaoException(AFX_DAO_ERROR_NOT_OPEN, "Object invalid or no longer set.");
   sqlite3_stmt* stmt = nullptr;
   auto it = m_cache.find(sql);
@@ -860,19 +871,11 @@ sqlite3_stmt* Connection::Cached(const std::string& sql) {
   return stmt;
 }
 
-void Connection::KeepWrite(const std::string& sql, const std::vector<Value>& params, sqlite3_stmt* stmt) {
-  // A copy of the values: a statement run binds the caller's texts, which go after it.
-  if (m_ownedDepth >= 0 && !m_ownWork && !sqlite3_stmt_readonly(stmt)) m_kept.push_back({m_depth, sql, params, stmt});
-}
-
 bool Connection::Step(sqlite3_stmt* stmt) {
   int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  rc = sqlite3_reset(stmt);
-  // A write that failed changed nothing: there is nothing to run again.
-  if (!m_kept.empty() && m_kept.back().stmt == stmt) m_kept.pop_back();
-  ThrowLast(rc);
+  ThrowLast(sqlite3_reset(stmt));
 }
 
 void Connection::Done(sqlite3_stmt* stmt) {
@@ -885,7 +888,6 @@ void Connection::Run(const std::string& sql, const std::vector<Value>& params) {
   sqlite3_stmt* stmt = Cached(sql);
   try {
     Bind(stmt, params, false);
-    KeepWrite(sql, params, stmt);
     while (Step(stmt)) {
     }
   } catch (...) {
@@ -934,7 +936,6 @@ void Connection::StepAllInts(sqlite3_stmt* stmt, std::vector<long long>& out) {
 long long Connection::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
 long long Connection::WriteStamp() {
-  WaitForStep();
   return (m_db ? sqlite3_total_changes(m_db) : 0) + (m_transactionEvents << 32);
 }
 
@@ -982,38 +983,31 @@ void Connection::Begin() {
 }
 
 void Connection::Commit() {
-  WaitForStep();
   ++m_transactionEvents;
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
+  if (m_depth > 0) return Run("RELEASE qv_t" + std::to_string(m_depth));
   try {
-    if (m_depth == 0)
-      Run("COMMIT");
-    else
-      Run("RELEASE qv_t" + std::to_string(m_depth));
+    Run("COMMIT");
   } catch (...) {
-    if (m_depth == 0 && m_ownedDepth == 0) {
-      m_ownedDepth = -1;
-      UndoFailedCommit(std::exchange(m_kept, {}));
-    }
+    // A commit the engine refused (a full disk, a busy file) may leave the transaction open:
+    // nothing of it stays.
+    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    GiveBackJournal();
     throw;
   }
-  if (m_ownedDepth < 0) return;
-  if (m_depth == m_ownedDepth) {
-    m_ownedDepth = -1;
-    m_kept.clear();
-    return;
-  }
-  // What a nested transaction wrote now belongs to the one around it.
-  for (KeptWrite& w : m_kept) w.depth = std::min(w.depth, m_depth);
 }
 
 void Connection::Rollback() {
-  WaitForStep();
   ++m_transactionEvents;
   if (m_depth == 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "You tried to commit or roll back a transaction without first beginning a transaction.");
   --m_depth;
   if (m_depth == 0) {
+    // Whatever the ROLLBACK says: the engine may have rolled the transaction back already.
+    struct GiveBack {
+      Connection* c;
+      ~GiveBack() { c->GiveBackJournal(); }
+    } giveBack{this};
     Run("ROLLBACK");
   } else {
     Run("ROLLBACK TO qv_t" + std::to_string(m_depth));
@@ -1021,95 +1015,22 @@ void Connection::Rollback() {
     // The engine tells only of a whole transaction rolled back.
     for (auto& index : m_folded) index->TakeBack();
   }
-  if (m_ownedDepth < 0) return;
-  if (m_depth == m_ownedDepth) {
-    m_ownedDepth = -1;
-    RunKeptWrites(std::exchange(m_kept, {}));
-    return;
-  }
-  m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(), [&](const KeptWrite& w) { return w.depth > m_depth; }),
-               m_kept.end());
 }
 
-void Connection::BeginOwned() {
-  WaitForStep();
-  if (m_ownedDepth >= 0) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Invalid operation.");
-  Begin();
-  m_ownedDepth = m_depth - 1;
-  m_kept.clear();
+void Connection::GiveBackJournal() {
+  if (!m_checkpointer || !sqlite3_get_autocommit(m_db)) return;
+  // Waiting for nobody: a reader on another connection, or a statement still reading here,
+  // leaves it to the checkpointer.
+  sqlite3_busy_timeout(m_db, 0);
+  const bool cut = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_busy_timeout(m_db, kBusyMs);
+  if (!cut) m_checkpointer->Cut();
 }
 
-void Connection::RunKeptWrites(std::vector<KeptWrite> kept) {
-  if (kept.empty()) return;
-  Begin();
-  for (const KeptWrite& w : kept) {
-    try {
-      Run(w.sql, w.params);
-    } catch (CException* e) {
-      // It ran inside the transaction rolled back; without that transaction's rows it may not.
-      char text[256] = "";
-      e->GetErrorMessage(text, sizeof text);
-      e->Delete();
-      std::fprintf(stderr, "quovantero: a write made during a transaction that was rolled back could not be made again: %s\n",
-                   text);
-    }
-  }
-  Commit();
-}
-
-namespace {
-// The connection whose step runs on this thread (its worker): its statements go on.
-thread_local const Connection* t_stepOf = nullptr;
-}  // namespace
-
-void Connection::StepAhead(std::function<void()> step) {
-  WaitForStep();
-  m_stepError = nullptr;
-  m_stepping = true;
-  auto run = [this, step = std::move(step)] {
-    t_stepOf = this;
-    try {
-      step();
-    } catch (...) {
-      m_stepError = std::current_exception();
-    }
-    t_stepOf = nullptr;
-    m_stepping.store(false, std::memory_order_release);
-  };
-  try {
-    m_stepper = std::thread(run);
-  } catch (const std::system_error&) {
-    run();
-  }
-}
-
-bool Connection::SteppingAhead() {
-  if (m_stepping.load(std::memory_order_acquire)) return true;
-  WaitForStep();
-  if (m_stepError) std::rethrow_exception(std::exchange(m_stepError, nullptr));
-  return false;
-}
-
-void Connection::EndStepAhead() {
-  if (t_stepOf == this) return;
-  WaitForStep();
-  m_stepError = nullptr;
-}
-
-void Connection::WaitForStep() {
-  if (t_stepOf == this) return;
-  if (m_stepper.joinable()) m_stepper.join();
-}
-
-void Connection::UndoFailedCommit(std::vector<KeptWrite> kept) {
-  // Nothing of an owned transaction whose commit failed stays; the writes others made in it run again.
-  if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-  for (auto& index : m_folded) index->TakeBack();
-  try {
-    RunKeptWrites(std::move(kept));
-  } catch (CException* e) {
-    e->Delete();
-  }
+bool Connection::MergeJournal() {
+  int log = 0, copied = 0;
+  return m_db && sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK &&
+         copied >= log;
 }
 
 void Connection::IndexFoldedText(const std::string& table, const std::vector<std::string>& columns,
@@ -1197,7 +1118,6 @@ std::vector<long long> Connection::FoldedRows(int column, const Pattern& pattern
 }
 
 FoldedIndex* Connection::FreshFolded(size_t i) {
-  WaitForStep();
   FoldedIndex* index = Folded(i);
   if (!index) return nullptr;
   // Before the check of the triggers, which drops what was read of a table made again.
@@ -1216,6 +1136,20 @@ FoldedIndex* Connection::FreshFolded(size_t i) {
   return index;
 }
 
+void Connection::RefreshFoldedText() {
+  // A reading ahead still under way is the first search's to share.
+  if ((m_readAhead && !m_readAhead->Ended()) || !sqlite3_get_autocommit(m_db)) return;
+  TakeFoldedTextAhead();
+  for (size_t i = 0; i < m_folded.size(); ++i) {
+    if (!m_folded[i]->Built() || m_folded[i]->Pending().empty()) continue;
+    try {
+      if (FoldedIndex* index = FreshFolded(i)) index->Update(m_db);
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+}
+
 FoldedIndex* Connection::FreshKept(size_t i) {
   FoldedIndex* index = FreshFolded(i);
   return index && !index->Kept().empty() && index->Update(m_db) ? index : nullptr;
@@ -1227,7 +1161,6 @@ std::string Connection::KeptTable(const std::string& table) {
 }
 
 void Connection::ReadFoldedTextAhead() {
-  WaitForStep();
   if (!m_db || m_path.empty() || m_folded.empty() || m_readAhead) return;
   for (const auto& index : m_folded)
     if (index->Built()) return;

@@ -2,7 +2,6 @@
 // the values it moves and the column facts of its tables. Used only inside platform/dao.
 #pragma once
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -103,29 +102,15 @@ class Connection {
   const TableInfo& Table(const std::string& name);
   void ForgetTables() { m_tables.clear(); }
 
-  // Transactions, nested by savepoints.
+  // Transactions, nested by savepoints. The connection is one thread's at a time: the database
+  // class above it (CDaoDatabase::GetEngine) sees to that.
   void Begin();
   void Commit();
   void Rollback();
   int TransactionDepth() const { return m_depth; }
-
-  // A transaction that one owner works in by steps, the program going on using the connection
-  // between them (the table update's merge). A write of anyone else meanwhile joins it, so that a
-  // read after it sees it, and is kept as well (its statement and values): when the transaction
-  // is rolled back, those writes run again, in their order, in a transaction of their own. The
-  // owner's own statements run between OwnWork(true) and OwnWork(false); Commit and Rollback
-  // end it as any other.
-  void BeginOwned();
-  void OwnWork(bool begins) { m_ownWork += begins ? 1 : -1; }
-  // Waits for a step of the owner's on the worker, if one runs.
-  void WaitForStep();
-  // Runs a step of the owner's on a worker while the caller goes on, so that the file's writing
-  // and its waits hold no window: the connection is the worker's until it ends (the step's own
-  // statements go on), and any other use of it waits for it. SteppingAhead is true while it runs,
-  // then false, or throws what the step threw (once); EndStepAhead waits for it and drops that.
-  void StepAhead(std::function<void()> step);
-  bool SteppingAhead();
-  void EndStepAhead();
+  // Copies what the journal holds into the file now, on this connection, waiting for nobody;
+  // false when some of it stays (a reader needs it, the disk has no room for it).
+  bool MergeJournal();
 
   [[noreturn]] void ThrowLast(int rc) const;
 
@@ -151,6 +136,10 @@ class Connection {
                 std::vector<long long>& out);
   // Folded index i brought up to date, when its kept columns can answer; otherwise null.
   FoldedIndex* FreshKept(size_t i);
+  // Reads again into the folded indexes the rows written since they were last asked (taking what
+  // the read-ahead read once it has ended), for those read already; an engine error leaves the
+  // rows to the next ask.
+  void RefreshFoldedText();
   // Bytes the folded indexes hold.
   size_t FoldedMemory() const;
   // Reads the tables of the folded indexes on a worker, on a connection of its own, rather than
@@ -194,20 +183,12 @@ class Connection {
   int FoldedIndexOf(const std::string& table) const;
   void TakeFoldedTextAhead();
   static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
+  // After a transaction rolled back: what it wrote into the journal (a full disk's worth, say)
+  // goes back to the disk at once, the journal merged and cut, or as soon as it can be.
+  void GiveBackJournal();
   // The update hook: a row added or changed is told to the folded index of its table.
   static void RowWritten(void* self, int op, const char* database, const char* table, long long rowid);
   static std::string DeleteTrigger(size_t index);
-  // Another's write while the owned transaction is open.
-  struct KeptWrite {
-    int depth;
-    std::string sql;
-    std::vector<Value> params;
-    sqlite3_stmt* stmt;
-  };
-  void RunKeptWrites(std::vector<KeptWrite> kept);
-  void UndoFailedCommit(std::vector<KeptWrite> kept);
-  // Keeps a write of another's made while the owned transaction is open.
-  void KeepWrite(const std::string& sql, const std::vector<Value>& params, sqlite3_stmt* stmt);
 
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_cache;
@@ -221,15 +202,6 @@ class Connection {
   std::string m_key;
   SortRunner m_sortRunner;
   std::unique_ptr<class Checkpointer> m_checkpointer;
-  // The owned transaction: the depth it began at (-1: none), the owner's work under way, and
-  // the writes of others kept meanwhile.
-  int m_ownedDepth = -1;
-  int m_ownWork = 0;
-  std::vector<KeptWrite> m_kept;
-  // The worker a step of the owner's runs on, whether it runs, and what it threw.
-  std::thread m_stepper;
-  std::atomic<bool> m_stepping{false};
-  std::exception_ptr m_stepError;
 };
 
 // A connection opened on a worker thread, as Connection::Open with the same arguments opens it:

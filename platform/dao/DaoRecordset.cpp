@@ -17,7 +17,10 @@ IMPLEMENT_DYNAMIC(CDaoRecordset, CObject)
 namespace qvdao {
 
 struct RecordsetState {
-  Connection* conn = nullptr;
+  // The connection is asked of the database at every use: a step of the database's on its worker
+  // ends first.
+  CDaoDatabase* db = nullptr;
+  Connection& Conn() const { return *db->GetEngine(); }
   int type = dbOpenDynaset;
   int options = 0;
   std::vector<Value> callerParams;
@@ -148,20 +151,20 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   }
 
   auto st = std::make_unique<qvdao::RecordsetState>();
-  st->conn = m_pDatabase->GetEngine();
+  st->db = m_pDatabase;
   st->type = type;
   st->options = nOptions;
   for (int i = 0; i < params.GetCount(); ++i) st->callerParams.push_back(qvdao::FromVariant(params.GetAt(i)));
   st->readOnly = type == dbOpenSnapshot || (nOptions & dbReadOnly) || !m_pDatabase->CanUpdate();
 
   qvdao::SelectQuery q;
-  qvdao::Connection* conn = st->conn;
-  const qvdao::FoldedColumns folded = [conn](const std::string& table, const std::string& column) {
-    return conn->FoldedColumn(table, column);
+  qvdao::Connection& conn = st->Conn();
+  const qvdao::FoldedColumns folded = [&conn](const std::string& table, const std::string& column) {
+    return conn.FoldedColumn(table, column);
   };
   if (!qvdao::ParseSelect(sql.str(), st->callerParams, q, &folded))
     AfxThrowDaoException(AFX_DAO_ERROR_UNSUPPORTED, "Operation is not supported for this type of object.");
-  const qvdao::TableInfo& ti = st->conn->Table(q.table);
+  const qvdao::TableInfo& ti = st->Conn().Table(q.table);
   st->table = ti.name;
   if (q.columns.empty()) {
     st->cols = ti.columns;
@@ -196,10 +199,10 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   // point where the two meet. So a search typed at the start takes no longer than the engine's
   // own, however far the reading has come.
   bool answered = false;
-  if (asksFolded && inRowidOrder && !st->conn->FoldedTextRead()) {
+  if (asksFolded && inRowidOrder && !st->Conn().FoldedTextRead()) {
     qvdao::SelectQuery plain;
     if (qvdao::ParseSelect(sql.str(), st->callerParams, plain) && qvdao::FirstWord(plain.tail.text) == "WHERE")
-      answered = st->conn->SearchWhileReadingAhead(st->table, q.tail.text, q.tail.params, plain.tail.text.substr(6),
+      answered = st->Conn().SearchWhileReadingAhead(st->table, q.tail.text, q.tail.params, plain.tail.text.substr(6),
                                                    plain.tail.params, st->keys);
   }
   sqlite3_stmt* stmt = nullptr;
@@ -211,11 +214,11 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   // sorter.
   bool decided = answered;
   if (!answered && !q.ordered && q.limit < 0 && asksFolded) {
-    decided = st->conn->KeptRows(st->table, q.tail.text, q.tail.params, st->keys);
-    const std::string kept = decided ? std::string() : st->conn->KeptTable(st->table);
+    decided = st->Conn().KeptRows(st->table, q.tail.text, q.tail.params, st->keys);
+    const std::string kept = decided ? std::string() : st->Conn().KeptTable(st->table);
     if (!kept.empty()) {
       try {
-        stmt = st->conn->Prepare("SELECT rowid FROM " + kept + " " + q.tail.text, q.tail.params);
+        stmt = st->Conn().Prepare("SELECT rowid FROM " + kept + " " + q.tail.text, q.tail.params);
       } catch (CDaoException* e) {
         e->Delete();
         stmt = nullptr;
@@ -225,10 +228,10 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions, const CDao
   if (decided) {
     // in rowid order already, or in the statement's order
   } else if (stmt) {
-    st->conn->StepAllInts(stmt, st->keys);
+    st->Conn().StepAllInts(stmt, st->keys);
     std::sort(st->keys.begin(), st->keys.end());
   } else {
-    st->conn->StepAllInts(st->conn->Prepare(keyset, q.tail.params), st->keys);
+    st->Conn().StepAllInts(st->Conn().Prepare(keyset, q.tail.params), st->keys);
     if (inRowidOrder && !std::is_sorted(st->keys.begin(), st->keys.end()))
       std::sort(st->keys.begin(), st->keys.end());
   }
@@ -303,7 +306,7 @@ void CDaoRecordset::ReadCurrent(bool fresh, bool ahead) {
   bool found = false;
   st.row.clear();
   auto hit = st.ahead.find(key);
-  if (!fresh && hit != st.ahead.end() && st.aheadStamp == st.conn->WriteStamp() && now - st.aheadTime < kReadAheadLife) {
+  if (!fresh && hit != st.ahead.end() && st.aheadStamp == st.Conn().WriteStamp() && now - st.aheadTime < kReadAheadLife) {
     st.row = std::move(hit->second);
     st.ahead.erase(hit);
     found = true;
@@ -322,9 +325,9 @@ void CDaoRecordset::ReadCurrent(bool fresh, bool ahead) {
       }
       sql = &st.aheadSql;
     }
-    sqlite3_stmt* stmt = st.conn->Prepare(*sql, keys);
+    sqlite3_stmt* stmt = st.Conn().Prepare(*sql, keys);
     const int first = sql == &st.readSql ? 0 : 1;
-    while (st.conn->Step(stmt)) {
+    while (st.Conn().Step(stmt)) {
       std::vector<Value> row;
       for (size_t i = 0; i < st.cols.size(); ++i) row.push_back(qvdao::Connection::Column(stmt, (int)i + first));
       long long rowid = first ? qvdao::Connection::Column(stmt, 0).i : key;
@@ -335,8 +338,8 @@ void CDaoRecordset::ReadCurrent(bool fresh, bool ahead) {
         st.ahead.emplace(rowid, std::move(row));
       }
     }
-    st.conn->Done(stmt);
-    st.aheadStamp = st.conn->WriteStamp();
+    st.Conn().Done(stmt);
+    st.aheadStamp = st.Conn().WriteStamp();
     st.aheadTime = now;
   }
   if (!found) {
@@ -460,8 +463,8 @@ BOOL CDaoRecordset::Find(LPCSTR lpszFilter, int direction) {
   const long n = (long)st.keys.size();
   long from = st.bof ? -1 : st.eof ? n : st.cur;
   long best = -1;
-  sqlite3_stmt* stmt = st.conn->Prepare(sql.text, sql.params);
-  while (st.conn->Step(stmt)) {
+  sqlite3_stmt* stmt = st.Conn().Prepare(sql.text, sql.params);
+  while (st.Conn().Step(stmt)) {
     auto it = st.posOf.find(qvdao::Connection::ColumnInt(stmt, 0));
     if (it == st.posOf.end() || st.hole[(size_t)it->second]) continue;
     long p = it->second;
@@ -472,7 +475,7 @@ BOOL CDaoRecordset::Find(LPCSTR lpszFilter, int direction) {
       default: if (p < from && p > best) best = p; break;
     }
   }
-  st.conn->Done(stmt);
+  st.Conn().Done(stmt);
   if (best < 0) return FALSE;
   st.editMode = dbEditNone;
   return Land(best, 1) && st.cur == best;
@@ -537,8 +540,8 @@ void CDaoRecordset::Update() {
     }
     std::string sql = names.empty() ? "INSERT INTO " + Bracket(st.table) + " DEFAULT VALUES"
                                     : "INSERT INTO " + Bracket(st.table) + " (" + names + ") VALUES (" + marks + ")";
-    st.conn->Run(sql, values);
-    long long rowid = st.conn->LastInsertRowid();
+    st.Conn().Run(sql, values);
+    long long rowid = st.Conn().LastInsertRowid();
     const long before = (long)st.keys.size();
     st.keys.push_back(rowid);
     st.hole.push_back(0);
@@ -555,8 +558,8 @@ void CDaoRecordset::Update() {
       values.push_back(v);
     }
     values.push_back(Value::OfInt(st.keys[(size_t)st.cur]));
-    st.conn->Run("UPDATE " + Bracket(st.table) + " SET " + sets + " WHERE rowid = ?", values);
-    if (st.conn->Changes() == 0) {
+    st.Conn().Run("UPDATE " + Bracket(st.table) + " SET " + sets + " WHERE rowid = ?", values);
+    if (st.Conn().Changes() == 0) {
       st.hole[(size_t)st.cur] = 1;
       ++st.holes;
       st.editMode = dbEditNone;
@@ -574,8 +577,8 @@ void CDaoRecordset::Delete() {
   if (st.readOnly) AfxThrowDaoException(AFX_DAO_ERROR_GENERIC, "Cannot update. Database or object is read-only.");
   st.editMode = dbEditNone;
   st.pending.clear();
-  st.conn->Run("DELETE FROM " + Bracket(st.table) + " WHERE rowid = ?", {Value::OfInt(st.keys[(size_t)st.cur])});
-  bool gone = st.conn->Changes() == 0;
+  st.Conn().Run("DELETE FROM " + Bracket(st.table) + " WHERE rowid = ?", {Value::OfInt(st.keys[(size_t)st.cur])});
+  bool gone = st.Conn().Changes() == 0;
   st.hole[(size_t)st.cur] = 1;
   ++st.holes;
   if (gone) RecordDeleted();

@@ -1,5 +1,7 @@
 #include "system/LocalMemory.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 
 HLOCAL LocalAlloc(UINT uFlags, size_t uBytes) {
@@ -11,4 +13,21 @@ HLOCAL LocalAlloc(UINT uFlags, size_t uBytes) {
 HLOCAL LocalFree(HLOCAL hMem) {
   std::free(hMem);
   return nullptr;
+}
+
+namespace {
+// Stands for the one heap there is.
+int g_processHeap;
+}  // namespace
+
+HANDLE GetProcessHeap() { return &g_processHeap; }
+
+size_t HeapCompact(HANDLE hHeap, DWORD) {
+  if (hHeap != &g_processHeap) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  // Every arena, the free pages inside them too.
+  malloc_trim(0);
+  return 0;
 }

@@ -1,4 +1,4 @@
-// Local memory blocks, as FormatMessageA allocates them for its caller.
+// Local memory blocks, as FormatMessageA allocates them for its caller, and the process heap.
 #pragma once
 
 #include "core/Types.h"
@@ -11,3 +11,10 @@ typedef HANDLE HLOCAL;
 HLOCAL LocalAlloc(UINT uFlags, size_t uBytes);
 // NULL on success, as the system call does.
 HLOCAL LocalFree(HLOCAL hMem);
+
+// The heap that malloc and new allocate from (one for the process, whatever thread allocated).
+HANDLE GetProcessHeap();
+// Gives the free memory of the heap back to the system (every thread's part of it), so that a
+// large piece of work let go leaves the process as small as before it. Returns the size of the
+// largest free block left, or 0.
+size_t HeapCompact(HANDLE hHeap, DWORD dwFlags);

@@ -68,6 +68,27 @@ void OnEngineSteps(CDaoDatabase& db, void (*onSteps)()) {
     sqlite3_progress_handler(handle, 0, nullptr, nullptr);
 }
 
+void OnEngineStatements(CDaoDatabase& db, void (*onStatement)()) {
+  static void (*s_onStatement)() = nullptr;
+  s_onStatement = onStatement;
+  sqlite3* handle = db.GetEngine()->Handle();
+  if (onStatement)
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, [](unsigned, void*, void*, void*) { return s_onStatement ? (s_onStatement(), 0) : 0; },
+                     nullptr);
+  else
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+}
+
+void OnEngineCommits(CDaoDatabase& db, void (*onCommit)()) {
+  static void (*s_onCommit)() = nullptr;
+  s_onCommit = onCommit;
+  sqlite3* handle = db.GetEngine()->Handle();
+  if (onCommit)
+    sqlite3_commit_hook(handle, [](void*) { return s_onCommit ? (s_onCommit(), 0) : 0; }, nullptr);
+  else
+    sqlite3_commit_hook(handle, nullptr, nullptr);
+}
+
 std::string DatabaseIntegrity(const std::string& path, const std::string& password) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

@@ -31,6 +31,11 @@ class FoldedReadingHeld {
 // the engine's steps, on the thread that runs them (a test makes them wait there, as a write does
 // on a busy disk).
 void OnEngineSteps(CDaoDatabase& db, void (*onSteps)());
+// Until it is called again with nullptr, the database's statements call onStatement as each begins
+// to run, on the thread that runs it (a test sees which thread uses the connection when).
+void OnEngineStatements(CDaoDatabase& db, void (*onStatement)());
+// Until it is called again with nullptr, onCommit is called at each commit of the database's.
+void OnEngineCommits(CDaoDatabase& db, void (*onCommit)());
 
 // "ok" when the file (opened with the password) is whole, else the engine's first complaint.
 std::string DatabaseIntegrity(const std::string& path, const std::string& password);

@@ -417,34 +417,95 @@ TEST_F(DBAutoUpdateTest, ALargeMergeRunsInSlicesWhileTheEventLoopGoesOn) {
   EXPECT_EQ(update->m_lLocalStationVersion, 9);
 }
 
-TEST_F(DBAutoUpdateTest, AMergeStoppedBeforeItsEndLeavesTheOldTableAndVersion) {
-  ServeLargeAnswer(server);
+// The name of every station of the large answer (SSN1000 on) as the table holds it now, "<none>"
+// for one that is not there.
+std::vector<std::string> LargeAnswerNames(CClientDBManager* manager) {
+  std::vector<std::string> names(kLargeAnswer, "<none>");
+  std::unique_ptr<CDaoRecordset> rs(manager->OpenRecordset(DBT_STATION, "select * from station"));
+  for (auto* st = static_cast<CStationRecordset*>(rs.get()); st && !st->IsEOF(); st->MoveNext()) {
+    const int n = std::atoi(st->m_StationSN.GetString() + 3) - 1000;
+    if (n >= 0 && n < kLargeAnswer) names[(size_t)n] = st->m_StationName.GetString();
+  }
+  return names;
+}
+
+// A merge stopped anywhere, by each of its causes, leaves every station as it was or as the answer
+// has it and keeps the old version; no slice comes after the stop; and the next cycle, asking from
+// the old version, merges the answer whole.
+TEST_F(DBAutoUpdateTest, AMergeStoppedAnywhereIsMergedWholeByTheNextCycle) {
   const struct {
     const char* how;
-    std::function<void(CDBAutoUpdate&)> stop;
+    std::function<void()> stop;
   } stops[] = {
-      {"disabled (a live update begins)", [](CDBAutoUpdate& u) {
-         u.SetEnabled(FALSE);
-         u.OnTimer(IDT_DB_AUTO_UPDATE);
+      {"disabled (a live update begins)", [this] {
+         update->SetEnabled(FALSE);
+         Tick();
        }},
-      {"the program's exit", [](CDBAutoUpdate& u) { u.StopWorker(); }},
+      {"its updater reset", [this] { update->m_updater.Reset(); }},
+      {"a statement that fails", [this] {
+         // One station per stream from here on: the answer's last station breaks that.
+         const std::string last = "SSN" + std::to_string(999 + kLargeAnswer);
+         qvtest::RunOnDatabase(qvtest::StartupDatabasePath(),
+                               {"UPDATE Station SET StreamURL = 'mms://127.0.0.1/moved' WHERE StationSN = '" + last + "'",
+                                "UPDATE Station SET StreamURL = 'mms://127.0.0.1/stream/" + last + "' WHERE StationSN = 'SSN1'",
+                                "CREATE UNIQUE INDEX OneStationPerStream ON Station (StreamURL) WHERE StreamURL <> ''"});
+         ASSERT_TRUE(qvtest::PumpUntil([this] { return !update->IsMerging(); }, 120000));
+         EXPECT_EQ(qvtest::ModalAnswers::Asked().size(), 1u) << "the engine's error is shown";
+         qvtest::RunOnDatabase(qvtest::StartupDatabasePath(), {"DROP INDEX OneStationPerStream"});
+       }},
+      // Last: the next cycle is the next start's.
+      {"the program's exit", [this] { update->StopWorker(); }},
   };
   update->Start();
+  std::vector<std::string> before = LargeAnswerNames(Manager());
+  long version = 5;
+  int round = 0;
   for (const auto& s : stops) {
     SCOPED_TRACE(s.how);
+    const std::string name = "Round " + std::to_string(round) + " ";
+    ServeLargeAnswer(server, 10 + round, name);
     update->Rearm();
     RunCheckToItsMerge();
     ASSERT_TRUE(update->IsMerging());
-    // A few slices, then the stop.
-    qvtest::PumpUntil([] { return false; }, 100);
-    s.stop(*update);
-    EXPECT_FALSE(update->IsMerging());
-    EXPECT_EQ(update->GetState(), DB_AUTO_WAITING);
-    EXPECT_EQ(Station("SSN1000", "StationName"), "<none>");
-    EXPECT_EQ(Station("SSN2", "QualityRank"), "2") << "the rank reset belongs to the merge";
-    EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), 5) << "the rows come again";
-    qvtest::PumpUntil([] { return false; }, 50);
-    EXPECT_EQ(Station("SSN1000", "StationName"), "<none>") << "no slice comes after the stop";
+    // Some slices, then the stop.
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return Station("SSN1000", "StationName") == name + "0"; }, 120000));
+    s.stop();
+    // A reset updater is seen by the merge's next tick.
+    ASSERT_TRUE(qvtest::PumpUntil([this] { return !update->IsMerging(); }, 1000));
+    EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), version) << "the rows come again";
+    const std::vector<std::string> stopped = LargeAnswerNames(Manager());
+    int merged = 0;
+    for (int i = 0; i < kLargeAnswer; ++i) {
+      const std::string answer = name + std::to_string(i);
+      ASSERT_TRUE(stopped[(size_t)i] == before[(size_t)i] || stopped[(size_t)i] == answer)
+          << "SSN" << 1000 + i << " is " << stopped[(size_t)i];
+      merged += stopped[(size_t)i] == answer;
+    }
+    EXPECT_GT(merged, 0);
+    EXPECT_LT(merged, kLargeAnswer) << "stopped before its end";
+    qvtest::Pump(50);
+    EXPECT_EQ(LargeAnswerNames(Manager()), stopped) << "no slice comes after the stop";
+
+    if (std::string(s.how) == "the program's exit") {
+      // The next start's background update.
+      update->DestroyWindow();
+      delete update;
+      update = new CClockedAutoUpdate(main);
+      main->m_pDBAutoUpdate = update;
+      ASSERT_TRUE(update->Create(IDD_DB_AUTO_UPDATE, nullptr));
+      update->Start();
+    }
+    qvtest::ModalAnswers::Reset();
+    update->Rearm();
+    RunCheckToItsMerge();
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return !update->IsMerging(); }, 120000));
+    EXPECT_EQ(qvtest::UpdateServer::QueryValue(server.ConnectorRequests().back(), "versionSN"), std::to_string(version));
+    version = 10 + round++;
+    EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), version);
+    before = LargeAnswerNames(Manager());
+    for (int i = 0; i < kLargeAnswer; ++i) ASSERT_EQ(before[(size_t)i], name + std::to_string(i));
+    EXPECT_EQ(Station("SSN2", "QualityRank"), "3");
+    EXPECT_TRUE(qvtest::ModalAnswers::Asked().empty());
   }
 }
 
@@ -484,7 +545,6 @@ TEST_F(DBAutoUpdateTest, TheProgramsWritesDuringAMergeStayWhateverTheMergeComesT
   update->Start();
   int round = 0;
   long version = 5;
-  std::string merged = "<none>";
   for (const auto& e : ends) {
     SCOPED_TRACE(e.how);
     const std::string name = "Round " + std::to_string(round) + " ";
@@ -499,11 +559,7 @@ TEST_F(DBAutoUpdateTest, TheProgramsWritesDuringAMergeStayWhateverTheMergeComesT
     ASSERT_TRUE(update->IsMerging());
     e.end(*update);
     EXPECT_FALSE(update->IsMerging());
-    if (e.merged) {
-      version = 10 + round;
-      merged = name + "0";
-    }
-    EXPECT_EQ(Station("SSN1000", "StationName"), merged) << "a merge stopped leaves the old rows";
+    if (e.merged) version = 10 + round;
     EXPECT_EQ(Manager()->GetTableVersion(DBT_STATION), version) << "a merge stopped keeps the old version";
     EXPECT_EQ(Station("SSN2", "StationName"), "Edited meanwhile");
     std::unique_ptr<CDaoRecordset> favourites(

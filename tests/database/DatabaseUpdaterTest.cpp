@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/BannerRecordSet.h"
@@ -547,6 +548,84 @@ TEST_F(DatabaseUpdaterTest, AFailedMergeWritesNothingAndKeepsTheOldVersion) {
             Described({StationRow("SSN1", "Changed"), StationRow("SSN2", "Added"), clash, other}));
   EXPECT_EQ(manager.GetTableVersion(2), 13);
   EXPECT_TRUE(Boxes().empty());
+}
+
+// The program's writes between the slices of a merge that then fails (a station the user adds as
+// the channel editor adds it, its status set as the player sets it, a station the merge added
+// renamed) are each on their own station and stay, whatever the merge's end; nothing is run again.
+TEST_F(DatabaseUpdaterTest, WritesBetweenTheSlicesOfAFailedMergeStayOnTheirOwnStations) {
+  const CStationRecord existing = StationRow("SSN1", "Existing");
+  MakeDatabase({existing});
+  qvtest::RunOnDatabase(CommonDatabasePath(), {"CREATE UNIQUE INDEX OneStationPerStream ON Station (StreamURL)"});
+  // SSNNEW comes first in key order, the clash with SSN1's stream last, after many slices.
+  UpdateTable t;
+  t.version = 13;
+  t.stations.push_back({StationRow("SSNNEW", "New from the server"), 0, {}});
+  for (int i = 0; i < 3000; ++i) t.stations.push_back({StationRow("SSNP" + std::to_string(10000 + i), "Filler"), 0, {}});
+  CStationRecord clash = StationRow("SSNZZZ", "Clashing");
+  clash.StreamURL = existing.StreamURL;
+  t.stations.push_back({clash, 0, {}});
+  m_server.SetTable("Station", t);
+
+  CClientDBManager manager(nullptr);
+  CDatabaseUpdater updater(&manager);
+  ASSERT_TRUE(updater.FetchStationUpdates(m_server.ConnectorUrl().c_str(), "", "10"));
+  ASSERT_TRUE(updater.BeginStationMerge());
+  auto station = [&](const char* sn) {
+    return std::unique_ptr<CStationRecordset>(static_cast<CStationRecordset*>(
+        manager.OpenRecordset(2, CString("select * from station where StationSN='") + sn + "'")));
+  };
+  // A search by name goes through the folded index, one by key through the table: the two agree
+  // after every committed slice and after the one rolled back.
+  auto count = [&](const char* where) {
+    std::unique_ptr<CDaoRecordset> set(manager.OpenRecordset(2, CString("select * from station where ") + where));
+    int n = 0;
+    for (; set && !set->IsEOF(); set->MoveNext()) ++n;
+    return n;
+  };
+  auto expectSearchInStep = [&](const char* when) {
+    EXPECT_EQ(count("StationName like '*fiLLer*'"), count("StationSN like 'SSNP*'")) << when;
+    EXPECT_EQ(count("StationName like '*renamed by*'"), count("StationSN = 'SSNNEW' and StationName <> 'New from the server'"))
+        << when;
+  };
+  bool more = true;
+  while ((more = updater.ContinueMerge(1)) && station("SSNNEW")->IsEOF()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(more) << "the merge ended in its first slices";
+  expectSearchInStep("after the first slices");
+
+  std::unique_ptr<CStationRecordset> own = station("USSN1");
+  own->AddNew();
+  own->m_StationSN = "USSN1";
+  own->m_StationName = "My own channel";
+  own->m_IsUserDefined = 1;
+  own->Update();
+  own = station("USSN1");
+  own->Edit();
+  own->m_QualityRank = 4;
+  own->Update();
+  std::unique_ptr<CStationRecordset> added = station("SSNNEW");
+  added->Edit();
+  added->m_StationName = "Renamed by the user";
+  added->Update();
+
+  expectSearchInStep("after the program's writes");
+  while (updater.ContinueMerge(1)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(updater.GetMergeResult());
+  expectSearchInStep("after the failed slice");
+  EXPECT_GT(count("StationSN like 'SSNP*'"), 0) << "the slices before the failure stay";
+  EXPECT_EQ(Boxes().size(), 1u) << "the engine's error is shown";
+  EXPECT_FALSE(updater.SaveStationVersion()) << "the rows must come again";
+  EXPECT_EQ(manager.GetTableVersion(2), 10);
+  own = station("USSN1");
+  ASSERT_FALSE(own->IsEOF());
+  EXPECT_EQ(own->m_StationName, "My own channel");
+  EXPECT_EQ(own->m_QualityRank, 4);
+  added = station("SSNNEW");
+  ASSERT_FALSE(added->IsEOF());
+  EXPECT_EQ(added->m_StationName, "Renamed by the user");
+  EXPECT_EQ(added->m_StreamURL, StationRow("SSNNEW", "").StreamURL) << "the rest as the answer has it";
+  EXPECT_EQ(Stations(manager)["SSN1"], Describe(existing));
+  EXPECT_TRUE(station("SSNZZZ")->IsEOF());
 }
 
 std::string BannerRows(CClientDBManager& manager) {

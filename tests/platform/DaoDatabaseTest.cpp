@@ -1,5 +1,5 @@
-// Opening the file with its password, statements that change all rows or none, the writes made
-// during an owned transaction, and a writer killed in the middle of a transaction.
+// Opening the file with its password, statements that change all rows or none, a commit the
+// engine refuses, and a writer killed in the middle of a transaction.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -236,86 +236,50 @@ std::string StationColumn(CDaoDatabase& db, const char* sn, const char* column) 
   return rs.GetFieldValue(column).AsString().str();
 }
 
-// Commits the owned transaction in place, or in a step on the worker (ahead), as the merge does
-// after its slices: waiting for the step throws what the commit threw.
-void CommitOwned(CDaoDatabase& db, bool ahead, const std::function<void()>& meanwhile = {}) {
-  if (!ahead) return db.CommitOwnedTrans();
-  db.StepAhead([&db] { db.CommitOwnedTrans(); });
-  if (meanwhile) meanwhile();
-  while (db.IsStepping()) std::this_thread::yield();
-}
-
-// Commits the owned transaction with the engine refusing that one commit: it throws, from the
-// commit or when asked whether the step still runs.
-void FailNextCommit(CDaoDatabase& db, bool ahead) {
-  static int refusals;
-  refusals = 1;
-  sqlite3_commit_hook(db.GetEngine()->Handle(), [](void*) { return refusals-- > 0 ? 1 : 0; }, nullptr);
-  bool thrown = false;
-  try {
-    CommitOwned(db, ahead);
-  } catch (CDaoException* e) {
-    thrown = true;
-    e->Delete();
-  }
-  EXPECT_TRUE(thrown);
-  EXPECT_FALSE(db.IsStepping()) << "the error is told once";
-  sqlite3_commit_hook(db.GetEngine()->Handle(), nullptr, nullptr);
-}
-
-// An owned transaction worked in by steps while others write on the same connection: their
-// writes are seen at once, outlive its rollback (also by the close), go with a nested transaction
-// of theirs rolled back, and are committed with it, in place or on the worker (a write made while
-// that commit runs comes after it); a commit that fails is a rollback.
-TEST_F(DaoDatabaseTest, WritesMadeDuringAnOwnedTransactionOutliveItsRollback) {
-  const struct {
-    const char* how;
-    std::function<void(CDaoDatabase&)> end;
-    bool committed;
-    const char* city;
-  } ends[] = {
-      {"rolled back", [](CDaoDatabase& db) { db.RollbackOwnedTrans(); }, false, ""},
-      {"closed", [](CDaoDatabase& db) { db.Close(); }, false, ""},
-      {"committed in place", [](CDaoDatabase& db) { CommitOwned(db, false); }, true, ""},
-      {"committed on the worker", [](CDaoDatabase& db) {
-         CommitOwned(db, true, [&db] {
-           db.Execute("UPDATE Station SET City='after the commit' WHERE StationSN='SSN1'", dbFailOnError);
-         });
-       }, true, "after the commit"},
-      {"its commit failing on the worker", [](CDaoDatabase& db) { FailNextCommit(db, true); }, false, ""},
-      {"its commit failing in place", [](CDaoDatabase& db) { FailNextCommit(db, false); }, false, ""},
-  };
+// A commit the engine refuses (a full disk, a busy file) leaves nothing of its transaction and
+// the connection usable, in place and in a step on the worker, where the error comes back when
+// asked whether the step still runs; a write after it is committed on its own.
+TEST_F(DaoDatabaseTest, ACommitTheEngineRefusesLeavesNothingOfItsTransaction) {
   int round = 0;
-  for (const auto& e : ends) {
-    SCOPED_TRACE(e.how);
-    const std::string path = Root() + "/owned" + std::to_string(++round) + ".db";
-    qvtest::MakeFixtureDatabase(path, {"INSERT INTO Station (StationSN, StationName, City) VALUES ('SSN1', 'One', '')"});
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "in a step on the worker" : "in place");
+    const std::string path = Root() + "/refused" + std::to_string(++round) + ".db";
+    qvtest::MakeFixtureDatabase(path, {"INSERT INTO Station (StationSN, StationName) VALUES ('SSN1', 'One')"});
     {
       CDaoDatabase db;
       db.Open(path.c_str(), FALSE, FALSE, Connect(qvtest::kFixturePassword));
-      db.BeginOwnedTrans();
-      {
-        CDaoDatabase::COwnWork own(db);
-        db.Execute("INSERT INTO Station (StationSN, StationName) VALUES ('OWN', 'the owner''s')", dbFailOnError);
+      static int refusals;
+      refusals = 1;
+      sqlite3_commit_hook(db.GetEngine()->Handle(), [](void*) { return refusals-- > 0 ? 1 : 0; }, nullptr);
+      auto slice = [&db] {
+        db.m_pWorkspace->BeginTrans();
+        db.Execute("INSERT INTO Station (StationSN, StationName) VALUES ('SSN2', 'refused')", dbFailOnError);
+        db.Execute("UPDATE Station SET StationName = 'refused' WHERE StationSN = 'SSN1'", dbFailOnError);
+        db.m_pWorkspace->CommitTrans();
+      };
+      bool thrown = false;
+      try {
+        if (ahead) {
+          db.StepAhead(slice);
+          while (db.IsStepping()) std::this_thread::yield();
+        } else {
+          slice();
+        }
+      } catch (CDaoException* e) {
+        thrown = true;
+        e->Delete();
       }
-      db.Execute("UPDATE Station SET StationName=? WHERE StationSN='SSN1'", dbFailOnError,
-                 CDaoParameters{COleVariant("written meanwhile")});
-      db.m_pWorkspace->BeginTrans();
-      db.Execute("DELETE FROM Station WHERE StationSN='SSN1'", dbFailOnError);
-      db.m_pWorkspace->Rollback();
-      db.m_pWorkspace->BeginTrans();
-      db.Execute("INSERT INTO Station (StationSN, StationName) VALUES ('NESTED', 'kept')", dbFailOnError);
-      db.m_pWorkspace->CommitTrans();
-      EXPECT_EQ(StationColumn(db, "SSN1", "StationName"), "written meanwhile");
-      e.end(db);
+      EXPECT_TRUE(thrown);
+      EXPECT_FALSE(db.IsStepping()) << "the error is told once";
+      EXPECT_EQ(StationColumn(db, "SSN1", "StationName"), "One");
+      EXPECT_EQ(StationColumn(db, "SSN2", "StationName"), "<none>");
+      db.Execute("UPDATE Station SET StationName = 'after' WHERE StationSN = 'SSN1'", dbFailOnError);
+      sqlite3_commit_hook(db.GetEngine()->Handle(), nullptr, nullptr);
     }
     CDaoDatabase db;
     db.Open(path.c_str(), FALSE, FALSE, Connect(qvtest::kFixturePassword));
-    EXPECT_EQ(StationColumn(db, "OWN", "StationName"), e.committed ? "the owner's" : "<none>");
-    EXPECT_EQ(StationColumn(db, "SSN1", "StationName"), "written meanwhile");
-    EXPECT_EQ(StationColumn(db, "SSN1", "City"), e.city);
-    EXPECT_EQ(StationColumn(db, "NESTED", "StationName"), "kept");
-    EXPECT_EQ(CountStations(db), e.committed ? 3 : 2) << "the row deleted in the nested transaction stays";
+    EXPECT_EQ(StationColumn(db, "SSN1", "StationName"), "after");
+    EXPECT_EQ(CountStations(db), 1);
   }
 }
 

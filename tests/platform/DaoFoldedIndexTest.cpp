@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -563,6 +564,92 @@ TEST_F(DaoFoldedIndexTest, ClosingWhileTheTextsAreReadAheadStopsTheReading) {
   EXPECT_EQ(count(m_indexed), count(m_plain));
   ExpectSameSearches("in the new file");
   EXPECT_EQ(TablesReadHere(), 0);
+}
+
+
+// A step on the database's worker (a slice of a table update's merge) holds a statement for a
+// while; every use of the database from this thread meanwhile waits until the step has ended, and
+// none of its statements runs while the step's does: a search sharing the reading of the texts
+// ahead, a recordset, a write, a transaction, a query definition, the index's figures, the close.
+struct StepWatch {
+  std::atomic<std::thread::id> worker;
+  std::atomic<bool> inside{false}, slept{false}, ended{false}, overlapped{false};
+};
+StepWatch g_step;
+
+void SleepInsideTheStep() {
+  if (std::this_thread::get_id() != g_step.worker.load() || g_step.slept.exchange(true)) return;
+  g_step.inside = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  g_step.inside = false;
+}
+
+void SeeWhoRuns() {
+  if (std::this_thread::get_id() != g_step.worker.load() && g_step.inside) g_step.overlapped = true;
+}
+
+TEST_F(DaoFoldedIndexTest, EveryUseOfTheDatabaseWaitsForAStepOnTheWorker) {
+  using Stage = qvdao::FoldedReadAhead::Stage;
+  const struct {
+    const char* use;
+    std::function<void(CDaoDatabase&)> run;
+  } uses[] = {
+      {"a search while the texts are read ahead",
+       [](CDaoDatabase& db) { EXPECT_GT(Found(db, "StationName LIKE '*jazz*'").size(), 1u); }},
+      {"a recordset", [](CDaoDatabase& db) { Found(db, "GenreID = 3"); }},
+      {"an action statement", [](CDaoDatabase& db) { db.Execute("UPDATE Station SET City = 'here' WHERE GenreID = 3"); }},
+      {"a recordset's new row",
+       [](CDaoDatabase& db) {
+         CDaoRecordset rs(&db);
+         rs.Open(dbOpenDynaset, "SELECT * FROM Station WHERE StationSN = 'none'");
+         rs.AddNew();
+         rs.SetFieldValue("StationSN", COleVariant("SSNSTEP"));
+         rs.Update();
+       }},
+      {"a query definition",
+       [](CDaoDatabase& db) {
+         CDaoQueryDef q(&db);
+         q.Create(nullptr, "UPDATE Station SET City = ? WHERE GenreID = 4");
+         q.SetParamValue(0, COleVariant("there"));
+         q.Execute();
+       }},
+      {"a transaction",
+       [](CDaoDatabase& db) {
+         db.m_pWorkspace->BeginTrans();
+         db.Execute("DELETE FROM Station WHERE GenreID = 5");
+         db.m_pWorkspace->Rollback();
+       }},
+      {"the index's memory", [](CDaoDatabase& db) { EXPECT_GT(db.GetFoldedIndexBytes(), 0u); }},
+      {"whether the texts are read", [](CDaoDatabase& db) { db.IsFoldedTextRead(); }},
+      {"the close", [](CDaoDatabase& db) { db.Close(); }},
+  };
+  for (const auto& u : uses) {
+    SCOPED_TRACE(u.use);
+    // The texts stay unread: the first search shares the reading with the worker.
+    ReadAheadGate gate(Stage::Reading);
+    OpenIndexed();
+    m_indexed.ReadFoldedTextAhead();
+    ASSERT_TRUE(gate.Reached());
+    g_step.inside = g_step.slept = g_step.ended = g_step.overlapped = false;
+    g_step.worker = std::thread::id();
+    qvtest::OnEngineSteps(m_indexed, SleepInsideTheStep);
+    qvtest::OnEngineStatements(m_indexed, SeeWhoRuns);
+    m_indexed.StepAhead([this] {
+      g_step.worker = std::this_thread::get_id();
+      m_indexed.Execute("UPDATE Station SET City = City");
+      g_step.ended = true;
+    });
+    for (int i = 0; i < 2000 && !g_step.inside; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(g_step.inside) << "the step's statement never began";
+    u.run(m_indexed);
+    EXPECT_TRUE(g_step.ended) << "it did not wait for the step";
+    EXPECT_FALSE(g_step.overlapped) << "a statement ran beside the step's";
+    if (m_indexed.IsOpen()) {
+      EXPECT_FALSE(m_indexed.IsStepping());
+      qvtest::OnEngineSteps(m_indexed, nullptr);
+      qvtest::OnEngineStatements(m_indexed, nullptr);
+    }
+  }
 }
 
 }  // namespace
