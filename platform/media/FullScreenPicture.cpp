@@ -1,34 +1,82 @@
 #include "media/FullScreenPicture.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
 
 #include "media/MpvEngine.h"
+#include "media/OleControlPrivate.h"
 
 namespace qvmedia {
 
-void MovePictureForFullScreen(MpvEngine& engine, bool fullScreen, QWidget* control, QWidget* home,
-                              QWidget** ppWindow, QObject* filter) {
+CFullScreenPicture::CFullScreenPicture(QWidget* home, std::function<QRect(const QSize&)> homeRect, QObject* filter)
+    : m_home(home), m_homeRect(std::move(homeRect)), m_filter(filter) {
+  m_follow = std::make_unique<CallbackFilter>([this](QObject* o, QEvent* e) { return Follow(o, e); });
+  // The engine follows the size of the window it draws into only while that window keeps its
+  // parent: what moves is a frame around it.
+  m_frame = new QWidget(home);
+  m_frame->setAttribute(Qt::WA_NativeWindow);
+  m_frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+  m_picture = new QWidget(m_frame);
+  m_picture->setAttribute(Qt::WA_NativeWindow);
+  m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+  m_picture->setStyleSheet("background: black");
+  home->installEventFilter(m_follow.get());
+  Place();
+  m_picture->show();
+  m_frame->show();
+}
+
+CFullScreenPicture::~CFullScreenPicture() {
+  delete m_frame;
+  delete m_window;
+}
+
+unsigned long CFullScreenPicture::EngineWindow() const { return m_picture ? EngineWindowOf(m_picture) : 0; }
+
+bool CFullScreenPicture::IsFullScreenWindow(const QObject* object) const { return object && object == m_window; }
+
+void CFullScreenPicture::Place() {
+  if (!m_frame || !m_picture) return;
+  if (m_fullScreen && m_window) m_frame->setGeometry(m_window->rect());
+  else if (m_home) m_frame->setGeometry(m_homeRect(m_home->size()));
+  m_picture->setGeometry(QRect(QPoint(), m_frame->size()));
+}
+
+bool CFullScreenPicture::Follow(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && (watched == m_window) == m_fullScreen) Place();
+  return false;
+}
+
+void CFullScreenPicture::SetFullScreen(bool fullScreen) {
+  if (!m_frame || !m_home || fullScreen == m_fullScreen) return;
+  m_fullScreen = fullScreen;
   if (fullScreen) {
-    if (!*ppWindow) {
-      *ppWindow = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
-      (*ppWindow)->setAttribute(Qt::WA_NativeWindow);
-      (*ppWindow)->setStyleSheet("background: black");
-      (*ppWindow)->installEventFilter(filter);
+    if (!m_window) {
+      m_window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+      m_window->setAttribute(Qt::WA_NativeWindow);
+      m_window->setStyleSheet("background: black");
+      m_window->installEventFilter(m_filter);
+      m_window->installEventFilter(m_follow.get());
     }
-    if (QScreen* s = control->screen()) (*ppWindow)->setGeometry(s->geometry());
-    (*ppWindow)->showFullScreen();
+    if (QScreen* s = m_home->screen()) m_window->setGeometry(s->geometry());
+    // Moved, not made again: native windows keep their ids, and the engine's own window inside
+    // the picture goes along.
+    m_frame->setParent(m_window);
+    Place();
+    m_frame->show();
+    m_window->showFullScreen();
     // Shown again, a window keeps its old place in the stacking order, below a frame raised (or
     // kept above others) meanwhile.
-    (*ppWindow)->raise();
-    (*ppWindow)->activateWindow();
-    engine.SetWindow((unsigned long)(*ppWindow)->winId());
+    m_window->raise();
+    m_window->activateWindow();
   } else {
-    engine.SetWindow((unsigned long)home->winId());
-    if (*ppWindow) (*ppWindow)->hide();
+    m_frame->setParent(m_home);
+    Place();
+    m_frame->show();
+    if (m_window) m_window->hide();
   }
-  engine.ReopenVideo();
 }
 
 void PostButtonToWindow(HWND hWnd, const QMouseEvent* event) {

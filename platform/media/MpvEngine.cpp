@@ -83,7 +83,7 @@ MpvEngine::MpvEngine(std::function<void(const EngineEvent&)> sink, unsigned long
   mpv_handle* h = g_missing ? nullptr : mpv_create();
   if (!h) return;
   for (const auto& [name, value] : EngineOptions(wid)) SetOption(h, name.c_str(), value.c_str());
-  m_keepWindow = wid != 0;
+  m_keepOutputPending = wid != 0;
   if (mpv_initialize(h) < 0) {
     mpv_terminate_destroy(h);
     return;
@@ -209,12 +209,12 @@ int64_t MpvEngine::Load(const std::vector<std::string>& urls) { return Load(urls
 
 int64_t MpvEngine::Load(const std::vector<std::string>& urls, const std::vector<std::string>& options) {
   if (!m_handle || urls.empty()) return 0;
-  // The video output stays up between plays, so the next station needs no new one. Set only
-  // when it changes: the call waits for the engine's own thread, which may still be ending
-  // the play stopped a moment ago.
-  if (m_keepWindow && !m_forceWindow) {
+  // The video output stays up between plays, so the next station needs no new one. Set once:
+  // the call waits for the engine's own thread, which may still be ending the play stopped a
+  // moment ago.
+  if (m_keepOutputPending) {
     SetOption(m_handle, kKeepOutputOption, "yes");
-    m_forceWindow = true;
+    m_keepOutputPending = false;
   }
   m_networkEntries.clear();
   int64_t first = 0;
@@ -342,27 +342,6 @@ int64_t MpvEngine::LastEntryId() const {
   if (count <= 0) return 0;
   std::string name = "playlist/" + std::to_string(count - 1) + "/id";
   return IntProperty(name.c_str());
-}
-
-void MpvEngine::SetWindow(unsigned long wid) {
-  if (!m_handle) return;
-  int64_t w = (int64_t)wid;
-  mpv_set_option(m_handle, "wid", MPV_FORMAT_INT64, &w);
-}
-
-}  // namespace qvmedia
-
-namespace qvmedia {
-
-void MpvEngine::ReopenVideo() {
-  if (!m_handle) return;
-  // A kept output would survive the track switch and stay on the old window.
-  SetOption(m_handle, kKeepOutputOption, "no");
-  m_forceWindow = false;
-  const char* off[] = {"set", "vid", "no", nullptr};
-  const char* on[] = {"set", "vid", "auto", nullptr};
-  mpv_command(m_handle, off);
-  mpv_command(m_handle, on);
 }
 
 }  // namespace qvmedia

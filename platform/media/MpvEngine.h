@@ -81,10 +81,6 @@ class MpvEngine {
   double Duration() const;
   // The entry id of the last entry in the playlist (0 when empty).
   int64_t LastEntryId() const;
-  // Draws into another window from now on (0: none).
-  void SetWindow(unsigned long wid);
-  // Makes the video output again (after SetWindow), the stream going on.
-  void ReopenVideo();
 
  private:
   static void OnWakeup(void* ctx);
@@ -102,8 +98,7 @@ class MpvEngine {
 
   std::function<void(const EngineEvent&)> m_sink;
   mpv_handle* m_handle = nullptr;
-  bool m_keepWindow = false;  // a window to draw in: its video output is kept between plays
-  bool m_forceWindow = false;  // the engine's force-window option as last set
+  bool m_keepOutputPending = false;  // a window to draw in, whose output is not yet kept between plays
   std::unique_ptr<QObject> m_context;  // lives on the user-interface thread; drains go through it
   std::mutex m_wakeLock;
   bool m_alive = true;

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QObject>
 #include <QWidget>
 
@@ -49,8 +48,8 @@ CRmControl::CRmControl(HWND hWnd) : m_hWnd(hWnd) {
 
 CRmControl::~CRmControl() {
   m_fetch.reset();  // cancels and joins its workers before the control goes
-  m_engine.reset();
-  delete m_fullScreenWindow;
+  m_engine.reset();  // before the picture it draws into
+  m_picture.reset();
 }
 
 QRect CRmControl::PictureRect(int cx, int cy) {
@@ -64,13 +63,9 @@ MpvEngine* CRmControl::Engine() {
     if (w && w->widget && QGuiApplication::platformName() == "xcb") {
       // The picture keeps clear of the control's border and of its console strip below, which a
       // host places outside its own window.
-      m_picture = new QWidget(w->widget);
-      m_picture->setAttribute(Qt::WA_NativeWindow);
-      m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-      m_picture->setStyleSheet("background: black");
-      m_picture->setGeometry(PictureRect(w->widget->width(), w->widget->height()));
-      m_picture->show();
-      wid = EngineWindowOf(m_picture);
+      m_picture = std::make_unique<CFullScreenPicture>(
+          w->widget, [](const QSize& size) { return PictureRect(size.width(), size.height()); }, m_filter.get());
+      wid = m_picture->EngineWindow();
     }
     m_engine = std::make_unique<MpvEngine>([this](const EngineEvent& e) { OnEngineEvent(e); }, wid);
     if (!m_engine->IsOk()) {
@@ -276,28 +271,17 @@ long CRmControl::ClipHeight() const {
 
 void CRmControl::SetFullScreen(bool on) {
   if (on == m_fullScreen) return;
-  QvWindow* w = qvui::Lookup(m_hWnd);
   m_fullScreen = on;
-  if (!w || !w->widget || QGuiApplication::platformName() != "xcb" || !m_engine) return;
-  // The picture moves between the control's window and a window of its own over the screen.
-  MovePictureForFullScreen(*m_engine, on, w->widget, m_picture ? m_picture : w->widget.data(), &m_fullScreenWindow,
-                           m_filter.get());
+  if (m_picture) m_picture->SetFullScreen(on);
+}
+
+bool CRmControl::FullScreenWindow(const QObject* watched) const {
+  return m_picture && m_picture->IsFullScreenWindow(watched);
 }
 
 bool CRmControl::EventFilter(QObject* watched, void* ev) {
   auto* event = static_cast<QEvent*>(ev);
   switch (event->type()) {
-    case QEvent::Resize:
-      if (m_picture && watched != m_fullScreenWindow) {
-        QSize size = static_cast<QResizeEvent*>(event)->size();
-        m_picture->setGeometry(PictureRect(size.width(), size.height()));
-      }
-      return false;
-    case QEvent::Show:
-      // A picture whose output was made while the control was hidden may stay dark once it
-      // shows; the output is made again then (the stream goes on).
-      if (m_engine && m_playActive && !m_fullScreen && watched != m_fullScreenWindow) m_engine->ReopenVideo();
-      return false;
     case QEvent::MouseMove: {
       auto* m = static_cast<QMouseEvent*>(event);
       QPoint p = m->position().toPoint();
@@ -308,7 +292,7 @@ bool CRmControl::EventFilter(QObject* watched, void* ev) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {
-      if (watched != m_fullScreenWindow) return false;
+      if (!FullScreenWindow(watched)) return false;
       // The full-screen window has no window of the layer: a double click or Escape there
       // leaves full screen, as the control's own console would; the right button reaches the
       // control's window, whose menu it opens as over the picture.
@@ -321,7 +305,7 @@ bool CRmControl::EventFilter(QObject* watched, void* ev) {
       return false;
     }
     case QEvent::KeyPress:
-      if (watched == m_fullScreenWindow && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      if (FullScreenWindow(watched) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         SetFullScreen(false);
         return true;
       }

@@ -13,10 +13,10 @@
 
 class QObject;
 class QRect;
-class QWidget;
 
 namespace qvmedia {
 
+class CFullScreenPicture;
 class CPlaylistFetch;
 struct PlaylistEntries;
 
@@ -61,6 +61,7 @@ class CRmControl : public COleControlStandIn {
   // Fail, fired from the event loop (a failure found inside a command).
   void FailSoon(long code, const std::string& why);
   bool EventFilter(QObject* watched, void* event);
+  bool FullScreenWindow(const QObject* watched) const;
   // Where the picture goes in a control of this size.
   static QRect PictureRect(int cx, int cy);
   // The control's border around the picture and its console strip below it, in pixels.
@@ -71,8 +72,7 @@ class CRmControl : public COleControlStandIn {
   std::unique_ptr<MpvEngine> m_engine;
   std::unique_ptr<CPlaylistFetch> m_fetch;
   std::unique_ptr<QObject> m_filter;
-  QWidget* m_picture = nullptr;  // a child of the control's window, destroyed with it
-  QWidget* m_fullScreenWindow = nullptr;
+  std::unique_ptr<CFullScreenPicture> m_picture;  // made with the engine, where there is a screen
   CString m_source;
   CString m_caption;
   long m_playState = rmpsStopped;

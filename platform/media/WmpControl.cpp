@@ -273,15 +273,21 @@ CWmpControl::CWmpControl(HWND hWnd) : m_hWnd(hWnd), m_core(std::make_shared<WmpC
 CWmpControl::~CWmpControl() {
   m_core->owner = nullptr;
   m_fetch.reset();  // cancels and joins its workers before the control goes
-  m_engine.reset();
-  delete m_fullScreenWindow;
+  m_engine.reset();  // before the picture it draws into
+  m_picture.reset();
 }
 
 MpvEngine* CWmpControl::Engine() {
   if (!m_engine) {
     unsigned long wid = 0;
     QvWindow* w = qvui::Lookup(m_hWnd);
-    if (w && w->widget && QGuiApplication::platformName() == "xcb") wid = EngineWindowOf(w->widget);
+    if (w && w->widget && QGuiApplication::platformName() == "xcb") {
+      // The picture fills the control's window, which paints nothing under it.
+      EngineWindowOf(w->widget);
+      m_picture = std::make_unique<CFullScreenPicture>(
+          w->widget, [](const QSize& size) { return QRect(QPoint(), size); }, m_filter.get());
+      wid = m_picture->EngineWindow();
+    }
     m_engine = std::make_unique<MpvEngine>([this](const EngineEvent& e) { OnEngineEvent(e); }, wid);
     if (!m_engine->IsOk()) {
       m_engine.reset();
@@ -480,11 +486,8 @@ void CWmpControl::OnEngineEvent(const EngineEvent& e) {
 
 void CWmpControl::SetFullScreen(bool on) {
   if (on == m_fullScreen) return;
-  QvWindow* w = qvui::Lookup(m_hWnd);
   m_fullScreen = on;
-  if (!w || !w->widget || QGuiApplication::platformName() != "xcb" || !m_engine) return;
-  // The picture moves between the control's window and a window of its own over the screen.
-  MovePictureForFullScreen(*m_engine, on, w->widget, w->widget, &m_fullScreenWindow, m_filter.get());
+  if (m_picture) m_picture->SetFullScreen(on);
 }
 
 bool CWmpControl::EventFilter(QObject* watched, void* ev) {
@@ -513,7 +516,7 @@ bool CWmpControl::EventFilter(QObject* watched, void* ev) {
       // The buttons reach the host's window too, as if the control were not there: its menu and
       // double click work over the picture, also in full screen.
       HWND parent = w ? w->parent : nullptr;
-      if (parent && watched == m_fullScreenWindow) {
+      if (parent && m_picture && m_picture->IsFullScreenWindow(watched)) {
         PostButtonToWindow(parent, m);
       } else if (parent && event->type() != QEvent::MouseMove) {
         UINT msg = 0;

@@ -11,7 +11,6 @@
 #include "media/Wmp.h"
 
 class QObject;
-class QWidget;
 
 namespace qvmedia {
 
@@ -20,6 +19,7 @@ namespace qvmedia {
 void SetSubObjectFaults(unsigned missingMask, unsigned refusedMask);
 
 struct WmpCore;
+class CFullScreenPicture;
 class CPlaylistFetch;
 struct PlaylistEntries;
 
@@ -62,7 +62,7 @@ class CWmpControl : public COleControlStandIn {
   std::unique_ptr<MpvEngine> m_engine;
   std::unique_ptr<CPlaylistFetch> m_fetch;
   std::unique_ptr<QObject> m_filter;
-  QWidget* m_fullScreenWindow = nullptr;
+  std::unique_ptr<CFullScreenPicture> m_picture;  // made with the engine, where there is a screen
   CString m_url;
   long m_playState = wmppsUndefined;
   long m_openState = wmposUndefined;

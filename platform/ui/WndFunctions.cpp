@@ -228,10 +228,7 @@ HWND GetForegroundWindow() {
 }
 
 BOOL BringWindowToTop(HWND hWnd) {
-  QWidget* wid = WidgetOf(hWnd);
-  if (!wid) return FALSE;
-  wid->raise();
-  return TRUE;
+  return ForwardToWnd(hWnd, [&](CWnd& w) { w.BringWindowToTop(); });
 }
 
 BOOL IsIconic(HWND hWnd) {

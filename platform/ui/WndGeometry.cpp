@@ -186,7 +186,12 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CWnd::BringWindowToTop() { SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+void CWnd::BringWindowToTop() {
+  SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // A top-level window comes to the top active, so that the keys reach it.
+  QvWindow* w = Lookup(m_hWnd);
+  if (w && w->widget && IsTopLevel(w)) w->widget->activateWindow();
+}
 
 CWnd* CWnd::ChildWindowFromPoint(POINT point) const {
   QvWindow* w = Lookup(m_hWnd);

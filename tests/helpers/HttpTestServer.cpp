@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,7 @@ const char* Reason(int status) {
   switch (status) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 206: return "Partial Content";
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 303: return "See Other";
@@ -80,6 +82,7 @@ const char* Reason(int status) {
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 416: return "Range Not Satisfiable";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
     default: return "Status";
@@ -95,6 +98,31 @@ bool SendAll(int fd, const char* p, size_t n) {
     n -= (size_t)w;
   }
   return true;
+}
+
+// The answer as the response's way with ranges makes it for the request.
+void ApplyRanges(const HttpRequest& request, HttpResponse& res) {
+  using Ranges = HttpResponse::Ranges;
+  if (res.ranges == Ranges::kRefused) res.headers.emplace_back("Accept-Ranges", "none");
+  if (res.ranges != Ranges::kServed || res.status != 200) return;
+  res.headers.emplace_back("Accept-Ranges", "bytes");
+  const std::string range = request.Header("Range");
+  unsigned long long first = 0, last = 0;
+  char dash = 0;
+  const int read = std::sscanf(range.c_str(), "bytes=%llu%c%llu", &first, &dash, &last);
+  if (read < 2 || dash != '-') return;
+  const size_t size = res.body.size();
+  if (read < 3 || last >= size) last = size ? size - 1 : 0;
+  if (first >= size || last < first) {
+    res.status = 416;
+    res.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+    res.body.clear();
+    return;
+  }
+  res.status = 206;
+  res.headers.emplace_back("Content-Range",
+                           "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
+  res.body = res.body.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -191,9 +219,10 @@ void HttpTestServer::Serve(const std::string& pathOrTarget, const HttpResponse& 
   m_routes[pathOrTarget] = response;
 }
 
-void HttpTestServer::ServeFile(const std::string& path, const std::string& filePath, const std::string& contentType) {
+void HttpTestServer::ServeFile(const std::string& path, const std::string& filePath, const std::string& contentType,
+                               const HttpResponse& shape) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_files[path] = {filePath, contentType};
+  m_files[path] = {filePath, contentType, shape};
 }
 
 void HttpTestServer::ServeBy(const std::string& path, std::function<HttpResponse(const HttpRequest&)> answer) {
@@ -301,11 +330,14 @@ HttpResponse HttpTestServer::Lookup(const HttpRequest& request) {
   if (it != m_routes.end()) return it->second;
   auto f = m_files.find(request.path);
   if (f != m_files.end()) {
-    std::ifstream in(f->second.first, std::ios::binary);
+    std::ifstream in(f->second.path, std::ios::binary);
     if (!in) return HttpResponse::Status(404, "no such file");
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    return HttpResponse::Text(bytes.str(), f->second.second);
+    HttpResponse r = f->second.shape;
+    r.body = bytes.str();
+    r.headers.emplace_back("Content-Type", f->second.contentType);
+    return r;
   }
   return m_default;
 }
@@ -354,7 +386,8 @@ void HttpTestServer::HandleConnection(int fd) {
     const size_t want = cl.empty() ? 0 : (size_t)std::strtoull(cl.c_str(), nullptr, 10);
     while (ok && data.size() - (headerEnd + 4) < want && want < (1u << 24)) ok = readMore();
     req.body = data.substr(headerEnd + 4, want);
-    const HttpResponse res = Lookup(req);
+    HttpResponse res = Lookup(req);
+    ApplyRanges(req, res);
     {
       // A held request counts among the waiting clients as soon as it is seen to have come.
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -390,8 +423,14 @@ void HttpTestServer::HandleConnection(int fd) {
       if (res.endless) {
         // Stop shuts the socket down, which ends a send that waits for the client.
         bool sending = SendAll(fd, out.data(), out.size()) && !res.body.empty();
-        while (sending && !m_stopping.load() && std::chrono::steady_clock::now() < m_deadline)
-          sending = SendAll(fd, res.body.data(), res.body.size());
+        const size_t step = res.bodyChunkDelayMs > 0 ? std::max<size_t>(1, res.bodyChunkSize) : res.body.size();
+        size_t at = 0;
+        while (sending && !m_stopping.load() && std::chrono::steady_clock::now() < m_deadline) {
+          if (res.bodyChunkDelayMs > 0 && !Pause(res.bodyChunkDelayMs)) break;
+          const size_t n = std::min(step, res.body.size() - at);
+          sending = SendAll(fd, res.body.data() + at, n);
+          at = (at + n) % res.body.size();
+        }
       } else if (res.bodyChunkDelayMs <= 0) {
         out.append(res.body, 0, bodyBytes);
         SendAll(fd, out.data(), out.size());

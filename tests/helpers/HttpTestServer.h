@@ -33,6 +33,12 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
+  // What the server makes of a request for a part ("Range: bytes=N-" or "bytes=N-M").
+  enum class Ranges {
+    kUnsaid,   // the whole body with 200, nothing said of ranges (as many small servers answer)
+    kRefused,  // the same, saying "Accept-Ranges: none"
+    kServed,   // "Accept-Ranges: bytes", and the part asked for with 206 (416 past the end)
+  };
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
@@ -42,6 +48,8 @@ struct HttpResponse {
   bool stall = false;                 // read the request, then answer nothing until the server stops
   size_t truncateAfter = std::string::npos;  // announce the whole body, close after this many bytes
   bool endless = false;               // no length: the body again and again until the client leaves
+                                      // (in pieces with bodyChunkDelayMs between them, when set)
+  Ranges ranges = Ranges::kUnsaid;
   bool hold = false;                  // read the request, then answer only after Release()
 
   static HttpResponse Text(std::string body, std::string contentType = "text/plain");
@@ -70,8 +78,10 @@ class HttpTestServer {
 
   // Answers requests whose target, or else whose path, equals the key.
   void Serve(const std::string& pathOrTarget, const HttpResponse& response);
-  // Answers with the bytes of a file, read when the request comes.
-  void ServeFile(const std::string& path, const std::string& filePath, const std::string& contentType = "application/octet-stream");
+  // Answers with the bytes of a file, read when the request comes, as shape says (its ranges,
+  // pieces and pauses; its body and content type are the file's).
+  void ServeFile(const std::string& path, const std::string& filePath,
+                 const std::string& contentType = "application/octet-stream", const HttpResponse& shape = HttpResponse());
   // The answer for anything not set up (by default 404).
   void SetDefault(const HttpResponse& response);
   // Answers requests for the path (any query) with what the function gives for the request;
@@ -107,7 +117,11 @@ class HttpTestServer {
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_changed;
   std::map<std::string, HttpResponse> m_routes;
-  std::map<std::string, std::pair<std::string, std::string>> m_files;
+  struct File {
+    std::string path, contentType;
+    HttpResponse shape;
+  };
+  std::map<std::string, File> m_files;
   std::map<std::string, std::function<HttpResponse(const HttpRequest&)>> m_answerers;
   HttpResponse m_default;
   std::vector<HttpRequest> m_requests;

@@ -40,6 +40,8 @@ constexpr UINT kControlId = 1011;
 constexpr int kPlayTimeoutMs = 20000;
 const std::string kClip = QV_BINARY_DIR "/test-media/clip.ts";
 const std::string kBroken = QV_BINARY_DIR "/test-media/broken.ts";
+// A clip of the bundled catalogue, written with its index at its end.
+const std::string kIndexAtEnd = QV_BINARY_DIR "/HelpFiles/clips/testsrc2.mp4";
 
 // The control's parent: writes down every event it gets, and may act inside a handler.
 class CMediaHost : public CWnd {
@@ -207,7 +209,11 @@ TEST_F(MediaPlayerTest, EachFailureIsReportedOnceAndNoStoppedFollowsIt) {
       {server.Url("/empty.m3u")},   // a playlist without entries
       {server.Url("/missing.asx")},  // a playlist the server does not have
       {server.Url("/oversized.m3u")},  // a playlist past the size the control reads
+      // Its index at its end, which no reader reaches without a seek, and the server answers no
+      // ranges: the engine cannot read it.
+      {server.Url("/index-at-end.mp4")},
   };
+  server.ServeFile("/index-at-end.mp4", kIndexAtEnd, "video/mp4");
   server.Serve("/empty.m3u", qvtest::HttpResponse::Text("#EXTM3U\n", "audio/x-mpegurl"));
   server.Serve("/oversized.m3u", qvtest::HttpResponse::Text("clip.ts\n" + std::string(qvmedia::kMaxPlaylistBytes, '#'),
                                                             "audio/x-mpegurl"));
@@ -237,6 +243,31 @@ TEST_F(MediaPlayerTest, EachFailureIsReportedOnceAndNoStoppedFollowsIt) {
     item->Release();
     errors->clearErrorQueue();
     errors->Release();
+  }
+}
+
+// An MP4 plays from a server that answers no ranges when its index comes first: with the one
+// request the engine makes, as it plays the same file from a server that serves ranges.
+TEST_F(MediaPlayerTest, AnMp4PlaysFromAServerWithoutRangesFromItsOneRequest) {
+  qvtest::HttpResponse served;
+  served.ranges = qvtest::HttpResponse::Ranges::kServed;
+  server.ServeFile("/clip.mp4", QV_BINARY_DIR "/test-media/clip.mp4", "video/mp4");
+  server.ServeFile("/served/index-at-end.mp4", kIndexAtEnd, "video/mp4", served);
+  struct Case {
+    std::string path;
+    bool oneRequest;  // else as many as the engine's reader asks for parts
+  } cases[] = {{"/clip.mp4", true}, {"/served/index-at-end.mp4", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host.log.clear();
+    const size_t before = server.RequestCount();
+    PutUrl(server.Url(c.path));
+    ASSERT_TRUE(WaitFor("state 3")) << ::testing::PrintToString(host.log);
+    EXPECT_EQ(host.log, std::vector<std::string>({"state 9", "state 6", "state 3"}));
+    if (c.oneRequest) {
+      EXPECT_EQ(server.RequestCount() - before, 1u);
+    }
+    Stop();
   }
 }
 

@@ -292,6 +292,22 @@ TEST_F(UiMessageTest, GeometryAndZOrderFollowSetWindowPos) {
   EXPECT_EQ(CWnd::FromHandle(h), nullptr);
 }
 
+// A top-level window brought to the top becomes the active one, as the system's does, so that
+// the keys go to it; by its handle too.
+TEST_F(UiMessageTest, BringWindowToTopActivatesATopLevelWindow) {
+  CRecordingWnd first, second;
+  ASSERT_TRUE(first.Make());
+  ASSERT_TRUE(second.Make());
+  first.ShowWindow(SW_SHOWNA);
+  second.ShowWindow(SW_SHOWNA);
+  first.BringWindowToTop();
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return GetForegroundWindow() == first.m_hWnd; }));
+  EXPECT_TRUE(::BringWindowToTop(second.m_hWnd));
+  EXPECT_TRUE(qvtest::PumpUntil([&] { return GetForegroundWindow() == second.m_hWnd; }));
+  first.DestroyWindow();
+  second.DestroyWindow();
+}
+
 TEST_F(UiMessageTest, ShowCursorCountsAndThePointerHidesBelowZero) {
   struct Step {
     BOOL show;

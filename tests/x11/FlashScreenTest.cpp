@@ -1,8 +1,10 @@
 // A Flash station in the real program on an X server: the play request makes the Flash host,
 // whose control plays the build's test movie served from 127.0.0.1 with the bundled Flash
-// player, and the movie moves on the screen; Stop brings the home page back.
+// player, and the movie moves on the screen, also through full screen and back; Stop brings the
+// home page back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "BuildPaths.h"
@@ -50,9 +52,13 @@ class FlashScreen : public qvtest::ProgramScreenTest {
     return status;
   }
 
-  qvtest::Picture GrabHost() {
+  CRect HostRect() {
     CRect rc;
     screen->m_pFlashViewer->GetWindowRect(&rc);
+    return rc;
+  }
+  qvtest::Picture GrabHost() {
+    const CRect rc = HostRect();
     return qvtest::GrabScreen().Copy(rc.left, rc.top, rc.Width(), rc.Height());
   }
 
@@ -89,6 +95,36 @@ TEST_F(FlashScreen, AFlashStationPlaysAndItsMovieMovesOnTheScreen) {
   EXPECT_FALSE(screen->IsPlaying(PLAYER_FLASH));
   EXPECT_EQ(screen->GetShownKind(), PLAYER_HOME);
   EXPECT_EQ(host->m_nDeadTicks, 0);
+  EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
+}
+
+// The Flash host's own full screen, in and out, leaves the movie alone: it is not fetched again,
+// its frames go on and it moves on the whole screen and back in the frame.
+TEST_F(FlashScreen, FullScreenAndBackLeaveTheMoviePlaying) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  bar->PlayStation(kFlashSN);
+  ASSERT_TRUE(screen->IsHostCreated(PLAYER_FLASH));
+  CFlashViewer* host = screen->m_pFlashViewer;
+  host->m_movie.SetLoop(TRUE);
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return host->TotalFrames() == 24 && host->IsPlaying(); }, 20000));
+  ASSERT_TRUE(qvtest::PictureKeepsMoving(HostRect()));
+  const size_t requests = server.RequestCount();
+  const SIZE size = qvtest::ScreenSize();
+  const CRect whole(0, 0, size.cx, size.cy);
+
+  screen->ToggleFlashFullScreen(TRUE);
+  ASSERT_TRUE(host->m_bFullScreen);
+  EXPECT_TRUE(qvtest::PictureKeepsMoving(whole)) << "the movie moves over the whole screen";
+  EXPECT_TRUE(host->IsPlaying());
+  // Escape, as the user leaves it.
+  EXPECT_EQ(std::system(("xdotool mousemove " + std::to_string(size.cx / 2) + " " + std::to_string(size.cy / 2) +
+                         " key Escape >/dev/null 2>&1").c_str()),
+            0);
+  ASSERT_TRUE(qvtest::PumpUntil([&] { return !host->m_bFullScreen; }, 3000)) << "Escape leaves full screen";
+  EXPECT_TRUE(qvtest::PictureKeepsMoving(HostRect())) << "the movie moves in the frame again";
+  EXPECT_TRUE(host->IsPlaying());
+  EXPECT_EQ(server.RequestCount(), requests) << "the movie is not fetched again";
+  bar->SendMessage(WM_COMMAND, IDC_CTRL_STOP, 0);
   EXPECT_EQ(qvtest::ModalAnswers::Unanswered(), 0);
 }
 

@@ -73,6 +73,17 @@ bool ProgramScreenTest::PictureMoves(CWnd* pWnd, const Picture& first) {
   return PumpUntil([&] { return first.CountChanged(GrabWindow(pWnd)) > 200; }, 5000);
 }
 
+bool PictureKeepsMoving(const CRect& r) {
+  auto grab = [&] { return GrabScreen().Copy(r.left, r.top, r.Width(), r.Height()); };
+  Picture last = grab();
+  for (int change = 0; change < 3; ++change) {
+    Picture now;
+    if (!PumpUntil([&] { return last.CountChanged(now = grab()) > 200; }, 3000)) return false;
+    last = now;
+  }
+  return true;
+}
+
 void ProgramScreenTest::TearDown() {
   if (frame && frame->GetControlBar()) frame->GetControlBar()->StopMedia();
   app.ExitInstance();

@@ -20,6 +20,11 @@ class CPlayerScreenViewer;
 
 namespace qvtest {
 
+// Whether the picture in the rectangle of the screen keeps moving: it changes, again and again
+// (three times, within 3 s each), so that neither a still picture that comes once nor the first
+// frames after a blank count.
+bool PictureKeepsMoving(const CRect& onScreen);
+
 class ProgramScreenTest : public DataRootTest {
  protected:
   // Copies the bundled database, runs the statements on the copy, and starts the program; a fatal
