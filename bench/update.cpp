@@ -407,7 +407,7 @@ void BigMerge(const std::string& url, double& stallMs, double& totalMs) {
   g_indexAfter = (long long)manager->m_pDatabase->GetFoldedIndexBytes();
   // The first search of the names after it, as the station browser's search box asks it.
   const auto searched = std::chrono::steady_clock::now();
-  std::unique_ptr<CDaoRecordset> set(manager->OpenRecordset(2, "select * from station where StationName like '*big 12*'"));
+  std::unique_ptr<CDaoRecordset> set(manager->OpenRecordset(2, "select * from station where StationName like '*big 4242*'"));
   for (; set && !set->IsEOF(); set->MoveNext()) ++g_searchRows;
   g_searchMs = Ms(std::chrono::steady_clock::now() - searched);
 }
@@ -481,7 +481,7 @@ int main() {
                 qvtest::Grouped(kBigRows).c_str(), size.c_str(), totalMs, stallMs, g_longestPiece + 1, g_pieces,
                 g_fetchMs);
     std::printf("  committed %d times; memory %.0f MB before the fetch, %.0f MB at its peak, %.0f MB once the merged "
-                "answer is let go, the search index of the new stations's %.0f MB among them (goal: the index's "
+                "answer is let go, the new stations' search index's %.0f MB among them (goal: the index's "
                 "growth and at most 100 MB more)\n",
                 g_ourSlices, g_memoryBefore / 1048576.0, g_memoryPeak / 1048576.0, g_memoryAfter / 1048576.0,
                 (g_indexAfter - g_indexBefore) / 1048576.0);
