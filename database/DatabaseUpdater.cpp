@@ -748,21 +748,22 @@ void CDatabaseUpdater::ReleaseRows() {
     CList<CBannerTargetRecord, CBannerTargetRecord&> bannerTarget0, bannerTarget1;
   };
   auto rows = std::make_unique<Rows>();
-  rows->station0.Swap(m_StationList0);
-  rows->station1.Swap(m_StationList1);
-  rows->stationType0.Swap(m_StationTypeList0);
-  rows->stationType1.Swap(m_StationTypeList1);
-  rows->category0.Swap(m_CategoryList0);
-  rows->category1.Swap(m_CategoryList1);
-  rows->playerType0.Swap(m_PlayerTypeList0);
-  rows->playerType1.Swap(m_PlayerTypeList1);
-  rows->bannerTarget0.Swap(m_BannerTargetList0);
-  rows->bannerTarget1.Swap(m_BannerTargetList1);
-  if (rows->station0.IsEmpty() && rows->station1.IsEmpty() && rows->stationType0.IsEmpty() &&
-      rows->stationType1.IsEmpty() && rows->category0.IsEmpty() && rows->category1.IsEmpty() &&
-      rows->playerType0.IsEmpty() && rows->playerType1.IsEmpty() && rows->bannerTarget0.IsEmpty() &&
-      rows->bannerTarget1.IsEmpty())
-    return;
+  bool bAny = false;
+  const auto take = [&bAny](auto& into, auto& from) {
+    bAny = bAny || !from.IsEmpty();
+    into.Swap(from);
+  };
+  take(rows->station0, m_StationList0);
+  take(rows->station1, m_StationList1);
+  take(rows->stationType0, m_StationTypeList0);
+  take(rows->stationType1, m_StationTypeList1);
+  take(rows->category0, m_CategoryList0);
+  take(rows->category1, m_CategoryList1);
+  take(rows->playerType0, m_PlayerTypeList0);
+  take(rows->playerType1, m_PlayerTypeList1);
+  take(rows->bannerTarget0, m_BannerTargetList0);
+  take(rows->bannerTarget1, m_BannerTargetList1);
+  if (!bAny) return;
   // A million rows take a quarter of a second to free, which the window would wait for; and their
   // millions of small blocks stay with the process unless given back.
   const auto release = [](std::unique_ptr<Rows> held) {

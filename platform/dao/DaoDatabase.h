@@ -81,8 +81,9 @@ class CDaoDatabase : public CObject {
   // alone while it runs: its own calls (on the worker) go on, and any other use of the database,
   // its recordsets, query definitions and workspace waits for it to end (GetEngine decides it).
   // A step first merges what the journal holds into the file, so that work done in steps never
-  // piles up there, and ends with the folded indexes reading again the rows it wrote. IsStepping is TRUE while it runs, then FALSE, or throws what the step threw
-  // (once); EndStepping waits for it and drops that.
+  // piles up there, and ends with the folded indexes reading again the rows it wrote. IsStepping
+  // is TRUE while it runs, then FALSE, or throws what the step threw (once); EndStepping waits for
+  // it and drops that.
   void StepAhead(std::function<void()> step);
   BOOL IsStepping();
   void EndStepping();

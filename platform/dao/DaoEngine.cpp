@@ -359,6 +359,11 @@ int NoCaseCollation(void*, int na, const void* a, int nb, const void* b) {
 constexpr off_t kJournalLimit = 8388608;
 // How long a statement waits for another connection's lock.
 constexpr int kBusyMs = 5000;
+// A checkpoint of the mode that copied all the journal holds into the file.
+bool CheckpointWhole(sqlite3* db, int mode) {
+  int log = 0, copied = 0;
+  return db && sqlite3_wal_checkpoint_v2(db, nullptr, mode, &log, &copied) == SQLITE_OK && copied >= log;
+}
 // The smallest page a database file has; a shorter file is not a database.
 constexpr off_t kSmallestDatabase = 512;
 // How many of its steps the engine takes between two looks of a first open's sort at its
@@ -463,11 +468,12 @@ class Checkpointer {
         continue;
       }
       m_dirty = false;
-      const bool cut = m_cut;
+      // Taken for this round; a cut not made is wanted again.
+      const bool cut = std::exchange(m_cut, false);
       lock.unlock();
       const bool done = Checkpoint(db, cut);
       lock.lock();
-      if (done && cut) m_cut = false;
+      if (!done && cut) m_cut = true;
       if (!done && !m_dirty) {
         // A reader still needed the journal's pages, or the disk had no room for them: try again
         // a little later.
@@ -490,13 +496,10 @@ class Checkpointer {
       // The connection learns that the file keeps a journal when it first reads it.
       sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
-    int log = 0, copied = 0;
-    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) != SQLITE_OK ||
-        copied < log)
-      return false;
+    if (!CheckpointWhole(db, SQLITE_CHECKPOINT_PASSIVE)) return false;
     // Merged whole. The cut tells the program's connection that the file changed (as another
     // writer would), so it is made only when asked for.
-    return !cut || sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    return !cut || CheckpointWhole(db, SQLITE_CHECKPOINT_TRUNCATE);
   }
 
   std::string m_path, m_key;
@@ -605,8 +608,7 @@ void Connection::Open(const std::string& path, bool readOnly, bool create, const
     sqlite3_rollback_hook(
         m_db,
         [](void* self) {
-          auto* conn = static_cast<Connection*>(self);
-          for (auto& index : conn->m_folded) index->TakeBack();
+          for (auto& index : static_cast<Connection*>(self)->m_folded) index->TakeBack();
         },
         this);
     if (!readOnly) KeepIndexOrder();
@@ -1022,16 +1024,12 @@ void Connection::GiveBackJournal() {
   // Waiting for nobody: a reader on another connection, or a statement still reading here,
   // leaves it to the checkpointer.
   sqlite3_busy_timeout(m_db, 0);
-  const bool cut = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+  const bool cut = CheckpointWhole(m_db, SQLITE_CHECKPOINT_TRUNCATE);
   sqlite3_busy_timeout(m_db, kBusyMs);
   if (!cut) m_checkpointer->Cut();
 }
 
-bool Connection::MergeJournal() {
-  int log = 0, copied = 0;
-  return m_db && sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK &&
-         copied >= log;
-}
+bool Connection::MergeJournal() { return CheckpointWhole(m_db, SQLITE_CHECKPOINT_PASSIVE); }
 
 void Connection::IndexFoldedText(const std::string& table, const std::vector<std::string>& columns,
                                  const std::vector<std::string>& kept) {

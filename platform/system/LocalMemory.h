@@ -15,6 +15,6 @@ HLOCAL LocalFree(HLOCAL hMem);
 // The heap that malloc and new allocate from (one for the process, whatever thread allocated).
 HANDLE GetProcessHeap();
 // Gives the free memory of the heap back to the system (every thread's part of it), so that a
-// large piece of work let go leaves the process as small as before it. Returns the size of the
-// largest free block left, or 0.
+// large piece of work let go leaves the process as small as before it. Returns 0: the size of the
+// largest free block left is not known here.
 size_t HeapCompact(HANDLE hHeap, DWORD dwFlags);

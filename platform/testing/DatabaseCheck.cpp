@@ -58,35 +58,25 @@ bool WaitForFoldedTextAhead(CDaoDatabase& db, double& ms, double& cpuMs) {
   return db.GetEngine() && db.GetEngine()->WaitFoldedTextAhead(ms, cpuMs);
 }
 
+// The hooks below carry the test's function as their data.
+using Call = void (*)();
+
 void OnEngineSteps(CDaoDatabase& db, void (*onSteps)()) {
-  static void (*s_onSteps)() = nullptr;
-  s_onSteps = onSteps;
-  sqlite3* handle = db.GetEngine()->Handle();
-  if (onSteps)
-    sqlite3_progress_handler(handle, 1000, [](void*) { return s_onSteps ? (s_onSteps(), 0) : 0; }, nullptr);
-  else
-    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+  sqlite3_progress_handler(db.GetEngine()->Handle(), onSteps ? 1000 : 0,
+                           onSteps ? +[](void* f) { return reinterpret_cast<Call>(f)(), 0; } : nullptr,
+                           reinterpret_cast<void*>(onSteps));
 }
 
 void OnEngineStatements(CDaoDatabase& db, void (*onStatement)()) {
-  static void (*s_onStatement)() = nullptr;
-  s_onStatement = onStatement;
-  sqlite3* handle = db.GetEngine()->Handle();
-  if (onStatement)
-    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, [](unsigned, void*, void*, void*) { return s_onStatement ? (s_onStatement(), 0) : 0; },
-                     nullptr);
-  else
-    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+  sqlite3_trace_v2(db.GetEngine()->Handle(), onStatement ? SQLITE_TRACE_STMT : 0,
+                   onStatement ? +[](unsigned, void* f, void*, void*) { return reinterpret_cast<Call>(f)(), 0; } : nullptr,
+                   reinterpret_cast<void*>(onStatement));
 }
 
 void OnEngineCommits(CDaoDatabase& db, void (*onCommit)()) {
-  static void (*s_onCommit)() = nullptr;
-  s_onCommit = onCommit;
-  sqlite3* handle = db.GetEngine()->Handle();
-  if (onCommit)
-    sqlite3_commit_hook(handle, [](void*) { return s_onCommit ? (s_onCommit(), 0) : 0; }, nullptr);
-  else
-    sqlite3_commit_hook(handle, nullptr, nullptr);
+  sqlite3_commit_hook(db.GetEngine()->Handle(),
+                      onCommit ? +[](void* f) { return reinterpret_cast<Call>(f)(), 0; } : nullptr,
+                      reinterpret_cast<void*>(onCommit));
 }
 
 std::string DatabaseIntegrity(const std::string& path, const std::string& password) {

@@ -436,6 +436,7 @@ TEST_F(DBAutoUpdateTest, AMergeStoppedAnywhereIsMergedWholeByTheNextCycle) {
   const struct {
     const char* how;
     std::function<void()> stop;
+    bool restarts = false;  // the next cycle is the next start's
   } stops[] = {
       {"disabled (a live update begins)", [this] {
          update->SetEnabled(FALSE);
@@ -453,8 +454,7 @@ TEST_F(DBAutoUpdateTest, AMergeStoppedAnywhereIsMergedWholeByTheNextCycle) {
          EXPECT_EQ(qvtest::ModalAnswers::Asked().size(), 1u) << "the engine's error is shown";
          qvtest::RunOnDatabase(qvtest::StartupDatabasePath(), {"DROP INDEX OneStationPerStream"});
        }},
-      // Last: the next cycle is the next start's.
-      {"the program's exit", [this] { update->StopWorker(); }},
+      {"the program's exit", [this] { update->StopWorker(); }, true},
   };
   update->Start();
   std::vector<std::string> before = LargeAnswerNames(Manager());
@@ -486,7 +486,7 @@ TEST_F(DBAutoUpdateTest, AMergeStoppedAnywhereIsMergedWholeByTheNextCycle) {
     qvtest::Pump(50);
     EXPECT_EQ(LargeAnswerNames(Manager()), stopped) << "no slice comes after the stop";
 
-    if (std::string(s.how) == "the program's exit") {
+    if (s.restarts) {
       // The next start's background update.
       update->DestroyWindow();
       delete update;

@@ -869,21 +869,33 @@ TEST_F(DatabaseUpdaterTest, TextsPastTheirLimitsAreCutOrRefuseTheirRow) {
   const int comment = CDatabaseUpdater::MAX_COMMENT_BYTES, code = CDatabaseUpdater::MAX_CODE_BYTES;
   const std::string a511(name - 1, 'a'), a510(name - 2, 'a');
   const std::string stream = "mms://127.0.0.1/";
+  // A field as the answer brings it and as the table gives it back.
+  struct Field {
+    const char* name;
+    CString CStationRecord::*sent;
+    CString CStationRecordset::*stored;
+  };
+  const Field kName{"name", &CStationRecord::StationName, &CStationRecordset::m_StationName};
+  const Field kComments{"comments", &CStationRecord::UserComments, &CStationRecordset::m_UserComments};
+  const Field kStream{"stream", &CStationRecord::StreamURL, &CStationRecordset::m_StreamURL};
+  const Field kWeb{"web", &CStationRecord::WebURL, &CStationRecordset::m_WebURL};
+  const Field kCategory{"category", &CStationRecord::CategorySN, &CStationRecordset::m_CategorySN};
   struct Case {
-    std::string field, value;
+    Field field;
+    std::string value;
     std::string stored;  // "" when the row is refused
   } cases[] = {
-      {"name", std::string(name, 'n'), std::string(name, 'n')},
-      {"name", std::string(name + 1, 'n'), std::string(name, 'n')},
-      {"name", a511 + "\xC3\xA9", a511},                       // a two-byte letter across the limit
-      {"name", a510 + "\xE2\x82\xAC", a510},                   // a three-byte one
-      {"name", std::string(8 * 1024 * 1024, 'n'), std::string(name, 'n')},
-      {"comments", std::string(comment + 1, 'c'), std::string(comment, 'c')},
-      {"stream", stream + std::string(address - stream.size(), 's'), stream + std::string(address - stream.size(), 's')},
-      {"stream", stream + std::string(address + 1 - stream.size(), 's'), ""},
-      {"web", "http://127.0.0.1/" + std::string(address, 'w'), ""},
-      {"category", std::string(code + 1, 'C'), ""},
-      {"category", std::string(code, 'C'), std::string(code, 'C')},
+      {kName, std::string(name, 'n'), std::string(name, 'n')},
+      {kName, std::string(name + 1, 'n'), std::string(name, 'n')},
+      {kName, a511 + "\xC3\xA9", a511},                       // a two-byte letter across the limit
+      {kName, a510 + "\xE2\x82\xAC", a510},                   // a three-byte one
+      {kName, std::string(8 * 1024 * 1024, 'n'), std::string(name, 'n')},
+      {kComments, std::string(comment + 1, 'c'), std::string(comment, 'c')},
+      {kStream, stream + std::string(address - stream.size(), 's'), stream + std::string(address - stream.size(), 's')},
+      {kStream, stream + std::string(address + 1 - stream.size(), 's'), ""},
+      {kWeb, "http://127.0.0.1/" + std::string(address, 'w'), ""},
+      {kCategory, std::string(code + 1, 'C'), ""},
+      {kCategory, std::string(code, 'C'), std::string(code, 'C')},
   };
   MakeDatabase({});
   UpdateTable t;
@@ -894,9 +906,7 @@ TEST_F(DatabaseUpdaterTest, TextsPastTheirLimitsAreCutOrRefuseTheirRow) {
     sns.push_back("SSN" + std::to_string(300 + i));
     CStationRecord r = StationRow(sns.back(), "Short");
     r.UserComments = "Fine";
-    CString& field = c.field == "name" ? r.StationName : c.field == "comments" ? r.UserComments
-                     : c.field == "stream" ? r.StreamURL : c.field == "web" ? r.WebURL : r.CategorySN;
-    field = c.value.c_str();
+    r.*(c.field.sent) = c.value.c_str();
     t.stations.push_back({r, 0, {}});
   }
   m_server.SetTable("Station", t);
@@ -915,12 +925,10 @@ TEST_F(DatabaseUpdaterTest, TextsPastTheirLimitsAreCutOrRefuseTheirRow) {
     const std::string sn = s->m_StationSN.str();
     const size_t i = std::find(sns.begin(), sns.end(), sn) - sns.begin();
     ASSERT_LT(i, std::size(cases)) << sn;
-    const std::string& f = cases[i].field;
-    stored[sn] = (f == "name" ? s->m_StationName : f == "comments" ? s->m_UserComments
-                  : f == "stream" ? s->m_StreamURL : f == "web" ? s->m_WebURL : s->m_CategorySN).str();
+    stored[sn] = (s->*(cases[i].field.stored)).str();
   }
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const std::string label = cases[i].field + " of " + std::to_string(cases[i].value.size()) + " bytes";
+    const std::string label = std::string(cases[i].field.name) + " of " + std::to_string(cases[i].value.size()) + " bytes";
     if (cases[i].stored.empty()) {
       EXPECT_EQ(stored.count(sns[i]), 0u) << label << " refuses its row";
     } else {

@@ -359,8 +359,13 @@ TEST_F(DaoDatabaseTest, AnIdleConnectionMergesItsJournalIntoTheFile) {
     std::filesystem::remove(copy);
     std::filesystem::copy_file(path, copy);
     CDaoDatabase alone;
-    alone.Open(copy.c_str(), FALSE, TRUE, Connect(qvtest::kFixturePassword));
-    copied = CountStations(alone);
+    try {
+      alone.Open(copy.c_str(), FALSE, TRUE, Connect(qvtest::kFixturePassword));
+      copied = CountStations(alone);
+    } catch (CDaoException* e) {
+      // Copied while the journal was being merged into it: torn, so not merged yet.
+      e->Delete();
+    }
   }
   EXPECT_EQ(copied, 3000) << "the file alone holds what was written";
   db.Close();

@@ -566,7 +566,6 @@ TEST_F(DaoFoldedIndexTest, ClosingWhileTheTextsAreReadAheadStopsTheReading) {
   EXPECT_EQ(TablesReadHere(), 0);
 }
 
-
 // A step on the database's worker (a slice of a table update's merge) holds a statement for a
 // while; every use of the database from this thread meanwhile waits until the step has ended, and
 // none of its statements runs while the step's does: a search sharing the reading of the texts
