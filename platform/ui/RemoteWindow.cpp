@@ -208,7 +208,6 @@ struct Connection {
   int nInSlot = 0;  // inside its notifier's slot: the notifier may only be deleted later
   bool bHandling = false;  // a message of it is being handled
   size_t nAnswered = 0;
-  Clock::time_point heldSince;   // connected
   Clock::time_point quietSince;  // connected, or last answered
 };
 
@@ -374,9 +373,7 @@ void CRemoteWindowPublication::Impl::OnAcceptable() {
         pListenNotifier->setEnabled(false);
         std::weak_ptr<Impl> weak = weak_from_this();
         QTimer::singleShot(kRetryMs, [weak]() {
-          if (auto self = weak.lock()) {
-            if (self->pListenNotifier) self->pListenNotifier->setEnabled(true);
-          }
+          if (auto self = weak.lock()) self->LookAgainAtWaitingSender();
         });
       }
       return;
@@ -388,7 +385,7 @@ void CRemoteWindowPublication::Impl::OnAcceptable() {
     }
     auto conn = std::make_shared<Connection>();
     conn->fd = fd;
-    conn->heldSince = conn->quietSince = Clock::now();
+    conn->quietSince = Clock::now();
     conn->pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     std::weak_ptr<Impl> weakSelf = weak_from_this();
     std::weak_ptr<Connection> weakConn = conn;
@@ -419,11 +416,10 @@ void CRemoteWindowPublication::Impl::DropSilentSenders() {
 
 // Called with every slot held: FALSE when no sender waits, or each one holding a slot keeps it.
 bool CRemoteWindowPublication::Impl::FreeSlotForWaitingSender() {
-  pollfd waiting{nListenFd, POLLIN, 0};
-  if (poll(&waiting, 1, 0) != 1) return false;
+  if (!HasInput(nListenFd)) return false;
   const auto now = Clock::now();
-  std::shared_ptr<Connection> longest;
   Clock::time_point turnEnds = Clock::time_point::max();
+  // In the order they were taken: the first that may go is the one held longest.
   for (auto& conn : connections) {
     // Being answered: its answer or its going lets the waiting sender be looked at again.
     if (conn->bHandling || conn->fd < 0) continue;
@@ -436,10 +432,7 @@ bool CRemoteWindowPublication::Impl::FreeSlotForWaitingSender() {
         continue;
       }
     }
-    if (!longest || conn->heldSince < longest->heldSince) longest = conn;
-  }
-  if (longest) {
-    Drop(longest);
+    Drop(std::shared_ptr<Connection>(conn));  // a copy: Drop takes it out of connections
     return true;
   }
   if (turnEnds != Clock::time_point::max()) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "helpers/LocalSocket.h"
-#include "ui/RemoteWindow.h"
 
 namespace qvtest {
 
@@ -26,16 +25,23 @@ struct Talk {
 };
 
 bool SendFrame(int fd, uint64_t id, unsigned message, size_t length) {
+  const std::vector<BYTE> frame = MessageFrame(message, id, 0, 0, length);
+  return send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL) == (ssize_t)frame.size();
+}
+
+}  // namespace
+
+std::vector<BYTE> MessageFrame(UINT message, uint64_t id, uint64_t wParam, int64_t lParam, size_t length) {
   CRemoteWindowFrame f;
   f.nKind = CRemoteWindowFrame::kindMessage;
   f.nRequestId = id;
   f.nMessage = message;
+  f.wParam = wParam;
+  f.lParam = lParam;
   BYTE out[CRemoteWindowFrame::nSize];
   f.Encode(out);
-  return send(fd, out, length, MSG_DONTWAIT | MSG_NOSIGNAL) == (ssize_t)length;
+  return std::vector<BYTE>(out, out + std::min(length, sizeof out));
 }
-
-}  // namespace
 
 WindowTalkers::WindowTalkers(std::string address, Kind kind, int count, int periodMs, unsigned message)
     : m_address(std::move(address)), m_kind(kind), m_count(count), m_periodMs(periodMs), m_message(message) {

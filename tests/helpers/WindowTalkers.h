@@ -4,12 +4,19 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ui/RemoteWindow.h"
+
 namespace qvtest {
+
+// A message frame as a sender writes it, or only its first length bytes.
+std::vector<BYTE> MessageFrame(UINT message, uint64_t id = 1, uint64_t wParam = 0, int64_t lParam = 0,
+                               size_t length = CRemoteWindowFrame::nSize);
 
 class WindowTalkers {
  public:

@@ -69,16 +69,7 @@ bool DropToNobody() {
 
 int RawConnect(const std::string& name) { return qvtest::ConnectLocal(name); }
 
-std::vector<BYTE> EncodedMessage(UINT message, uint64_t id = 1) {
-  CRemoteWindowFrame f;
-  f.nKind = CRemoteWindowFrame::kindMessage;
-  f.nRequestId = id;
-  f.nMessage = message;
-  f.lParam = 5;
-  BYTE out[CRemoteWindowFrame::nSize];
-  f.Encode(out);
-  return std::vector<BYTE>(out, out + sizeof out);
-}
+std::vector<BYTE> EncodedMessage(UINT message, uint64_t id = 1) { return qvtest::MessageFrame(message, id, 0, 5); }
 
 // Runs the event loop of this process until pred holds or timeoutMs passed.
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {

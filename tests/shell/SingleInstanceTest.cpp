@@ -393,25 +393,16 @@ TEST_F(SingleInstanceTest, OtherConnectionsOfTheUserDoNotKeepASecondStartOut) {
 // than 32 bits is not cut down to one that names a real task, a message number past 16 bits does
 // not reach a handler; the next second start is served as ever.
 TEST_F(SingleInstanceTest, AFrameNoSecondStartSendsEndsItsConnectionUnheard) {
-  auto frame = [](UINT message, uint64_t wParam, int64_t lParam, size_t length) {
-    CRemoteWindowFrame f;
-    f.nRequestId = 1;
-    f.nMessage = message;
-    f.wParam = wParam;
-    f.lParam = lParam;
-    BYTE out[CRemoteWindowFrame::nSize];
-    f.Encode(out);
-    return std::vector<BYTE>(out, out + length);
-  };
+  using qvtest::MessageFrame;
   struct Case {
     const char* what;
     std::vector<BYTE> bytes;
   } cases[] = {
-      {"task 7 past 32 bits", frame(WM_PLAY_SCHEDULED_TASK, 0, (1ll << 32) + 7, CRemoteWindowFrame::nSize)},
-      {"task 7 below 32 bits", frame(WM_PLAY_SCHEDULED_TASK, 0, (int64_t)(~0ull << 32) + 7, CRemoteWindowFrame::nSize)},
-      {"a wParam past 32 bits", frame(WM_ACTIVATE_INSTANCE, 1ull << 32, 0, CRemoteWindowFrame::nSize)},
-      {"a message number past 16 bits", frame(0x10000 + WM_ACTIVATE_INSTANCE, 0, 0, CRemoteWindowFrame::nSize)},
-      {"half a frame", frame(WM_PLAY_SCHEDULED_TASK, 0, 7, CRemoteWindowFrame::nSize / 2)},
+      {"task 7 past 32 bits", MessageFrame(WM_PLAY_SCHEDULED_TASK, 1, 0, (1ll << 32) + 7)},
+      {"task 7 below 32 bits", MessageFrame(WM_PLAY_SCHEDULED_TASK, 1, 0, (int64_t)(~0ull << 32) + 7)},
+      {"a wParam past 32 bits", MessageFrame(WM_ACTIVATE_INSTANCE, 1, 1ull << 32, 0)},
+      {"a message number past 16 bits", MessageFrame(0x10000 + WM_ACTIVATE_INSTANCE, 1, 0, 0)},
+      {"half a frame", MessageFrame(WM_PLAY_SCHEDULED_TASK, 1, 0, 7, CRemoteWindowFrame::nSize / 2)},
   };
   ASSERT_GT(StartFirst(), 0);
   ASSERT_TRUE(qvtest::WaitForFile(Root() + "/ready"));
