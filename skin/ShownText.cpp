@@ -16,7 +16,8 @@ CString CutShownText(const CString& text, int nMaxBytes) {
 
 CString FitShownText(CDC* pDC, const CString& text, const RECT& rc, UINT nFormat) {
   const int n = text.GetLength();
-  if (n <= kFirstStart || !pDC) return n <= kFirstStart ? text : CutShownText(text);
+  if (n <= kFirstStart) return text;
+  if (!pDC) return CutShownText(text);
   const int width = rc.right - rc.left, height = rc.bottom - rc.top;
   const bool single = (nFormat & DT_SINGLELINE) != 0;
   TEXTMETRIC tm{};

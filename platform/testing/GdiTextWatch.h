@@ -16,7 +16,6 @@ class GdiTextWatch {
   GdiTextWatch(const GdiTextWatch&) = delete;
   GdiTextWatch& operator=(const GdiTextWatch&) = delete;
   size_t Longest() const { return m_longest.load(); }
-  void Reset() { m_longest.store(0); }
 
  private:
   std::atomic<size_t> m_longest{0};

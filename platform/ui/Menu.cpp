@@ -107,12 +107,10 @@ QString QtText(const CString& s, const QMenu* qm) {
   const CString label = tab < 0 ? s : s.Left(tab);
   const QString accelerator = tab < 0 ? QString() : QString::fromUtf8(s.Mid(tab).GetString());
   QString text = QString::fromUtf8(label.Left(kMaxItemBytes).GetString());
+  if (label.GetLength() > kMaxItemBytes) text += QChar(0x2026);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int width = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
-  const QString shown = qm->fontMetrics().elidedText(text, Qt::ElideRight, width, Qt::TextShowMnemonic);
-  if (shown != text || label.GetLength() > kMaxItemBytes)
-    text = shown == text ? text + QChar(0x2026) : shown;
-  return text + accelerator;
+  return qm->fontMetrics().elidedText(text, Qt::ElideRight, width, Qt::TextShowMnemonic) + accelerator;
 }
 
 void Fill(QMenu* qm, HMENU h) {
