@@ -38,10 +38,12 @@ const QLatin1String kTipStart("<div style=\"white-space:pre\">");
 const QLatin1String kTipEnd("</div>");
 
 // A tip text made already (the tray's widget has its icon's tip as its own): a body of characters
-// and entities, no tag.
+// and entities, no tag, no longer and of no more lines than a cut text escaped (a character
+// escaped takes six at most, "&quot;"). A page's title may be framed so too; no more is shown.
 bool IsTipText(const QString& text) {
-  return text.startsWith(kTipStart) && text.endsWith(kTipEnd) &&
-         !QStringView(text).sliced(kTipStart.size(), text.size() - kTipStart.size() - kTipEnd.size()).contains(u'<');
+  if (!text.startsWith(kTipStart) || !text.endsWith(kTipEnd)) return false;
+  const QStringView body = QStringView(text).sliced(kTipStart.size(), text.size() - kTipStart.size() - kTipEnd.size());
+  return body.size() <= 6 * kMaxTipCharacters + 1 && body.count(u'\n') < kMaxTipLines && !body.contains(u'<');
 }
 
 }  // namespace

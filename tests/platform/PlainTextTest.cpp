@@ -34,9 +34,20 @@ TEST(PlainTextTest, ATipTextComesBackAsItIsAndMarkupAroundItDoesNot) {
   EXPECT_NE(tip, "<img src=\"/dev/zero\"> & more");
   EXPECT_FALSE(tip.contains("<img"));
   EXPECT_EQ(qvui::TipText(tip), tip);
+  // Also the longest and the tallest a tip makes.
+  for (const QString& most : {QString("<b>" + QString(2000, '"')), QString("<b>" + QString(100, '\n'))}) {
+    const QString made = qvui::TipText(most);
+    EXPECT_TRUE(qvui::TipText(made) == made) << made.size();
+  }
   // The same frame around a tag is no tip text: its tag is escaped.
   const QString forged = "<div style=\"white-space:pre\"><img src=\"/dev/zero\"></div>";
   EXPECT_FALSE(qvui::TipText(forged).contains("<img"));
+  // Nor is the frame around more than a cut text escaped makes: a page's title of a megabyte
+  // framed so is cut as any other.
+  const QString framed = "<div style=\"white-space:pre\">" + QString(1 << 20, 'w') + "</div>";
+  EXPECT_LT(qvui::TipText(framed).size(), 6 * qvui::kMaxTipCharacters + 64);
+  const QString tall = "<div style=\"white-space:pre\">" + QString("w\n").repeated(qvui::kMaxTipLines) + "</div>";
+  EXPECT_TRUE(qvui::TipText(tall) != tall) << "more lines than a tip shows";
   EXPECT_EQ(qvui::TipText("plain words"), "plain words");
   EXPECT_EQ(qvui::TipText(QString(2000, 'w')).size(), qvui::kMaxTipCharacters + 1);
 }

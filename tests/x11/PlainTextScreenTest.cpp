@@ -433,14 +433,12 @@ class PageTextScreen : public qvtest::ProgramScreenTest {
     ASSERT_TRUE(files.Ready());
     site = "http://www.quovantero.tv:" + std::to_string(server.Port());
     foreign = server.Url("");
-    server.ServeBy("/tip.html", [this](const qvtest::HttpRequest& r) {
+    const auto page = [this](const qvtest::HttpRequest& r) {
       const int n = NumberOf(r);
       return qvtest::HttpResponse::Text(n >= 0 && n < (int)pages.size() ? pages[n] : "", "text/html");
-    });
-    server.ServeBy("/zr_iframe/tip.html", [this](const qvtest::HttpRequest& r) {
-      const int n = NumberOf(r);
-      return qvtest::HttpResponse::Text(n >= 0 && n < (int)pages.size() ? pages[n] : "", "text/html");
-    });
+    };
+    server.ServeBy("/tip.html", page);
+    server.ServeBy("/zr_iframe/tip.html", page);
     server.ServeBy("/frame.html", [this](const qvtest::HttpRequest& r) {
       const std::string n = std::to_string(NumberOf(r));
       return qvtest::HttpResponse::Text(
@@ -465,8 +463,11 @@ class PageTextScreen : public qvtest::ProgramScreenTest {
     server.Stop();
   }
 
-  static bool Shows(CHtmlCtrl& page, const std::string& title) {
-    return qvtest::PumpUntil([&] { return page.GetLocationName() == title.c_str() && !page.GetBusy(); }, 20000);
+  // The control once it shows the page of that title, or null.
+  static CHtmlCtrl* Shown(CHtmlCtrl& page, const std::string& title) {
+    const bool shows =
+        qvtest::PumpUntil([&] { return page.GetLocationName() == title.c_str() && !page.GetBusy(); }, 20000);
+    return shows ? &page : nullptr;
   }
 
   // Page n in each place the program shows pages; the control that shows it, once it is loaded.
@@ -480,18 +481,18 @@ class PageTextScreen : public qvtest::ProgramScreenTest {
         {"the main page from the update server",
          [this, number](int n) {
            host->NavigatePage(PLAYER_HOME, (site + "/tip.html" + number(n)).c_str(), "");
-           return Shows(host->m_mainPage, "tip " + std::to_string(n)) ? &host->m_mainPage : nullptr;
+           return Shown(host->m_mainPage, "tip " + std::to_string(n));
          }},
         {"a page station's page in browser mode",
-         [this, number](int n) {
+         [this](int n) {
            frame->GetControlBar()->PlayStation((kStationSN + std::to_string(n)).c_str());
-           return Shows(host->m_webPage, "tip " + std::to_string(n)) ? &host->m_webPage : nullptr;
+           return Shown(host->m_webPage, "tip " + std::to_string(n));
          }},
         {"another site's frame inside the main page",
          [this, number](int n) {
            frame->GetControlBar()->StopMedia();
            host->NavigatePage(PLAYER_HOME, (site + "/frame.html" + number(n)).c_str(), "");
-           return Shows(host->m_mainPage, "frame " + std::to_string(n)) ? &host->m_mainPage : nullptr;
+           return Shown(host->m_mainPage, "frame " + std::to_string(n));
          }},
         {"a banner",
          [this, number](int n) {
@@ -502,7 +503,7 @@ class PageTextScreen : public qvtest::ProgramScreenTest {
            }
            banner.m_strBannerURL = (site + "/tip.html" + number(n)).c_str();
            banner.ShowBanner();
-           return Shows(banner.m_browser, "tip " + std::to_string(n)) ? &banner.m_browser : nullptr;
+           return Shown(banner.m_browser, "tip " + std::to_string(n));
          }},
     };
   }
