@@ -9,7 +9,6 @@ findings="$BUILD_DIR/fuzz-findings"
 mkdir -p "$findings"
 work=""
 trap '[ -n "$work" ] && rm -rf "$work"' EXIT
-status=0
 failed=()
 shopt -s nullglob
 targets=("$BUILD_DIR"/fuzz/fuzz_*)
@@ -25,13 +24,12 @@ for f in "${targets[@]}"; do
   echo "== $name for ${SECONDS_EACH}s"
   if ! "$f" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/$name-" "$work"; then
-    status=1
     failed+=("$name")
   fi
   rm -rf "$work"
   work=""
 done
-if [ $status -ne 0 ]; then
+if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzz targets that failed: ${failed[*]} (inputs in $findings/)" >&2
+  exit 1
 fi
-exit $status

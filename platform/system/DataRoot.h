@@ -34,9 +34,10 @@ void AfxSetDataRootRefusalHandler(AFX_DATA_ROOT_REFUSAL_HANDLER fn);
 // The home folder of this user: $HOME, else the user's entry in the password database; empty
 // when neither gives an absolute path.
 CString AfxGetHomeFolder();
-// A folder under the data root ("registry", "common", "local", "temp", "run"), created on first
-// use, ending with "/". Like the root, it must be this user's and writable (else the process ends
-// the same way) and is made 0700 when others may enter it.
+// A folder under the data root ("registry", "common", "local", "appdata", "windows", "temp",
+// "run": those AfxCheckDataRoot looks at), created on first use, ending with "/". Like the root,
+// it must be this user's and writable (else the process ends the same way) and is made 0700 when
+// others may enter it.
 CString AfxGetDataFolder(LPCSTR name);
 
 // Pieces of the layer that cache state derived from the data root register a reset here; the

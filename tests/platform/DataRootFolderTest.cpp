@@ -2,9 +2,7 @@
 // refuses it, says so and writes nothing into it.
 #include "system/DataRoot.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +19,6 @@
 #include "system/Autostart.h"
 #include "system/SpecialFolders.h"
 #include "helpers/DataRoot.h"
-
-extern char** environ;
 
 // args: the file to write the data root into.
 QV_CHILD_MAIN(print_data_root) {
@@ -70,15 +66,8 @@ class ScopedEnvironment {
 
 // The real program with its stderr in a file; its exit code, or -1 when it did not end in time.
 int RunProgram(const std::string& stderrFile) {
-  std::string program = std::string(QV_BINARY_DIR) + "/quovantero";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? qvtest::WaitChild(pid, 20000) : -1;
+  const pid_t pid = qvtest::SpawnProgram({QV_BINARY_DIR "/quovantero"}, stderrFile);
+  return pid > 0 ? qvtest::WaitChild(pid, 20000) : -1;
 }
 
 class DataRootFolderTest : public qvtest::DataRootTest {};

@@ -104,6 +104,14 @@ bool PlaceChannelDatabase(const std::string& programFolder, const std::string& c
   // The program's own pages stay where the program is: pages open only files of its HelpFiles.
   const fs::path pagesIn = fs::absolute(fs::path(programFolder) / kBundledPagesFolder, ec).lexically_normal();
   const std::vector<std::string> pages = FilesIn(pagesIn);
+  // Where a catalogue address of a bundled clip or page is to point; empty for any other address.
+  auto placed = [&](const std::string& url) {
+    if (const std::string clip = NamedFile(url, kBundledClipsFolder, clips); !clip.empty())
+      return (clipsTo / clip).string();
+    if (const std::string page = NamedFile(url, kBundledPagesFolder, pages); !page.empty())
+      return (pagesIn / page).string();
+    return std::string();
+  };
 
   try {
     CDaoDatabase db;
@@ -116,17 +124,11 @@ bool PlaceChannelDatabase(const std::string& programFolder, const std::string& c
       for (; !set.IsEOF(); set.MoveNext()) {
         const std::string sn = set.GetFieldValue("StationSN").AsString().str();
         const std::string stored = set.GetFieldValue("StreamURL").AsString().str();
-        auto place = [&](const std::string& url) {
-          if (const std::string clip = NamedFile(url, kBundledClipsFolder, clips); !clip.empty())
-            return (clipsTo / clip).string();
-          if (const std::string page = NamedFile(url, kBundledPagesFolder, pages); !page.empty())
-            return (pagesIn / page).string();
-          return std::string();
-        };
-        std::string placed = place(stored);
+        std::string bundled = stored;
         for (const CReaddressed& r : kReaddressed)
-          if (sn == r.sn && stored == r.was) placed = place(r.now);
-        if (!placed.empty() && placed != stored) moves.emplace_back(sn, placed);
+          if (sn == r.sn && stored == r.was) bundled = r.now;
+        const std::string url = placed(bundled);
+        if (!url.empty() && url != stored) moves.emplace_back(sn, url);
       }
       set.Close();
     }
