@@ -10,8 +10,8 @@
 
 namespace qvmedia {
 
-CFullScreenPicture::CFullScreenPicture(QWidget* home, std::function<QRect(const QSize&)> homeRect, QObject* filter)
-    : m_home(home), m_homeRect(std::move(homeRect)), m_filter(filter) {
+CFullScreenPicture::CFullScreenPicture(QWidget* home, const QMargins& margins, QObject* filter)
+    : m_home(home), m_margins(margins), m_filter(filter) {
   m_follow = std::make_unique<CallbackFilter>([this](QObject* o, QEvent* e) { return Follow(o, e); });
   // The engine follows the size of the window it draws into only while that window keeps its
   // parent: what moves is a frame around it.
@@ -40,7 +40,10 @@ bool CFullScreenPicture::IsFullScreenWindow(const QObject* object) const { retur
 void CFullScreenPicture::Place() {
   if (!m_frame || !m_picture) return;
   if (m_fullScreen && m_window) m_frame->setGeometry(m_window->rect());
-  else if (m_home) m_frame->setGeometry(m_homeRect(m_home->size()));
+  else if (m_home) {
+    const QRect r = m_home->rect().marginsRemoved(m_margins);
+    m_frame->setGeometry(QRect(r.topLeft(), r.size().expandedTo(QSize(0, 0))));
+  }
   m_picture->setGeometry(QRect(QPoint(), m_frame->size()));
 }
 

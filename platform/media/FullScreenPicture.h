@@ -3,11 +3,10 @@
 // there, and the mouse buttons their events report. Internal to the media layer.
 #pragma once
 
-#include <functional>
 #include <memory>
 
+#include <QMargins>
 #include <QPointer>
-#include <QRect>
 #include <Qt>
 
 #include "ui/Wnd.h"
@@ -27,8 +26,8 @@ namespace qvmedia {
 // the window it stands in gets it.
 class CFullScreenPicture {
  public:
-  // homeRect: where the picture stands in home, for home's size.
-  CFullScreenPicture(QWidget* home, std::function<QRect(const QSize&)> homeRect, QObject* filter);
+  // margins: what the picture keeps clear of in home, at each of its edges.
+  CFullScreenPicture(QWidget* home, const QMargins& margins, QObject* filter);
   // The engine that draws into the picture must be gone by now.
   ~CFullScreenPicture();
   CFullScreenPicture(const CFullScreenPicture&) = delete;
@@ -45,7 +44,7 @@ class CFullScreenPicture {
   void Place();
 
   QPointer<QWidget> m_home;
-  std::function<QRect(const QSize&)> m_homeRect;
+  QMargins m_margins;
   QObject* m_filter;
   std::unique_ptr<QObject> m_follow;
   QPointer<QWidget> m_frame;  // what moves: the picture's own parent

@@ -1,6 +1,5 @@
 #include "media/RmControl.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -52,10 +51,6 @@ CRmControl::~CRmControl() {
   m_picture.reset();
 }
 
-QRect CRmControl::PictureRect(int cx, int cy) {
-  return QRect(kBorder, kBorder, std::max(0, cx - 2 * kBorder), std::max(0, cy - kBorder - kConsoleHeight));
-}
-
 MpvEngine* CRmControl::Engine() {
   if (!m_engine) {
     unsigned long wid = 0;
@@ -64,7 +59,7 @@ MpvEngine* CRmControl::Engine() {
       // The picture keeps clear of the control's border and of its console strip below, which a
       // host places outside its own window.
       m_picture = std::make_unique<CFullScreenPicture>(
-          w->widget, [](const QSize& size) { return PictureRect(size.width(), size.height()); }, m_filter.get());
+          w->widget, QMargins(kBorder, kBorder, kBorder, kConsoleHeight), m_filter.get());
       wid = m_picture->EngineWindow();
     }
     m_engine = std::make_unique<MpvEngine>([this](const EngineEvent& e) { OnEngineEvent(e); }, wid);

@@ -12,7 +12,6 @@
 #include "media/Rm.h"
 
 class QObject;
-class QRect;
 
 namespace qvmedia {
 
@@ -62,8 +61,6 @@ class CRmControl : public COleControlStandIn {
   void FailSoon(long code, const std::string& why);
   bool EventFilter(QObject* watched, void* event);
   bool FullScreenWindow(const QObject* watched) const;
-  // Where the picture goes in a control of this size.
-  static QRect PictureRect(int cx, int cy);
   // The control's border around the picture and its console strip below it, in pixels.
   static constexpr int kBorder = 2;
   static constexpr int kConsoleHeight = 60;

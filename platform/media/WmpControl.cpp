@@ -283,9 +283,8 @@ MpvEngine* CWmpControl::Engine() {
     QvWindow* w = qvui::Lookup(m_hWnd);
     if (w && w->widget && QGuiApplication::platformName() == "xcb") {
       // The picture fills the control's window, which paints nothing under it.
-      EngineWindowOf(w->widget);
-      m_picture = std::make_unique<CFullScreenPicture>(
-          w->widget, [](const QSize& size) { return QRect(QPoint(), size); }, m_filter.get());
+      w->widget->setAttribute(Qt::WA_OpaquePaintEvent);
+      m_picture = std::make_unique<CFullScreenPicture>(w->widget, QMargins(), m_filter.get());
       wid = m_picture->EngineWindow();
     }
     m_engine = std::make_unique<MpvEngine>([this](const EngineEvent& e) { OnEngineEvent(e); }, wid);

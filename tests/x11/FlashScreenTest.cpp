@@ -4,7 +4,6 @@
 // home page back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "BuildPaths.h"
@@ -57,10 +56,7 @@ class FlashScreen : public qvtest::ProgramScreenTest {
     screen->m_pFlashViewer->GetWindowRect(&rc);
     return rc;
   }
-  qvtest::Picture GrabHost() {
-    const CRect rc = HostRect();
-    return qvtest::GrabScreen().Copy(rc.left, rc.top, rc.Width(), rc.Height());
-  }
+  qvtest::Picture GrabHost() { return GrabWindow(screen->m_pFlashViewer); }
 
   qvtest::HttpTestServer server;
   CPlayerControlViewer* bar = nullptr;
@@ -101,7 +97,7 @@ TEST_F(FlashScreen, AFlashStationPlaysAndItsMovieMovesOnTheScreen) {
 // The Flash host's own full screen, in and out, leaves the movie alone: it is not fetched again,
 // its frames go on and it moves on the whole screen and back in the frame.
 TEST_F(FlashScreen, FullScreenAndBackLeaveTheMoviePlaying) {
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  if (!qvtest::HasXdotool()) GTEST_SKIP() << "xdotool is missing";
   bar->PlayStation(kFlashSN);
   ASSERT_TRUE(screen->IsHostCreated(PLAYER_FLASH));
   CFlashViewer* host = screen->m_pFlashViewer;
@@ -117,8 +113,8 @@ TEST_F(FlashScreen, FullScreenAndBackLeaveTheMoviePlaying) {
   EXPECT_TRUE(qvtest::PictureKeepsMoving(whole)) << "the movie moves over the whole screen";
   EXPECT_TRUE(host->IsPlaying());
   // Escape, as the user leaves it.
-  EXPECT_EQ(std::system(("xdotool mousemove " + std::to_string(size.cx / 2) + " " + std::to_string(size.cy / 2) +
-                         " key Escape >/dev/null 2>&1").c_str()),
+  EXPECT_EQ(qvtest::Xdotool("mousemove " + std::to_string(size.cx / 2) + " " + std::to_string(size.cy / 2) +
+                            " key Escape"),
             0);
   ASSERT_TRUE(qvtest::PumpUntil([&] { return !host->m_bFullScreen; }, 3000)) << "Escape leaves full screen";
   EXPECT_TRUE(qvtest::PictureKeepsMoving(HostRect())) << "the movie moves in the frame again";

@@ -5,7 +5,6 @@
 // bar. Each is saved as a screenshot.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -26,10 +25,8 @@ namespace {
 
 constexpr char kClipSN[] = "SSN00000001";  // the first local clip of the bundled database
 
-bool HasXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
-// Real input through the X server (the test extension), reaching whichever window is under the
-// pointer, as a user's mouse does.
-int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+using qvtest::HasXdotool;
+using qvtest::Xdotool;
 
 // How many pixels of the picture are not black.
 int LitPixels(const qvtest::Picture& p) {

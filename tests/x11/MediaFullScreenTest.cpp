@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -137,7 +136,6 @@ class MediaFullScreen : public ::testing::Test {
     }
     return position;
   }
-
 
   qvtest::HttpTestServer server;
   CStreamHost host;

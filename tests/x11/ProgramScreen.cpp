@@ -84,6 +84,10 @@ bool PictureKeepsMoving(const CRect& r) {
   return true;
 }
 
+bool HasXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+
+int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+
 void ProgramScreenTest::TearDown() {
   if (frame && frame->GetControlBar()) frame->GetControlBar()->StopMedia();
   app.ExitInstance();

@@ -25,6 +25,11 @@ namespace qvtest {
 // frames after a blank count.
 bool PictureKeepsMoving(const CRect& onScreen);
 
+bool HasXdotool();
+// Real input through the X server (the test extension), reaching whichever window is under the
+// pointer, as a user's mouse does: xdotool run with the arguments, its exit code.
+int Xdotool(const std::string& args);
+
 class ProgramScreenTest : public DataRootTest {
  protected:
   // Copies the bundled database, runs the statements on the copy, and starts the program; a fatal

@@ -5,7 +5,6 @@
 // top, and a double click; the picture moves wherever it is and the server is asked nothing more.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -26,13 +25,13 @@ namespace {
 constexpr char kWmpSN[] = "SSN77000011";
 constexpr char kRealSN[] = "SSN77000012";
 
-int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+using qvtest::Xdotool;
 
 class StreamWithoutRangesScreen : public qvtest::ProgramScreenTest {
  protected:
   void SetUp() override {
     DataRootTest::SetUp();
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+    if (!qvtest::HasXdotool()) GTEST_SKIP() << "xdotool is missing";
     server.ServeFile("/clip.mp4", QV_BINARY_DIR "/test-media/clip.mp4", "video/mp4");
     auto station = [&](const char* sn, const char* type, const char* name) {
       return "INSERT INTO Station VALUES ('" + std::string(sn) + "', 'CSN0000', 0, 'ST3', '" + type + "', 1, 99, '" +
